@@ -1,0 +1,22 @@
+# One static library per subsystem folder: kelo_add_subsystem(windows SOURCES ... DEPS ...)
+function(kelo_add_subsystem name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(kelo_${name} STATIC ${ARG_SOURCES})
+  target_include_directories(kelo_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(kelo_${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# One test executable per subsystem, registered with ctest:
+# kelo_add_test(windows SOURCES ... DEPS ... [LABELS e2e])
+function(kelo_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(test_${name} ${ARG_SOURCES})
+  target_link_libraries(test_${name} PRIVATE kelo_test_support GTest::gtest GTest::gmock
+                        GTest::gtest_main ${ARG_DEPS})
+  add_test(NAME ${name} COMMAND test_${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software")
+  if(ARG_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+endfunction()

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/WindowSystem.h"
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace kelo::platform {
+
+// A running application: a process that owns managed windows.
+struct RunningApp {
+    Pid pid = 0;
+    QString bundleId; // the desktop-file id, else the WM_CLASS class
+    QString name;     // the desktop entry's Name, else the class, else the process name
+    bool isRegular = true; // has normal windows (not only docks, panels, utilities)
+    friend bool operator==(const RunningApp&, const RunningApp&) = default;
+};
+
+class Applications : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~Applications() override = default;
+
+    virtual std::vector<RunningApp> runningApps() = 0;
+    virtual std::optional<RunningApp> app(Pid pid) = 0;
+    // The application of the active window.
+    virtual std::optional<RunningApp> frontmostApp() = 0;
+    virtual QImage icon(Pid pid, int preferredSize) = 0;
+    // Raises the application's topmost window. False when it has none.
+    virtual bool activate(Pid pid) = 0;
+    // Starts an application from its desktop entry (never through a shell).
+    virtual bool launch(const QString& bundleId) = 0;
+    // This process.
+    virtual Pid ownPid() = 0;
+
+signals:
+    // Another application (or this one) became frontmost; once per change of app.
+    void activated(const kelo::platform::RunningApp& app);
+};
+
+} // namespace kelo::platform

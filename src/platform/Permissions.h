@@ -1,0 +1,17 @@
+#pragma once
+
+namespace kelo::platform {
+
+// What the desktop lets Kelo do. On X11 nothing is asked of the user; these answer
+// whether the session offers the capability at all.
+class Permissions {
+public:
+    virtual ~Permissions() = default;
+    // Global input watching and moving other windows: an X11 session (not
+    // Wayland) with XInput 2.2, XTEST and an EWMH window manager.
+    virtual bool accessibilityTrusted() = 0;
+    // Reading other windows' pixels (Composite).
+    virtual bool screenCaptureAllowed() = 0;
+};
+
+} // namespace kelo::platform

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/Applications.h"
+#include "platform/Haptics.h"
+#include "platform/InputMonitor.h"
+#include "platform/Permissions.h"
+#include "platform/Scheduler.h"
+#include "platform/Screens.h"
+#include "platform/SettingsBackend.h"
+#include "platform/WindowSystem.h"
+
+#include <memory>
+
+namespace kelo::platform {
+
+// Everything the program's logic may ask of the desktop. One factory builds the
+// real one at start (makeLinuxPlatform); tests build the fakes.
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    virtual WindowSystem& windows() = 0;
+    virtual Screens& screens() = 0;
+    virtual Applications& applications() = 0;
+    virtual Permissions& permissions() = 0;
+    virtual Scheduler& scheduler() = 0;
+    virtual SettingsBackend& settingsBackend() = 0;
+    virtual Haptics& haptics() = 0;
+    // A fresh listen-only input monitor for one owner.
+    virtual std::unique_ptr<InputMonitor> createInputMonitor() = 0;
+
+    // The platform the program was started with; services' shared() use it.
+    static Platform& current();
+    static void setCurrent(Platform* platform);
+    static bool hasCurrent();
+};
+
+} // namespace kelo::platform

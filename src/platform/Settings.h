@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/SettingsBackend.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+namespace kelo {
+
+// The user's settings: registered defaults answer keys the user never set, and
+// the typed reads behave like plain typed reads of a defaults store (a missing or
+// unparseable number reads as 0, a missing flag as false) while parsing the
+// strings that an INI file gives back after a restart.
+class Settings : public QObject {
+    Q_OBJECT
+public:
+    explicit Settings(platform::SettingsBackend& backend, QObject* parent = nullptr);
+
+    // The instance the program made with the real backend.
+    static Settings& shared();
+    static void setShared(Settings* settings);
+
+    void registerDefaults(const QHash<QString, QVariant>& defaults);
+
+    // The stored value, else the registered default, else none.
+    std::optional<QVariant> value(const QString& key) const;
+    bool contains(const QString& key) const { return value(key).has_value(); }
+
+    double doubleValue(const QString& key) const;
+    bool boolValue(const QString& key) const;
+    qint64 intValue(const QString& key) const;
+    QString stringValue(const QString& key) const;
+    // Binary data; none when the key is absent or does not hold data.
+    std::optional<QByteArray> dataValue(const QString& key) const;
+
+    void setValue(const QString& key, const QVariant& value);
+    void remove(const QString& key);
+
+    platform::SettingsBackend& backend() { return backend_; }
+
+signals:
+    void changed(const QString& key);
+
+private:
+    platform::SettingsBackend& backend_;
+    QHash<QString, QVariant> defaults_;
+};
+
+} // namespace kelo

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "platform/Geometry.h"
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace kelo::platform {
+
+// An X window: a managed client window, or any window of the tree (a frame, a
+// title bar) when it comes out of a hit test. Equivalent of an accessibility
+// element of a window.
+using WindowId = std::uint32_t;
+using Pid = std::int32_t;
+
+// One entry of the server's on-screen window list, as loosely typed as the list
+// itself: a field the server could not tell is absent, and the listing code
+// decides what to skip.
+struct RawWindowEntry {
+    std::optional<std::uint32_t> number; // the client window's id
+    std::optional<Pid> ownerPid;
+    std::optional<QString> ownerName; // the owning application's name
+    std::optional<std::int64_t> layer; // 0 for normal and dialog windows
+    std::optional<QString> name;       // the window's title
+    std::optional<Rect> bounds;        // outer frame, top-left coordinates
+};
+
+// Other applications' windows: listing, reading and writing frames, the focused
+// window, hit testing and raising. Every call answers at once; a window that has
+// gone away is an answer (none, false), never an error.
+class WindowSystem : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~WindowSystem() override = default;
+
+    // On-screen windows front to back (mapped, on the current desktop or sticky,
+    // not hidden), desktop and dock windows left out. None when the server gives
+    // no list.
+    virtual std::optional<std::vector<RawWindowEntry>> windowList() = 0;
+
+    // Outer frame in top-left coordinates, as the server knows it now.
+    virtual std::optional<Rect> frame(WindowId window) = 0;
+
+    // Asks the window manager to give the window this outer frame (top-left
+    // coordinates). Answers false when the request could not be sent (the window
+    // is gone). The frame changes later, when the window manager acts.
+    virtual bool requestFrame(WindowId window, const Rect& outerFrame) = 0;
+
+    // Waits, at most `timeout`, for the window's next configure event and answers
+    // its frame then (the current frame when nothing arrived in time; none when
+    // the window is gone).
+    virtual std::optional<Rect> awaitFrameChange(WindowId window,
+                                                 std::chrono::milliseconds timeout) = 0;
+
+    // The managed windows of one process, in the application's own order (oldest
+    // first).
+    virtual std::vector<WindowId> windowsOfProcess(Pid pid) = 0;
+
+    virtual std::optional<QString> title(WindowId window) = 0;
+
+    // The process owning a window (for a frame or decoration window, its client's
+    // process).
+    virtual std::optional<Pid> pidOf(WindowId window) = 0;
+
+    // The window the window manager reports as active, when it is a managed
+    // client window.
+    virtual std::optional<WindowId> activeWindow() = 0;
+
+    // Hit-test primitives. `deepestWindowAt` answers the innermost window of the
+    // tree under a root point; `clientWindowOf` the managed client window that a
+    // window belongs to (itself, or the client inside a frame); `parentOf` the
+    // parent (none at the root); `isClientWindow` whether the window is a
+    // managed client window (carries WM_STATE).
+    virtual std::optional<WindowId> deepestWindowAt(Point rootPoint) = 0;
+    virtual std::optional<WindowId> clientWindowOf(WindowId window) = 0;
+    virtual std::optional<WindowId> parentOf(WindowId window) = 0;
+    virtual bool isClientWindow(WindowId window) = 0;
+
+    // Raises the window and gives it the focus (as a pager would). False when the
+    // window is gone.
+    virtual bool raise(WindowId window) = 0;
+
+    // The window's own icon (_NET_WM_ICON), the size nearest `preferredSize`.
+    virtual QImage icon(WindowId window, int preferredSize) = 0;
+
+    // The frame of the window manager's decorations around the client
+    // (left, right, top, bottom), zero when unknown.
+    struct Extents {
+        double left = 0, right = 0, top = 0, bottom = 0;
+    };
+    virtual Extents frameExtents(WindowId window) = 0;
+
+signals:
+    // A managed window's outer frame changed (from the server's configure events).
+    void frameChanged(kelo::platform::WindowId window, kelo::Rect frame);
+    // A managed window was destroyed or unmapped.
+    void windowClosed(kelo::platform::WindowId window);
+    // The active window changed; 0 when no window is active.
+    void activeWindowChanged(kelo::platform::WindowId window);
+};
+
+} // namespace kelo::platform

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "platform/Applications.h"
+#include "platform/Haptics.h"
+#include "platform/InputMonitor.h"
+#include "platform/Permissions.h"
+#include "platform/Screens.h"
+#include "platform/SettingsBackend.h"
+
+#include <QHash>
+
+#include <optional>
+#include <vector>
+
+namespace kelo::test {
+
+class FakeScreens final : public platform::Screens {
+public:
+    std::vector<platform::ScreenInfo> list;
+    std::optional<std::size_t> mainIndex = 0; // index into list; none: no main screen
+
+    // One screen whose frame is (0, 0, w, h) and whose visible frame is given.
+    void setSingle(double w, double h, std::optional<Rect> visible = std::nullopt) {
+        list = {{"fake-0", Rect{0, 0, w, h}, visible.value_or(Rect{0, 0, w, h}), 1.0}};
+        mainIndex = 0;
+        emit screensChanged();
+    }
+
+    std::vector<platform::ScreenInfo> screens() override { return list; }
+    std::optional<platform::ScreenInfo> mainScreen() override {
+        if (!mainIndex || *mainIndex >= list.size())
+            return std::nullopt;
+        return list[*mainIndex];
+    }
+};
+
+class FakeApplications final : public platform::Applications {
+public:
+    std::vector<platform::RunningApp> apps;
+    std::optional<platform::Pid> frontmostPid;
+    platform::Pid ownProcess = 4242;
+    std::vector<platform::Pid> activations;
+    std::vector<QString> launches;
+    bool launchSucceeds = true;
+
+    void activateFromOutside(platform::Pid pid) {
+        frontmostPid = pid;
+        if (auto a = app(pid))
+            emit activated(*a);
+    }
+
+    std::vector<platform::RunningApp> runningApps() override { return apps; }
+    std::optional<platform::RunningApp> app(platform::Pid pid) override {
+        for (const auto& a : apps)
+            if (a.pid == pid)
+                return a;
+        return std::nullopt;
+    }
+    std::optional<platform::RunningApp> frontmostApp() override {
+        return frontmostPid ? app(*frontmostPid) : std::nullopt;
+    }
+    QImage icon(platform::Pid, int) override { return {}; }
+    bool activate(platform::Pid pid) override {
+        activations.push_back(pid);
+        if (!app(pid))
+            return false;
+        frontmostPid = pid;
+        return true;
+    }
+    bool launch(const QString& bundleId) override {
+        launches.push_back(bundleId);
+        return launchSucceeds;
+    }
+    platform::Pid ownPid() override { return ownProcess; }
+};
+
+class FakePermissions final : public platform::Permissions {
+public:
+    bool trusted = true;
+    bool capture = true;
+    bool accessibilityTrusted() override { return trusted; }
+    bool screenCaptureAllowed() override { return capture; }
+};
+
+class MemorySettingsBackend final : public platform::SettingsBackend {
+public:
+    QHash<QString, QVariant> values;
+    std::optional<QVariant> read(const QString& key) const override {
+        auto it = values.constFind(key);
+        if (it == values.constEnd())
+            return std::nullopt;
+        return *it;
+    }
+    void write(const QString& key, const QVariant& value) override { values.insert(key, value); }
+    void remove(const QString& key) override { values.remove(key); }
+    void sync() override {}
+};
+
+class FakeHaptics final : public platform::Haptics {
+public:
+    int count = 0;
+    void alignment() override { ++count; }
+};
+
+// Input the test plays in: emit the signals with `play*`.
+class FakeInputMonitor final : public platform::InputMonitor {
+public:
+    bool available = true; // start() answers this
+    int startCalls = 0;
+    int kinds = 0;
+    bool running = false;
+
+    bool start(int k) override {
+        ++startCalls;
+        kinds = k;
+        running = available;
+        return available;
+    }
+    void stop() override { running = false; }
+    bool isRunning() const override { return running; }
+
+    void playKeyDown(const platform::KeyEvent& e) { emit keyDown(e); }
+    void playKeyUp(const platform::KeyEvent& e) { emit keyUp(e); }
+    void playMouse(platform::MouseEventType t, Point p, platform::Modifiers m = {}) {
+        emit mouseEvent({t, p, m});
+    }
+    void playModifiers(platform::Modifiers m) { emit modifiersChanged(m); }
+};
+
+} // namespace kelo::test

@@ -1,0 +1,26 @@
+#include "FakePlatform.h"
+
+namespace kelo::test {
+
+FakePlatform::FakePlatform() {
+    platform::Platform::setCurrent(this);
+    Settings::setShared(&settings);
+}
+
+FakePlatform::~FakePlatform() {
+    if (platform::Platform::hasCurrent() && &platform::Platform::current() == this)
+        platform::Platform::setCurrent(nullptr);
+    Settings::setShared(nullptr);
+}
+
+std::unique_ptr<platform::InputMonitor> FakePlatform::createInputMonitor() {
+    auto m = std::make_unique<FakeInputMonitor>();
+    m->available = inputAvailable;
+    inputMonitors.push_back(m.get());
+    QObject::connect(m.get(), &QObject::destroyed, [this, raw = m.get()] {
+        std::erase(inputMonitors, raw);
+    });
+    return m;
+}
+
+} // namespace kelo::test

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "FakeDesktop.h"
+#include "FakeScheduler.h"
+#include "FakeWindowSystem.h"
+
+#include "platform/Platform.h"
+#include "platform/Settings.h"
+
+#include <memory>
+#include <vector>
+
+namespace kelo::test {
+
+// A whole fake desktop, installed as the current platform (and its Settings as
+// the shared settings) for the lifetime of the object.
+class FakePlatform final : public platform::Platform {
+public:
+    FakePlatform();
+    ~FakePlatform() override;
+
+    FakeWindowSystem windowSystem;
+    FakeScreens screenList;
+    FakeApplications apps;
+    FakePermissions perms;
+    FakeScheduler clock;
+    MemorySettingsBackend settingsStore;
+    FakeHaptics haptic;
+    Settings settings{settingsStore};
+    // Every input monitor handed out, in order; the test plays events into them.
+    std::vector<FakeInputMonitor*> inputMonitors;
+    bool inputAvailable = true;
+
+    platform::WindowSystem& windows() override { return windowSystem; }
+    platform::Screens& screens() override { return screenList; }
+    platform::Applications& applications() override { return apps; }
+    platform::Permissions& permissions() override { return perms; }
+    platform::Scheduler& scheduler() override { return clock; }
+    platform::SettingsBackend& settingsBackend() override { return settingsStore; }
+    platform::Haptics& haptics() override { return haptic; }
+    std::unique_ptr<platform::InputMonitor> createInputMonitor() override;
+};
+
+} // namespace kelo::test
