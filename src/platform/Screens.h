@@ -33,8 +33,13 @@ public:
     // pointer's, else the primary. None when there is no screen.
     virtual std::optional<ScreenInfo> mainScreen() = 0;
 
+    // Whether a compositing manager runs, so that translucent windows show as
+    // translucent (without one, transparent pixels draw black).
+    virtual bool compositingActive() = 0;
+
 signals:
     void screensChanged();
+    void compositingChanged(bool active);
 };
 
 } // namespace kelo::platform

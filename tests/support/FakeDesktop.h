@@ -18,6 +18,7 @@ class FakeScreens final : public platform::Screens {
 public:
     std::vector<platform::ScreenInfo> list;
     std::optional<std::size_t> mainIndex = 0; // index into list; none: no main screen
+    bool compositing = true;
 
     // One screen whose frame is (0, 0, w, h) and whose visible frame is given.
     void setSingle(double w, double h, std::optional<Rect> visible = std::nullopt) {
@@ -32,6 +33,7 @@ public:
             return std::nullopt;
         return list[*mainIndex];
     }
+    bool compositingActive() override { return compositing; }
 };
 
 class FakeApplications final : public platform::Applications {
