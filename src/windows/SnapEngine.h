@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/Geometry.h"
+#include "platform/WindowSystem.h"
+
+#include <vector>
+
+namespace kelo::windows {
+
+// The geometry under drag snapping, as pure functions. Everything is in top-left
+// (window-server) coordinates; top means the smaller y.
+namespace SnapEngine {
+
+enum class DragMode { move, resize };
+enum class Edge { left, right, top, bottom };
+
+struct EdgeMovement {
+    Edge edge = Edge::left;
+    double oldPosition = 0;
+    double newPosition = 0;
+    friend bool operator==(const EdgeMovement&, const EdgeMovement&) = default;
+};
+
+// A neighbour window as captured when a resize drag began.
+struct WindowSnapshot {
+    platform::WindowId windowID = 0;
+    Rect frame;
+    friend bool operator==(const WindowSnapshot&, const WindowSnapshot&) = default;
+};
+
+struct NeighborResize {
+    platform::WindowId windowID = 0;
+    Rect newFrame;
+    friend bool operator==(const NeighborResize&, const NeighborResize&) = default;
+};
+
+// Narrowest and lowest a neighbour becomes while following an edge.
+inline constexpr double kMinNeighborSide = 120;
+
+// The side of `rect` nearest to `point` (outside points by the horizontal test first).
+Edge nearestEdge(const Rect& rect, Point point);
+
+// A point 4 pt beyond the middle of `edge`, kept 1 pt inside `bounds` on that axis.
+Point probePoint(Edge edge, const Rect& rect, const Rect& bounds);
+
+// The free rectangle around `anchor` among `obstacles` on `screen`.
+Rect availableRect(Point anchor, const std::vector<Rect>& obstacles, const Rect& screen);
+
+// The edges (left, right, top, bottom order) that moved by more than `threshold`.
+std::vector<EdgeMovement> edgeMovements(const Rect& from, const Rect& to, double threshold);
+
+// The new frames of the snapshot windows touching a moved edge; one entry per
+// window (the later movement wins), in order of first match.
+std::vector<NeighborResize> neighborResizes(const std::vector<EdgeMovement>& movements,
+                                            const std::vector<WindowSnapshot>& snapshots,
+                                            const Rect& dragged, double tolerance);
+
+} // namespace SnapEngine
+
+} // namespace kelo::windows
