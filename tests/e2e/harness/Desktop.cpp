@@ -1,0 +1,456 @@
+#include "Desktop.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace kelo::e2e {
+
+namespace {
+
+QString testClientPath() {
+#ifdef KELO_TEST_CLIENT
+    return QStringLiteral(KELO_TEST_CLIENT);
+#else
+    return QStringLiteral("kelo-test-client");
+#endif
+}
+
+QString openboxConfigPath() {
+#ifdef KELO_OPENBOX_RC
+    return QStringLiteral(KELO_OPENBOX_RC);
+#else
+    return {};
+#endif
+}
+
+void setError(QString* error, const QString& text) {
+    if (error)
+        *error = text;
+}
+
+// Reads the display number Xvfb writes to its -displayfd pipe once it accepts
+// connections.
+std::optional<int> readDisplayNumber(int fd, std::chrono::milliseconds timeout) {
+    QByteArray text;
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return std::nullopt;
+        pollfd p{fd, POLLIN, 0};
+        int r = ::poll(&p, 1, int(left.count()));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return std::nullopt;
+        char buf[32];
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0)
+            return std::nullopt; // the server exited
+        text.append(buf, int(n));
+        if (text.contains('\n')) {
+            bool ok = false;
+            int number = text.trimmed().toInt(&ok);
+            return ok ? std::optional<int>(number) : std::nullopt;
+        }
+    }
+}
+
+} // namespace
+
+std::optional<QString> Desktop::missingPrerequisite() {
+    if (!haveProgram(QStringLiteral("Xvfb")))
+        return QStringLiteral("Xvfb is not installed: end-to-end tests need it");
+    if (!haveProgram(QStringLiteral("openbox")))
+        return QStringLiteral("openbox is not installed: end-to-end tests need it");
+    return std::nullopt;
+}
+
+Desktop::Desktop() : m_dir(QDir::tempPath() + QStringLiteral("/kelo-e2e-desktop-XXXXXX")) {}
+
+std::unique_ptr<Desktop> Desktop::start(const DesktopOptions& options, QString* error) {
+    if (auto missing = missingPrerequisite()) {
+        setError(error, *missing);
+        return nullptr;
+    }
+    std::unique_ptr<Desktop> d(new Desktop());
+    if (!d->m_dir.isValid()) {
+        setError(error, QStringLiteral("cannot make a temporary folder"));
+        return nullptr;
+    }
+    QDir().mkpath(d->m_dir.path() + QStringLiteral("/home/.config"));
+    QDir().mkpath(d->m_dir.path() + QStringLiteral("/runtime"));
+    QFile::setPermissions(d->m_dir.path() + QStringLiteral("/runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!d->startServer(options, error) || !d->startWindowManager(error))
+        return nullptr;
+    if (options.tray && !d->startTray(error))
+        return nullptr;
+    if (options.compositor && !d->startCompositor(error))
+        return nullptr;
+    return d;
+}
+
+Desktop::~Desktop() {
+    if (::testing::Test::HasFailure())
+        std::fprintf(stderr, "---- test desktop %s logs ----\n%s---- end of desktop logs ----\n",
+                     qPrintable(m_display), qPrintable(logs()));
+    m_clipboardOwner.reset();
+    // The window manager and helpers go before the server, so none of them logs a
+    // lost-connection error.
+    while (!m_helpers.empty())
+        m_helpers.pop_back();
+    m_probe.reset();
+    m_server.reset();
+}
+
+bool Desktop::startServer(const DesktopOptions& options, QString* error) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        setError(error, QStringLiteral("pipe failed"));
+        return false;
+    }
+    Process::Spec spec;
+    spec.program = QStringLiteral("Xvfb");
+    spec.args = {QStringLiteral("-displayfd"),
+                 QString::number(fds[1]),
+                 QStringLiteral("-screen"),
+                 QStringLiteral("0"),
+                 QStringLiteral("%1x%2x24").arg(options.width).arg(options.height),
+                 QStringLiteral("+extension"),
+                 QStringLiteral("RANDR"),
+                 QStringLiteral("+extension"),
+                 QStringLiteral("Composite"),
+                 QStringLiteral("-nolisten"),
+                 QStringLiteral("tcp"),
+                 QStringLiteral("-noreset")};
+    spec.env = {{QStringLiteral("PATH"), QString::fromLocal8Bit(qgetenv("PATH"))}};
+    spec.stderrPath = m_dir.path() + QStringLiteral("/Xvfb.log");
+    spec.keepFd = fds[1];
+    m_server = Process::start(spec);
+    ::close(fds[1]);
+    if (!m_server) {
+        ::close(fds[0]);
+        setError(error, QStringLiteral("Xvfb did not start"));
+        return false;
+    }
+    auto number = readDisplayNumber(fds[0], std::chrono::seconds(15));
+    ::close(fds[0]);
+    if (!number) {
+        setError(error, QStringLiteral("Xvfb gave no display: ") + logs());
+        return false;
+    }
+    m_display = QStringLiteral(":%1").arg(*number);
+    m_probe = std::make_unique<XProbe>(m_display);
+    if (!m_probe->isConnected()) {
+        setError(error, QStringLiteral("cannot connect to Xvfb on ") + m_display);
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<Process> Desktop::spawn(const QString& name, const QString& program,
+                                        const QStringList& args) {
+    Process::Spec spec;
+    spec.program = program;
+    spec.args = args;
+    spec.env = environment();
+    spec.stdoutPath = m_dir.path() + QLatin1Char('/') + name + QStringLiteral(".log");
+    spec.stderrPath = spec.stdoutPath;
+    return Process::start(spec);
+}
+
+bool Desktop::startWindowManager(QString* error) {
+    QStringList args;
+    QString rc = openboxConfigPath();
+    if (!rc.isEmpty() && QFile::exists(rc)) {
+        // openbox may rewrite its file; it gets a copy.
+        QString copy = m_dir.path() + QStringLiteral("/openbox-rc.xml");
+        QFile::copy(rc, copy);
+        args << QStringLiteral("--config-file") << copy;
+    }
+    auto wm = spawn(QStringLiteral("openbox"), QStringLiteral("openbox"), args);
+    if (!wm) {
+        setError(error, QStringLiteral("openbox did not start"));
+        return false;
+    }
+    Process* p = wm.get();
+    m_helpers.push_back(std::move(wm));
+    // Published, then really handling map requests (a request made during its start-up
+    // can go unanswered, so each try maps a fresh window).
+    bool ready =
+        waitUntil([&] { return m_probe->windowManagerRunning() || !p->isRunning(); }, 15s) &&
+        waitUntil([&] { return m_probe->windowManagerFramesWindows(500ms) || !p->isRunning(); },
+                  15s);
+    if (!ready || !p->isRunning()) {
+        setError(error, QStringLiteral("openbox did not come up: ") + logs());
+        return false;
+    }
+    return true;
+}
+
+bool Desktop::startTray(QString* error) {
+    if (!haveProgram(QStringLiteral("trayer"))) {
+        setError(error, QStringLiteral("trayer is not installed"));
+        return false;
+    }
+    auto tray = spawn(QStringLiteral("trayer"), QStringLiteral("trayer"),
+                      {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                       QStringLiteral("right"), QStringLiteral("--SetDockType"),
+                       QStringLiteral("true"), QStringLiteral("--SetPartialStrut"),
+                       QStringLiteral("true"), QStringLiteral("--expand"), QStringLiteral("true"),
+                       QStringLiteral("--widthtype"), QStringLiteral("request"),
+                       QStringLiteral("--height"), QStringLiteral("24"),
+                       QStringLiteral("--transparent"), QStringLiteral("false")});
+    if (!tray) {
+        setError(error, QStringLiteral("trayer did not start"));
+        return false;
+    }
+    m_helpers.push_back(std::move(tray));
+    if (!waitUntil(
+            [&] {
+                auto area = m_probe->workArea();
+                return m_probe->hasSelectionOwner(QStringLiteral("_NET_SYSTEM_TRAY_S0")) &&
+                       area && area->y > 0;
+            },
+            15s)) {
+        setError(error, QStringLiteral("trayer did not come up: ") + logs());
+        return false;
+    }
+    return true;
+}
+
+bool Desktop::startCompositor(QString* error) {
+    if (!haveProgram(QStringLiteral("xcompmgr"))) {
+        setError(error, QStringLiteral("xcompmgr is not installed"));
+        return false;
+    }
+    auto cm = spawn(QStringLiteral("xcompmgr"), QStringLiteral("xcompmgr"), {});
+    if (!cm) {
+        setError(error, QStringLiteral("xcompmgr did not start"));
+        return false;
+    }
+    m_helpers.push_back(std::move(cm));
+    if (!waitUntil([&] { return m_probe->hasSelectionOwner(QStringLiteral("_NET_WM_CM_S0")); },
+                   15s)) {
+        setError(error, QStringLiteral("xcompmgr did not come up: ") + logs());
+        return false;
+    }
+    return true;
+}
+
+std::map<QString, QString> Desktop::environment() const {
+    std::map<QString, QString> env;
+    for (const char* name : {"PATH", "LANG", "LC_ALL", "LC_CTYPE", "TZ", "LD_LIBRARY_PATH",
+                             "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "QT_LOGGING_RULES"}) {
+        QByteArray v = qgetenv(name);
+        if (!v.isNull())
+            env[QString::fromLatin1(name)] = QString::fromLocal8Bit(v);
+    }
+    env[QStringLiteral("DISPLAY")] = m_display;
+    env[QStringLiteral("HOME")] = m_dir.path() + QStringLiteral("/home");
+    env[QStringLiteral("XDG_CONFIG_HOME")] = m_dir.path() + QStringLiteral("/home/.config");
+    env[QStringLiteral("XDG_RUNTIME_DIR")] = m_dir.path() + QStringLiteral("/runtime");
+    env[QStringLiteral("XDG_SESSION_TYPE")] = QStringLiteral("x11");
+    return env;
+}
+
+std::unique_ptr<TestClient> Desktop::openClient(const ClientOptions& o, QString* error) {
+    int n = m_clientCount++;
+    QString base = m_dir.path() + QStringLiteral("/client-%1").arg(n);
+    QStringList args{QStringLiteral("--title"), o.title, QStringLiteral("--class"), o.wmClass,
+                     QStringLiteral("--type"), o.type};
+    if (o.pid)
+        args << QStringLiteral("--pid") << QString::number(*o.pid);
+    if (o.position)
+        args << QStringLiteral("--geometry")
+             << QStringLiteral("%1x%2+%3+%4")
+                    .arg(o.width)
+                    .arg(o.height)
+                    .arg(o.position->first)
+                    .arg(o.position->second);
+    else
+        args << QStringLiteral("--geometry") << QStringLiteral("%1x%2").arg(o.width).arg(o.height);
+    if (o.fixedSize)
+        args << QStringLiteral("--fixed-size");
+    auto four = [](const Extents& e) {
+        return QStringLiteral("%1,%2,%3,%4").arg(e.left).arg(e.right).arg(e.top).arg(e.bottom);
+    };
+    if (o.gtkExtents)
+        args << QStringLiteral("--gtk-extents") << four(*o.gtkExtents);
+    if (o.strut)
+        args << QStringLiteral("--strut") << four(*o.strut);
+    QString keyLog;
+    if (o.logKeys) {
+        keyLog = base + QStringLiteral(".keys");
+        QFile(keyLog).open(QIODevice::WriteOnly); // exists (empty) from the start
+        args << QStringLiteral("--log-keys") << keyLog;
+    }
+    args << QStringLiteral("--color") << QString::number(o.color & 0xffffff, 16);
+
+    Process::Spec spec;
+    spec.program = testClientPath();
+    spec.args = args;
+    spec.env = environment();
+    spec.stdoutPath = base + QStringLiteral(".out");
+    spec.stderrPath = base + QStringLiteral(".err");
+    auto process = Process::start(spec);
+    if (!process) {
+        setError(error, QStringLiteral("cannot start ") + spec.program);
+        return nullptr;
+    }
+    WindowId window = 0;
+    bool announced = waitUntil(
+        [&] {
+            bool ok = false;
+            window = process->readStdout().trimmed().toUInt(&ok);
+            return (ok && window != 0) || !process->isRunning();
+        },
+        10s);
+    if (!announced || window == 0) {
+        auto code = process->exitCode();
+        setError(error, QStringLiteral("the test client did not map its window (%1): ")
+                                .arg(code ? QStringLiteral("exit code %1").arg(*code)
+                                          : QStringLiteral("still running")) +
+                            QString::fromUtf8(process->readStderr()));
+        return nullptr;
+    }
+    // Managed: listed by the window manager, framed, and its frame extents published.
+    // Docks get no frame.
+    bool dock = o.type == QLatin1String("dock");
+    bool managed = waitUntil(
+        [&] {
+            if (!m_probe->isMapped(window))
+                return false;
+            if (dock)
+                return true;
+            auto frame = m_probe->frameWindowOf(window);
+            auto list = m_probe->clientList();
+            return frame && *frame != window && m_probe->frameExtents(window) &&
+                   std::find(list.begin(), list.end(), window) != list.end();
+        },
+        10s);
+    if (!managed) {
+        setError(error, QStringLiteral("openbox did not manage the test client's window"));
+        return nullptr;
+    }
+    return std::make_unique<TestClient>(std::move(process), window, m_probe.get(), keyLog);
+}
+
+RunResult Desktop::run(const QString& program, const QStringList& args,
+                       std::chrono::milliseconds timeout) {
+    Process::Spec spec;
+    spec.program = program;
+    spec.args = args;
+    spec.env = environment();
+    return runToCompletion(spec, timeout, m_dir.path());
+}
+
+bool Desktop::xdotool(const QStringList& args) {
+    RunResult r = run(QStringLiteral("xdotool"), args);
+    if (!r.ok())
+        std::fprintf(stderr, "xdotool %s failed (%d): %s\n", qPrintable(args.join(u' ')),
+                     r.exitCode, r.err.constData());
+    return r.ok();
+}
+
+bool Desktop::setClipboard(const QByteArray& data, const QString& type) {
+    QString path = m_dir.path() + QStringLiteral("/clipboard-input");
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        f.write(data);
+    }
+    m_clipboardOwner.reset();
+    Process::Spec spec;
+    spec.program = QStringLiteral("xclip");
+    // -quiet keeps xclip in the foreground, so it stays ours to end.
+    spec.args = {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                 type, QStringLiteral("-quiet"), QStringLiteral("-i")};
+    spec.env = environment();
+    spec.stdinPath = path;
+    spec.stderrPath = m_dir.path() + QStringLiteral("/xclip.log");
+    m_clipboardOwner = Process::start(spec);
+    if (!m_clipboardOwner)
+        return false;
+    return waitUntil([&] { return clipboard(type) == data; }, 10s);
+}
+
+std::optional<QByteArray> Desktop::clipboard(const QString& type) {
+    RunResult r = run(QStringLiteral("xclip"),
+                      {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                       QStringLiteral("-t"), type, QStringLiteral("-o")},
+                      std::chrono::seconds(5));
+    if (!r.ok())
+        return std::nullopt;
+    return r.out;
+}
+
+bool Desktop::saveScreenshot(const QString& pngPath) {
+    QImage image = screenshot();
+    return !image.isNull() && image.save(pngPath, "PNG");
+}
+
+std::unique_ptr<KeloApp> Desktop::startKelo(const KeloOptions& options) {
+    auto app = std::make_unique<KeloApp>(environment(), options);
+    if (!app->start())
+        return nullptr;
+    return app;
+}
+
+QString Desktop::logs() const {
+    QString text;
+    QDir dir(m_dir.path());
+    for (const QString& name : dir.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+        QFile f(dir.filePath(name));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        QByteArray content = f.readAll();
+        if (!content.isEmpty())
+            text += QStringLiteral("[%1]\n").arg(name) + QString::fromUtf8(content) +
+                    QLatin1Char('\n');
+    }
+    return text;
+}
+
+ScopedEnv::ScopedEnv(std::map<QString, std::optional<QString>> values) {
+    for (const auto& [name, value] : values) {
+        QByteArray key = name.toLocal8Bit();
+        m_saved[name] = qEnvironmentVariableIsSet(key.constData())
+                            ? std::optional<QByteArray>(qgetenv(key.constData()))
+                            : std::nullopt;
+        if (value)
+            qputenv(key.constData(), value->toLocal8Bit());
+        else
+            qunsetenv(key.constData());
+    }
+}
+
+ScopedEnv::~ScopedEnv() {
+    for (const auto& [name, value] : m_saved) {
+        QByteArray key = name.toLocal8Bit();
+        if (value)
+            qputenv(key.constData(), *value);
+        else
+            qunsetenv(key.constData());
+    }
+}
+
+std::map<QString, std::optional<QString>> inProcessEnv(const Desktop& desktop) {
+    return {{QStringLiteral("DISPLAY"), desktop.display()},
+            {QStringLiteral("WAYLAND_DISPLAY"), std::nullopt},
+            {QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11")}};
+}
+
+} // namespace kelo::e2e

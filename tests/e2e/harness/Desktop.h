@@ -1,0 +1,114 @@
+#pragma once
+
+#include "KeloApp.h"
+#include "Process.h"
+#include "TestClient.h"
+#include "Wait.h"
+#include "XProbe.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kelo::e2e {
+
+struct DesktopOptions {
+    int width = 1920, height = 1080;
+    bool tray = false;       // trayer: a 24 px dock at the top (strut) hosting a system tray
+    bool compositor = false; // xcompmgr
+};
+
+// A private X desktop for one test: Xvfb on a display it picks itself (so parallel tests
+// never collide), openbox with a test configuration (no key bindings, stock mouse
+// bindings), and optionally a tray panel and a compositor. Nothing here ever touches the
+// caller's own display: children get the private DISPLAY only. Destroying it ends every
+// process it started and removes its folders; when the current test has failed it
+// prints the window manager's and the server's logs first.
+class Desktop {
+public:
+    // What is missing for a desktop on this machine ("Xvfb is not installed"), or nothing.
+    static std::optional<QString> missingPrerequisite();
+    // Nothing when the desktop cannot be brought up; `error` then says why.
+    static std::unique_ptr<Desktop> start(const DesktopOptions& options = {},
+                                          QString* error = nullptr);
+    ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    QString display() const { return m_display; }       // ":N"
+    QString scratchDir() const { return m_dir.path(); } // removed at teardown
+    // The environment children run with: a few of the caller's variables (PATH, locale)
+    // plus DISPLAY, HOME and XDG_RUNTIME_DIR of this desktop; no WAYLAND_DISPLAY.
+    std::map<QString, QString> environment() const;
+    XProbe& probe() { return *m_probe; }
+
+    // Starts a test client and waits until the window manager has mapped and framed
+    // its window. Nothing (with `error` set) when that does not happen in time.
+    std::unique_ptr<TestClient> openClient(const ClientOptions& options = {},
+                                           QString* error = nullptr);
+
+    // Runs a tool on this display to completion (default deadline 10 s).
+    RunResult run(const QString& program, const QStringList& args,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // xdotool with these arguments, e.g. {"key", "ctrl+alt+Left"}; true on success.
+    bool xdotool(const QStringList& args);
+
+    // Puts data on the CLIPBOARD (an xclip process owns it until the next call or the
+    // teardown) and waits until it can be read back.
+    bool setClipboard(const QByteArray& data,
+                      const QString& type = QStringLiteral("UTF8_STRING"));
+    // The CLIPBOARD's content of that type, or nothing when nobody offers it.
+    std::optional<QByteArray> clipboard(const QString& type = QStringLiteral("UTF8_STRING"));
+
+    QImage screenshot() { return m_probe->screenshot(); }
+    bool saveScreenshot(const QString& pngPath);
+
+    // The real kelo binary on this desktop (see KeloApp). Nothing when it is not built
+    // or does not start.
+    std::unique_ptr<KeloApp> startKelo(const KeloOptions& options = {});
+
+    // Logs of Xvfb, openbox and the helpers so far.
+    QString logs() const;
+
+private:
+    Desktop();
+    bool startServer(const DesktopOptions& options, QString* error);
+    bool startWindowManager(QString* error);
+    bool startTray(QString* error);
+    bool startCompositor(QString* error);
+    std::unique_ptr<Process> spawn(const QString& name, const QString& program,
+                                   const QStringList& args);
+
+    QTemporaryDir m_dir;
+    QString m_display;
+    std::unique_ptr<Process> m_server;
+    std::unique_ptr<XProbe> m_probe;
+    std::vector<std::unique_ptr<Process>> m_helpers; // openbox, trayer, xcompmgr
+    std::unique_ptr<Process> m_clipboardOwner;
+    int m_clientCount = 0;
+};
+
+// Sets environment variables of the test process itself for its lifetime and restores
+// them afterwards (an unset value removes the variable). In-process X11 code connects
+// to $DISPLAY, so a test points it at its Desktop: ScopedEnv env(inProcessEnv(*desktop));
+class ScopedEnv {
+public:
+    explicit ScopedEnv(std::map<QString, std::optional<QString>> values);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::map<QString, std::optional<QByteArray>> m_saved;
+};
+
+// DISPLAY of the desktop, an X11 session type and no Wayland display.
+std::map<QString, std::optional<QString>> inProcessEnv(const Desktop& desktop);
+
+} // namespace kelo::e2e

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include <sys/types.h>
+
+namespace kelo::e2e {
+
+// A child process in its own process group, with stdout/stderr in files. Destroying it
+// ends the whole group (SIGTERM, then SIGKILL), and the child also dies with the test
+// process (PDEATHSIG), so nothing outlives a crashed or timed-out test.
+class Process {
+public:
+    struct Spec {
+        QString program;
+        QStringList args;
+        std::map<QString, QString> env; // the complete environment of the child
+        QString stdoutPath;             // empty: /dev/null
+        QString stderrPath;             // empty: /dev/null
+        QString stdinPath;              // empty: /dev/null
+        int keepFd = -1;                // an extra descriptor the child inherits as is
+    };
+
+    // Nothing when the program cannot be started (not found, fork failed).
+    static std::unique_ptr<Process> start(const Spec& spec);
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    pid_t pid() const { return m_pid; }
+    const Spec& spec() const { return m_spec; }
+    bool isRunning();
+    // The exit code once it has ended (128+signal when killed), else nothing.
+    std::optional<int> exitCode();
+    // Waits for the process to end on its own.
+    std::optional<int> waitForExit(std::chrono::milliseconds timeout);
+    // Ends the process group: SIGTERM, then SIGKILL after `grace`.
+    void terminate(std::chrono::milliseconds grace = std::chrono::milliseconds(1500));
+
+    QByteArray readStdout() const;
+    QByteArray readStderr() const;
+
+private:
+    explicit Process(Spec spec) : m_spec(std::move(spec)) {}
+    void reap(bool block);
+
+    Spec m_spec;
+    pid_t m_pid = -1;
+    std::optional<int> m_exit;
+};
+
+// Runs a program to completion with a deadline; its output is returned, the process
+// killed if it overruns.
+struct RunResult {
+    int exitCode = -1; // -1: did not start or timed out
+    QByteArray out;
+    QByteArray err;
+    bool ok() const { return exitCode == 0; }
+};
+RunResult runToCompletion(Process::Spec spec, std::chrono::milliseconds timeout,
+                          const QString& scratchDir);
+
+// Is `program` an executable on PATH (or an absolute path)?
+bool haveProgram(const QString& program);
+
+} // namespace kelo::e2e

@@ -1,0 +1,29 @@
+#include "TestClient.h"
+
+#include <QFile>
+
+namespace kelo::e2e {
+
+TestClient::TestClient(std::unique_ptr<Process> process, WindowId window, XProbe* probe,
+                       QString keyLogPath)
+    : m_process(std::move(process)), m_window(window), m_probe(probe),
+      m_keyLogPath(std::move(keyLogPath)) {}
+
+TestClient::~TestClient() = default;
+
+std::optional<XRect> TestClient::frame() { return m_probe->frameOf(m_window); }
+
+std::optional<XRect> TestClient::clientRect() { return m_probe->clientRect(m_window); }
+
+QStringList TestClient::keyLog() const {
+    if (m_keyLogPath.isEmpty())
+        return {};
+    QFile f(m_keyLogPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void TestClient::kill() { m_process->terminate(std::chrono::milliseconds(0)); }
+
+} // namespace kelo::e2e

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+namespace kelo::e2e {
+
+using namespace std::chrono_literals;
+
+// Polls `pred` until it holds or `timeout` passes, running the Qt event loop in
+// between (when a QCoreApplication exists) so that in-process listeners see their
+// events. Answers the last value of `pred`. The only way e2e tests wait.
+bool waitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 5s);
+
+// Keeps the event loop running for `duration` regardless: for proving that nothing
+// happens (no event arrives) within a window of time.
+void pumpFor(std::chrono::milliseconds duration);
+
+// Makes a QCoreApplication when none exists (in-process tests of X11 code need one for
+// socket notifiers). Lives until the test program ends.
+void ensureCoreApplication();
+
+} // namespace kelo::e2e

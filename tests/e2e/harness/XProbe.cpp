@@ -1,0 +1,253 @@
+#include "XProbe.h"
+
+#include "Wait.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace kelo::e2e {
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
+
+} // namespace
+
+XProbe::XProbe(const QString& display) {
+    int screen = 0;
+    m_conn = xcb_connect(display.toLocal8Bit().constData(), &screen);
+    if (xcb_connection_has_error(m_conn))
+        return;
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_conn));
+    for (int i = 0; i < screen; ++i)
+        xcb_screen_next(&it);
+    m_root = it.data->root;
+}
+
+XProbe::~XProbe() {
+    if (m_conn)
+        xcb_disconnect(m_conn);
+}
+
+bool XProbe::isConnected() const { return m_conn && !xcb_connection_has_error(m_conn); }
+
+std::uint32_t XProbe::atom(const QString& name) {
+    QByteArray n = name.toLatin1();
+    Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(
+        m_conn, xcb_intern_atom(m_conn, 0, uint16_t(n.size()), n.constData()), nullptr));
+    return r ? r->atom : std::uint32_t(XCB_ATOM_NONE);
+}
+
+QString XProbe::atomName(std::uint32_t a) {
+    Reply<xcb_get_atom_name_reply_t> r(
+        xcb_get_atom_name_reply(m_conn, xcb_get_atom_name(m_conn, a), nullptr));
+    if (!r)
+        return {};
+    return QString::fromLatin1(xcb_get_atom_name_name(r.get()),
+                               xcb_get_atom_name_name_length(r.get()));
+}
+
+std::optional<QByteArray> XProbe::propertyBytes(WindowId w, const QString& name) {
+    Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
+        m_conn, xcb_get_property(m_conn, 0, w, atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20),
+        nullptr));
+    if (!r || r->type == XCB_ATOM_NONE)
+        return std::nullopt;
+    int len = xcb_get_property_value_length(r.get());
+    return QByteArray(static_cast<const char*>(xcb_get_property_value(r.get())), len);
+}
+
+std::optional<std::vector<std::uint32_t>> XProbe::property32(WindowId w, const QString& name) {
+    Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
+        m_conn, xcb_get_property(m_conn, 0, w, atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 16),
+        nullptr));
+    if (!r || r->type == XCB_ATOM_NONE || r->format != 32)
+        return std::nullopt;
+    auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
+    int n = xcb_get_property_value_length(r.get()) / 4;
+    return std::vector<std::uint32_t>(v, v + n);
+}
+
+std::optional<WindowId> XProbe::frameWindowOf(WindowId client) {
+    WindowId w = client;
+    for (int depth = 0; depth < 32; ++depth) {
+        Reply<xcb_query_tree_reply_t> t(
+            xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, w), nullptr));
+        if (!t)
+            return std::nullopt;
+        if (t->parent == t->root || t->parent == XCB_WINDOW_NONE)
+            return w;
+        w = t->parent;
+    }
+    return std::nullopt;
+}
+
+std::optional<XRect> XProbe::frameOf(WindowId client) {
+    auto frame = frameWindowOf(client);
+    if (!frame)
+        return std::nullopt;
+    Reply<xcb_get_geometry_reply_t> g(
+        xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, *frame), nullptr));
+    if (!g)
+        return std::nullopt;
+    // The frame is a child of the root, so its position is already in root coordinates.
+    return XRect{g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width};
+}
+
+std::optional<XRect> XProbe::clientRect(WindowId client) {
+    auto gc = xcb_get_geometry(m_conn, client);
+    auto tc = xcb_translate_coordinates(m_conn, client, m_root, 0, 0);
+    Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(m_conn, gc, nullptr));
+    Reply<xcb_translate_coordinates_reply_t> t(
+        xcb_translate_coordinates_reply(m_conn, tc, nullptr));
+    if (!g || !t)
+        return std::nullopt;
+    return XRect{t->dst_x, t->dst_y, g->width, g->height};
+}
+
+std::optional<Extents> XProbe::frameExtents(WindowId client) {
+    auto v = property32(client, QStringLiteral("_NET_FRAME_EXTENTS"));
+    if (!v || v->size() < 4)
+        return std::nullopt;
+    return Extents{int((*v)[0]), int((*v)[1]), int((*v)[2]), int((*v)[3])};
+}
+
+std::optional<WindowId> XProbe::activeWindow() {
+    auto v = property32(m_root, QStringLiteral("_NET_ACTIVE_WINDOW"));
+    if (!v || v->empty() || (*v)[0] == 0)
+        return std::nullopt;
+    return (*v)[0];
+}
+
+std::vector<WindowId> XProbe::clientList() {
+    return property32(m_root, QStringLiteral("_NET_CLIENT_LIST")).value_or(std::vector<WindowId>{});
+}
+
+std::vector<WindowId> XProbe::clientListStacking() {
+    return property32(m_root, QStringLiteral("_NET_CLIENT_LIST_STACKING"))
+        .value_or(std::vector<WindowId>{});
+}
+
+bool XProbe::isMapped(WindowId w) {
+    Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(
+        m_conn, xcb_get_window_attributes(m_conn, w), nullptr));
+    return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+bool XProbe::exists(WindowId w) {
+    Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(
+        m_conn, xcb_get_window_attributes(m_conn, w), nullptr));
+    return bool(a);
+}
+
+std::optional<QString> XProbe::title(WindowId w) {
+    if (auto net = propertyBytes(w, QStringLiteral("_NET_WM_NAME")))
+        return QString::fromUtf8(*net);
+    if (auto old = propertyBytes(w, QStringLiteral("WM_NAME")))
+        return QString::fromLatin1(*old);
+    return std::nullopt;
+}
+
+std::vector<QString> XProbe::netWmState(WindowId w) {
+    std::vector<QString> names;
+    for (std::uint32_t a : property32(w, QStringLiteral("_NET_WM_STATE")).value_or(
+             std::vector<std::uint32_t>{}))
+        names.push_back(atomName(a));
+    return names;
+}
+
+std::optional<XRect> XProbe::workArea() {
+    auto v = property32(m_root, QStringLiteral("_NET_WORKAREA"));
+    if (!v || v->size() < 4)
+        return std::nullopt;
+    return XRect{int((*v)[0]), int((*v)[1]), int((*v)[2]), int((*v)[3])};
+}
+
+bool XProbe::hasSelectionOwner(const QString& selection) {
+    Reply<xcb_get_selection_owner_reply_t> r(xcb_get_selection_owner_reply(
+        m_conn, xcb_get_selection_owner(m_conn, atom(selection)), nullptr));
+    return r && r->owner != XCB_WINDOW_NONE;
+}
+
+bool XProbe::windowManagerRunning() {
+    auto v = property32(m_root, QStringLiteral("_NET_SUPPORTING_WM_CHECK"));
+    if (!v || v->empty())
+        return false;
+    auto child = property32((*v)[0], QStringLiteral("_NET_SUPPORTING_WM_CHECK"));
+    return child && !child->empty() && (*child)[0] == (*v)[0];
+}
+
+bool XProbe::windowManagerFramesWindows(std::chrono::milliseconds timeout) {
+    xcb_window_t w = xcb_generate_id(m_conn);
+    xcb_create_window(m_conn, XCB_COPY_FROM_PARENT, w, m_root, 0, 0, 10, 10, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(m_conn, w);
+    xcb_flush(m_conn);
+    bool framed = waitUntil(
+        [&] {
+            auto frame = frameWindowOf(w);
+            return frame && *frame != w;
+        },
+        timeout);
+    xcb_destroy_window(m_conn, w);
+    xcb_flush(m_conn);
+    return framed;
+}
+
+std::optional<std::pair<int, int>> XProbe::pointer() {
+    Reply<xcb_query_pointer_reply_t> r(
+        xcb_query_pointer_reply(m_conn, xcb_query_pointer(m_conn, m_root), nullptr));
+    if (!r)
+        return std::nullopt;
+    return std::pair<int, int>{r->root_x, r->root_y};
+}
+
+QImage XProbe::screenshot() {
+    Reply<xcb_get_geometry_reply_t> g(
+        xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, m_root), nullptr));
+    if (!g)
+        return {};
+    const int w = g->width, h = g->height;
+    QImage image(w, h, QImage::Format_RGB32);
+    // In bands, so that no single reply exceeds the request size limits.
+    const int band = 128;
+    for (int y = 0; y < h; y += band) {
+        int bh = std::min(band, h - y);
+        Reply<xcb_get_image_reply_t> r(xcb_get_image_reply(
+            m_conn,
+            xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, 0, int16_t(y), uint16_t(w),
+                          uint16_t(bh), ~0u),
+            nullptr));
+        if (!r || r->depth < 24)
+            return {};
+        const uint8_t* data = xcb_get_image_data(r.get());
+        int len = xcb_get_image_data_length(r.get());
+        int stride = len / bh;
+        if (stride < w * 4)
+            return {};
+        for (int row = 0; row < bh; ++row)
+            std::memcpy(image.scanLine(y + row), data + row * stride, size_t(w) * 4);
+    }
+    return image;
+}
+
+QColor XProbe::pixel(int x, int y) {
+    Reply<xcb_get_image_reply_t> r(xcb_get_image_reply(
+        m_conn,
+        xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, int16_t(x), int16_t(y), 1, 1,
+                      ~0u),
+        nullptr));
+    if (!r || xcb_get_image_data_length(r.get()) < 4)
+        return {};
+    std::uint32_t v;
+    std::memcpy(&v, xcb_get_image_data(r.get()), 4);
+    return QColor::fromRgb(QRgb(v | 0xff000000u));
+}
+
+} // namespace kelo::e2e

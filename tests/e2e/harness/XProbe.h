@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+struct xcb_connection_t;
+
+namespace kelo::e2e {
+
+using WindowId = std::uint32_t;
+
+// Root (top-left) pixel rectangles, as the X server reports them.
+struct XRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(const XRect&, const XRect&) = default;
+};
+
+struct Extents {
+    int left = 0, right = 0, top = 0, bottom = 0;
+    friend bool operator==(const Extents&, const Extents&) = default;
+};
+
+// Reads the truth back from the X server over its own connection: frames as the
+// window manager placed them, properties, the active window, the screen's pixels.
+// Every call is synchronous and answers nothing for a window that has gone.
+class XProbe {
+public:
+    explicit XProbe(const QString& display);
+    ~XProbe();
+    XProbe(const XProbe&) = delete;
+    XProbe& operator=(const XProbe&) = delete;
+
+    bool isConnected() const;
+    WindowId root() const { return m_root; }
+
+    // The window manager's frame around a client (its top-level ancestor), in root
+    // coordinates, borders included. For an unmanaged window, the window itself.
+    std::optional<XRect> frameOf(WindowId client);
+    // The client window's own area in root coordinates.
+    std::optional<XRect> clientRect(WindowId client);
+    std::optional<WindowId> frameWindowOf(WindowId client);
+    std::optional<Extents> frameExtents(WindowId client); // _NET_FRAME_EXTENTS
+    std::optional<WindowId> activeWindow();                // _NET_ACTIVE_WINDOW
+    std::vector<WindowId> clientList();                    // _NET_CLIENT_LIST
+    std::vector<WindowId> clientListStacking();            // bottom to top
+    bool isMapped(WindowId w);
+    bool exists(WindowId w);
+    std::optional<QString> title(WindowId w); // _NET_WM_NAME, else WM_NAME
+    std::vector<QString> netWmState(WindowId w);
+    std::optional<XRect> workArea();                      // _NET_WORKAREA, first desktop
+    bool hasSelectionOwner(const QString& selection);     // e.g. "CLIPBOARD", "_NET_WM_CM_S0"
+    bool windowManagerRunning();                          // _NET_SUPPORTING_WM_CHECK valid
+    // Maps a throwaway window and answers whether the window manager framed it within
+    // `timeout`: a manager that has published itself may still be starting up and drop
+    // map requests.
+    bool windowManagerFramesWindows(std::chrono::milliseconds timeout);
+    std::optional<std::pair<int, int>> pointer();         // root coordinates
+
+    // A window's property as raw 32-bit values (CARDINAL/ATOM/WINDOW lists).
+    std::optional<std::vector<std::uint32_t>> property32(WindowId w, const QString& name);
+    std::optional<QByteArray> propertyBytes(WindowId w, const QString& name);
+    std::uint32_t atom(const QString& name);
+    QString atomName(std::uint32_t atom);
+
+    // The root window's pixels (what a user would see), or a null image.
+    QImage screenshot();
+    QColor pixel(int x, int y);
+
+    xcb_connection_t* connection() const { return m_conn; }
+
+private:
+    xcb_connection_t* m_conn = nullptr;
+    WindowId m_root = 0;
+};
+
+} // namespace kelo::e2e
