@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace kelo::platform {
+
+// One application's .desktop file, the keys Kelo uses (unlocalised).
+struct DesktopEntry {
+    QString id;       // the desktop-file id without ".desktop" ("org.gnome.Calculator")
+    QString filePath;
+    QString name;
+    QString icon;
+    QString exec;
+    QString workingDirectory; // Path=
+    QString startupWMClass;
+    bool noDisplay = false;
+    bool hidden = false; // Hidden=true: the entry counts as deleted
+};
+
+// The index of the installed applications' desktop entries, from
+// $XDG_DATA_HOME/applications and every $XDG_DATA_DIRS/applications (the first
+// folder holding an id wins), with the lookups that tie an X window to its app.
+class DesktopEntries {
+public:
+    // The applications folders in priority order, from the environment.
+    static QStringList defaultDirectories();
+
+    explicit DesktopEntries(QStringList directories = defaultDirectories());
+
+    // Reads the folders again when one of them changed since the last read.
+    void refreshIfChanged();
+    void reload();
+
+    // By id, with or without ".desktop". Hidden entries are not found.
+    const DesktopEntry* byId(const QString& id) const;
+
+    // The entry of a window: _GTK_APPLICATION_ID, then _KDE_NET_WM_DESKTOP_FILE,
+    // then WM_CLASS against StartupWMClass, then WM_CLASS against the ids.
+    const DesktopEntry* forWindow(const QString& gtkApplicationId, const QString& kdeDesktopFile,
+                                  const QString& wmInstance, const QString& wmClass) const;
+
+    // The argument vector that launches the entry, none when it cannot be
+    // launched (hidden, no Exec, broken quoting).
+    static std::optional<QStringList> launchArguments(const DesktopEntry& entry);
+
+    // Parses one file's [Desktop Entry] group; none when it is not an application.
+    static std::optional<DesktopEntry> parse(const QString& filePath, const QString& id);
+
+    std::size_t size() const { return entries_.size(); }
+
+private:
+    QDateTime newestChange() const;
+
+    QStringList dirs_;
+    std::vector<DesktopEntry> entries_;
+    QHash<QString, std::size_t> byId_;       // lower-cased id
+    QHash<QString, std::size_t> byWmClass_;  // lower-cased StartupWMClass
+    QDateTime readAt_;
+};
+
+} // namespace kelo::platform

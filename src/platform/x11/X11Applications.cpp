@@ -1,0 +1,134 @@
+#include "platform/x11/X11Applications.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QProcess>
+
+#include <unistd.h>
+
+namespace kelo::platform::x11 {
+
+X11Applications::X11Applications(X11WindowSystem& windows, AppIdentityResolver& identity,
+                                 QObject* parent)
+    : Applications(parent), windows_(windows), identity_(identity) {
+    if (auto active = windows_.activeWindow())
+        lastActivePid_ = windows_.pidOf(*active).value_or(0);
+    connect(&windows_, &WindowSystem::activeWindowChanged, this,
+            &X11Applications::onActiveWindowChanged);
+}
+
+std::vector<X11Applications::Found> X11Applications::collect() {
+    identity_.entries().refreshIfChanged();
+    // Front to back, so an app's first window is its topmost.
+    std::vector<xcb_window_t> order = windows_.stackingFrontToBack();
+    if (order.empty())
+        order = windows_.managedClients();
+    auto facts = windows_.reader().read(order, ClientReader::Identity | ClientReader::State);
+    std::vector<Found> out;
+    for (const ClientFacts& f : facts) {
+        if (!f.exists || !f.pid)
+            continue;
+        auto it = std::find_if(out.begin(), out.end(),
+                               [&](const Found& a) { return a.app.pid == *f.pid; });
+        bool normal = f.kind == WindowKind::Normal || f.kind == WindowKind::Dialog;
+        if (it == out.end()) {
+            Found a;
+            a.identity = identity_.resolve(f);
+            a.app.pid = *f.pid;
+            a.app.bundleId = a.identity.bundleId;
+            a.app.name = a.identity.name;
+            a.app.isRegular = normal;
+            a.windows.push_back(f.window);
+            out.push_back(std::move(a));
+        } else {
+            it->app.isRegular = it->app.isRegular || normal;
+            it->windows.push_back(f.window);
+        }
+    }
+    return out;
+}
+
+std::vector<RunningApp> X11Applications::runningApps() {
+    std::vector<RunningApp> out;
+    for (Found& f : collect())
+        out.push_back(f.app);
+    return out;
+}
+
+std::optional<RunningApp> X11Applications::app(Pid pid) {
+    for (Found& f : collect())
+        if (f.app.pid == pid)
+            return f.app;
+    return std::nullopt;
+}
+
+std::optional<RunningApp> X11Applications::frontmostApp() {
+    auto active = windows_.activeWindow();
+    if (!active)
+        return std::nullopt;
+    auto pid = windows_.pidOf(*active);
+    if (!pid)
+        return std::nullopt;
+    return app(*pid);
+}
+
+QImage X11Applications::icon(Pid pid, int preferredSize) {
+    if (preferredSize <= 0)
+        return {};
+    for (Found& f : collect()) {
+        if (f.app.pid != pid)
+            continue;
+        // Theme icons need the GUI application (pixmaps are GUI objects).
+        if (qGuiApp && f.identity.entry && !f.identity.entry->icon.isEmpty()) {
+            const QString& name = f.identity.entry->icon;
+            QIcon icon = QFileInfo(name).isAbsolute() ? QIcon(name) : QIcon::fromTheme(name);
+            if (!icon.isNull()) {
+                QImage img = icon.pixmap(preferredSize, preferredSize).toImage();
+                if (!img.isNull())
+                    return img;
+            }
+        }
+        for (xcb_window_t w : f.windows) {
+            QImage img = windows_.icon(w, preferredSize);
+            if (!img.isNull())
+                return img;
+        }
+        return {};
+    }
+    return {};
+}
+
+bool X11Applications::activate(Pid pid) {
+    for (Found& f : collect())
+        if (f.app.pid == pid && !f.windows.empty())
+            return windows_.raise(f.windows.front());
+    return false;
+}
+
+bool X11Applications::launch(const QString& bundleId) {
+    identity_.entries().refreshIfChanged();
+    const DesktopEntry* e = identity_.entries().byId(bundleId);
+    if (!e)
+        return false;
+    auto argv = DesktopEntries::launchArguments(*e);
+    if (!argv)
+        return false;
+    QString program = argv->takeFirst();
+    return QProcess::startDetached(program, *argv, e->workingDirectory);
+}
+
+Pid X11Applications::ownPid() { return Pid(::getpid()); }
+
+void X11Applications::onActiveWindowChanged(WindowId window) {
+    if (window == 0)
+        return;
+    auto pid = windows_.pidOf(window);
+    if (!pid || *pid == lastActivePid_)
+        return;
+    lastActivePid_ = *pid;
+    if (auto a = app(*pid))
+        emit activated(*a);
+}
+
+} // namespace kelo::platform::x11

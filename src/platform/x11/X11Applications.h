@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/Applications.h"
+#include "platform/x11/AppIdentity.h"
+#include "platform/x11/X11WindowSystem.h"
+
+namespace kelo::platform::x11 {
+
+// Running applications as the processes that own managed client windows, named
+// and identified through their desktop entries.
+class X11Applications final : public Applications {
+    Q_OBJECT
+public:
+    X11Applications(X11WindowSystem& windows, AppIdentityResolver& identity,
+                    QObject* parent = nullptr);
+
+    std::vector<RunningApp> runningApps() override;
+    std::optional<RunningApp> app(Pid pid) override;
+    std::optional<RunningApp> frontmostApp() override;
+    QImage icon(Pid pid, int preferredSize) override;
+    bool activate(Pid pid) override;
+    bool launch(const QString& bundleId) override;
+    Pid ownPid() override;
+
+private:
+    struct Found {
+        RunningApp app;
+        AppIdentity identity;
+        std::vector<xcb_window_t> windows; // front to back
+    };
+    std::vector<Found> collect();
+    void onActiveWindowChanged(WindowId window);
+
+    X11WindowSystem& windows_;
+    AppIdentityResolver& identity_;
+    Pid lastActivePid_ = 0;
+};
+
+} // namespace kelo::platform::x11

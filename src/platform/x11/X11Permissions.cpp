@@ -1,0 +1,47 @@
+#include "platform/x11/X11Permissions.h"
+
+#include "platform/x11/X11Properties.h"
+
+#include <xcb/composite.h>
+#include <xcb/xinput.h>
+#include <xcb/xtest.h>
+
+namespace kelo::platform::x11 {
+
+bool X11Permissions::isX11Session() {
+    if (qEnvironmentVariable("XDG_SESSION_TYPE").compare("wayland", Qt::CaseInsensitive) == 0)
+        return false;
+    return qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+bool X11Permissions::hasXInput22() {
+    xcb_connection_t* c = conn_.raw();
+    if (!conn_.extensionEvent(&xcb_input_id))
+        return false;
+    Reply<xcb_input_xi_query_version_reply_t> v(
+        xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
+    return v && (v->major_version > 2 || (v->major_version == 2 && v->minor_version >= 2));
+}
+
+bool X11Permissions::hasEwmhWindowManager() {
+    xcb_connection_t* c = conn_.raw();
+    xcb_atom_t check = conn_.atom(Atom::NET_SUPPORTING_WM_CHECK);
+    auto onRoot = readProperty(c, requestProperty(c, conn_.root(), check, XCB_ATOM_WINDOW, 1));
+    if (!onRoot || onRoot->cardinals().empty())
+        return false;
+    xcb_window_t w = onRoot->cardinals()[0];
+    // The check window names itself; a stale property left by a dead manager does not.
+    auto onSelf = readProperty(c, requestProperty(c, w, check, XCB_ATOM_WINDOW, 1));
+    return onSelf && !onSelf->cardinals().empty() && onSelf->cardinals()[0] == w;
+}
+
+bool X11Permissions::accessibilityTrusted() {
+    return isX11Session() && !conn_.hasError() && hasXInput22() &&
+           conn_.extensionEvent(&xcb_test_id).has_value() && hasEwmhWindowManager();
+}
+
+bool X11Permissions::screenCaptureAllowed() {
+    return !conn_.hasError() && conn_.extensionEvent(&xcb_composite_id).has_value();
+}
+
+} // namespace kelo::platform::x11

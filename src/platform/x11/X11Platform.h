@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/Platform.h"
+#include "platform/linux/DesktopEntries.h"
+#include "platform/linux/IniSettingsBackend.h"
+#include "platform/linux/QtScheduler.h"
+#include "platform/x11/AppIdentity.h"
+#include "platform/x11/NoopHaptics.h"
+#include "platform/x11/X11Applications.h"
+#include "platform/x11/X11Permissions.h"
+#include "platform/x11/X11Screens.h"
+#include "platform/x11/X11WindowSystem.h"
+#include "platform/x11/XcbConnection.h"
+
+#include <memory>
+
+namespace kelo::platform::x11 {
+
+// The real desktop: everything on one private X connection, plus the Qt clock
+// and the INI settings.
+class X11Platform final : public Platform {
+public:
+    explicit X11Platform(std::unique_ptr<XcbConnection> conn,
+                         const QString& settingsPath = {});
+    ~X11Platform() override;
+
+    WindowSystem& windows() override { return *windows_; }
+    Screens& screens() override { return *screens_; }
+    Applications& applications() override { return *applications_; }
+    Permissions& permissions() override { return *permissions_; }
+    Scheduler& scheduler() override { return scheduler_; }
+    SettingsBackend& settingsBackend() override { return settings_; }
+    Haptics& haptics() override { return haptics_; }
+    std::unique_ptr<InputMonitor> createInputMonitor() override;
+
+    XcbConnection& connection() { return *conn_; }
+
+private:
+    std::unique_ptr<XcbConnection> conn_;
+    DesktopEntries entries_;
+    AppIdentityResolver identity_;
+    std::unique_ptr<X11WindowSystem> windows_;
+    std::unique_ptr<X11Screens> screens_;
+    std::unique_ptr<X11Applications> applications_;
+    std::unique_ptr<X11Permissions> permissions_;
+    QtScheduler scheduler_;
+    IniSettingsBackend settings_;
+    NoopHaptics haptics_;
+};
+
+} // namespace kelo::platform::x11

@@ -1,0 +1,227 @@
+#include "platform/x11/X11Screens.h"
+
+#include <xcb/randr.h>
+#include <xcb/xfixes.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace kelo::platform::x11 {
+
+X11Screens::X11Screens(XcbConnection& conn, X11WindowSystem& windows, QObject* parent)
+    : Screens(parent), conn_(conn), windows_(windows) {
+    xcb_connection_t* c = conn_.raw();
+    randrEvent_ = conn_.extensionEvent(&xcb_randr_id);
+    if (randrEvent_) {
+        Reply<xcb_randr_query_version_reply_t> v(
+            xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr));
+        hasMonitors_ = v && (v->major_version > 1 || v->minor_version >= 5);
+        xcb_randr_select_input(c, conn_.root(),
+                               XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE |
+                                   XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                                   XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
+    }
+    conn_.selectEvents(conn_.root(),
+                       XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE);
+
+    cmSelection_ = conn_.internAtom("_NET_WM_CM_S" + QByteArray::number(conn_.screenNumber()));
+    fixesEvent_ = conn_.extensionEvent(&xcb_xfixes_id);
+    if (fixesEvent_) {
+        // XFixes answers nothing until the client has said which version it speaks.
+        Reply<xcb_xfixes_query_version_reply_t> v(
+            xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
+        if (v)
+            xcb_xfixes_select_selection_input(
+                c, conn_.root(), cmSelection_,
+                XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                    XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                    XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+        else
+            fixesEvent_.reset();
+    }
+    conn_.flush();
+    compositing_ = compositingActive();
+    struts();
+    conn_.addListener([this](const xcb_generic_event_t& ev) { onEvent(ev); });
+}
+
+std::vector<X11Screens::Monitor> X11Screens::monitors() {
+    std::vector<Monitor> out;
+    xcb_connection_t* c = conn_.raw();
+    if (hasMonitors_) {
+        Reply<xcb_randr_get_monitors_reply_t> r(xcb_randr_get_monitors_reply(
+            c, xcb_randr_get_monitors(c, conn_.root(), 1), nullptr));
+        if (r) {
+            std::vector<xcb_get_atom_name_cookie_t> names;
+            for (auto it = xcb_randr_get_monitors_monitors_iterator(r.get()); it.rem;
+                 xcb_randr_monitor_info_next(&it)) {
+                const xcb_randr_monitor_info_t* m = it.data;
+                if (m->width == 0 || m->height == 0)
+                    continue;
+                out.push_back({{}, {double(m->x), double(m->y), double(m->width), double(m->height)},
+                               m->primary != 0});
+                names.push_back(xcb_get_atom_name(c, m->name));
+            }
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                Reply<xcb_get_atom_name_reply_t> n(xcb_get_atom_name_reply(c, names[i], nullptr));
+                if (n)
+                    out[i].name = QString::fromUtf8(xcb_get_atom_name_name(n.get()),
+                                                    xcb_get_atom_name_name_length(n.get()));
+            }
+        }
+    }
+    if (out.empty()) {
+        // No RandR monitors: the root window is the one screen.
+        Reply<xcb_get_geometry_reply_t> g(
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, conn_.root()), nullptr));
+        double w = g ? g->width : conn_.screen().width_in_pixels;
+        double h = g ? g->height : conn_.screen().height_in_pixels;
+        out.push_back({QStringLiteral("screen"), {0, 0, w, h}, true});
+    }
+    std::stable_partition(out.begin(), out.end(), [](const Monitor& m) { return m.primary; });
+    return out;
+}
+
+std::vector<Strut> X11Screens::struts() {
+    Size root{double(conn_.screen().width_in_pixels), double(conn_.screen().height_in_pixels)};
+    xcb_connection_t* c = conn_.raw();
+    Reply<xcb_get_geometry_reply_t> g(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, conn_.root()), nullptr));
+    if (g)
+        root = {double(g->width), double(g->height)};
+    std::vector<Strut> out;
+    lastStruts_.clear();
+    for (const ClientFacts& f : windows_.reader().read(windows_.managedClients(),
+                                                       ClientReader::Struts)) {
+        if (!f.exists || (f.strutPartial.empty() && f.strut.empty()))
+            continue;
+        for (const Strut& s : strutsFrom(f.strutPartial, f.strut, root))
+            out.push_back(s);
+        lastStruts_.push_back(f.window);
+        lastStruts_.insert(lastStruts_.end(), f.strutPartial.begin(), f.strutPartial.end());
+        lastStruts_.insert(lastStruts_.end(), f.strut.begin(), f.strut.end());
+    }
+    return out;
+}
+
+double X11Screens::pixelRatioFor(const QString& name, const Rect& frame) {
+    if (!qGuiApp)
+        return 1.0;
+    const auto qscreens = QGuiApplication::screens();
+    for (QScreen* s : qscreens)
+        if (s->name() == name)
+            return s->devicePixelRatio();
+    for (QScreen* s : qscreens) {
+        double r = s->devicePixelRatio();
+        QRect g = s->geometry();
+        if (g.x() * r == frame.x && g.y() * r == frame.y && g.width() * r == frame.width &&
+            g.height() * r == frame.height)
+            return r;
+    }
+    return 1.0;
+}
+
+std::vector<ScreenInfo> X11Screens::screens() {
+    auto mons = monitors();
+    auto st = struts();
+    Size root{double(conn_.screen().width_in_pixels), double(conn_.screen().height_in_pixels)};
+    double maxX = 0, maxY = 0;
+    for (const Monitor& m : mons)
+        maxX = std::max(maxX, m.frame.maxX()), maxY = std::max(maxY, m.frame.maxY());
+    root = {std::max(root.width, maxX), std::max(root.height, maxY)};
+    const double primaryHeight = mons.front().frame.height;
+    std::vector<ScreenInfo> out;
+    for (const Monitor& m : mons) {
+        ScreenInfo s;
+        s.name = m.name;
+        s.frame = flipped(m.frame, primaryHeight);
+        s.visibleFrame = flipped(visibleFrame(m.frame, st, root), primaryHeight);
+        s.devicePixelRatio = pixelRatioFor(m.name, m.frame);
+        out.push_back(s);
+    }
+    return out;
+}
+
+std::optional<ScreenInfo> X11Screens::mainScreen() {
+    auto all = screens();
+    if (all.empty())
+        return std::nullopt;
+    const double h = all.front().frame.height;
+    if (auto active = windows_.activeWindow()) {
+        if (auto f = windows_.frame(*active)) {
+            // The screen holding most of the window.
+            const ScreenInfo* best = nullptr;
+            double bestArea = 0;
+            for (const ScreenInfo& s : all) {
+                auto i = flipped(s.frame, h).intersection(*f);
+                double area = i ? i->width * i->height : 0;
+                if (area > bestArea)
+                    best = &s, bestArea = area;
+            }
+            if (best)
+                return *best;
+        }
+    }
+    xcb_connection_t* c = conn_.raw();
+    Reply<xcb_query_pointer_reply_t> p(
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, conn_.root()), nullptr));
+    if (p && p->same_screen) {
+        Point pt{double(p->root_x), double(p->root_y)};
+        for (const ScreenInfo& s : all)
+            if (flipped(s.frame, h).containsHalfOpen(pt))
+                return s;
+    }
+    return all.front();
+}
+
+bool X11Screens::compositingActive() {
+    if (cmSelection_ == XCB_NONE)
+        return false;
+    xcb_connection_t* c = conn_.raw();
+    Reply<xcb_get_selection_owner_reply_t> r(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, cmSelection_), nullptr));
+    return r && r->owner != XCB_NONE;
+}
+
+void X11Screens::checkStruts() {
+    auto before = lastStruts_;
+    struts();
+    if (before != lastStruts_)
+        emit screensChanged();
+}
+
+void X11Screens::onEvent(const xcb_generic_event_t& ev) {
+    const int type = ev.response_type & 0x7f;
+    if (randrEvent_ && (type == *randrEvent_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
+                        type == *randrEvent_ + XCB_RANDR_NOTIFY)) {
+        emit screensChanged();
+        return;
+    }
+    if (fixesEvent_ && type == *fixesEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
+        auto& e = reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(ev);
+        if (e.selection != cmSelection_)
+            return;
+        bool now = compositingActive();
+        if (now != compositing_) {
+            compositing_ = now;
+            emit compositingChanged(now);
+        }
+        return;
+    }
+    if (type == XCB_CONFIGURE_NOTIFY) {
+        auto& e = reinterpret_cast<const xcb_configure_notify_event_t&>(ev);
+        if (e.window == conn_.root())
+            emit screensChanged();
+        return;
+    }
+    if (type == XCB_PROPERTY_NOTIFY) {
+        auto& e = reinterpret_cast<const xcb_property_notify_event_t&>(ev);
+        bool strutChange = e.atom == conn_.atom(Atom::NET_WM_STRUT) ||
+                           e.atom == conn_.atom(Atom::NET_WM_STRUT_PARTIAL);
+        bool listChange = e.window == conn_.root() && e.atom == conn_.atom(Atom::NET_CLIENT_LIST);
+        if (strutChange || listChange)
+            checkStruts();
+    }
+}
+
+} // namespace kelo::platform::x11

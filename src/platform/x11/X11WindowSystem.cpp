@@ -1,0 +1,400 @@
+#include "platform/x11/X11WindowSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+namespace kelo::platform::x11 {
+
+namespace {
+// Deeper than any real window tree; a hostile or broken tree stops here.
+constexpr int maxTreeDepth = 64;
+// Windows looked at when searching a frame's subtree for its client.
+constexpr int maxSubtreeWindows = 256;
+// _NET_WM_ICON read limit: 4 MiB of pixels.
+constexpr std::uint32_t maxIconLongs = 1u << 20;
+
+constexpr std::uint32_t sourcePager = 2;
+constexpr std::uint32_t gravityNorthWest = 1;
+constexpr std::uint32_t moveResizeXYWH = (1u << 8) | (1u << 9) | (1u << 10) | (1u << 11);
+
+int layerOf(WindowKind kind) {
+    return kind == WindowKind::Normal || kind == WindowKind::Dialog ? 0 : 3;
+}
+} // namespace
+
+X11WindowSystem::X11WindowSystem(XcbConnection& conn, AppIdentityResolver& identity,
+                                 QObject* parent)
+    : WindowSystem(parent), conn_(conn), reader_(conn), identity_(identity) {
+    conn_.selectEvents(conn_.root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
+    conn_.addListener([this](const xcb_generic_event_t& ev) { onEvent(ev); });
+    watchClients();
+    lastActive_ = activeWindow().value_or(0);
+}
+
+std::vector<xcb_window_t> X11WindowSystem::managedClients() {
+    return reader_.windowListProperty(Atom::NET_CLIENT_LIST).value_or(std::vector<xcb_window_t>{});
+}
+
+std::vector<xcb_window_t> X11WindowSystem::stackingFrontToBack() {
+    auto v = reader_.windowListProperty(Atom::NET_CLIENT_LIST_STACKING)
+                 .value_or(std::vector<xcb_window_t>{});
+    std::reverse(v.begin(), v.end());
+    return v;
+}
+
+std::optional<std::vector<RawWindowEntry>> X11WindowSystem::windowList() {
+    auto stacking = reader_.windowListProperty(Atom::NET_CLIENT_LIST_STACKING);
+    if (!stacking)
+        return std::nullopt;
+    std::reverse(stacking->begin(), stacking->end()); // the property is bottom to top
+    auto current = reader_.cardinalProperty(conn_.root(), Atom::NET_CURRENT_DESKTOP);
+    auto facts = reader_.read(*stacking, ClientReader::All & ~ClientReader::Struts);
+    const xcb_atom_t hidden = conn_.atom(Atom::NET_WM_STATE_HIDDEN);
+
+    std::vector<RawWindowEntry> out;
+    out.reserve(facts.size());
+    for (const ClientFacts& f : facts) {
+        if (!f.exists || !f.viewable || f.hasState(hidden))
+            continue;
+        if (f.desktop && *f.desktop != 0xFFFFFFFFu && current && *f.desktop != *current)
+            continue;
+        if (f.kind == WindowKind::Desktop || f.kind == WindowKind::Dock)
+            continue;
+        watch(f.window);
+        RawWindowEntry e;
+        e.number = f.window;
+        e.ownerPid = f.pid;
+        AppIdentity id = identity_.resolve(f);
+        if (!id.name.isEmpty())
+            e.ownerName = id.name;
+        e.layer = layerOf(f.kind);
+        e.name = f.title.value_or(QString());
+        e.bounds = f.outer();
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+std::optional<Rect> X11WindowSystem::frame(WindowId window) {
+    auto f = reader_.readOne(window, ClientReader::Geometry);
+    if (!f)
+        return std::nullopt;
+    return f->outer();
+}
+
+bool X11WindowSystem::exists(xcb_window_t window) {
+    xcb_connection_t* c = conn_.raw();
+    Reply<xcb_get_window_attributes_reply_t> r(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+    return r != nullptr;
+}
+
+void X11WindowSystem::sendRootMessage(xcb_window_t window, xcb_atom_t type,
+                                      const std::uint32_t (&data)[5]) {
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = window;
+    ev.type = type;
+    std::copy(std::begin(data), std::end(data), ev.data.data32);
+    xcb_send_event(conn_.raw(), 0, conn_.root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+}
+
+bool X11WindowSystem::requestFrame(WindowId window, const Rect& outer) {
+    if (!outer.isFinite())
+        return false;
+    auto f = reader_.readOne(window, ClientReader::Geometry | ClientReader::State);
+    if (!f)
+        return false;
+    auto m = moveResizeFor(outer, f->wmExtents, f->gtkExtents);
+    if (!m)
+        return false;
+    watch(window);
+    const xcb_atom_t netState = conn_.atom(Atom::NET_WM_STATE);
+    const xcb_atom_t vert = conn_.atom(Atom::NET_WM_STATE_MAXIMIZED_VERT);
+    const xcb_atom_t horz = conn_.atom(Atom::NET_WM_STATE_MAXIMIZED_HORZ);
+    const xcb_atom_t full = conn_.atom(Atom::NET_WM_STATE_FULLSCREEN);
+    // A maximized or full-screen window ignores moves until the state is gone.
+    if (f->hasState(vert) || f->hasState(horz))
+        sendRootMessage(window, netState, {0, vert, horz, sourcePager, 0});
+    if (f->hasState(full))
+        sendRootMessage(window, netState, {0, full, 0, sourcePager, 0});
+    sendRootMessage(window, conn_.atom(Atom::NET_MOVERESIZE_WINDOW),
+                    {gravityNorthWest | moveResizeXYWH | (sourcePager << 12), std::uint32_t(m->x),
+                     std::uint32_t(m->y), std::uint32_t(m->width), std::uint32_t(m->height)});
+    conn_.flush();
+    return true;
+}
+
+std::optional<Rect> X11WindowSystem::awaitFrameChange(WindowId window,
+                                                      std::chrono::milliseconds timeout) {
+    if (!exists(window))
+        return std::nullopt;
+    watch(window);
+    bool gone = false;
+    conn_.waitForEvent(
+        [&](const xcb_generic_event_t& ev) {
+            int type = ev.response_type & 0x7f;
+            if (type == XCB_CONFIGURE_NOTIFY) {
+                auto& c = reinterpret_cast<const xcb_configure_notify_event_t&>(ev);
+                return c.window == window || clientOfWatched(c.window) == window;
+            }
+            if (type == XCB_DESTROY_NOTIFY) {
+                auto& d = reinterpret_cast<const xcb_destroy_notify_event_t&>(ev);
+                gone = d.window == window;
+                return gone;
+            }
+            return false;
+        },
+        timeout);
+    if (gone)
+        return std::nullopt;
+    // Take whatever else already arrived, so the frame read below is the newest.
+    conn_.dispatchPending();
+    return frame(window);
+}
+
+std::vector<WindowId> X11WindowSystem::windowsOfProcess(Pid pid) {
+    std::vector<WindowId> out;
+    for (const ClientFacts& f : reader_.read(managedClients(), ClientReader::Identity))
+        if (f.exists && f.pid == pid)
+            out.push_back(f.window);
+    return out;
+}
+
+std::optional<QString> X11WindowSystem::title(WindowId window) {
+    auto f = reader_.readOne(window, ClientReader::Title);
+    if (!f)
+        return std::nullopt;
+    return f->title.value_or(QString());
+}
+
+std::optional<Pid> X11WindowSystem::pidOf(WindowId window) {
+    // A frame or decoration belongs to the window manager's process; ask its client.
+    xcb_window_t w = clientWindowOf(window).value_or(window);
+    auto f = reader_.readOne(w, ClientReader::Identity);
+    return f ? f->pid : std::nullopt;
+}
+
+std::optional<WindowId> X11WindowSystem::activeWindow() {
+    auto a = reader_.cardinalProperty(conn_.root(), Atom::NET_ACTIVE_WINDOW);
+    if (!a || *a == XCB_NONE || !reader_.hasWmState(*a))
+        return std::nullopt;
+    return *a;
+}
+
+std::optional<WindowId> X11WindowSystem::deepestWindowAt(Point p) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::abs(p.x) > 32767 ||
+        std::abs(p.y) > 32767)
+        return std::nullopt;
+    auto x = std::int16_t(std::floor(p.x)), y = std::int16_t(std::floor(p.y));
+    xcb_connection_t* c = conn_.raw();
+    xcb_window_t current = conn_.root();
+    for (int depth = 0; depth < maxTreeDepth; ++depth) {
+        Reply<xcb_translate_coordinates_reply_t> r(xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, conn_.root(), current, x, y), nullptr));
+        if (!r || r->child == XCB_NONE)
+            break;
+        current = r->child;
+    }
+    if (current == conn_.root())
+        return std::nullopt; // the desktop background
+    return current;
+}
+
+std::optional<WindowId> X11WindowSystem::parentOf(WindowId window) {
+    if (window == conn_.root())
+        return std::nullopt;
+    xcb_connection_t* c = conn_.raw();
+    Reply<xcb_query_tree_reply_t> r(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+    if (!r || r->parent == XCB_NONE)
+        return std::nullopt;
+    return r->parent;
+}
+
+bool X11WindowSystem::isClientWindow(WindowId window) { return reader_.hasWmState(window); }
+
+std::optional<xcb_window_t> X11WindowSystem::topLevelOf(xcb_window_t window) {
+    xcb_window_t current = window;
+    for (int depth = 0; depth < maxTreeDepth; ++depth) {
+        auto parent = parentOf(current);
+        if (!parent)
+            return std::nullopt;
+        if (*parent == conn_.root())
+            return current;
+        current = *parent;
+    }
+    return std::nullopt;
+}
+
+std::optional<xcb_window_t> X11WindowSystem::searchSubtree(xcb_window_t window) {
+    xcb_connection_t* c = conn_.raw();
+    std::deque<std::pair<xcb_window_t, int>> queue{{window, 0}};
+    int seen = 0;
+    while (!queue.empty() && seen < maxSubtreeWindows) {
+        auto [w, depth] = queue.front();
+        queue.pop_front();
+        ++seen;
+        if (reader_.hasWmState(w))
+            return w;
+        if (depth >= 4)
+            continue;
+        Reply<xcb_query_tree_reply_t> r(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+        if (!r)
+            continue;
+        const xcb_window_t* kids = xcb_query_tree_children(r.get());
+        int n = xcb_query_tree_children_length(r.get());
+        for (int i = n - 1; i >= 0; --i) // topmost first
+            queue.emplace_back(kids[i], depth + 1);
+    }
+    return std::nullopt;
+}
+
+std::optional<WindowId> X11WindowSystem::clientWindowOf(WindowId window) {
+    if (window == conn_.root() || !exists(window))
+        return std::nullopt;
+    if (auto known = clientOfWatched(window))
+        return *known;
+    // The window itself or one of its ancestors (a client's own sub-window).
+    xcb_window_t current = window;
+    for (int depth = 0; depth < maxTreeDepth && current != conn_.root(); ++depth) {
+        if (reader_.hasWmState(current))
+            return current;
+        auto parent = parentOf(current);
+        if (!parent)
+            break;
+        current = *parent;
+    }
+    // A frame or a title bar: the client sits somewhere in the frame's subtree.
+    if (auto top = topLevelOf(window))
+        return searchSubtree(*top);
+    return std::nullopt;
+}
+
+bool X11WindowSystem::raise(WindowId window) {
+    if (!exists(window))
+        return false;
+    xcb_timestamp_t time = conn_.serverTime();
+    std::uint32_t current = lastActive_;
+    sendRootMessage(window, conn_.atom(Atom::NET_ACTIVE_WINDOW),
+                    {sourcePager, time, current, 0, 0});
+    conn_.flush();
+    return true;
+}
+
+QImage X11WindowSystem::icon(WindowId window, int preferredSize) {
+    xcb_window_t w = clientWindowOf(window).value_or(window);
+    xcb_connection_t* c = conn_.raw();
+    auto v = readProperty(c, requestProperty(c, w, conn_.atom(Atom::NET_WM_ICON),
+                                             XCB_ATOM_CARDINAL, maxIconLongs));
+    if (!v)
+        return {};
+    return pickIcon(v->cardinals(), preferredSize);
+}
+
+WindowSystem::Extents X11WindowSystem::frameExtents(WindowId window) {
+    auto f = reader_.readOne(window, ClientReader::Geometry);
+    if (!f)
+        return {};
+    // Measured from the client's edge to the visible outer frame; client-side
+    // shadows make these smaller (negative for a window that draws its own frame).
+    return {double(f->wmExtents.left - f->gtkExtents.left),
+            double(f->wmExtents.right - f->gtkExtents.right),
+            double(f->wmExtents.top - f->gtkExtents.top),
+            double(f->wmExtents.bottom - f->gtkExtents.bottom)};
+}
+
+void X11WindowSystem::watchClients() {
+    for (xcb_window_t w : managedClients())
+        watch(w);
+}
+
+void X11WindowSystem::watch(xcb_window_t client) {
+    if (clients_.count(client))
+        return;
+    clients_.insert(client);
+    conn_.selectEvents(client, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE);
+    if (auto top = topLevelOf(client); top && *top != client) {
+        frameToClient_[*top] = client;
+        conn_.selectEvents(*top, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+    }
+}
+
+std::optional<xcb_window_t> X11WindowSystem::clientOfWatched(xcb_window_t window) const {
+    if (clients_.count(window))
+        return window;
+    auto it = frameToClient_.find(window);
+    if (it != frameToClient_.end())
+        return it->second;
+    return std::nullopt;
+}
+
+void X11WindowSystem::onEvent(const xcb_generic_event_t& ev) {
+    switch (ev.response_type & 0x7f) {
+    case XCB_CONFIGURE_NOTIFY: {
+        auto& e = reinterpret_cast<const xcb_configure_notify_event_t&>(ev);
+        // Reported once per window: the one the event was selected on.
+        if (e.event != e.window)
+            return;
+        if (auto client = clientOfWatched(e.window))
+            if (auto f = frame(*client))
+                emit frameChanged(*client, *f);
+        return;
+    }
+    case XCB_REPARENT_NOTIFY: {
+        auto& e = reinterpret_cast<const xcb_reparent_notify_event_t&>(ev);
+        if (clients_.count(e.window) && e.parent != conn_.root()) {
+            clients_.erase(e.window);
+            watch(e.window); // picks up the new frame
+        }
+        return;
+    }
+    case XCB_MAP_NOTIFY: {
+        auto& e = reinterpret_cast<const xcb_map_notify_event_t&>(ev);
+        closed_.erase(e.window);
+        return;
+    }
+    case XCB_UNMAP_NOTIFY: {
+        auto& e = reinterpret_cast<const xcb_unmap_notify_event_t&>(ev);
+        if (clients_.count(e.window) && closed_.insert(e.window).second)
+            emit windowClosed(e.window);
+        return;
+    }
+    case XCB_DESTROY_NOTIFY: {
+        auto& e = reinterpret_cast<const xcb_destroy_notify_event_t&>(ev);
+        if (frameToClient_.erase(e.window)) {
+            conn_.forgetWindow(e.window);
+            return;
+        }
+        if (clients_.erase(e.window)) {
+            conn_.forgetWindow(e.window);
+            if (closed_.insert(e.window).second)
+                emit windowClosed(e.window);
+            closed_.erase(e.window);
+        }
+        return;
+    }
+    case XCB_PROPERTY_NOTIFY: {
+        auto& e = reinterpret_cast<const xcb_property_notify_event_t&>(ev);
+        if (e.window != conn_.root())
+            return;
+        if (e.atom == conn_.atom(Atom::NET_CLIENT_LIST)) {
+            watchClients();
+        } else if (e.atom == conn_.atom(Atom::NET_ACTIVE_WINDOW)) {
+            WindowId now = activeWindow().value_or(0);
+            if (now != lastActive_) {
+                lastActive_ = now;
+                emit activeWindowChanged(now);
+            }
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+} // namespace kelo::platform::x11

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/WindowSystem.h"
+#include "platform/x11/AppIdentity.h"
+#include "platform/x11/ClientReader.h"
+#include "platform/x11/XcbConnection.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+namespace kelo::platform::x11 {
+
+// Other clients' windows through EWMH on the private connection: the window
+// manager's lists and frames, moves through _NET_MOVERESIZE_WINDOW, raises
+// through _NET_ACTIVE_WINDOW. Watches every managed client (and its frame) for
+// configure, unmap and destroy events.
+class X11WindowSystem final : public WindowSystem {
+    Q_OBJECT
+public:
+    X11WindowSystem(XcbConnection& conn, AppIdentityResolver& identity, QObject* parent = nullptr);
+
+    std::optional<std::vector<RawWindowEntry>> windowList() override;
+    std::optional<Rect> frame(WindowId window) override;
+    bool requestFrame(WindowId window, const Rect& outerFrame) override;
+    std::optional<Rect> awaitFrameChange(WindowId window,
+                                         std::chrono::milliseconds timeout) override;
+    std::vector<WindowId> windowsOfProcess(Pid pid) override;
+    std::optional<QString> title(WindowId window) override;
+    std::optional<Pid> pidOf(WindowId window) override;
+    std::optional<WindowId> activeWindow() override;
+    std::optional<WindowId> deepestWindowAt(Point rootPoint) override;
+    std::optional<WindowId> clientWindowOf(WindowId window) override;
+    std::optional<WindowId> parentOf(WindowId window) override;
+    bool isClientWindow(WindowId window) override;
+    bool raise(WindowId window) override;
+    QImage icon(WindowId window, int preferredSize) override;
+    Extents frameExtents(WindowId window) override;
+
+    // For the other X11 adapters.
+    ClientReader& reader() { return reader_; }
+    std::vector<xcb_window_t> managedClients(); // _NET_CLIENT_LIST, oldest first
+    std::vector<xcb_window_t> stackingFrontToBack();
+
+private:
+    void onEvent(const xcb_generic_event_t& ev);
+    void watchClients();
+    void watch(xcb_window_t client);
+    std::optional<xcb_window_t> clientOfWatched(xcb_window_t window) const;
+    std::optional<xcb_window_t> topLevelOf(xcb_window_t window);
+    std::optional<xcb_window_t> searchSubtree(xcb_window_t window);
+    void sendRootMessage(xcb_window_t window, xcb_atom_t type, const std::uint32_t (&data)[5]);
+    bool exists(xcb_window_t window);
+
+    XcbConnection& conn_;
+    ClientReader reader_;
+    AppIdentityResolver& identity_;
+    std::unordered_set<xcb_window_t> clients_;                      // watched clients
+    std::unordered_map<xcb_window_t, xcb_window_t> frameToClient_;  // frame -> client
+    std::unordered_set<xcb_window_t> closed_; // unmapped clients already reported
+    WindowId lastActive_ = 0;
+};
+
+} // namespace kelo::platform::x11

@@ -1,0 +1,230 @@
+#include "platform/x11/XcbConnection.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <poll.h>
+
+#include <cstring>
+
+Q_LOGGING_CATEGORY(lcX11, "kelo.platform")
+
+namespace kelo::platform::x11 {
+
+namespace {
+// Same order as the Atom enumeration.
+const char* const atomNames[] = {
+    "_NET_SUPPORTED",
+    "_NET_CLIENT_LIST",
+    "_NET_CLIENT_LIST_STACKING",
+    "_NET_ACTIVE_WINDOW",
+    "_NET_CURRENT_DESKTOP",
+    "_NET_WM_DESKTOP",
+    "_NET_WM_STATE",
+    "_NET_WM_STATE_HIDDEN",
+    "_NET_WM_STATE_MAXIMIZED_VERT",
+    "_NET_WM_STATE_MAXIMIZED_HORZ",
+    "_NET_WM_STATE_FULLSCREEN",
+    "_NET_WM_WINDOW_TYPE",
+    "_NET_WM_WINDOW_TYPE_NORMAL",
+    "_NET_WM_WINDOW_TYPE_DIALOG",
+    "_NET_WM_WINDOW_TYPE_DESKTOP",
+    "_NET_WM_WINDOW_TYPE_DOCK",
+    "_NET_WM_WINDOW_TYPE_TOOLBAR",
+    "_NET_WM_WINDOW_TYPE_MENU",
+    "_NET_WM_WINDOW_TYPE_UTILITY",
+    "_NET_WM_WINDOW_TYPE_SPLASH",
+    "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
+    "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+    "_NET_WM_WINDOW_TYPE_TOOLTIP",
+    "_NET_WM_WINDOW_TYPE_NOTIFICATION",
+    "_NET_WM_WINDOW_TYPE_COMBO",
+    "_NET_WM_WINDOW_TYPE_DND",
+    "_NET_WM_PID",
+    "_NET_WM_NAME",
+    "_NET_WM_ICON",
+    "_NET_FRAME_EXTENTS",
+    "_GTK_FRAME_EXTENTS",
+    "_GTK_APPLICATION_ID",
+    "_KDE_NET_WM_DESKTOP_FILE",
+    "_NET_MOVERESIZE_WINDOW",
+    "_NET_WM_STRUT",
+    "_NET_WM_STRUT_PARTIAL",
+    "_NET_SUPPORTING_WM_CHECK",
+    "WM_STATE",
+    "UTF8_STRING",
+    "_KELO_TIMESTAMP",
+};
+static_assert(sizeof(atomNames) / sizeof(atomNames[0]) == static_cast<int>(Atom::Count));
+} // namespace
+
+std::unique_ptr<XcbConnection> XcbConnection::open(const QByteArray& display) {
+    int screen = 0;
+    xcb_connection_t* c = xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screen);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c)
+            xcb_disconnect(c);
+        return nullptr;
+    }
+    return std::unique_ptr<XcbConnection>(new XcbConnection(c, screen));
+}
+
+XcbConnection::XcbConnection(xcb_connection_t* conn, int screenNumber)
+    : conn_(conn), screenNumber_(screenNumber) {
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn_));
+    for (int i = 0; it.rem && i < screenNumber; ++i)
+        xcb_screen_next(&it);
+    screen_ = it.data;
+    internAtoms();
+
+    helper_ = xcb_generate_id(conn_);
+    std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(conn_, XCB_COPY_FROM_PARENT, helper_, root(), -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                      &mask);
+    masks_[helper_] = mask;
+    xcb_flush(conn_);
+
+    notifier_ = new QSocketNotifier(xcb_get_file_descriptor(conn_), QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, [this] { dispatchPending(); });
+    // Replies read while waiting may have queued events behind them; the socket
+    // is then quiet, so also look before the loop sleeps.
+    if (auto* d = QAbstractEventDispatcher::instance())
+        connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] { dispatchPending(); });
+}
+
+XcbConnection::~XcbConnection() {
+    delete notifier_;
+    xcb_disconnect(conn_);
+}
+
+void XcbConnection::internAtoms() {
+    constexpr int n = static_cast<int>(Atom::Count);
+    xcb_intern_atom_cookie_t cookies[n];
+    for (int i = 0; i < n; ++i)
+        cookies[i] = xcb_intern_atom(conn_, 0, std::strlen(atomNames[i]), atomNames[i]);
+    atoms_.assign(n, XCB_NONE);
+    for (int i = 0; i < n; ++i) {
+        Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(conn_, cookies[i], nullptr));
+        if (r)
+            atoms_[i] = r->atom;
+    }
+}
+
+xcb_atom_t XcbConnection::internAtom(const QByteArray& name) {
+    auto cookie = xcb_intern_atom(conn_, 0, name.size(), name.constData());
+    Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(conn_, cookie, nullptr));
+    return r ? r->atom : XCB_NONE;
+}
+
+std::optional<std::uint8_t> XcbConnection::extensionEvent(xcb_extension_t* ext) {
+    const xcb_query_extension_reply_t* r = xcb_get_extension_data(conn_, ext);
+    if (!r || !r->present)
+        return std::nullopt;
+    return r->first_event;
+}
+
+void XcbConnection::selectEvents(xcb_window_t window, std::uint32_t mask) {
+    std::uint32_t& current = masks_[window];
+    if ((current | mask) == current)
+        return;
+    current |= mask;
+    // Unchecked: a window that has gone answers with an error we do not need.
+    xcb_discard_reply(conn_, xcb_change_window_attributes_checked(conn_, window, XCB_CW_EVENT_MASK,
+                                                                  &current)
+                                 .sequence);
+}
+
+bool XcbConnection::succeeded(xcb_void_cookie_t cookie) {
+    Reply<xcb_generic_error_t> err(xcb_request_check(conn_, cookie));
+    return !err;
+}
+
+xcb_timestamp_t XcbConnection::serverTime() {
+    xcb_atom_t prop = atom(Atom::KELO_TIMESTAMP);
+    xcb_change_property(conn_, XCB_PROP_MODE_APPEND, helper_, prop, XCB_ATOM_INTEGER, 32, 0,
+                        nullptr);
+    xcb_flush(conn_);
+    xcb_timestamp_t time = XCB_CURRENT_TIME;
+    waitForEvent(
+        [&](const xcb_generic_event_t& ev) {
+            if ((ev.response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+                return false;
+            auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(ev);
+            if (p.window != helper_ || p.atom != prop)
+                return false;
+            time = p.time;
+            return true;
+        },
+        std::chrono::milliseconds(500));
+    return time;
+}
+
+void XcbConnection::dispatch(const xcb_generic_event_t& ev) {
+    if (ev.response_type == 0)
+        return; // an error of an unchecked request: a window that went away
+    for (std::size_t i = 0; i < listeners_.size(); ++i)
+        listeners_[i](ev);
+}
+
+void XcbConnection::dispatchPending() {
+    while (xcb_generic_event_t* raw = xcb_poll_for_event(conn_)) {
+        Reply<xcb_generic_event_t> ev(raw);
+        dispatch(*ev);
+    }
+}
+
+bool XcbConnection::waitForEvent(const std::function<bool(const xcb_generic_event_t&)>& done,
+                                 std::chrono::milliseconds timeout) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + timeout;
+    xcb_flush(conn_);
+    for (;;) {
+        bool matched = false;
+        while (xcb_generic_event_t* raw = xcb_poll_for_event(conn_)) {
+            Reply<xcb_generic_event_t> ev(raw);
+            dispatch(*ev);
+            if (!matched && ev->response_type != 0 && done(*ev))
+                matched = true;
+        }
+        if (matched)
+            return true;
+        if (hasError())
+            return false;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd pfd{xcb_get_file_descriptor(conn_), POLLIN, 0};
+        ::poll(&pfd, 1, static_cast<int>(left.count()));
+    }
+}
+
+PropertyCookie requestProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property,
+                               xcb_atom_t type, std::uint32_t maxLongs) {
+    return {xcb_get_property(c, 0, w, property, type, 0, maxLongs)};
+}
+
+std::optional<PropertyValue> readProperty(xcb_connection_t* c, PropertyCookie cookie) {
+    Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(c, cookie.cookie, nullptr));
+    if (!r || r->type == XCB_NONE)
+        return std::nullopt;
+    PropertyValue v;
+    v.type = r->type;
+    v.format = r->format;
+    int len = xcb_get_property_value_length(r.get());
+    if (len > 0)
+        v.bytes = QByteArray(static_cast<const char*>(xcb_get_property_value(r.get())), len);
+    return v;
+}
+
+std::vector<std::uint32_t> PropertyValue::cardinals() const {
+    std::vector<std::uint32_t> out;
+    if (format != 32)
+        return out;
+    out.resize(bytes.size() / 4);
+    std::memcpy(out.data(), bytes.constData(), out.size() * 4);
+    return out;
+}
+
+} // namespace kelo::platform::x11
