@@ -1,0 +1,207 @@
+#include "platform/x11/X11Keyboard.h"
+
+#include "platform/x11/KeyPositions.h"
+
+#include <xcb/xcb.h>
+// xkb.h names a field `explicit`, a C++ keyword.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+#include <xkbcommon/xkbcommon-x11.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace kelo::platform {
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+
+// The fields every XKB event starts with.
+struct XkbAnyEvent {
+    std::uint8_t responseType;
+    std::uint8_t xkbType;
+    std::uint16_t sequence;
+    xcb_timestamp_t time;
+    std::uint8_t deviceID;
+};
+
+bool isSuper(xkb_keysym_t s) { return s == XKB_KEY_Super_L || s == XKB_KEY_Super_R; }
+bool isAlt(xkb_keysym_t s) {
+    return s == XKB_KEY_Alt_L || s == XKB_KEY_Alt_R || s == XKB_KEY_Meta_L || s == XKB_KEY_Meta_R;
+}
+
+} // namespace
+
+X11Keyboard::X11Keyboard() {
+    m_positions.fill(-1);
+    m_roles.fill(ModifierRole::None);
+}
+
+X11Keyboard::~X11Keyboard() {
+    xkb_state_unref(m_state);
+    xkb_keymap_unref(m_keymap);
+    xkb_context_unref(m_context);
+}
+
+bool X11Keyboard::attach(xcb_connection_t* connection) {
+    m_conn = connection;
+    std::uint8_t firstEvent = 0;
+    if (!xkb_x11_setup_xkb_extension(m_conn, XKB_X11_MIN_MAJOR_XKB_VERSION,
+                                     XKB_X11_MIN_MINOR_XKB_VERSION,
+                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr,
+                                     &firstEvent, nullptr))
+        return false;
+    m_eventBase = firstEvent;
+    m_deviceId = xkb_x11_get_core_keyboard_device_id(m_conn);
+    if (m_deviceId < 0)
+        return false;
+    m_context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    if (!m_context)
+        return false;
+
+    enum : std::uint16_t {
+        events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY |
+                 XCB_XKB_EVENT_TYPE_STATE_NOTIFY,
+        mapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS |
+                   XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS |
+                   XCB_XKB_MAP_PART_KEY_ACTIONS | XCB_XKB_MAP_PART_VIRTUAL_MODS |
+                   XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP,
+        stateParts = XCB_XKB_STATE_PART_MODIFIER_BASE | XCB_XKB_STATE_PART_MODIFIER_LATCH |
+                     XCB_XKB_STATE_PART_MODIFIER_LOCK | XCB_XKB_STATE_PART_GROUP_BASE |
+                     XCB_XKB_STATE_PART_GROUP_LATCH | XCB_XKB_STATE_PART_GROUP_LOCK,
+    };
+    xcb_xkb_select_events_details_t details{};
+    details.affectNewKeyboard = XCB_XKB_NKN_DETAIL_KEYCODES;
+    details.newKeyboardDetails = XCB_XKB_NKN_DETAIL_KEYCODES;
+    details.affectState = stateParts;
+    details.stateDetails = stateParts;
+    xcb_generic_error_t* error = xcb_request_check(
+        m_conn, xcb_xkb_select_events_aux_checked(m_conn, xcb_xkb_device_spec_t(m_deviceId),
+                                                  events, 0, 0, mapParts, mapParts, &details));
+    if (error) {
+        std::free(error);
+        return false;
+    }
+    return reload();
+}
+
+bool X11Keyboard::reload() {
+    xkb_keymap* keymap =
+        xkb_x11_keymap_new_from_device(m_context, m_conn, m_deviceId, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    if (!keymap)
+        return false;
+    xkb_state* state = xkb_x11_state_new_from_device(keymap, m_conn, m_deviceId);
+    if (!state) {
+        xkb_keymap_unref(keymap);
+        return false;
+    }
+    xkb_state_unref(m_state);
+    xkb_keymap_unref(m_keymap);
+    m_keymap = keymap;
+    m_state = state;
+
+    m_positions.fill(-1);
+    for (const KeyPosition& p : keyPositions()) {
+        std::string name(p.xkbName);
+        xkb_keycode_t kc = xkb_keymap_key_by_name(m_keymap, name.c_str());
+        if (kc != XKB_KEYCODE_INVALID && kc < 256)
+            m_positions[kc] = p.code;
+    }
+    readModifierMap();
+    return true;
+}
+
+void X11Keyboard::readModifierMap() {
+    std::unique_ptr<xcb_get_modifier_mapping_reply_t, FreeDeleter> reply(
+        xcb_get_modifier_mapping_reply(m_conn, xcb_get_modifier_mapping(m_conn), nullptr));
+    if (!reply)
+        return;
+    const int perRow = reply->keycodes_per_modifier;
+    const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(reply.get());
+    if (xcb_get_modifier_mapping_keycodes_length(reply.get()) < perRow * 8)
+        return;
+
+    // The rows are Shift, Lock, Control, Mod1..Mod5. Which ModN is Alt or Super depends
+    // on the keymap, so each of those rows is named by the keysyms of its keys.
+    auto rowRole = [&](int row) {
+        switch (row) {
+        case 0: return ModifierRole::Shift;
+        case 2: return ModifierRole::Control;
+        case 1: return ModifierRole::Other;
+        default: break;
+        }
+        bool alt = false;
+        for (int i = 0; i < perRow; ++i) {
+            xcb_keycode_t kc = codes[row * perRow + i];
+            if (kc == 0)
+                continue;
+            const xkb_keysym_t* syms = nullptr;
+            int n = xkb_keymap_key_get_syms_by_level(m_keymap, kc, 0, 0, &syms);
+            for (int s = 0; s < n; ++s) {
+                if (isSuper(syms[s]))
+                    return ModifierRole::Command;
+                alt = alt || isAlt(syms[s]);
+            }
+        }
+        return alt ? ModifierRole::Option : ModifierRole::Other;
+    };
+
+    m_roles.fill(ModifierRole::None);
+    for (int row = 0; row < 8; ++row) {
+        ModifierRole role = rowRole(row);
+        for (int i = 0; i < perRow; ++i) {
+            xcb_keycode_t kc = codes[row * perRow + i];
+            if (kc != 0 && m_roles[kc] == ModifierRole::None)
+                m_roles[kc] = role;
+        }
+    }
+}
+
+bool X11Keyboard::handleEvent(const void* event) {
+    auto* any = static_cast<const XkbAnyEvent*>(event);
+    if (m_deviceId < 0 || any->deviceID != m_deviceId)
+        return false;
+    switch (any->xkbType) {
+    case XCB_XKB_NEW_KEYBOARD_NOTIFY: {
+        auto* e = static_cast<const xcb_xkb_new_keyboard_notify_event_t*>(event);
+        if (e->changed & XCB_XKB_NKN_DETAIL_KEYCODES)
+            return reload();
+        return false;
+    }
+    case XCB_XKB_MAP_NOTIFY:
+        return reload();
+    case XCB_XKB_STATE_NOTIFY: {
+        auto* e = static_cast<const xcb_xkb_state_notify_event_t*>(event);
+        if (m_state)
+            xkb_state_update_mask(m_state, e->baseMods, e->latchedMods, e->lockedMods,
+                                  xkb_layout_index_t(e->baseGroup),
+                                  xkb_layout_index_t(e->latchedGroup),
+                                  xkb_layout_index_t(e->lockedGroup));
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+std::int64_t X11Keyboard::positionCode(std::uint32_t keycode) const {
+    return keycode < 256 ? m_positions[keycode] : -1;
+}
+
+QString X11Keyboard::text(std::uint32_t keycode) const {
+    if (!m_state)
+        return {};
+    char buf[64];
+    int n = xkb_state_key_get_utf8(m_state, keycode, buf, sizeof buf);
+    if (n <= 0 || n >= int(sizeof buf))
+        return {};
+    return QString::fromUtf8(buf, n);
+}
+
+} // namespace kelo::platform
