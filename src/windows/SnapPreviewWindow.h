@@ -3,11 +3,79 @@
 #include "windows/SnapPreviewState.h"
 #include "windows/SnapPreviewSurface.h"
 
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QRegion>
+
 #include <memory>
+
+class QPropertyAnimation;
+class QQuickView;
 
 namespace kelo::windows {
 
-// The QML preview window (frameless, above all, click-through, never focused).
+// The preview's window: a frameless, override-redirect, click-through QML window
+// above all others that never takes the focus. With a compositing manager it is
+// translucent; without one it is shaped to the tiles and draws them opaque.
+class SnapPreviewWindow final : public QObject, public SnapPreviewSurface {
+    Q_OBJECT
+    Q_PROPERTY(QColor accent READ accent NOTIFY lookChanged)
+    Q_PROPERTY(bool dark READ dark NOTIFY lookChanged)
+    Q_PROPERTY(bool compositing READ compositing NOTIFY lookChanged)
+    // Animations that run forever (the guide's pulse, the outline's march) run
+    // only while this is true.
+    Q_PROPERTY(bool shown READ isShown NOTIFY shownChanged)
+    Q_PROPERTY(double pointScale READ pointScale NOTIFY geometryChanged)
+    Q_PROPERTY(double containerHeight READ containerHeight NOTIFY geometryChanged)
+public:
+    explicit SnapPreviewWindow(SnapPreviewState& state);
+    ~SnapPreviewWindow() override;
+
+    void cover(const platform::ScreenInfo& screen) override;
+    void setOpacity(double opacity) override;
+    void animateOpacity(double to, std::chrono::milliseconds duration, Curve curve) override;
+    void orderFront() override;
+    void orderOut() override;
+    bool isShown() const override { return shown_; }
+
+    QColor accent() const { return accent_; }
+    bool dark() const { return dark_; }
+    bool compositing() const { return compositing_; }
+    double pointScale() const { return pointScale_; }
+    // The covered screen's height in points.
+    double containerHeight() const { return containerHeight_; }
+
+    QQuickView* view() const { return view_.get(); }
+    // The shape in use without a compositing manager (empty with one).
+    QRegion currentMask() const { return mask_; }
+
+signals:
+    void lookChanged();
+    void shownChanged();
+    void geometryChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void readPalette();
+    void readCompositing();
+    void updateMask();
+    void updateMapping();
+
+    SnapPreviewState& state_;
+    std::unique_ptr<QQuickView> view_;
+    QPointer<QPropertyAnimation> fade_;
+    QColor accent_;
+    bool dark_ = false;
+    bool compositing_ = true;
+    bool shown_ = false;
+    double pointScale_ = 1;
+    double containerHeight_ = 0;
+    QRegion mask_;
+};
+
 std::unique_ptr<SnapPreviewSurface> makeSnapPreviewWindow(SnapPreviewState& state);
 
 } // namespace kelo::windows

@@ -1,0 +1,46 @@
+import QtQuick
+
+// The snap preview over the whole covered screen: the partner tile, the target
+// tile, the label, the guide bar and the alignment outline, back to front.
+Item {
+    id: root
+
+    readonly property real ch: preview.containerHeight
+    readonly property real k: preview.pointScale
+    // Without a compositor the window is shaped to the targets, so pieces jump
+    // instead of travelling through cut-off space.
+    readonly property bool motion: previewState.animate && preview.compositing
+
+    GhostTile {
+        rect: previewState.secondary
+        present: previewState.hasSecondary
+        isPrimary: false
+        containerHeight: root.ch; k: root.k; animate: root.motion
+        accent: preview.accent; compositing: preview.compositing; dark: preview.dark
+    }
+    GhostTile {
+        rect: previewState.primary
+        isPrimary: true
+        containerHeight: root.ch; k: root.k; animate: root.motion
+        accent: preview.accent; compositing: preview.compositing; dark: preview.dark
+    }
+    IndicatorLabel {
+        rect: previewState.primary
+        text: previewState.indicator
+        hasText: previewState.hasIndicator
+        containerHeight: root.ch; k: root.k; animate: root.motion
+    }
+    GuideBar {
+        rect: previewState.guide
+        present: previewState.hasGuide
+        containerHeight: root.ch; k: root.k; animate: root.motion
+        accent: preview.accent; compositing: preview.compositing
+        running: preview.shown
+    }
+    HighlightOutline {
+        rect: previewState.highlight
+        present: previewState.hasHighlight
+        containerHeight: root.ch; k: root.k; animate: root.motion
+        running: preview.shown
+    }
+}

@@ -1,0 +1,115 @@
+#include "windows/SnapPreviewMask.h"
+#include "windows/SnapPreviewWindow.h"
+
+#include "FakePlatform.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQuickView>
+
+#include <gtest/gtest.h>
+
+using namespace kelo;
+using namespace kelo::windows;
+
+namespace {
+
+QGuiApplication& app() {
+    static int argc = 1;
+    static char name[] = "test_windows";
+    static char* argv[] = {name, nullptr};
+    static auto* instance = new QGuiApplication(argc, argv);
+    return *instance;
+}
+
+// Lets the scene settle (bounded), then grabs it.
+QImage settle(SnapPreviewWindow& w) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 100)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return w.view()->grabWindow();
+}
+
+int distance(QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+           std::abs(a.blue() - b.blue());
+}
+
+} // namespace
+
+TEST(SnapPreviewMask, ShapesTilesBracketsBarAndRing) {
+    SnapPreviewState st;
+    EXPECT_TRUE(snapPreviewMask(st, 600).isEmpty()); // the initial state draws nothing
+    st.setPrimary({100, 100, 300, 200}); // window rect (100, 300, 300, 200)
+    QRegion m = snapPreviewMask(st, 600);
+    EXPECT_TRUE(m.contains(QPoint(250, 400)));  // the tile's middle
+    EXPECT_FALSE(m.contains(QPoint(103, 303))); // between target and tile
+    EXPECT_TRUE(m.contains(QPoint(99, 299)));   // a bracket's corner, 1 pt outside
+    EXPECT_FALSE(m.contains(QPoint(250, 299))); // the middle of the top side has no bracket
+    EXPECT_FALSE(m.contains(QPoint(500, 100)));
+    st.setPrimary({100, 100, 1, 200}); // too thin to draw
+    EXPECT_TRUE(snapPreviewMask(st, 600).isEmpty());
+    st.setHighlight(Rect{0, 0, 200, 100}); // window rect (0, 500, 200, 100)
+    m = snapPreviewMask(st, 600);
+    EXPECT_TRUE(m.contains(QPoint(100, 501)));  // on the ring
+    EXPECT_FALSE(m.contains(QPoint(100, 550))); // inside it
+    st.setGuide(Rect{300, 0, 6, 300});
+    EXPECT_TRUE(snapPreviewMask(st, 600).contains(QPoint(302, 450)));
+    // Halved on a screen with two device pixels per point.
+    st.setHighlight(std::nullopt);
+    st.setGuide(std::nullopt);
+    st.setPrimary({100, 100, 300, 200});
+    EXPECT_TRUE(snapPreviewMask(st, 600, 0.5).contains(QPoint(125, 200)));
+    EXPECT_FALSE(snapPreviewMask(st, 600, 0.5).contains(QPoint(250, 400)));
+}
+
+class PreviewDrawing : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PreviewDrawing, TileIsDrawnWhereItsFrameIs) {
+    app();
+    test::FakePlatform p;
+    p.screenList.setSingle(800, 600);
+    p.screenList.compositing = GetParam();
+    SnapPreviewState st;
+    SnapPreviewWindow w(st);
+    ASSERT_EQ(w.view()->status(), QQuickView::Ready);
+    w.cover(p.screenList.list[0]);
+    st.setAnimate(false);
+    st.setPrimary({100, 100, 300, 200});
+    st.setIndicator(QString("2/3"));
+    w.setOpacity(1);
+    w.orderFront();
+    ASSERT_TRUE(w.view()->isVisible());
+    QImage img = settle(w);
+    ASSERT_FALSE(img.isNull());
+    const QColor inside = img.pixelColor(140, 340);
+    const QColor outside = img.pixelColor(600, 100);
+    EXPECT_GT(distance(inside, outside), 40);
+    // Tinted with the accent (the palette's highlight).
+    const QColor accent = w.accent();
+    const QColor base = img.pixelColor(600, 100);
+    EXPECT_LT(distance(inside, accent), distance(base, accent));
+    EXPECT_EQ(w.currentMask().isEmpty(), GetParam());
+    w.orderOut();
+    EXPECT_FALSE(w.view()->isVisible());
+}
+
+TEST(PreviewDrawingNoCompositor, NothingToDrawUnmapsInsteadOfAnUnshapedWindow) {
+    app();
+    test::FakePlatform p;
+    p.screenList.setSingle(800, 600);
+    p.screenList.compositing = false;
+    SnapPreviewState st;
+    SnapPreviewWindow w(st);
+    w.cover(p.screenList.list[0]);
+    w.orderFront(); // primary all zero: nothing to draw
+    EXPECT_TRUE(w.isShown());
+    EXPECT_FALSE(w.view()->isVisible());
+    st.setPrimary({100, 100, 300, 200});
+    EXPECT_TRUE(w.view()->isVisible());
+    EXPECT_FALSE(w.currentMask().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositing, PreviewDrawing, ::testing::Bool());
