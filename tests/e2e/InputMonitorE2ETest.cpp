@@ -1,0 +1,248 @@
+// The X11 input monitor on a real X server, driven by xdotool through XTEST.
+
+#include "DesktopTest.h"
+
+#include "platform/x11/X11InputMonitor.h"
+
+#include <vector>
+
+namespace kelo::e2e {
+namespace {
+
+using platform::KeyEvent;
+using platform::Modifiers;
+using platform::MouseEvent;
+using platform::MouseEventType;
+using platform::X11InputMonitor;
+using EnvValues = std::map<QString, std::optional<QString>>;
+
+class InputMonitorE2E : public DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ensureCoreApplication();
+        env = std::make_unique<ScopedEnv>(inProcessEnv(*desktop));
+        monitor = std::make_unique<X11InputMonitor>();
+        QObject::connect(monitor.get(), &X11InputMonitor::keyDown,
+                         [this](const KeyEvent& e) { downs.push_back(e); });
+        QObject::connect(monitor.get(), &X11InputMonitor::keyUp,
+                         [this](const KeyEvent& e) { ups.push_back(e); });
+        QObject::connect(monitor.get(), &X11InputMonitor::mouseEvent,
+                         [this](const MouseEvent& e) { mouse.push_back(e); });
+        QObject::connect(monitor.get(), &X11InputMonitor::modifiersChanged,
+                         [this](const Modifiers& m) { modifiers.push_back(m); });
+    }
+    void TearDown() override {
+        monitor.reset();
+        env.reset();
+    }
+
+    bool xdo(const QStringList& args) { return desktop->xdotool(args); }
+    std::unique_ptr<TestClient> focusedClient() {
+        ClientOptions o;
+        o.logKeys = true;
+        auto client = openClient(o);
+        if (client) {
+            EXPECT_TRUE(waitUntil(
+                [&] { return desktop->probe().activeWindow() == client->window(); }));
+        }
+        return client;
+    }
+
+    std::unique_ptr<ScopedEnv> env;
+    std::unique_ptr<X11InputMonitor> monitor;
+    std::vector<KeyEvent> downs, ups;
+    std::vector<MouseEvent> mouse;
+    std::vector<Modifiers> modifiers;
+};
+
+Modifiers mods(bool command, bool option, bool control, bool shift) {
+    return {command, option, control, shift};
+}
+
+TEST_F(InputMonitorE2E, CtrlAltLeftIsOneKeyDownAndStillReachesTheFocusedClient) {
+    auto client = focusedClient();
+    ASSERT_TRUE(client);
+    ASSERT_TRUE(monitor->start(X11InputMonitor::Keys));
+    ASSERT_TRUE(monitor->isRunning());
+
+    ASSERT_TRUE(xdo({"key", "ctrl+alt+Left"}));
+    ASSERT_TRUE(waitUntil([&] { return !ups.empty(); }));
+    pumpFor(100ms);
+
+    ASSERT_EQ(downs.size(), 1u) << "modifier keys are no key-downs";
+    EXPECT_EQ(downs[0].keyCode, 123);
+    EXPECT_EQ(downs[0].modifiers, mods(false, true, true, false));
+    EXPECT_FALSE(downs[0].autoRepeat);
+    ASSERT_EQ(ups.size(), 1u);
+    EXPECT_EQ(ups[0].keyCode, 123);
+    ASSERT_FALSE(modifiers.empty());
+    EXPECT_EQ(modifiers.back(), Modifiers{});
+
+    // Listen-only: the client got the arrow with Control (4) and Mod1 (8) down.
+    EXPECT_TRUE(waitUntil([&] {
+        return client->keyLog().filter(QStringLiteral("state=12")).size() == 1;
+    })) << client->keyLog().join(u'\n').toStdString();
+}
+
+TEST_F(InputMonitorE2E, KeysMapToPositionsModifiersAndText) {
+    ASSERT_TRUE(monitor->start(X11InputMonitor::Keys));
+    struct Case {
+        const char* keys;
+        std::int64_t code;
+        Modifiers modifiers;
+        const char* text; // nullptr: not checked
+    } cases[] = {
+        {"ctrl+alt+shift+period", 47, mods(false, true, true, true), nullptr},
+        {"ctrl+alt+shift+comma", 43, mods(false, true, true, true), nullptr},
+        {"super+Return", 36, mods(true, false, false, false), nullptr},
+        {"alt+space", 49, mods(false, true, false, false), " "},
+        {"shift+a", 0, mods(false, false, false, true), "A"},
+        {"u", 32, Modifiers{}, "u"},
+        {"F5", 96, Modifiers{}, nullptr},
+        {"KP_Enter", -1, Modifiers{}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        downs.clear();
+        ups.clear();
+        ASSERT_TRUE(xdo({"key", c.keys}));
+        ASSERT_TRUE(waitUntil([&] { return !ups.empty(); }));
+        ASSERT_EQ(downs.size(), 1u);
+        EXPECT_EQ(downs[0].keyCode, c.code);
+        EXPECT_EQ(downs[0].modifiers, c.modifiers);
+        if (c.text) {
+            EXPECT_EQ(downs[0].text, QString::fromUtf8(c.text));
+        }
+    }
+}
+
+TEST_F(InputMonitorE2E, AHeldKeyIsOnePressAndASecondPressIsARepeat) {
+    ASSERT_TRUE(monitor->start(X11InputMonitor::Keys));
+    ASSERT_TRUE(xdo({"keydown", "a"}));
+    ASSERT_TRUE(waitUntil([&] { return !downs.empty(); }));
+    pumpFor(800ms); // past the server's auto-repeat delay
+    ASSERT_TRUE(xdo({"keyup", "a"}));
+    ASSERT_TRUE(waitUntil([&] { return !ups.empty(); }));
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_FALSE(downs[0].autoRepeat);
+    EXPECT_EQ(downs[0].keyCode, 0);
+    EXPECT_EQ(downs[0].text, QStringLiteral("a"));
+
+    downs.clear();
+    ups.clear();
+    ASSERT_TRUE(xdo({"keydown", "a"}));
+    ASSERT_TRUE(xdo({"keydown", "a"}));
+    ASSERT_TRUE(xdo({"keyup", "a"}));
+    ASSERT_TRUE(waitUntil([&] { return !ups.empty(); }));
+    ASSERT_EQ(downs.size(), 2u);
+    EXPECT_FALSE(downs[0].autoRepeat);
+    EXPECT_TRUE(downs[1].autoRepeat);
+    EXPECT_EQ(ups.size(), 1u);
+}
+
+TEST_F(InputMonitorE2E, ACommandDragGivesDownOneTickPerBatchAndUp) {
+    auto client = focusedClient();
+    ASSERT_TRUE(client);
+    ASSERT_TRUE(monitor->start(X11InputMonitor::Keys | X11InputMonitor::Mouse));
+    auto c = *client->clientRect();
+    ASSERT_TRUE(xdo({"mousemove", QString::number(c.x + 50), QString::number(c.y + 50)}));
+    ASSERT_TRUE(xdo({"keydown", "super"}));
+    ASSERT_TRUE(waitUntil([&] { return !modifiers.empty() && modifiers.back().command; }));
+    ASSERT_TRUE(xdo({"mousedown", "1"}));
+    ASSERT_TRUE(waitUntil([&] { return !mouse.empty(); }));
+    ASSERT_EQ(mouse.size(), 1u);
+    EXPECT_EQ(mouse[0].type, MouseEventType::LeftDown);
+    EXPECT_EQ(mouse[0].location, (Point{double(c.x + 50), double(c.y + 50)}));
+    EXPECT_TRUE(mouse[0].modifiers.command);
+
+    // Twenty moves queue up while the loop is busy: one tick, at the newest position.
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(xdo({"mousemove_relative", "--", "5", "2"}));
+    ASSERT_TRUE(waitUntil([&] { return mouse.size() >= 2; }));
+    pumpFor(200ms);
+    ASSERT_EQ(mouse.size(), 2u);
+    EXPECT_EQ(mouse[1].type, MouseEventType::LeftDragged);
+    EXPECT_EQ(mouse[1].location, (Point{double(c.x + 150), double(c.y + 90)}));
+    EXPECT_TRUE(mouse[1].modifiers.command);
+
+    ASSERT_TRUE(xdo({"mousemove_relative", "--", "-10", "0"}));
+    ASSERT_TRUE(waitUntil([&] { return mouse.size() >= 3; }));
+    EXPECT_EQ(mouse[2].type, MouseEventType::LeftDragged);
+    EXPECT_EQ(mouse[2].location.x, double(c.x + 140));
+
+    ASSERT_TRUE(xdo({"mouseup", "1"}));
+    ASSERT_TRUE(xdo({"keyup", "super"}));
+    ASSERT_TRUE(waitUntil([&] { return mouse.size() >= 4 && !modifiers.back().command; }));
+    EXPECT_EQ(mouse.back().type, MouseEventType::LeftUp);
+    EXPECT_TRUE(mouse.back().modifiers.command);
+    EXPECT_TRUE(downs.empty()) << "Super alone is no key-down";
+
+    // With the button up, motion is no drag.
+    mouse.clear();
+    ASSERT_TRUE(xdo({"mousemove_relative", "--", "30", "30"}));
+    pumpFor(300ms);
+    EXPECT_TRUE(mouse.empty());
+}
+
+TEST_F(InputMonitorE2E, MotionWithoutAButtonAndOtherButtonsEmitNothing) {
+    ASSERT_TRUE(monitor->start(X11InputMonitor::Mouse));
+    ASSERT_TRUE(xdo({"mousemove", "400", "400"}));
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(xdo({"mousemove_relative", "--", "10", "10"}));
+    ASSERT_TRUE(xdo({"click", "3"}));
+    ASSERT_TRUE(xdo({"click", "4"}));
+    pumpFor(300ms);
+    EXPECT_TRUE(mouse.empty());
+    // A left click still arrives, so the silence above was no dead monitor.
+    ASSERT_TRUE(xdo({"click", "1"}));
+    EXPECT_TRUE(waitUntil([&] { return mouse.size() == 2; }));
+}
+
+TEST_F(InputMonitorE2E, AKeysMonitorReportsNoMouseAndStopEndsEverything) {
+    ASSERT_TRUE(monitor->start(X11InputMonitor::Keys));
+    ASSERT_TRUE(xdo({"click", "1"}));
+    ASSERT_TRUE(xdo({"key", "b"}));
+    ASSERT_TRUE(waitUntil([&] { return !ups.empty(); }));
+    EXPECT_TRUE(mouse.empty());
+
+    monitor->stop();
+    EXPECT_FALSE(monitor->isRunning());
+    downs.clear();
+    ASSERT_TRUE(xdo({"key", "b"}));
+    pumpFor(200ms);
+    EXPECT_TRUE(downs.empty());
+
+    // It can start again.
+    ASSERT_TRUE(monitor->start(X11InputMonitor::Keys));
+    ASSERT_TRUE(xdo({"key", "b"}));
+    EXPECT_TRUE(waitUntil([&] { return downs.size() == 1; }));
+}
+
+TEST(InputMonitorSession, WaylandAndMissingDisplaysCannotBeWatched) {
+    ensureCoreApplication();
+    {
+        ScopedEnv env(EnvValues{{QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-0")}});
+        X11InputMonitor monitor;
+        EXPECT_FALSE(monitor.start(X11InputMonitor::Keys));
+        EXPECT_FALSE(monitor.isRunning());
+    }
+    {
+        ScopedEnv env(EnvValues{{QStringLiteral("WAYLAND_DISPLAY"), std::nullopt},
+                       {QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland")}});
+        X11InputMonitor monitor;
+        EXPECT_FALSE(monitor.start(X11InputMonitor::Keys));
+    }
+    {
+        ScopedEnv env(EnvValues{{QStringLiteral("WAYLAND_DISPLAY"), std::nullopt},
+                       {QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11")},
+                       {QStringLiteral("DISPLAY"), QStringLiteral(":4093")}});
+        X11InputMonitor monitor;
+        EXPECT_FALSE(monitor.start(X11InputMonitor::Keys));
+    }
+}
+
+} // namespace
+} // namespace kelo::e2e
