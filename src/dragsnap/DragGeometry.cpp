@@ -1,0 +1,79 @@
+#include "dragsnap/DragGeometry.h"
+
+#include <QStringList>
+
+#include <cmath>
+
+namespace kelo::dragsnap {
+
+using windows::SnapEngine::Edge;
+
+double primaryHeight(platform::Screens& screens) {
+    const auto list = screens.screens();
+    return list.empty() ? 0.0 : list.front().frame.height;
+}
+
+std::optional<CursorScreen> screenUnderCursor(Point p, platform::Screens& screens) {
+    const auto list = screens.screens();
+    const double h = list.empty() ? 0.0 : list.front().frame.height;
+    const Point up = flipped(p, h);
+    std::optional<platform::ScreenInfo> found;
+    for (const auto& s : list)
+        if (s.frame.containsHalfOpen(up)) {
+            found = s;
+            break;
+        }
+    if (!found)
+        found = screens.mainScreen();
+    if (!found)
+        return std::nullopt;
+    return CursorScreen{*found, flipped(found->visibleFrame, h)};
+}
+
+Rect flippedRect(const Rect& r, platform::Screens& screens) {
+    return flipped(r, primaryHeight(screens));
+}
+
+bool rectsApproximatelyEqual(const Rect& a, const Rect& b, double tolerance) {
+    return std::abs(a.x - b.x) < tolerance && std::abs(a.y - b.y) < tolerance &&
+           std::abs(a.width - b.width) < tolerance && std::abs(a.height - b.height) < tolerance;
+}
+
+bool containsNonPrintableASCII(const QString& text) {
+    for (char32_t s : text.toUcs4())
+        if (s < 32 || s >= 128)
+            return true;
+    return false;
+}
+
+std::optional<Rect> guideRect(const std::vector<windows::SnapEngine::EdgeMovement>& movements,
+                              const Rect& live) {
+    if (movements.empty())
+        return std::nullopt;
+    switch (movements.front().edge) {
+    case Edge::left:
+        return Rect{live.minX() - 2, live.minY(), 4, live.height};
+    case Edge::right:
+        return Rect{live.maxX() - 2, live.minY(), 4, live.height};
+    case Edge::top:
+        return Rect{live.minX(), live.minY() - 2, live.width, 4};
+    case Edge::bottom:
+        return Rect{live.minX(), live.maxY() - 2, live.width, 4};
+    }
+    return std::nullopt;
+}
+
+QString describe(const Rect& r) {
+    return QStringLiteral("(%1, %2, %3, %4)").arg(r.x).arg(r.y).arg(r.width).arg(r.height);
+}
+
+QString describe(Point p) { return QStringLiteral("(%1, %2)").arg(p.x).arg(p.y); }
+
+QString describe(const std::vector<Rect>& rects) {
+    QStringList parts;
+    for (const auto& r : rects)
+        parts << describe(r);
+    return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+} // namespace kelo::dragsnap

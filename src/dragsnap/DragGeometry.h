@@ -1,0 +1,44 @@
+#pragma once
+
+#include "windows/SnapEngine.h"
+
+#include "platform/Geometry.h"
+#include "platform/Screens.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace kelo::dragsnap {
+
+// The screen under a top-left point, with its visible frame in top-left
+// coordinates: the first screen whose frame holds the point, else the main screen.
+struct CursorScreen {
+    platform::ScreenInfo screen;
+    Rect visibleFrame; // top-left coordinates
+};
+std::optional<CursorScreen> screenUnderCursor(Point topLeftPoint, platform::Screens& screens);
+
+// Height of the first screen's frame, 0 when there is none.
+double primaryHeight(platform::Screens& screens);
+
+// Between top-left and bottom-left global coordinates (its own inverse).
+Rect flippedRect(const Rect& r, platform::Screens& screens);
+
+// Each of minX, minY, width and height differs by strictly less than `tolerance`.
+bool rectsApproximatelyEqual(const Rect& a, const Rect& b, double tolerance);
+
+// Any character outside 32..127; false for the empty text.
+bool containsNonPrintableASCII(const QString& text);
+
+// A 4 pt bar centred on the first moved edge of `live`; none without movements.
+std::optional<Rect> guideRect(const std::vector<windows::SnapEngine::EdgeMovement>& movements,
+                              const Rect& live);
+
+// Texts for log messages.
+QString describe(const Rect& r);
+QString describe(Point p);
+QString describe(const std::vector<Rect>& rects);
+
+} // namespace kelo::dragsnap

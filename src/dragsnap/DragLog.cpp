@@ -1,0 +1,3 @@
+#include "dragsnap/DragLog.h"
+
+Q_LOGGING_CATEGORY(lcDrag, "kelo.drag")

@@ -1,0 +1,145 @@
+// The move tick and the picker keys of WindowDragController.
+#include "dragsnap/WindowDragController.h"
+
+#include "dragsnap/DragGeometry.h"
+#include "dragsnap/DragLog.h"
+#include "dragsnap/DragTargetPickerOverlay.h"
+
+#include "windows/SnapPreviewOverlay.h"
+
+namespace kelo::dragsnap {
+
+namespace SE = windows::SnapEngine;
+using windows::WindowManagerService;
+
+namespace {
+
+struct Target {
+    Point anchor;
+    std::optional<Rect> highlight;
+};
+
+// The point to search from: just beside the picked window's side nearest the
+// cursor, else the cursor itself.
+Target targetFor(const std::optional<DragTargetPickerState::Candidate>& picked, Point cursor,
+                 const Rect& visible) {
+    if (!picked)
+        return {cursor, std::nullopt};
+    const SE::Edge edge = SE::nearestEdge(picked->bounds, cursor);
+    return {SE::probePoint(edge, picked->bounds, visible), picked->bounds};
+}
+
+std::vector<Rect> boundsOf(const std::vector<WindowManagerService::WindowBounds>& list) {
+    std::vector<Rect> out;
+    out.reserve(list.size());
+    for (const auto& w : list)
+        out.push_back(w.bounds);
+    return out;
+}
+
+} // namespace
+
+std::vector<WindowManagerService::WindowBounds> WindowDragController::obstacles() {
+    auto list = windowService_.listWindowBounds();
+    std::erase_if(list, [this](const WindowManagerService::WindowBounds& w) {
+        return session_->windowID ? w.windowID == *session_->windowID : w.pid == session_->pid;
+    });
+    return list;
+}
+
+void WindowDragController::moveTick(Point cursor) {
+    if (!dragSnapEnabled())
+        return;
+    const auto screen = screenUnderCursor(cursor, platform_.screens());
+    if (!screen)
+        return;
+
+    const auto others = obstacles();
+    std::vector<DragTargetPickerState::Candidate> candidates;
+    candidates.reserve(others.size());
+    for (const auto& w : others)
+        candidates.push_back({w.windowID, w.pid, w.appName, w.title, w.bounds});
+    DragTargetPickerState& state = picker_.state();
+    state.setCandidates(std::move(candidates));
+    state.updateOrder(cursor);
+
+    if (!session_->pickerShown) {
+        picker_.show(cursor, screen->screen);
+        session_->pickerShown = true;
+    }
+
+    const Target target = targetFor(state.selectedCandidate(), cursor, screen->visibleFrame);
+    const std::vector<Rect> rects = boundsOf(others);
+    const Rect free = SE::availableRect(target.anchor, rects, screen->visibleFrame);
+
+    if (free.width <= kSmallestTarget || free.height <= kSmallestTarget) {
+        qCDebug(lcDrag, "move: %ld obstacles, anchor=%s → rect too small (%s), skipping this tick",
+                static_cast<long>(rects.size()), qPrintable(describe(target.anchor)),
+                qPrintable(describe(free)));
+        session_->lastAvailableRect.reset();
+        return;
+    }
+    if (session_->lastAvailableRect &&
+        rectsApproximatelyEqual(*session_->lastAvailableRect, free, kUnchangedTarget))
+        return;
+
+    qCDebug(lcDrag, "move: %ld obstacles %s, anchor=%s → rect=%s (screen bounds=%s)",
+            static_cast<long>(rects.size()), qPrintable(describe(rects)),
+            qPrintable(describe(target.anchor)), qPrintable(describe(free)),
+            qPrintable(describe(screen->visibleFrame)));
+    if (session_->lastAvailableRect)
+        playHaptic();
+    session_->lastAvailableRect = free;
+    std::optional<Rect> highlight;
+    if (target.highlight)
+        highlight = flippedRect(*target.highlight, platform_.screens());
+    preview_.showPersistent(flippedRect(free, platform_.screens()), std::nullopt, highlight,
+                            std::nullopt, screen->screen);
+}
+
+void WindowDragController::handleKey(std::int64_t keyCode,
+                                     const std::optional<QString>& characters) {
+    if (!dragSnapEnabled() || !session_ || !commandHeld_ || session_->mode != SE::DragMode::move)
+        return;
+    DragTargetPickerState& state = picker_.state();
+    switch (keyCode) {
+    case kKeyTab:
+    case kKeyDown:
+        state.moveSelection(+1);
+        break;
+    case kKeyUp:
+        state.moveSelection(-1);
+        break;
+    case kKeyDelete:
+        state.deleteBackward();
+        break;
+    default:
+        if (!characters || characters->isEmpty() || containsNonPrintableASCII(*characters))
+            return;
+        state.appendSearchText(*characters);
+        break;
+    }
+    retargetFromPicker();
+}
+
+void WindowDragController::retargetFromPicker() {
+    const auto screen = screenUnderCursor(lastCursorPoint_, platform_.screens());
+    if (!screen)
+        return;
+    const auto picked = picker_.state().selectedCandidate();
+    if (!picked)
+        return;
+    const auto rects = boundsOf(obstacles());
+    const Target target = targetFor(picked, lastCursorPoint_, screen->visibleFrame);
+    const Rect free = SE::availableRect(target.anchor, rects, screen->visibleFrame);
+    if (free.width > kSmallestTarget && free.height > kSmallestTarget)
+        session_->lastAvailableRect = free;
+    else
+        session_->lastAvailableRect.reset();
+    playHaptic();
+    preview_.showPersistent(flippedRect(free, platform_.screens()), std::nullopt,
+                            flippedRect(picked->bounds, platform_.screens()), std::nullopt,
+                            screen->screen);
+}
+
+} // namespace kelo::dragsnap

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "windows/SnapEngine.h"
+
+#include "platform/Geometry.h"
+#include "platform/WindowSystem.h"
+
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace kelo::dragsnap {
+
+// The one drag the controller follows, from mouse-down to mouse-up.
+struct DragSession {
+    platform::WindowId window = 0; // the dragged client window
+    platform::Pid pid = 0;
+    // The listed window it matched; absent when its process lists none.
+    std::optional<platform::WindowId> windowID;
+    Rect originalFrame;
+    // Decided once; never changes within the session.
+    std::optional<windows::SnapEngine::DragMode> mode;
+    Rect lastLiveFrame;
+    std::optional<Rect> lastAvailableRect; // the move's current snap target
+    std::optional<std::vector<windows::SnapEngine::WindowSnapshot>> neighborSnapshots;
+    std::optional<std::map<platform::WindowId, platform::WindowId>> neighborWindows;
+    bool firedResizeHaptic = false;
+    bool pickerShown = false;
+};
+
+} // namespace kelo::dragsnap

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "dragsnap/DragTargetPickerState.h"
+#include "dragsnap/DragTargetPickerSurface.h"
+
+#include "platform/Scheduler.h"
+#include "platform/Screens.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+namespace kelo::dragsnap {
+
+// Owner of the "Align next to…" window: places it beside the cursor, fades it in
+// and out (0.12 s) and resets the picker's state whenever it hides.
+class DragTargetPickerOverlay final : public QObject {
+    Q_OBJECT
+public:
+    using SurfaceFactory =
+        std::function<std::unique_ptr<DragTargetPickerSurface>(DragTargetPickerState&)>;
+
+    // `scheduler` / `screens` null: the current platform's at every use.
+    // `factory` null: the QML window.
+    explicit DragTargetPickerOverlay(platform::Scheduler* scheduler = nullptr,
+                                     platform::Screens* screens = nullptr,
+                                     SurfaceFactory factory = {}, QObject* parent = nullptr);
+    ~DragTargetPickerOverlay() override;
+
+    static DragTargetPickerOverlay& shared();
+
+    DragTargetPickerState& state() { return state_; }
+    DragTargetPickerSurface* surface() const { return surface_.get(); }
+
+    // `cursor` in top-left global coordinates; `screen` the one under it.
+    void show(Point cursor, const platform::ScreenInfo& screen);
+    void hide();
+
+    // Bottom-left origin of a picker of `size` beside `cursor` (top-left), kept
+    // 8 pt inside `screenFrame` (bottom-left); the upper clamp wins.
+    static Point placement(Point cursor, Size size, const Rect& screenFrame,
+                           double primaryHeight);
+
+    static constexpr platform::Millis kFade{120};
+    static constexpr double kDefaultWidth = 280;
+    static constexpr double kDefaultHeight = 140;
+
+private:
+    enum class Fade { none, in, out };
+    platform::Scheduler& scheduler() const;
+    platform::Screens& screens() const;
+    void startFade(Fade kind);
+    void fadeStep();
+
+    platform::Scheduler* scheduler_;
+    platform::Screens* screens_;
+    SurfaceFactory factory_;
+    DragTargetPickerState state_;
+    std::unique_ptr<DragTargetPickerSurface> surface_;
+    std::unique_ptr<platform::Timer> fadeTimer_;
+    Fade fade_ = Fade::none;
+    double fadeFrom_ = 0;
+    std::chrono::steady_clock::time_point fadeStart_{};
+    // Bumped by every show, so a fade-out that a later show overtook never
+    // orders the window out.
+    quint64 generation_ = 0;
+    quint64 fadeGeneration_ = 0;
+};
+
+} // namespace kelo::dragsnap

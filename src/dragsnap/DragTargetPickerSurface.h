@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/Geometry.h"
+
+namespace kelo::dragsnap {
+
+// The window the picker is drawn in, as the overlay drives it. The real one is a
+// click-through, never-focused QML window; tests use a recording fake.
+class DragTargetPickerSurface {
+public:
+    virtual ~DragTargetPickerSurface() = default;
+    // The size the content wants right now.
+    virtual Size fittingSize() = 0;
+    // Places the window; top-left global coordinates.
+    virtual void setFrame(const Rect& topLeftFrame) = 0;
+    virtual void setOpacity(double opacity) = 0;
+    virtual double opacity() const = 0;
+    // Maps the window above all others without taking the focus.
+    virtual void orderFront() = 0;
+    virtual void orderOut() = 0;
+    virtual bool isShown() const = 0;
+};
+
+} // namespace kelo::dragsnap

@@ -1,0 +1,106 @@
+#include "dragsnap/DragTargetPickerWindow.h"
+
+#include "dragsnap/DragLog.h"
+
+#include "platform/Platform.h"
+
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickImageProvider>
+#include <QQuickItem>
+#include <QQuickView>
+
+#include <cmath>
+
+namespace kelo::dragsnap {
+
+namespace {
+
+// "image://dragsnapicon/<pid>": the running application's icon.
+class AppIconProvider final : public QQuickImageProvider {
+public:
+    AppIconProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
+    QImage requestImage(const QString& id, QSize* size, const QSize& requested) override {
+        bool ok = false;
+        const int pid = id.toInt(&ok);
+        QImage image;
+        if (ok && platform::Platform::hasCurrent()) {
+            const int want = requested.isValid() ? std::max(requested.width(), 16) : 40;
+            image = platform::Platform::current().applications().icon(pid, want);
+        }
+        if (size)
+            *size = image.size();
+        return image;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<DragTargetPickerSurface> DragTargetPickerWindow::create(
+    DragTargetPickerState& state) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return nullptr;
+    auto view = std::make_unique<QQuickView>();
+    view->setFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                   Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
+    QSurfaceFormat format = view->format();
+    format.setAlphaBufferSize(8);
+    view->setFormat(format);
+    view->setColor(Qt::transparent);
+    view->setResizeMode(QQuickView::SizeViewToRootObject);
+    view->engine()->addImageProvider(QStringLiteral("dragsnapicon"), new AppIconProvider);
+    const bool compositing =
+        platform::Platform::hasCurrent() &&
+        platform::Platform::current().screens().compositingActive();
+    view->setInitialProperties({{"pickerState", QVariant::fromValue(&state)},
+                                {"translucent", compositing}});
+    view->setSource(QUrl(QStringLiteral("qrc:/kelo/dragsnap/qml/DragTargetPickerView.qml")));
+    if (view->status() != QQuickView::Ready) {
+        for (const auto& e : view->errors())
+            qCWarning(lcDrag) << e.toString();
+        return nullptr;
+    }
+    return std::unique_ptr<DragTargetPickerSurface>(new DragTargetPickerWindow(std::move(view)));
+}
+
+DragTargetPickerWindow::DragTargetPickerWindow(std::unique_ptr<QQuickView> view)
+    : view_(std::move(view)) {}
+
+DragTargetPickerWindow::~DragTargetPickerWindow() = default;
+
+Size DragTargetPickerWindow::fittingSize() {
+    QQuickItem* root = view_->rootObject();
+    if (!root)
+        return {};
+    return {root->implicitWidth() > 0 ? root->implicitWidth() : root->width(),
+            root->implicitHeight() > 0 ? root->implicitHeight() : root->height()};
+}
+
+void DragTargetPickerWindow::setFrame(const Rect& f) {
+    // Frames are in X pixels; Qt places windows in device-independent pixels.
+    const double dpr = view_->devicePixelRatio() > 0 ? view_->devicePixelRatio() : 1.0;
+    if (QQuickItem* root = view_->rootObject()) {
+        root->setWidth(f.width / dpr);
+        root->setHeight(f.height / dpr);
+    }
+    view_->setGeometry(static_cast<int>(std::lround(f.x / dpr)),
+                       static_cast<int>(std::lround(f.y / dpr)),
+                       static_cast<int>(std::lround(f.width / dpr)),
+                       static_cast<int>(std::lround(f.height / dpr)));
+}
+
+void DragTargetPickerWindow::setOpacity(double opacity) { view_->setOpacity(opacity); }
+
+double DragTargetPickerWindow::opacity() const { return view_->opacity(); }
+
+void DragTargetPickerWindow::orderFront() {
+    view_->show();
+    view_->raise();
+}
+
+void DragTargetPickerWindow::orderOut() { view_->hide(); }
+
+bool DragTargetPickerWindow::isShown() const { return view_->isVisible(); }
+
+} // namespace kelo::dragsnap

@@ -1,0 +1,370 @@
+#include "dragsnap/WindowDragController.h"
+
+#include "dragsnap/DragGeometry.h"
+#include "dragsnap/DragLog.h"
+#include "dragsnap/DragTargetPickerOverlay.h"
+
+#include "windows/SnapPreviewOverlay.h"
+
+#include "platform/Settings.h"
+
+#include <cmath>
+
+namespace kelo::dragsnap {
+
+using windows::SnapEngine::DragMode;
+
+QPointer<WindowDragController> WindowDragController::current_;
+
+namespace {
+
+// Drops a timer without destroying it inside its own callback.
+void retire(platform::Scheduler& scheduler, std::unique_ptr<platform::Timer>& timer) {
+    if (!timer)
+        return;
+    timer->cancel();
+    std::shared_ptr<platform::Timer> spent(std::move(timer));
+    scheduler.post([spent] {});
+}
+
+const char* modeName(const std::optional<DragMode>& mode) {
+    if (!mode)
+        return "none";
+    return *mode == DragMode::move ? "move" : "resize";
+}
+
+} // namespace
+
+WindowDragController::WindowDragController()
+    : WindowDragController(platform::Platform::current(), windows::SnapPreviewOverlay::shared(),
+                           DragTargetPickerOverlay::shared()) {}
+
+WindowDragController::WindowDragController(platform::Platform& platform,
+                                           windows::SnapPreviewOverlay& preview,
+                                           DragTargetPickerOverlay& picker, QObject* parent)
+    : QObject(parent), platform_(platform), preview_(preview), picker_(picker),
+      windowService_(&platform) {
+    connect(&platform_.windows(), &platform::WindowSystem::frameChanged, this,
+            &WindowDragController::onFrameChanged);
+    connect(&platform_.windows(), &platform::WindowSystem::windowClosed, this,
+            &WindowDragController::onWindowClosed);
+}
+
+WindowDragController::~WindowDragController() { stop(); }
+
+WindowDragController* WindowDragController::current() { return current_.data(); }
+
+void WindowDragController::setCurrent(WindowDragController* controller) {
+    current_ = controller;
+}
+
+bool WindowDragController::dragSnapEnabled() const {
+    return Settings::shared().boolValue(QStringLiteral("dragSnapEnabled"));
+}
+
+bool WindowDragController::adjacentResizeEnabled() const {
+    return Settings::shared().boolValue(QStringLiteral("adjacentResizeEnabled"));
+}
+
+void WindowDragController::playHaptic() { platform_.haptics().alignment(); }
+
+// MARK: listening
+
+void WindowDragController::start() {
+    if (!platform_.permissions().accessibilityTrusted()) {
+        scheduleRetry();
+        return;
+    }
+    if (!monitor_) {
+        monitor_ = platform_.createInputMonitor();
+        if (monitor_) {
+            connect(monitor_.get(), &platform::InputMonitor::mouseEvent, this,
+                    &WindowDragController::onMouseEvent);
+            connect(monitor_.get(), &platform::InputMonitor::keyDown, this,
+                    &WindowDragController::onKeyDown);
+            connect(monitor_.get(), &platform::InputMonitor::modifiersChanged, this,
+                    &WindowDragController::onModifiers);
+        }
+    }
+    if (!monitor_ || !monitor_->start(platform::InputMonitor::Mouse | platform::InputMonitor::Keys)) {
+        qCCritical(lcDrag, "CGEvent.tapCreate returned nil — drag-to-snap will not function");
+        scheduleRetry();
+        return;
+    }
+    retire(platform_.scheduler(), retryTimer_);
+    qCDebug(lcDrag, "event tap created and enabled");
+}
+
+void WindowDragController::scheduleRetry() {
+    retire(platform_.scheduler(), retryTimer_);
+    QPointer<WindowDragController> weak(this);
+    retryTimer_ = platform_.scheduler().repeating(kRetryInterval, [weak] {
+        if (!weak || !weak->platform_.permissions().accessibilityTrusted())
+            return;
+        retire(weak->platform_.scheduler(), weak->retryTimer_);
+        weak->start();
+    });
+}
+
+void WindowDragController::stop() {
+    retire(platform_.scheduler(), retryTimer_);
+    if (monitor_) {
+        monitor_->stop();
+        monitor_->disconnect(this);
+        monitor_.reset();
+    }
+    session_.reset();
+    notifiedFrame_.reset();
+    pendingDrag_.reset();
+    // A running animation keeps itself alive until it ends.
+    activeAnimator_.reset();
+    endDragPreview();
+    picker_.hide();
+    if (current_ == this)
+        current_ = nullptr;
+}
+
+// MARK: event plumbing
+
+void WindowDragController::post(std::function<void(WindowDragController&)> handler) {
+    pendingDrag_.reset(); // later drags must not overtake this event
+    platform_.scheduler().post([handler = std::move(handler)] {
+        if (auto* c = current())
+            handler(*c);
+    });
+}
+
+void WindowDragController::postDrag(Point point, bool commandDown) {
+    if (pendingDrag_ && pendingDrag_->open && pendingDrag_->commandDown == commandDown) {
+        pendingDrag_->point = point;
+        return;
+    }
+    auto pending = std::make_shared<PendingDrag>(PendingDrag{point, commandDown, true});
+    pendingDrag_ = pending;
+    platform_.scheduler().post([pending] {
+        pending->open = false;
+        if (auto* c = current()) {
+            if (c->pendingDrag_ == pending)
+                c->pendingDrag_.reset();
+            c->handleDrag(pending->point, pending->commandDown);
+        }
+    });
+}
+
+void WindowDragController::onMouseEvent(const platform::MouseEvent& event) {
+    if (!current())
+        return;
+    const Point p = event.location;
+    switch (event.type) {
+    case platform::MouseEventType::LeftDown:
+        post([p](WindowDragController& c) { c.handleMouseDown(p); });
+        break;
+    case platform::MouseEventType::LeftUp:
+        post([p](WindowDragController& c) { c.handleMouseUp(p); });
+        break;
+    case platform::MouseEventType::LeftDragged:
+        postDrag(p, event.modifiers.command);
+        break;
+    }
+}
+
+void WindowDragController::onKeyDown(const platform::KeyEvent& event) {
+    if (!current() || event.autoRepeat)
+        return;
+    const std::int64_t code = event.keyCode;
+    std::optional<QString> chars;
+    if (!event.text.isEmpty())
+        chars = event.text;
+    post([code, chars](WindowDragController& c) { c.handleKey(code, chars); });
+}
+
+void WindowDragController::onModifiers(const platform::Modifiers& modifiers) {
+    if (!current())
+        return;
+    const bool down = modifiers.command;
+    post([down](WindowDragController& c) { c.handleFlagsChanged(down); });
+}
+
+void WindowDragController::onFrameChanged(platform::WindowId window, const Rect& frame) {
+    if (!session_ || session_->window != window)
+        return;
+    notifiedFrame_ = frame;
+    // The window manager moves the window after the pointer: run the tick again
+    // on the frame it settled on.
+    // A drag still waiting reads this frame anyway.
+    if (commandHeld_ && current() && !(pendingDrag_ && pendingDrag_->open))
+        postDrag(lastCursorPoint_, true);
+}
+
+void WindowDragController::onWindowClosed(platform::WindowId window) {
+    if (activeAnimator_ && activeAnimator_->window() == window) {
+        activeAnimator_->cancel();
+        activeAnimator_.reset();
+    }
+    if (!session_)
+        return;
+    if (session_->window == window) {
+        session_.reset();
+        notifiedFrame_.reset();
+        endDragPreview();
+        picker_.hide();
+        return;
+    }
+    if (session_->neighborWindows)
+        session_->neighborWindows->erase(window);
+}
+
+// MARK: session
+
+void WindowDragController::handleMouseDown(Point point) {
+    session_.reset();
+    notifiedFrame_.reset();
+    if (!dragSnapEnabled() && !adjacentResizeEnabled()) {
+        qCDebug(lcDrag, "mouseDown at %.*f,%.*f — both features disabled in Settings", 0, point.x,
+                0, point.y);
+        return;
+    }
+    const auto hit = windowService_.hitTestWindow(point);
+    if (!hit) {
+        qCDebug(lcDrag,
+                "mouseDown at %.*f,%.*f — AX hit-test found no window (nil elementRef, or no "
+                "ancestor with AXWindow role)",
+                0, point.x, 0, point.y);
+        return;
+    }
+    if (hit->pid == platform_.applications().ownPid()) {
+        qCDebug(lcDrag, "mouseDown hit Kelo's own window — ignoring");
+        return;
+    }
+    // Grabbing the window that is still gliding into place takes it back.
+    if (activeAnimator_ && activeAnimator_->window() == hit->window) {
+        activeAnimator_->cancel();
+        activeAnimator_.reset();
+    }
+    const auto frame = windowService_.frame(hit->window);
+    if (!frame) {
+        qCDebug(lcDrag, "mouseDown hit pid %d but AXPosition/AXSize read failed", hit->pid);
+        return;
+    }
+
+    std::optional<platform::WindowId> matched;
+    long ofProcess = 0;
+    double best = 0;
+    for (const auto& w : windowService_.listWindows()) {
+        if (w.pid != hit->pid)
+            continue;
+        ++ofProcess;
+        const double d = std::abs(w.bounds.x - frame->x) + std::abs(w.bounds.y - frame->y) +
+                         std::abs(w.bounds.width - frame->width) +
+                         std::abs(w.bounds.height - frame->height);
+        if (!matched || d < best) {
+            matched = w.windowID;
+            best = d;
+        }
+    }
+
+    lastCursorPoint_ = point;
+    DragSession s;
+    s.window = hit->window;
+    s.pid = hit->pid;
+    s.windowID = matched;
+    s.originalFrame = *frame;
+    s.lastLiveFrame = *frame;
+    session_ = s;
+    qCDebug(lcDrag,
+            "drag session started: pid=%d windowID=%u (correlated against %ld windows for that "
+            "pid) frame=%s",
+            s.pid, matched.value_or(0), ofProcess, qPrintable(describe(s.originalFrame)));
+}
+
+std::optional<Rect> WindowDragController::readLiveFrame() {
+    if (notifiedFrame_)
+        return notifiedFrame_;
+    return windowService_.frame(session_->window);
+}
+
+void WindowDragController::handleDrag(Point point, bool commandDown) {
+    commandHeld_ = commandDown;
+    lastCursorPoint_ = point;
+    if (!session_)
+        return;
+    if (!commandDown) {
+        if (session_->mode) {
+            endDragPreview();
+            picker_.hide();
+            session_->lastAvailableRect.reset();
+            session_->pickerShown = false;
+        }
+        return;
+    }
+    const auto live = readLiveFrame();
+    if (!live || *live == session_->lastLiveFrame)
+        return;
+    session_->lastLiveFrame = *live;
+
+    if (!session_->mode) {
+        const Rect& o = session_->originalFrame;
+        if (std::abs(live->width - o.width) > kResizeThreshold ||
+            std::abs(live->height - o.height) > kResizeThreshold)
+            session_->mode = DragMode::resize;
+        else if (std::abs(live->x - o.x) > kMoveThreshold || std::abs(live->y - o.y) > kMoveThreshold)
+            session_->mode = DragMode::move;
+        else
+            return;
+        qCDebug(lcDrag, "classified as %s — original=%s live=%s", modeName(session_->mode),
+                qPrintable(describe(o)), qPrintable(describe(*live)));
+    }
+    if (*session_->mode == DragMode::move)
+        moveTick(point);
+    else
+        resizeTick(point);
+}
+
+void WindowDragController::handleFlagsChanged(bool commandDown) { commandHeld_ = commandDown; }
+
+void WindowDragController::handleMouseUp(Point point) {
+    qCDebug(lcDrag, "drag session ended: hadSession=%s mode=%s", session_ ? "true" : "false",
+            session_ ? modeName(session_->mode) : "none");
+    endDragPreview();
+    picker_.hide();
+    if (session_ && commandHeld_ && session_->mode == DragMode::move &&
+        session_->lastAvailableRect) {
+        if (const auto screen = screenUnderCursor(point, platform_.screens()))
+            startSnap(*screen);
+    }
+    session_.reset();
+    notifiedFrame_.reset();
+}
+
+void WindowDragController::startSnap(const CursorScreen& screen) {
+    playHaptic();
+    // A new snap takes over from one still running.
+    if (activeAnimator_)
+        activeAnimator_->cancel();
+    const platform::WindowId window = session_->window;
+    const platform::Pid pid = session_->pid;
+    QPointer<WindowDragController> weak(this);
+    platform::Platform* platform = &platform_;
+    activeAnimator_ = std::make_shared<SnapAnimator>(
+        platform_.windows(), platform_.scheduler(), window, session_->lastLiveFrame,
+        *session_->lastAvailableRect, [weak, platform, window, pid] {
+            if (weak)
+                weak->activeAnimator_.reset();
+            // Raising through the window manager activates the window's
+            // application too; activating by process only when that failed
+            // keeps another window of the same application from coming up.
+            if (!windows::WindowManagerService(platform).raise(window) &&
+                platform->applications().app(pid))
+                platform->applications().activate(pid);
+        });
+    activeAnimator_->start(refreshInterval(screen.screen.name));
+}
+
+void WindowDragController::endDragPreview() {
+    if (!preview_.isPersistent())
+        return;
+    preview_.setPersistent(false);
+    preview_.hide();
+}
+
+} // namespace kelo::dragsnap

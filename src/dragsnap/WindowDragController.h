@@ -1,0 +1,123 @@
+#pragma once
+
+#include "dragsnap/DragSession.h"
+#include "dragsnap/SnapAnimator.h"
+
+#include "windows/WindowManagerService.h"
+
+#include "platform/InputMonitor.h"
+#include "platform/Platform.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+namespace kelo::windows {
+class SnapPreviewOverlay;
+}
+
+namespace kelo::dragsnap {
+
+class DragTargetPickerOverlay;
+struct CursorScreen;
+
+// Follows each left-button drag of another application's window through a
+// listen-only input monitor. With Super held it classifies the drag once as a
+// move or a resize: a move snaps into the free space beside a window picked in
+// the "Align next to…" list, a resize makes the touching neighbours follow the
+// moved edge. Main thread only; every input event is handled on a later turn, in
+// arrival order, through `current()`.
+class WindowDragController final : public QObject {
+    Q_OBJECT
+public:
+    // The real desktop and the shared overlays.
+    WindowDragController();
+    WindowDragController(platform::Platform& platform, windows::SnapPreviewOverlay& preview,
+                         DragTargetPickerOverlay& picker, QObject* parent = nullptr);
+    ~WindowDragController() override;
+
+    // The running controller (weak), set by its owner.
+    static WindowDragController* current();
+    static void setCurrent(WindowDragController* controller);
+
+    // Starts the input monitor, or retries every 1.5 s until it can.
+    void start();
+    // Removes the monitor and ends the session, the preview and the picker.
+    void stop();
+
+    void handleMouseDown(Point point);
+    void handleDrag(Point point, bool commandDown);
+    void handleFlagsChanged(bool commandDown);
+    void handleKey(std::int64_t keyCode, const std::optional<QString>& characters);
+    void handleMouseUp(Point point);
+
+    const std::optional<DragSession>& session() const { return session_; }
+    bool commandHeld() const { return commandHeld_; }
+    Point lastCursorPoint() const { return lastCursorPoint_; }
+    SnapAnimator* activeAnimator() const { return activeAnimator_.get(); }
+    bool isListening() const { return monitor_ && monitor_->isRunning(); }
+    bool isRetrying() const { return retryTimer_ != nullptr; }
+
+    static constexpr platform::Millis kRetryInterval{1500};
+    static constexpr double kResizeThreshold = 6.0;
+    static constexpr double kMoveThreshold = 1.5;
+    static constexpr double kSmallestTarget = 40.0;
+    static constexpr double kUnchangedTarget = 2.0;
+    static constexpr double kEdgeThreshold = 1.5;
+    static constexpr double kTouchTolerance = 3.0;
+
+    // Key-position codes of the picker keys.
+    static constexpr std::int64_t kKeyTab = 48;
+    static constexpr std::int64_t kKeyDelete = 51;
+    static constexpr std::int64_t kKeyDown = 125;
+    static constexpr std::int64_t kKeyUp = 126;
+
+private:
+    void scheduleRetry();
+    void onMouseEvent(const platform::MouseEvent& event);
+    void onKeyDown(const platform::KeyEvent& event);
+    void onModifiers(const platform::Modifiers& modifiers);
+    void onFrameChanged(platform::WindowId window, const Rect& frame);
+    void onWindowClosed(platform::WindowId window);
+    void postDrag(Point point, bool commandDown);
+    void post(std::function<void(WindowDragController&)> handler);
+
+    std::optional<Rect> readLiveFrame();
+    void moveTick(Point cursor);
+    void resizeTick(Point cursor);
+    void retargetFromPicker();
+    void applyNeighborResizes(const std::vector<windows::SnapEngine::NeighborResize>& resizes,
+                              const std::map<platform::WindowId, platform::WindowId>& windows);
+    std::vector<windows::WindowManagerService::WindowBounds> obstacles();
+    void endDragPreview();
+    void startSnap(const CursorScreen& screen);
+    bool dragSnapEnabled() const;
+    bool adjacentResizeEnabled() const;
+    void playHaptic();
+
+    platform::Platform& platform_;
+    windows::SnapPreviewOverlay& preview_;
+    DragTargetPickerOverlay& picker_;
+    windows::WindowManagerService windowService_;
+    std::unique_ptr<platform::InputMonitor> monitor_;
+    std::unique_ptr<platform::Timer> retryTimer_;
+    bool commandHeld_ = false;
+    std::optional<DragSession> session_;
+    std::shared_ptr<SnapAnimator> activeAnimator_;
+    Point lastCursorPoint_;
+    // The dragged window's frame as its last configure event gave it.
+    std::optional<Rect> notifiedFrame_;
+    // The newest drag waiting to run; later drags before it runs only update it.
+    struct PendingDrag {
+        Point point;
+        bool commandDown = false;
+        bool open = true;
+    };
+    std::shared_ptr<PendingDrag> pendingDrag_;
+
+    static QPointer<WindowDragController> current_;
+};
+
+} // namespace kelo::dragsnap

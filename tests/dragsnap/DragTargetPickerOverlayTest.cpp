@@ -1,0 +1,103 @@
+#include "dragsnap/DragTargetPickerOverlay.h"
+
+#include "FakePlatform.h"
+#include "FakeSurfaces.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using kelo::Point;
+using kelo::Rect;
+using kelo::Size;
+using kelo::dragsnap::DragTargetPickerOverlay;
+using kelo::test::FakePickerSurface;
+using kelo::test::FakePlatform;
+
+namespace {
+
+struct PlacementCase {
+    Point cursor;
+    Point origin; // bottom-left
+};
+
+class PickerPlacement : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(PickerPlacement, SitsBesideTheCursorInsideTheScreen) {
+    const auto& c = GetParam();
+    // A 1440 x 900 primary screen; the list is 280 x 140.
+    EXPECT_EQ(DragTargetPickerOverlay::placement(c.cursor, {280, 140}, {0, 0, 1440, 900}, 900),
+              c.origin);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PickerPlacement,
+    ::testing::Values(PlacementCase{{400, 300}, {428, 530}},
+                      // Near the right edge: left of cursor + 28, 8 pt from the edge.
+                      PlacementCase{{1300, 300}, {1152, 530}},
+                      // Near the bottom (top-left y large): pushed up to 8 pt.
+                      PlacementCase{{400, 890}, {428, 8}},
+                      PlacementCase{{400, 5}, {428, 752}}));
+
+TEST(PickerPlacement, NarrowScreenUpperClampWins) {
+    EXPECT_EQ(DragTargetPickerOverlay::placement({50, 100}, {280, 140}, {0, 0, 200, 900}, 900).x,
+              200 - 280 - 8);
+}
+
+struct PickerOverlayTest : ::testing::Test {
+    FakePlatform p;
+    FakePickerSurface* surface = nullptr;
+    DragTargetPickerOverlay overlay{&p.clock, &p.screenList, [this](auto&) {
+                                        auto s = std::make_unique<FakePickerSurface>();
+                                        surface = s.get();
+                                        return s;
+                                    }};
+    void SetUp() override { p.screenList.setSingle(1440, 900); }
+};
+
+TEST_F(PickerOverlayTest, ShowPlacesFadesInAndHideResetsAndOrdersOut) {
+    overlay.show({400, 300}, p.screenList.list[0]);
+    ASSERT_TRUE(surface);
+    // Bottom-left (428, 530) is top-left (428, 230).
+    EXPECT_EQ(surface->frame, (Rect{428, 230, 280, 140}));
+    EXPECT_TRUE(surface->shown);
+    EXPECT_EQ(surface->alpha, 0);
+    p.clock.advance(60ms);
+    EXPECT_GT(surface->alpha, 0.5); // ease-out
+    p.clock.advance(100ms);
+    EXPECT_EQ(surface->alpha, 1);
+
+    overlay.state().setCandidates({{1, 2, "A", "a", {}}});
+    overlay.hide();
+    EXPECT_TRUE(overlay.state().candidates().empty());
+    EXPECT_TRUE(surface->shown);
+    p.clock.advance(200ms);
+    EXPECT_FALSE(surface->shown);
+    EXPECT_EQ(surface->alpha, 0);
+
+    overlay.state().appendSearchText("x");
+    overlay.hide(); // already ordered out: only the reset
+    EXPECT_TRUE(overlay.state().searchText().isEmpty());
+    EXPECT_EQ(surface->orderOuts, 1);
+}
+
+TEST_F(PickerOverlayTest, ShowWithinTheFadeOutKeepsTheWindow) {
+    overlay.show({400, 300}, p.screenList.list[0]);
+    p.clock.advance(200ms);
+    overlay.hide();
+    p.clock.advance(50ms);
+    overlay.show({500, 300}, p.screenList.list[0]);
+    p.clock.advance(500ms);
+    EXPECT_TRUE(surface->shown);
+    EXPECT_EQ(surface->alpha, 1);
+    EXPECT_EQ(surface->orderOuts, 0);
+    EXPECT_EQ(surface->frame.x, 528);
+}
+
+TEST_F(PickerOverlayTest, HideWithoutWindowOnlyResets) {
+    overlay.state().appendSearchText("a");
+    overlay.hide();
+    EXPECT_FALSE(surface);
+    EXPECT_TRUE(overlay.state().searchText().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "dragsnap/DragTargetPickerSurface.h"
+
+#include "windows/SnapPreviewSurface.h"
+
+#include <vector>
+
+namespace kelo::test {
+
+// Records what the picker overlay asks of its window.
+class FakePickerSurface final : public dragsnap::DragTargetPickerSurface {
+public:
+    Size size{280, 140};
+    Rect frame;
+    double alpha = 1;
+    bool shown = false;
+    int orderFronts = 0;
+    int orderOuts = 0;
+
+    Size fittingSize() override { return size; }
+    void setFrame(const Rect& f) override { frame = f; }
+    void setOpacity(double o) override { alpha = o; }
+    double opacity() const override { return alpha; }
+    void orderFront() override {
+        shown = true;
+        ++orderFronts;
+    }
+    void orderOut() override {
+        shown = false;
+        ++orderOuts;
+    }
+    bool isShown() const override { return shown; }
+};
+
+class FakePreviewSurface final : public windows::SnapPreviewSurface {
+public:
+    bool shown = false;
+    int orderFronts = 0;
+    void cover(const platform::ScreenInfo&) override {}
+    void setOpacity(double) override {}
+    void animateOpacity(double, std::chrono::milliseconds, Curve) override {}
+    void orderFront() override {
+        shown = true;
+        ++orderFronts;
+    }
+    void orderOut() override { shown = false; }
+    bool isShown() const override { return shown; }
+};
+
+} // namespace kelo::test

@@ -1,0 +1,607 @@
+#include "DragFixture.h"
+
+#include "dragsnap/DragGeometry.h"
+
+#include <QLoggingCategory>
+
+using namespace std::chrono_literals;
+using kelo::Point;
+using kelo::Rect;
+using kelo::dragsnap::WindowDragController;
+using kelo::windows::SnapEngine::DragMode;
+
+namespace kelo::test {
+namespace {
+
+using DragController = DragFixture;
+
+// MARK: listening
+
+TEST_F(DragController, RetriesEveryInterval) {
+    controller->stop();
+    p.perms.trusted = false;
+    WindowDragController c(p, preview, picker);
+    WindowDragController::setCurrent(&c);
+    const auto before = p.inputMonitors.size();
+    c.start();
+    EXPECT_EQ(p.inputMonitors.size(), before);
+    EXPECT_TRUE(c.isRetrying());
+    p.clock.advance(3000ms);
+    EXPECT_EQ(p.inputMonitors.size(), before);
+    p.perms.trusted = true;
+    p.clock.advance(1499ms);
+    EXPECT_FALSE(c.isListening());
+    p.clock.advance(1ms);
+    EXPECT_TRUE(c.isListening());
+    EXPECT_EQ(monitor().kinds, platform::InputMonitor::Mouse | platform::InputMonitor::Keys);
+    EXPECT_FALSE(c.isRetrying());
+    EXPECT_EQ(p.clock.activeTimerCount(), 0u);
+}
+
+TEST_F(DragController, RefusedMonitorRetriesUntilItStarts) {
+    controller->stop();
+    p.inputAvailable = false;
+    WindowDragController c(p, preview, picker);
+    c.start();
+    EXPECT_FALSE(c.isListening());
+    p.clock.advance(1500ms);
+    EXPECT_EQ(monitor().startCalls, 2);
+    monitor().available = true;
+    p.clock.advance(1500ms);
+    EXPECT_TRUE(c.isListening());
+    EXPECT_FALSE(c.isRetrying());
+}
+
+TEST_F(DragController, StopEndsEverythingAndForgetsCurrent) {
+    addDragged();
+    mouseDown({900, 110});
+    drag({920, 110}, {820, 100, 400, 300});
+    ASSERT_TRUE(preview.isPersistent());
+    controller->stop();
+    EXPECT_FALSE(session());
+    EXPECT_FALSE(preview.isPersistent());
+    EXPECT_EQ(WindowDragController::current(), nullptr);
+    EXPECT_FALSE(controller->isListening());
+}
+
+TEST_F(DragController, EventsReachOnlyTheCurrentController) {
+    addDragged();
+    WindowDragController::setCurrent(nullptr);
+    mouseDown({900, 110});
+    EXPECT_FALSE(session());
+}
+
+TEST_F(DragController, HandlersRunLaterInArrivalOrderWithDragsCoalesced) {
+    addWindow(2, 20, "Alpha", "a", {0, 25, 720, 875});
+    addDragged();
+    mouseDown({900, 110});
+    drag({920, 110}, {820, 100, 400, 300});
+    const int lists = p.windowSystem.listCalls;
+    for (int i = 1; i <= 3; ++i) {
+        monitor().playMouse(platform::MouseEventType::LeftDragged, {920.0 + i * 10, 110}, super());
+        p.windowSystem.moveBy(kDragged, {820.0 + i * 10, 100, 400, 300});
+    }
+    EXPECT_EQ(controller->lastCursorPoint(), (Point{920, 110})); // nothing ran yet
+    p.clock.runPosted();
+    EXPECT_EQ(p.windowSystem.listCalls, lists + 1);
+    EXPECT_EQ(controller->lastCursorPoint(), (Point{950, 110}));
+    EXPECT_EQ(session()->lastLiveFrame, (Rect{850, 100, 400, 300}));
+
+    // A key between two drags keeps its place.
+    monitor().playMouse(platform::MouseEventType::LeftDragged, {960, 110}, super());
+    p.windowSystem.moveBy(kDragged, {860, 100, 400, 300});
+    platform::KeyEvent tab;
+    tab.keyCode = WindowDragController::kKeyTab;
+    monitor().playKeyDown(tab);
+    monitor().playMouse(platform::MouseEventType::LeftDragged, {970, 110}, super());
+    p.windowSystem.moveBy(kDragged, {870, 100, 400, 300});
+    p.clock.runPosted();
+    // The first tick already reads the newest frame, so the last drag finds it
+    // unchanged: tick, then the key's retarget, then nothing.
+    EXPECT_EQ(p.windowSystem.listCalls, lists + 3);
+    EXPECT_EQ(controller->lastCursorPoint(), (Point{970, 110}));
+}
+
+TEST_F(DragController, AutoRepeatedKeysAreIgnored) {
+    addWindow(2, 20, "Alpha", "a", {0, 25, 720, 875});
+    addDragged();
+    mouseDown({900, 110});
+    drag({920, 110}, {820, 100, 400, 300});
+    const int haptics = p.haptic.count;
+    platform::KeyEvent e;
+    e.keyCode = WindowDragController::kKeyTab;
+    e.autoRepeat = true;
+    monitor().playKeyDown(e);
+    p.clock.runPosted();
+    EXPECT_EQ(p.haptic.count, haptics);
+}
+
+// MARK: session
+
+TEST_F(DragController, SessionStartsOnlyOnAnotherAppsReadableWindow) {
+    addDragged();
+    addWindow(5, 4242, "kelo", "panel", {0, 600, 300, 200}); // this program's own
+    mouseDown({10, 610});
+    EXPECT_FALSE(session());
+    mouseDown({1430, 890}); // desktop
+    EXPECT_FALSE(session());
+    mouseDown({900, 110});
+    ASSERT_TRUE(session());
+    EXPECT_EQ(session()->window, kDragged);
+    EXPECT_EQ(session()->windowID, kDragged);
+    EXPECT_EQ(session()->originalFrame, kDraggedFrame);
+
+    p.settings.setValue("dragSnapEnabled", false);
+    p.settings.setValue("adjacentResizeEnabled", false);
+    mouseDown({900, 110});
+    EXPECT_FALSE(session());
+}
+
+TEST_F(DragController, MatchesTheNearestListedWindowOfTheProcess) {
+    // Hit-test answers a window the listing does not report (too small), so the
+    // nearest listed window of that process is taken, the frontmost on a tie.
+    addWindow(11, 10, "Dragged", "far", {0, 500, 400, 300});
+    addWindow(12, 10, "Dragged", "near", {810, 100, 400, 300});
+    addWindow(13, 10, "Dragged", "near too", {790, 100, 400, 300});
+    p.windowSystem.add({.id = kDragged, .pid = 10, .ownerName = "Dragged", .title = "tiny",
+                        .frame = kDraggedFrame, .layer = 3});
+    p.windowSystem.scriptedHit = [](Point) { return kDragged; };
+    mouseDown({900, 110});
+    ASSERT_TRUE(session());
+    EXPECT_EQ(session()->windowID, 12u);
+
+    p.windowSystem.remove(11);
+    p.windowSystem.remove(12);
+    p.windowSystem.remove(13);
+    mouseDown({900, 110});
+    ASSERT_TRUE(session());
+    EXPECT_FALSE(session()->windowID);
+}
+
+struct ClassifyCase {
+    Rect live;
+    std::optional<DragMode> mode;
+};
+
+class Classification : public DragFixture,
+                       public ::testing::WithParamInterface<ClassifyCase> {};
+
+TEST_P(Classification, DecidesOnceStrictly) {
+    addDragged();
+    mouseDown({900, 110});
+    drag({905, 110}, GetParam().live);
+    EXPECT_EQ(session()->mode, GetParam().mode);
+    if (!GetParam().mode)
+        return;
+    // Decided once: a later change of the other kind leaves it.
+    drag({990, 110}, {700, 50, 600, 600});
+    EXPECT_EQ(session()->mode, GetParam().mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Classification,
+    ::testing::Values(ClassifyCase{{801.5, 101.5, 406, 306}, std::nullopt},
+                      ClassifyCase{{798.5, 98.5, 394, 294}, std::nullopt},
+                      ClassifyCase{{800, 100, 406.5, 300}, DragMode::resize},
+                      ClassifyCase{{800, 100, 400, 293.9}, DragMode::resize},
+                      ClassifyCase{{801.6, 100, 400, 300}, DragMode::move},
+                      ClassifyCase{{800, 98.4, 400, 300}, DragMode::move},
+                      // The size test comes first.
+                      ClassifyCase{{790, 100, 410.5, 300}, DragMode::resize},
+                      // A left-edge drag whose first change is mostly origin.
+                      ClassifyCase{{790, 100, 406, 300}, DragMode::move}));
+
+TEST_F(DragController, WithoutSuperNothingHappensAndNoFrameIsRead) {
+    addWindow(2, 20, "Alpha", "a", {0, 25, 720, 875});
+    addDragged();
+    mouseDown({900, 110});
+    const int reads = p.windowSystem.frameReads;
+    drag({950, 110}, {850, 100, 400, 300}, false);
+    drag({990, 110}, {890, 100, 400, 300}, false);
+    EXPECT_EQ(p.windowSystem.frameReads, reads);
+    EXPECT_FALSE(session()->mode);
+    EXPECT_FALSE(preview.isPersistent());
+    EXPECT_FALSE(pickerSurface);
+
+    // Super pressed late: classified against the frame at mouse-down.
+    flags(true);
+    drag({991, 110}, {891, 100, 400, 300});
+    EXPECT_EQ(session()->mode, DragMode::move);
+    EXPECT_TRUE(pickerSurface && pickerSurface->shown);
+}
+
+TEST_F(DragController, ReleasingSuperHidesPickerAndPreviewAndForgetsTarget) {
+    addWindow(2, 20, "Alpha", "a", {0, 25, 720, 875});
+    addDragged();
+    mouseDown({900, 110});
+    drag({920, 110}, {820, 100, 400, 300});
+    ASSERT_TRUE(session()->lastAvailableRect);
+    flags(false); // only the flag changes
+    EXPECT_TRUE(preview.isPersistent());
+    drag({930, 110}, {830, 100, 400, 300}, false);
+    EXPECT_FALSE(preview.isPersistent());
+    EXPECT_FALSE(session()->lastAvailableRect);
+    EXPECT_FALSE(session()->pickerShown);
+    EXPECT_TRUE(picker.state().candidates().empty());
+    EXPECT_EQ(session()->mode, DragMode::move);
+    drag({940, 110}, {840, 100, 400, 300});
+    EXPECT_TRUE(session()->pickerShown);
+    EXPECT_TRUE(session()->lastAvailableRect);
+}
+
+TEST_F(DragController, KeyboardFlashIsNotCutShortByTheDrag) {
+    addDragged();
+    preview.flash({0, 0, 500, 500}, std::nullopt, std::nullopt, p.screenList.list[0]);
+    mouseDown({900, 110});
+    mouseUp({900, 110});
+    EXPECT_TRUE(previewSurface->shown);
+}
+
+// MARK: move tick
+
+TEST_F(DragController, MoveTargetsTheFreeSpaceBesideTheNearestWindow) {
+    addWindow(2, 20, "Alpha", "Left", {0, 25, 720, 875});
+    addDragged();
+    mouseDown({1000, 110});
+    drag({1000, 400}, {800, 390, 400, 300});
+    ASSERT_TRUE(session()->lastAvailableRect);
+    EXPECT_EQ(*session()->lastAvailableRect, (Rect{720, 25, 720, 875}));
+    EXPECT_EQ(preview.state().primary(), up({720, 25, 720, 875}));
+    EXPECT_EQ(preview.state().highlight(), up({0, 25, 720, 875}));
+    EXPECT_EQ(p.haptic.count, 0); // the first target comes without one
+
+    // A second window below the band lowers the bottom.
+    addWindow(3, 30, "Beta", "Below", {900, 500, 400, 300});
+    drag({1000, 401}, {800, 391, 400, 300});
+    EXPECT_EQ(*session()->lastAvailableRect, (Rect{720, 25, 720, 475}));
+    EXPECT_EQ(preview.state().highlight(), up({900, 500, 400, 300}));
+    EXPECT_EQ(p.haptic.count, 1);
+    EXPECT_EQ(picker.state().candidates().size(), 2u);
+
+    mouseUp({1000, 401});
+    EXPECT_EQ(p.haptic.count, 2);
+    EXPECT_FALSE(preview.isPersistent());
+    ASSERT_TRUE(controller->activeAnimator());
+    p.clock.advance(300ms);
+    EXPECT_EQ(p.windowSystem.find(kDragged)->frame, (Rect{720, 25, 720, 475}));
+    EXPECT_EQ(p.windowSystem.raised, (std::vector<platform::WindowId>{kDragged}));
+    EXPECT_FALSE(controller->activeAnimator());
+}
+
+TEST_F(DragController, WithNoOtherWindowTheTargetIsTheVisibleFrame) {
+    addDragged();
+    mouseDown({1000, 110});
+    drag({1000, 150}, {800, 140, 400, 300});
+    EXPECT_EQ(*session()->lastAvailableRect, (Rect{0, 25, 1440, 875}));
+    EXPECT_FALSE(preview.state().highlight());
+    EXPECT_TRUE(pickerSurface->shown); // shown also without candidates
+}
+
+TEST_F(DragController, SmallChangesAreFilteredAndTooSmallRoomKeepsThePreview) {
+    addWindow(2, 20, "Alpha", "Left", {0, 25, 720, 875});
+    addDragged();
+    mouseDown({1000, 110});
+    drag({1000, 400}, {800, 390, 400, 300});
+    const int haptics = p.haptic.count;
+    // Alpha grows by 1.9 pt: the new target is within 2.0 pt of the current one.
+    p.windowSystem.find(2)->frame = {0, 25, 721.9, 875};
+    drag({1000, 402}, {800, 392, 400, 300});
+    EXPECT_EQ(*session()->lastAvailableRect, (Rect{720, 25, 720, 875}));
+    EXPECT_EQ(p.haptic.count, haptics);
+
+    // Alpha covers all but 20 pt: no target, the old preview stays.
+    p.windowSystem.find(2)->frame = {0, 25, 1420, 875};
+    drag({1430, 402}, {800, 393, 400, 300});
+    EXPECT_FALSE(session()->lastAvailableRect);
+    EXPECT_EQ(preview.state().primary(), up({720, 25, 720, 875}));
+    mouseUp({1430, 402});
+    EXPECT_FALSE(controller->activeAnimator());
+}
+
+struct UpCase {
+    const char* name;
+    bool superAtUp;
+    bool resize;
+    bool screens;
+    bool snaps;
+};
+
+class MouseUp : public DragFixture, public ::testing::WithParamInterface<UpCase> {};
+
+TEST_P(MouseUp, SnapsOnlyAfterASuperMoveWithATargetOverAScreen) {
+    const UpCase& c = GetParam();
+    addWindow(2, 20, "Alpha", "Left", {0, 25, 720, 875});
+    addDragged();
+    mouseDown({1000, 110});
+    drag({1000, 400}, c.resize ? Rect{800, 100, 450, 300} : Rect{800, 390, 400, 300});
+    if (!c.superAtUp)
+        flags(false);
+    if (!c.screens) {
+        p.screenList.list.clear();
+        p.screenList.mainIndex.reset();
+    }
+    mouseUp({1000, 400});
+    EXPECT_EQ(controller->activeAnimator() != nullptr, c.snaps) << c.name;
+    EXPECT_FALSE(session());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MouseUp,
+                         ::testing::Values(UpCase{"move", true, false, true, true},
+                                           UpCase{"super released", false, false, true, false},
+                                           UpCase{"resize", true, true, true, false},
+                                           UpCase{"no screen", true, false, false, false}));
+
+TEST_F(DragController, DragSnapOffMeansNoMoveTickButResizeStillWorks) {
+    p.settings.setValue("dragSnapEnabled", false);
+    addWindow(2, 20, "Alpha", "Left", {0, 25, 720, 875});
+    addDragged();
+    mouseDown({1000, 110});
+    drag({1000, 400}, {800, 390, 400, 300});
+    EXPECT_EQ(session()->mode, DragMode::move);
+    EXPECT_FALSE(session()->lastAvailableRect);
+    EXPECT_FALSE(preview.isPersistent());
+    key(WindowDragController::kKeyTab);
+    EXPECT_EQ(p.haptic.count, 0);
+    // Read again at the next use.
+    p.settings.setValue("dragSnapEnabled", true);
+    drag({1000, 410}, {800, 400, 400, 300});
+    EXPECT_TRUE(session()->lastAvailableRect);
+}
+
+// MARK: picker keys
+
+struct PickerKeys : DragFixture {
+    void SetUp() override {
+        DragFixture::SetUp();
+        addWindow(2, 20, "Alpha", "Left notes", {0, 25, 720, 875});
+        addWindow(3, 30, "Beta", "Below", {900, 500, 400, 300});
+        addDragged();
+        mouseDown({1000, 110});
+        // Beta is nearest; the cursor is below it.
+        drag({1000, 850}, {800, 840, 400, 300});
+    }
+};
+
+TEST_F(PickerKeys, TabRetargetsAndTheChoiceSurvivesTheNextTick) {
+    EXPECT_EQ(*session()->lastAvailableRect, (Rect{720, 800, 720, 100}));
+    EXPECT_EQ(preview.state().highlight(), up({900, 500, 400, 300}));
+    const int haptics = p.haptic.count;
+    key(WindowDragController::kKeyTab);
+    EXPECT_EQ(picker.state().selectedCandidate()->windowID, 2u);
+    EXPECT_EQ(*session()->lastAvailableRect, (Rect{720, 25, 720, 475}));
+    EXPECT_EQ(preview.state().highlight(), up({0, 25, 720, 875}));
+    EXPECT_EQ(p.haptic.count, haptics + 1);
+    // The next tick lists the windows front to back again; Alpha stays picked.
+    drag({1001, 850}, {801, 840, 400, 300});
+    EXPECT_EQ(picker.state().selectedCandidate()->windowID, 2u);
+    EXPECT_EQ(preview.state().highlight(), up({0, 25, 720, 875}));
+    key(WindowDragController::kKeyUp);
+    EXPECT_EQ(picker.state().selectedCandidate()->windowID, 3u);
+    key(WindowDragController::kKeyDown);
+    EXPECT_EQ(picker.state().selectedCandidate()->windowID, 2u);
+}
+
+TEST_F(PickerKeys, TypingRetargetsAndBackspaceEdits) {
+    key(0, "a");
+    key(0, "l");
+    EXPECT_EQ(picker.state().searchText(), "al");
+    EXPECT_EQ(picker.state().selectedCandidate()->windowID, 2u);
+    EXPECT_EQ(preview.state().highlight(), up({0, 25, 720, 875}));
+    key(WindowDragController::kKeyDelete);
+    EXPECT_EQ(picker.state().searchText(), "a");
+    key(WindowDragController::kKeyDelete);
+    EXPECT_TRUE(picker.state().searchText().isEmpty());
+}
+
+TEST_F(PickerKeys, QueryWithoutMatchLeavesTargetAndThenAnchorsAtTheCursor) {
+    const int haptics = p.haptic.count;
+    key(0, "z");
+    EXPECT_EQ(p.haptic.count, haptics);
+    EXPECT_EQ(*session()->lastAvailableRect, (Rect{720, 800, 720, 100}));
+    EXPECT_EQ(preview.state().highlight(), up({900, 500, 400, 300}));
+    drag({1000, 300}, {800, 290, 400, 300});
+    EXPECT_FALSE(preview.state().highlight());
+    EXPECT_EQ(*session()->lastAvailableRect, (Rect{720, 25, 720, 475}));
+}
+
+TEST_F(PickerKeys, NonPrintableKeysAndKeysOutsideASuperMoveAreIgnored) {
+    const int haptics = p.haptic.count;
+    key(53, "\x1b");      // Escape
+    key(123, QString());  // Left arrow
+    key(36, "\r");        // Return
+    key(0, QString::fromUtf8("\xC3\xA9"));
+    EXPECT_EQ(p.haptic.count, haptics);
+    EXPECT_TRUE(picker.state().searchText().isEmpty());
+    flags(false);
+    key(0, "a");
+    EXPECT_TRUE(picker.state().searchText().isEmpty());
+}
+
+TEST_F(PickerKeys, RetargetWithoutRoomOutlinesButClearsTheTarget) {
+    // Alpha's right side is crowded by Gamma: no room beside it.
+    addWindow(4, 40, "Gamma", "Wall", {724, 25, 100, 875});
+    key(WindowDragController::kKeyTab);
+    const auto picked = picker.state().selectedCandidate();
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(picked->windowID, 2u);
+    EXPECT_FALSE(session()->lastAvailableRect);
+    EXPECT_EQ(preview.state().highlight(), up({0, 25, 720, 875}));
+    mouseUp({1000, 850});
+    EXPECT_FALSE(controller->activeAnimator());
+}
+
+// MARK: resize tick
+
+struct NeighbourResize : DragFixture {
+    void SetUp() override {
+        DragFixture::SetUp();
+        addDragged();
+        addWindow(2, 20, "Right", "r", {1200, 100, 240, 300});
+        addWindow(3, 30, "Below", "b", {800, 400, 400, 200});
+        addWindow(4, 40, "Far", "f", {0, 700, 300, 150});
+        mouseDown({1199, 200});
+    }
+    std::vector<FakeWindowSystem::FrameRequest> requestsFor(platform::WindowId id) {
+        std::vector<FakeWindowSystem::FrameRequest> out;
+        for (const auto& r : p.windowSystem.frameRequests)
+            if (r.window == id)
+                out.push_back(r);
+        return out;
+    }
+};
+
+TEST_F(NeighbourResize, TouchingNeighbourFollowsTheEdgeDownToTheFloor) {
+    drag({1249, 200}, {800, 100, 450, 300});
+    EXPECT_EQ(session()->mode, DragMode::resize);
+    EXPECT_EQ(p.windowSystem.find(2)->frame, (Rect{1250, 100, 190, 300}));
+    EXPECT_EQ(p.windowSystem.find(3)->frame, (Rect{800, 400, 400, 200}));
+    EXPECT_TRUE(requestsFor(4).empty());
+    EXPECT_EQ(preview.state().guide(), up({1248, 100, 4, 300}));
+    EXPECT_EQ(preview.state().primary(), (Rect{}));
+    EXPECT_EQ(p.haptic.count, 1);
+
+    // Each tick starts from the snapshot: the floor holds at 120 pt.
+    drag({1349, 200}, {800, 100, 550, 300});
+    EXPECT_EQ(p.windowSystem.find(2)->frame, (Rect{1320, 100, 120, 300}));
+    EXPECT_EQ(p.haptic.count, 1);
+
+    // Back to within 1.5 pt of the start: no movements, neighbours stay.
+    const auto count = p.windowSystem.frameRequests.size();
+    drag({1200, 200}, {800, 100, 401, 300});
+    EXPECT_EQ(p.windowSystem.frameRequests.size(), count);
+    EXPECT_EQ(p.windowSystem.find(2)->frame, (Rect{1320, 100, 120, 300}));
+}
+
+TEST_F(NeighbourResize, CornerDragResizesBothNeighboursWithOneGuide) {
+    drag({1239, 439}, {800, 100, 440, 340});
+    EXPECT_EQ(p.windowSystem.find(2)->frame, (Rect{1240, 100, 200, 300}));
+    EXPECT_EQ(p.windowSystem.find(3)->frame, (Rect{800, 440, 400, 160}));
+    // One bar, on the right edge (before the bottom one).
+    EXPECT_EQ(preview.state().guide(), up({1238, 100, 4, 340}));
+}
+
+TEST_F(NeighbourResize, SnapshotsAreTakenOnceAndClosedNeighboursSkipped) {
+    drag({1249, 200}, {800, 100, 450, 300});
+    const int lists = p.windowSystem.listCalls;
+    p.windowSystem.remove(3);
+    drag({1259, 200}, {800, 100, 460, 300});
+    drag({1269, 200}, {800, 100, 470, 300});
+    EXPECT_EQ(p.windowSystem.listCalls, lists);
+    EXPECT_EQ(p.windowSystem.find(2)->frame, (Rect{1270, 100, 170, 300}));
+}
+
+TEST_F(NeighbourResize, MovementTouchingNoNeighbourShowsNoGuide) {
+    drag({1199, 200}, {800, 100, 400, 360}); // bottom edge, Below starts at 400
+    const auto count = requestsFor(3).size();
+    EXPECT_EQ(count, 1u);
+    mouseDown({500, 800}); // nobody here
+    addWindow(9, 90, "Lone", "l", {100, 100, 300, 300});
+    p.windowSystem.bringToFront(9);
+    mouseDown({150, 150});
+    monitor().playMouse(platform::MouseEventType::LeftDragged, {150, 150}, super());
+    p.windowSystem.moveBy(9, {100, 100, 300, 250}); // bottom up, nobody below
+    p.clock.runPosted();
+    EXPECT_EQ(session()->mode, DragMode::resize);
+    EXPECT_EQ(p.haptic.count, 1);
+}
+
+TEST_F(NeighbourResize, AdjacentResizeOffLeavesNeighbours) {
+    p.settings.setValue("adjacentResizeEnabled", false);
+    drag({1249, 200}, {800, 100, 450, 300});
+    EXPECT_EQ(session()->mode, DragMode::resize);
+    EXPECT_EQ(p.windowSystem.find(2)->frame, (Rect{1200, 100, 240, 300}));
+}
+
+// MARK: mends
+
+TEST_F(DragController, ClosingTheDraggedWindowEndsTheSessionQuietly) {
+    addWindow(2, 20, "Alpha", "a", {0, 25, 720, 875});
+    addDragged();
+    mouseDown({1000, 110});
+    drag({1000, 400}, {800, 390, 400, 300});
+    p.windowSystem.remove(kDragged);
+    EXPECT_FALSE(session());
+    EXPECT_FALSE(preview.isPersistent());
+    mouseUp({1000, 400});
+    EXPECT_FALSE(controller->activeAnimator());
+}
+
+TEST_F(DragController, ClosingTheAnimatedWindowStopsTheAnimation) {
+    addDragged();
+    mouseDown({1000, 110});
+    drag({1000, 400}, {800, 390, 400, 300});
+    mouseUp({1000, 400});
+    p.clock.advance(40ms);
+    p.windowSystem.remove(kDragged);
+    p.clock.advance(300ms);
+    EXPECT_FALSE(controller->activeAnimator());
+    EXPECT_TRUE(p.windowSystem.raised.empty());
+    EXPECT_TRUE(p.apps.activations.empty());
+}
+
+TEST_F(DragController, GrabbingTheAnimatedWindowOrSnappingAgainCancelsTheAnimation) {
+    addDragged();
+    mouseDown({1000, 110});
+    drag({1000, 400}, {800, 390, 400, 300});
+    mouseUp({1000, 400});
+    p.clock.advance(32ms);
+    const Rect mid = p.windowSystem.find(kDragged)->frame;
+    mouseDown({mid.midX(), mid.midY()});
+    p.clock.advance(300ms);
+    EXPECT_EQ(p.windowSystem.find(kDragged)->frame, mid);
+    EXPECT_TRUE(p.windowSystem.raised.empty());
+
+    // A second snap replaces a running one.
+    mouseUp({0, 0});
+    addWindow(7, 70, "Other", "o", {100, 500, 300, 200});
+    mouseDown({1000, 110});
+    drag({1000, 400}, {mid.x + 10, mid.y, mid.width, mid.height});
+    mouseUp({1000, 400});
+    p.clock.advance(32ms);
+    auto* first = controller->activeAnimator();
+    mouseDown({150, 550});
+    monitor().playMouse(platform::MouseEventType::LeftDragged, {160, 550}, super());
+    p.windowSystem.moveBy(7, {110, 500, 300, 200});
+    p.clock.runPosted();
+    mouseUp({160, 550});
+    EXPECT_NE(controller->activeAnimator(), first);
+    const auto draggedRequests = p.windowSystem.frameRequests.size();
+    p.clock.advance(300ms);
+    for (std::size_t i = draggedRequests; i < p.windowSystem.frameRequests.size(); ++i)
+        EXPECT_EQ(p.windowSystem.frameRequests[i].window, 7u);
+}
+
+// MARK: log
+
+QStringList* captured = nullptr;
+void capture(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
+    if (captured && QLatin1String(ctx.category) == QLatin1String("kelo.drag"))
+        captured->append(QString::number(type) + " " + msg);
+}
+
+TEST_F(DragController, LogsTheDragMessages) {
+    QStringList lines;
+    captured = &lines;
+    QLoggingCategory::setFilterRules("kelo.drag.debug=true");
+    auto old = qInstallMessageHandler(capture);
+    p.settings.setValue("dragSnapEnabled", false);
+    p.settings.setValue("adjacentResizeEnabled", false);
+    mouseDown({100.4, 200.6});
+    p.settings.setValue("dragSnapEnabled", true);
+    mouseDown({100, 200});
+    mouseUp({100, 200});
+    p.inputAvailable = false;
+    WindowDragController refused(p, preview, picker);
+    refused.start();
+    qInstallMessageHandler(old);
+    captured = nullptr;
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], QString::fromUtf8("0 mouseDown at 100,201 — both features disabled in Settings"));
+    EXPECT_TRUE(lines[1].startsWith("0 mouseDown at 100,200 — AX hit-test found no window"));
+    EXPECT_EQ(lines[2], "0 drag session ended: hadSession=false mode=none");
+    EXPECT_EQ(lines[3], QString::fromUtf8(
+                            "2 CGEvent.tapCreate returned nil — drag-to-snap will not function"));
+}
+
+} // namespace
+} // namespace kelo::test
