@@ -12,6 +12,7 @@ PreviewPiece {
     property bool compositing: true
     property bool dark: false
     readonly property real cornerRadius: 20
+    readonly property color white: "white"
 
     readonly property real tileW: Math.max(drawn.width - 12, 1) * k
     readonly property real tileH: Math.max(drawn.height - 12, 1) * k
@@ -22,7 +23,10 @@ PreviewPiece {
 
     function tint(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
     // Without a compositor nothing may be translucent: blend over a plain base.
-    function paint(c, a) { return compositing ? tint(c, a) : Qt.tint(base, tint(c, a)) }
+    // Stronger there, as nothing of the desktop shows through to give contrast.
+    function paint(c, a) {
+        return compositing ? tint(c, a) : Qt.tint(base, tint(c, Math.min(1, a * 2.2)))
+    }
 
     Item {
         id: body
@@ -42,9 +46,11 @@ PreviewPiece {
         // Fill: tinted glass in the flash look, flat in the drag look.
         Rectangle {
             anchors.fill: parent
+            // Without a compositor soft edges would blend with black.
+            antialiasing: tile.compositing
             radius: tile.cornerRadius * tile.k
             color: tile.isPrimary ? tile.paint(tile.accent, tile.animate ? 0.32 : 0.24)
-                                  : tile.paint("white", tile.animate ? 0.1 : 0.08)
+                                  : tile.paint(tile.white, tile.animate ? 0.1 : 0.08)
             gradient: tile.animate && tile.compositing ? sheen : null
             Gradient {
                 id: sheen
@@ -55,7 +61,9 @@ PreviewPiece {
 
         // Outline drawn wholly inside the shape: a ring filled with the gradient.
         Shape {
+            id: ring
             anchors.fill: parent
+            antialiasing: tile.compositing
             readonly property real lw: (tile.isPrimary ? 2.5 : 1.5) * tile.k
             ShapePath {
                 strokeColor: "transparent"
@@ -63,14 +71,14 @@ PreviewPiece {
                 fillRule: ShapePath.OddEvenFill
                 fillGradient: LinearGradient {
                     x1: 0; y1: 0; x2: 0; y2: body.height
-                    GradientStop { position: 0; color: tile.isPrimary ? tile.paint(tile.accent, 0.95) : tile.paint("white", 0.6) }
-                    GradientStop { position: 1; color: tile.isPrimary ? tile.paint(tile.accent, 0.4) : tile.paint("white", 0.2) }
+                    GradientStop { position: 0; color: tile.isPrimary ? tile.paint(tile.accent, 0.95) : tile.paint(tile.white, 0.6) }
+                    GradientStop { position: 1; color: tile.isPrimary ? tile.paint(tile.accent, 0.4) : tile.paint(tile.white, 0.2) }
                 }
                 PathSvg {
                     path: Paths.roundedRect(0, 0, body.width, body.height, tile.cornerRadius * tile.k)
-                          + Paths.roundedRect(parent.lw, parent.lw, body.width - 2 * parent.lw,
-                                              body.height - 2 * parent.lw,
-                                              tile.cornerRadius * tile.k - parent.lw)
+                          + Paths.roundedRect(ring.lw, ring.lw, body.width - 2 * ring.lw,
+                                              body.height - 2 * ring.lw,
+                                              tile.cornerRadius * tile.k - ring.lw)
                 }
             }
         }
@@ -78,6 +86,7 @@ PreviewPiece {
         Shape {
             id: brackets
             visible: tile.isPrimary
+            antialiasing: tile.compositing
             readonly property real out: 7 * tile.k
             x: -out
             y: -out

@@ -34,6 +34,7 @@ PreviewPiece {
         width: bar.barW
         height: bar.barH
         radius: Math.min(width, height) / 2
+        antialiasing: bar.compositing
         color: bar.accent
     }
 }

@@ -21,8 +21,11 @@ PreviewPiece {
         loops: Animation.Infinite
     }
 
+    property bool compositing: true
+
     Shape {
         anchors.centerIn: parent
+        antialiasing: outline.compositing
         width: outline.outW
         height: outline.outH
         ShapePath {

@@ -41,6 +41,7 @@ Item {
         rect: previewState.highlight
         present: previewState.hasHighlight
         containerHeight: root.ch; k: root.k; animate: root.motion
+        compositing: preview.compositing
         running: preview.shown
     }
 }
