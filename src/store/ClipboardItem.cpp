@@ -1,0 +1,140 @@
+#include "store/ClipboardItem.h"
+
+#include "store/Preview.h"
+#include "store/StoreClock.h"
+#include "store/StoreContext.h"
+
+#include <QFile>
+
+namespace kelo::store {
+
+QString ClipboardItem::rawValue(Kind kind) {
+    switch (kind) {
+    case Kind::Image:
+        return QStringLiteral("image");
+    case Kind::File:
+        return QStringLiteral("file");
+    case Kind::Text:
+        break;
+    }
+    return QStringLiteral("text");
+}
+
+ClipboardItem::ClipboardItem() : createdAt_(storeNow()) {}
+
+ClipboardItem::ClipboardItem(Kind kind, std::optional<QString> text,
+                             std::optional<QByteArray> imageData, QList<QByteArray> filePaths,
+                             std::optional<QString> sourceBundleID,
+                             std::optional<QString> sourceAppName)
+    : kindRaw_(rawValue(kind)), text_(std::move(text)), imageData_(std::move(imageData)),
+      imageDirty_(true), filePaths_(std::move(filePaths)), createdAt_(storeNow()),
+      sourceBundleID_(std::move(sourceBundleID)), sourceAppName_(std::move(sourceAppName)) {}
+
+void ClipboardItem::setKindRaw(const QString& raw) {
+    if (kindRaw_ == raw)
+        return;
+    kindRaw_ = raw;
+    storedPropertyChanged();
+    emit kindRawChanged();
+    emit previewChanged();
+}
+
+ClipboardItem::Kind ClipboardItem::kind() const {
+    if (kindRaw_ == QLatin1String("image"))
+        return Kind::Image;
+    if (kindRaw_ == QLatin1String("file"))
+        return Kind::File;
+    return Kind::Text;
+}
+
+void ClipboardItem::setText(const std::optional<QString>& text) {
+    if (text_ == text)
+        return;
+    text_ = text;
+    storedPropertyChanged();
+    emit textChanged();
+    emit previewChanged();
+}
+
+const std::optional<QByteArray>& ClipboardItem::imageData() const {
+    if (!imageLoaded_) {
+        if (auto* context = storeContext(); context && persistentId() != 0)
+            imageData_ = context->loadImageData(persistentId());
+        imageLoaded_ = true;
+    }
+    return imageData_;
+}
+
+void ClipboardItem::setImageData(const std::optional<QByteArray>& bytes) {
+    if (imageData() == bytes)
+        return;
+    imageData_ = bytes;
+    imageDirty_ = true;
+    storedPropertyChanged();
+    emit imageDataChanged();
+}
+
+void ClipboardItem::setFilePaths(const QList<QByteArray>& paths) {
+    if (filePaths_ == paths)
+        return;
+    filePaths_ = paths;
+    storedPropertyChanged();
+    emit filePathsChanged();
+    emit previewChanged();
+}
+
+QStringList ClipboardItem::displayFilePaths() const {
+    QStringList out;
+    out.reserve(filePaths_.size());
+    for (const QByteArray& path : filePaths_)
+        out.append(QFile::decodeName(path));
+    return out;
+}
+
+void ClipboardItem::setCreatedAt(const QDateTime& time) {
+    // Compared at the stored precision, so a save never changes what was read.
+    const QDateTime stored = fromStored(toStored(time));
+    if (createdAt_ == stored)
+        return;
+    createdAt_ = stored;
+    storedPropertyChanged();
+    emit createdAtChanged();
+}
+
+void ClipboardItem::setIsPinned(bool pinned) {
+    if (isPinned_ == pinned)
+        return;
+    isPinned_ = pinned;
+    storedPropertyChanged();
+    emit isPinnedChanged();
+}
+
+void ClipboardItem::setSourceBundleID(const std::optional<QString>& id) {
+    if (sourceBundleID_ == id)
+        return;
+    sourceBundleID_ = id;
+    storedPropertyChanged();
+    emit sourceBundleIDChanged();
+}
+
+void ClipboardItem::setSourceAppName(const std::optional<QString>& name) {
+    if (sourceAppName_ == name)
+        return;
+    sourceAppName_ = name;
+    storedPropertyChanged();
+    emit sourceAppNameChanged();
+}
+
+QString ClipboardItem::preview() const {
+    switch (kind()) {
+    case Kind::Image:
+        return QStringLiteral("Image");
+    case Kind::File:
+        return fileNamesPreview(filePaths_);
+    case Kind::Text:
+        break;
+    }
+    return textPreview(text_.value_or(QString()));
+}
+
+} // namespace kelo::store

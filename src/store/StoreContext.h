@@ -1,0 +1,113 @@
+#pragma once
+
+#include "store/AppUsageEvent.h"
+#include "store/ClipboardItem.h"
+#include "store/StoreClock.h"
+#include "store/Workspace.h"
+#include "store/WorkspaceWindow.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+
+#include <functional>
+#include <memory>
+
+struct sqlite3;
+
+namespace kelo::store {
+
+// The one context through which the program reads and changes its stored objects,
+// on the main thread. Changes are written to the file at once inside an open
+// transaction, so fetches see them, and become durable only with save(). If a
+// save fails the objects keep their new values and the next save writes them
+// again. The context owns every object inserted into it or fetched from it.
+class StoreContext final : public QObject {
+    Q_OBJECT
+public:
+    // Takes the connection; closing it rolls back what was not saved.
+    StoreContext(sqlite3* db, WallClock clock, QObject* parent = nullptr);
+    ~StoreContext() override;
+
+    ClipboardItem* insert(std::unique_ptr<ClipboardItem> item);
+    // The workspace's windows are inserted with it.
+    Workspace* insert(std::unique_ptr<Workspace> workspace);
+    AppUsageEvent* insert(std::unique_ptr<AppUsageEvent> event);
+    // Deletes the object's record; a workspace takes its windows with it. The
+    // object stays readable until the save that makes the delete durable.
+    void remove(StoreObject* object);
+
+    // Makes every change since the last save durable. On failure emits saveFailed
+    // and keeps the changes for the next save.
+    bool save();
+    bool hasChanges() const;
+
+    // Fetches; a failed fetch gives an empty list. Newest-first orders break ties
+    // by identifier, newest identifier first; oldest-first ones the other way.
+    QList<ClipboardItem*> fetchClipboardItems();
+    QList<Workspace*> fetchWorkspaces();
+    QList<AppUsageEvent*> fetchUsageEventsSince(const QDateTime& start);
+    QList<AppUsageEvent*> fetchUsageEventsBefore(const QDateTime& cutoff);
+    // Events at or after the start of the current local day, oldest first.
+    QList<AppUsageEvent*> fetchTodaysUsageEvents();
+    // Events strictly older than 14 days before now, in store order.
+    QList<AppUsageEvent*> fetchUsageEventsToPrune();
+
+    QDateTime now() const { return clock_(); }
+
+    // Test seam: called at each commit; answering false makes the commit fail the
+    // way a full disk would.
+    void setCommitGate(std::function<bool()> gate);
+
+signals:
+    void saveFailed(const QString& reason);
+
+private:
+    friend class StoreObject;
+    friend class ClipboardItem;
+    friend class Workspace;
+
+    void objectChanged(StoreObject* object);
+    std::optional<QByteArray> loadImageData(qint64 itemId);
+    QList<WorkspaceWindow*> loadWindows(Workspace* workspace);
+    void insertWindowOf(Workspace* workspace, WorkspaceWindow* window);
+
+    void adopt(StoreObject* object);
+    bool ensureTransaction();
+    bool inTransaction() const;
+    bool replay();
+    void committed();
+    void writeFailed();
+    void logOnce(const QString& message);
+
+    // Row writers (StoreRows.cpp): insert when the object has no identifier yet,
+    // else update, else re-insert under the same identifier.
+    bool writeRow(StoreObject* object);
+    bool writeItem(ClipboardItem* item);
+    bool writeWorkspace(Workspace* workspace);
+    bool writeWindow(WorkspaceWindow* window);
+    bool writeEvent(AppUsageEvent* event);
+    bool writeImage(ClipboardItem* item);
+    bool deleteRow(const char* table, qint64 id);
+    void assignId(StoreObject* object, qint64 id);
+
+    // Row readers (StoreFetch.cpp).
+    QList<AppUsageEvent*> fetchEvents(const char* sql, const QDateTime* bound);
+
+    sqlite3* db_;
+    WallClock clock_;
+    std::function<bool()> commitGate_;
+    bool needsReplay_ = false;
+    // Objects written since the last successful commit, and the rows deleted.
+    QSet<StoreObject*> touched_;
+    QList<std::pair<const char*, qint64>> deletedRows_;
+    QList<StoreObject*> deletedObjects_;
+    QHash<qint64, ClipboardItem*> items_;
+    QHash<qint64, Workspace*> workspaces_;
+    QHash<qint64, WorkspaceWindow*> windows_;
+    QHash<qint64, AppUsageEvent*> events_;
+    QSet<QString> logged_;
+};
+
+} // namespace kelo::store

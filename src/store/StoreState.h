@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+namespace kelo::store {
+
+// Where the store lives for this run; decided once at start.
+enum class StoreLocation { OnDisk, InMemory };
+
+// Why the store file was not used. The file is left exactly as it was in each case.
+enum class FallbackReason {
+    None,
+    // Not a store of this program, or damaged inside.
+    Damaged,
+    // Written by a newer schema version; never written to by this one.
+    NewerSchema,
+    // Exists but cannot be opened for reading and writing (permissions, in use,
+    // not a regular file).
+    Unreadable,
+    // The folder is missing and cannot be created (for example a file has its name).
+    FolderMissing,
+};
+
+QString describe(FallbackReason reason);
+
+} // namespace kelo::store
