@@ -1,0 +1,277 @@
+#include "app/AppDelegate.h"
+
+#include "app/AppLog.h"
+#include "app/PopoverEnvironment.h"
+
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQuickItem>
+
+namespace kelo::app {
+
+namespace {
+const QUrl kNoticeView(QStringLiteral("qrc:/kelo/app/qml/PermissionNoticeView.qml"));
+const QUrl kPopoverRoot(QStringLiteral("qrc:/kelo/app/qml/StatusPopoverRoot.qml"));
+
+// Hides a panel and frees it once control is back in the event loop: the
+// panel may be the one whose button is being handled right now.
+void retire(std::unique_ptr<KeyablePanel>& panel) {
+    if (!panel)
+        return;
+    KeyablePanel* p = panel.release();
+    p->hide();
+    p->deleteLater();
+}
+} // namespace
+
+const QString& AppDelegate::accessibilityMessage() {
+    static const QString text = QStringLiteral(
+        "Kelo needs Accessibility access to intercept keyboard shortcuts (⌃⌥+arrows, ⌥Space)."
+        "\n\nGo to System Settings → Privacy & Security → Accessibility, then enable Kelo."
+        "\n\nShortcuts will activate automatically once permission is granted — no relaunch "
+        "needed.");
+    return text;
+}
+
+AppDelegate::AppDelegate(platform::Platform& platform, QObject* parent)
+    : AppDelegate(platform, Services{}, parent) {}
+
+AppDelegate::AppDelegate(platform::Platform& platform, Services services, QObject* parent)
+    : QObject(parent), platform_(platform), services_(std::move(services)) {
+    // Views outside the popover that call dismissPopover() reach this no-op.
+    engine_.rootContext()->setContextObject(new PopoverEnvironment({}, &engine_));
+}
+
+AppDelegate::~AppDelegate() {
+    if (hotkeyManager_ && HotkeyManager::current() == hotkeyManager_.get())
+        HotkeyManager::setCurrent(nullptr);
+}
+
+windows::WindowResizeService& AppDelegate::resize() const {
+    return services_.resize ? *services_.resize : windows::WindowResizeService::shared();
+}
+
+windows::SnapPreviewOverlay& AppDelegate::preview() const {
+    return services_.preview ? *services_.preview : windows::SnapPreviewOverlay::shared();
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    if (launched_)
+        return;
+    launched_ = true;
+    setActivationPolicyAccessory();
+    setupStatusItem();
+    setupPopover();
+    setupHotkeys();
+    runCheckAccessibility();
+    qCInfo(lcApp) << "Kelo is running";
+}
+
+void AppDelegate::applicationWillTerminate() {
+    // The hotkey monitor ends with the process; nothing else runs yet that
+    // needs stopping here.
+    qCDebug(lcApp) << "Kelo is quitting";
+}
+
+void AppDelegate::setActivationPolicyAccessory() {
+    // No main window: closing a panel must never end the program.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+}
+
+void AppDelegate::setupStatusItem() {
+    statusItem_ = StatusItem::make(this);
+    if (!statusItem_)
+        return;
+    connect(statusItem_.get(), &StatusItem::clicked, this, &AppDelegate::toggleStatusPopover);
+}
+
+void AppDelegate::setupPopover() {
+    QPointer<AppDelegate> self(this);
+    statusPopover_ = std::make_unique<StatusPopover>(engine_, [self] {
+        if (self)
+            self->closeStatusPopover();
+    });
+    statusPopover_->setRootView(kPopoverRoot);
+    connect(statusPopover_.get(), &StatusPopover::closed, this, &AppDelegate::popoverDidClose);
+}
+
+void AppDelegate::toggleStatusPopover() {
+    if (!statusItem_ || !statusPopover_)
+        return;
+    if (statusPopover_->isShown()) {
+        statusPopover_->closePopover();
+        return;
+    }
+    statusPopover_->open(statusItem_->geometry());
+}
+
+void AppDelegate::closeStatusPopover() {
+    if (statusPopover_)
+        statusPopover_->closePopover();
+}
+
+void AppDelegate::popoverDidClose() { qCDebug(lcApp) << "popover closed"; }
+
+void AppDelegate::setupHotkeys() {
+    ShortcutStore* store = services_.shortcuts ? services_.shortcuts : &ShortcutStore::shared();
+    hotkeyManager_ = std::make_unique<HotkeyManager>(platform_, store);
+    QPointer<AppDelegate> self(this);
+    hotkeyManager_->onShrinkWindow = [self] {
+        if (self)
+            self->stepResizeFrontWindow(true);
+    };
+    hotkeyManager_->onGrowWindow = [self] {
+        if (self)
+            self->stepResizeFrontWindow(false);
+    };
+    hotkeyManager_->onResize = [self](windows::WindowLayout layout) {
+        if (self)
+            self->applyLayout(layout);
+    };
+    HotkeyManager::setCurrent(hotkeyManager_.get());
+    hotkeyManager_->start();
+}
+
+void AppDelegate::togglePanel(QWindow* panel, const std::function<void()>& show,
+                              const std::function<void()>& hide) {
+    if (panel && panel->isVisible()) {
+        if (hide)
+            hide();
+    } else if (show) {
+        show();
+    }
+}
+
+std::optional<platform::ScreenInfo> AppDelegate::mainOrFirstScreen() {
+    if (auto main = platform_.screens().mainScreen())
+        return main;
+    auto all = platform_.screens().screens();
+    if (all.empty())
+        return std::nullopt;
+    return all.front();
+}
+
+std::optional<platform::ScreenInfo>
+AppDelegate::screenShowing(const Rect& frame, std::optional<platform::ScreenInfo> fallback) {
+    std::optional<platform::ScreenInfo> best;
+    double bestArea = 0;
+    for (const auto& s : platform_.screens().screens()) {
+        if (auto overlap = s.frame.intersection(frame)) {
+            double area = overlap->width * overlap->height;
+            if (area > bestArea) {
+                bestArea = area;
+                best = s;
+            }
+        }
+    }
+    return best ? best : fallback;
+}
+
+void AppDelegate::applyLayout(windows::WindowLayout layout) {
+    auto front = platform_.applications().frontmostApp();
+    std::optional<platform::Pid> frontPid;
+    if (front)
+        frontPid = front->pid;
+    auto previewScreen = mainOrFirstScreen();
+
+    auto placed = resize().snap(layout);
+    std::optional<Rect> frame = placed;
+    if (!frame && previewScreen)
+        frame = resize().layoutFrame(layout, *previewScreen);
+    if (!frame)
+        return;
+
+    // Only a window that really moved gets a partner: with nothing placed, the
+    // partner search would move the user's own window into the other half.
+    std::optional<Rect> partner;
+    if (auto other = windows::opposite(layout); other && placed) {
+        double fraction = 0.5;
+        if (resize().lastCycleLayout() == layout && resize().lastCycleFraction())
+            fraction = 1.0 - *resize().lastCycleFraction();
+        partner = resize().snapPartner(frontPid, *other, fraction);
+    }
+
+    auto indicator = resize().cycleIndicator(layout);
+    // Drawn where the window went, which need not be the main screen.
+    auto screen = placed ? screenShowing(*placed, previewScreen) : previewScreen;
+    if (screen)
+        preview().flash(*frame, partner, indicator, *screen);
+}
+
+void AppDelegate::stepResizeFrontWindow(bool shrink) {
+    auto result = resize().stepResize(shrink);
+    if (!result)
+        return;
+    if (auto screen = screenShowing(result->frame, mainOrFirstScreen()))
+        preview().flash(result->frame, std::nullopt, result->label, *screen);
+}
+
+void AppDelegate::checkAccessibility() {
+    if (platform_.permissions().accessibilityTrusted())
+        return;
+    QPointer<AppDelegate> self(this);
+    noticeTimer_ = platform_.scheduler().singleShot(kNoticeDelay, [self] {
+        if (self)
+            self->showAccessibilityNotice();
+    });
+}
+
+void AppDelegate::showAccessibilityNotice() {
+    showPermissionNotice(kAccessibilityTitle, accessibilityMessage(), kAccessibilitySettingsLink);
+}
+
+void AppDelegate::showPermissionNotice(const QString& title, const QString& message,
+                                       const QString& settingsLink) {
+    auto screen = mainOrFirstScreen();
+    if (!screen) {
+        qCWarning(lcApp) << "no screen to show the notice on:" << title;
+        return;
+    }
+    auto panel = std::make_unique<KeyablePanel>();
+    panel->setTranslucent(platform_.screens().compositingActive());
+    if (!panel->setContent(engine_, kNoticeView, {{"title", title}, {"message", message}}))
+        return;
+    QQuickItem* root = panel->contentRoot();
+    connect(root, SIGNAL(openSettings()), this, SLOT(noticeOpenSettings()));
+    connect(root, SIGNAL(dismiss()), this, SLOT(noticeDismiss()));
+
+    // Centred on the screen's whole frame. Screen frames are bottom-left based;
+    // the window wants top-left, in its own logical pixels.
+    QSize size = panel->fittingSize();
+    auto all = platform_.screens().screens();
+    double primaryHeight = all.empty() ? screen->frame.height : all.front().frame.height;
+    double ratio = screen->devicePixelRatio > 0 ? screen->devicePixelRatio : 1.0;
+    const Rect& f = screen->frame;
+    double w = size.width() * ratio;
+    double h = size.height() * ratio;
+    Rect bottomLeft{f.minX() + (f.width - w) / 2, f.minY() + (f.height - h) / 2, w, h};
+    Rect topLeft = flipped(bottomLeft, primaryHeight);
+    panel->setPosition(qRound(topLeft.x / ratio), qRound(topLeft.y / ratio));
+
+    retire(permissionNoticePanel_);
+    noticeLink_ = settingsLink;
+    panel->show();
+    panel->raise();
+    panel->requestActivate();
+    permissionNoticePanel_ = std::move(panel);
+}
+
+void AppDelegate::openPermissionSettings(const QString& settingsLink) {
+    QUrl url(settingsLink, QUrl::StrictMode);
+    if (!settingsLink.isEmpty() && url.isValid() && !url.scheme().isEmpty()) {
+        if (services_.openUrl)
+            services_.openUrl(url);
+        else
+            QDesktopServices::openUrl(url);
+    }
+    closePermissionNotice();
+}
+
+void AppDelegate::closePermissionNotice() { retire(permissionNoticePanel_); }
+
+void AppDelegate::noticeOpenSettings() { openPermissionSettings(noticeLink_); }
+
+void AppDelegate::noticeDismiss() { closePermissionNotice(); }
+
+} // namespace kelo::app

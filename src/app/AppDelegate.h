@@ -1,0 +1,122 @@
+#pragma once
+
+#include "app/HotkeyManager.h"
+#include "app/KeyablePanel.h"
+#include "app/ShortcutStore.h"
+#include "app/StatusItem.h"
+#include "app/StatusPopover.h"
+
+#include "platform/Platform.h"
+#include "windows/SnapPreviewOverlay.h"
+#include "windows/WindowLayout.h"
+#include "windows/WindowResizeService.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace kelo::app {
+
+// The one object that builds and owns every visible surface and wires the
+// subsystems together at launch: the tray item, the popover, the panels, the
+// permission notice and the hotkey manager. Main thread only.
+//
+// Later subsystems join here: their panels are built in the launch sequence
+// between setupPopover() and setupHotkeys(), their hotkey callbacks are wired in
+// setupHotkeys(), and their teardown goes in applicationWillTerminate().
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    // Opens a settings link; false when nothing opened.
+    using UrlOpener = std::function<bool(const QUrl&)>;
+
+    struct Services {
+        windows::WindowResizeService* resize = nullptr;  // null: shared()
+        windows::SnapPreviewOverlay* preview = nullptr;  // null: shared()
+        ShortcutStore* shortcuts = nullptr;              // null: shared()
+        UrlOpener openUrl;                               // empty: QDesktopServices
+    };
+
+    explicit AppDelegate(platform::Platform& platform, QObject* parent = nullptr);
+    AppDelegate(platform::Platform& platform, Services services, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // The launch sequence, once, when the event loop starts.
+    void applicationDidFinishLaunching();
+    // Before the process ends (the application's aboutToQuit).
+    void applicationWillTerminate();
+
+    // The tray item's action, and the popover's close.
+    void toggleStatusPopover();
+    void closeStatusPopover();
+    // After every close of the popover.
+    void popoverDidClose();
+
+    // The permission notice.
+    void checkAccessibility();
+    void showAccessibilityNotice();
+    void showPermissionNotice(const QString& title, const QString& message,
+                              const QString& settingsLink);
+    void openPermissionSettings(const QString& settingsLink);
+    void closePermissionNotice();
+
+    // The hotkey handlers.
+    void applyLayout(windows::WindowLayout layout);
+    void stepResizeFrontWindow(bool shrink);
+    // Hides the panel when it exists and is shown, else shows it.
+    static void togglePanel(QWindow* panel, const std::function<void()>& show,
+                            const std::function<void()>& hide);
+
+    StatusItem* statusItem() const { return statusItem_.get(); }
+    StatusPopover* statusPopover() const { return statusPopover_.get(); }
+    HotkeyManager* hotkeyManager() const { return hotkeyManager_.get(); }
+    KeyablePanel* permissionNoticePanel() const { return permissionNoticePanel_.get(); }
+    // The engine every panel of the application shares.
+    QQmlEngine& qmlEngine() { return engine_; }
+
+    static inline const QString kAccessibilityTitle =
+        QStringLiteral("Accessibility Permission Required");
+    static const QString& accessibilityMessage();
+    // No desktop settings page grants this on X11: the link is empty, so the
+    // notice's button opens nothing and only closes the notice.
+    static inline const QString kAccessibilitySettingsLink = QString();
+    static constexpr std::chrono::milliseconds kNoticeDelay{500};
+
+protected:
+    // The launch steps, in their order (overridable so the order can be watched).
+    virtual void setActivationPolicyAccessory();
+    virtual void setupStatusItem();
+    virtual void setupPopover();
+    virtual void setupHotkeys();
+    virtual void runCheckAccessibility() { checkAccessibility(); }
+
+private slots:
+    void noticeOpenSettings();
+    void noticeDismiss();
+
+private:
+    windows::WindowResizeService& resize() const;
+    windows::SnapPreviewOverlay& preview() const;
+    // The screen that holds most of `frame` (screen coordinates), else `fallback`.
+    std::optional<platform::ScreenInfo> screenShowing(const Rect& frame,
+                                                      std::optional<platform::ScreenInfo> fallback);
+    std::optional<platform::ScreenInfo> mainOrFirstScreen();
+
+    platform::Platform& platform_;
+    Services services_;
+    QQmlEngine engine_;
+    std::unique_ptr<StatusItem> statusItem_;
+    std::unique_ptr<StatusPopover> statusPopover_;
+    std::unique_ptr<HotkeyManager> hotkeyManager_;
+    std::unique_ptr<KeyablePanel> permissionNoticePanel_;
+    std::unique_ptr<platform::Timer> noticeTimer_;
+    QString noticeLink_;
+    bool launched_ = false;
+};
+
+} // namespace kelo::app

@@ -1,0 +1,130 @@
+#include "app/HotkeyManager.h"
+
+#include "app/AppLog.h"
+
+#include <QPointer>
+
+namespace kelo::app {
+
+namespace {
+QPointer<HotkeyManager> currentManager;
+
+bool matches(const KeyCombo& combo, const platform::KeyEvent& e) {
+    // Exactly these four must agree; any other state (caps lock, num lock,
+    // keypad) never reaches Modifiers and so never spoils a match.
+    return combo.keyCode == e.keyCode && combo.command == e.modifiers.command &&
+           combo.option == e.modifiers.option && combo.control == e.modifiers.control &&
+           combo.shift == e.modifiers.shift;
+}
+} // namespace
+
+HotkeyManager::HotkeyManager(platform::Platform& platform, ShortcutStore* store, QObject* parent)
+    : QObject(parent), platform_(platform), store_(store) {}
+
+HotkeyManager::~HotkeyManager() { stop(); }
+
+HotkeyManager* HotkeyManager::current() { return currentManager.data(); }
+
+void HotkeyManager::setCurrent(HotkeyManager* manager) { currentManager = manager; }
+
+void HotkeyManager::start() {
+    if (!tryStart())
+        scheduleRetry();
+}
+
+bool HotkeyManager::tryStart() {
+    if (monitor_)
+        return true;
+    if (!platform_.permissions().accessibilityTrusted()) {
+        qCDebug(lcApp) << "key combinations wait: this session cannot be watched yet";
+        return false;
+    }
+    auto monitor = platform_.createInputMonitor();
+    if (!monitor || !monitor->start(platform::InputMonitor::Keys)) {
+        qCDebug(lcApp) << "keyboard monitor refused; retrying";
+        return false;
+    }
+    monitor_ = std::move(monitor);
+    connect(monitor_.get(), &platform::InputMonitor::keyDown, this,
+            &HotkeyManager::handleKeyDown);
+    qCDebug(lcApp) << "listening for key combinations";
+    return true;
+}
+
+void HotkeyManager::stop() {
+    retryTimer_.reset();
+    if (monitor_) {
+        monitor_->disconnect(this);
+        monitor_->stop();
+        monitor_.reset();
+    }
+    if (currentManager == this)
+        currentManager = nullptr;
+}
+
+void HotkeyManager::scheduleRetry() {
+    retryTimer_.reset();
+    QPointer<HotkeyManager> self(this);
+    retryTimer_ = platform_.scheduler().repeating(kRetryInterval, [self] {
+        if (self)
+            self->retryTimerFired();
+    });
+}
+
+void HotkeyManager::retryTimerFired() {
+    // The repeating timer keeps going until a start succeeds; it is only
+    // cancelled here, never destroyed from inside its own firing.
+    if (!platform_.permissions().accessibilityTrusted())
+        return;
+    if (tryStart() && retryTimer_)
+        retryTimer_->cancel();
+}
+
+const std::vector<Binding>& HotkeyManager::bindings() const {
+    return store_ ? store_->activeBindings() : ShortcutStore::shared().activeBindings();
+}
+
+void HotkeyManager::handleKeyDown(const platform::KeyEvent& event) {
+    const Binding* hit = nullptr;
+    for (const auto& binding : bindings()) {
+        if (matches(binding.second, event)) {
+            hit = &binding;
+            break;
+        }
+    }
+    if (!hit)
+        return;
+
+    // The callback as it is now; the dispatch runs it later, outside the event.
+    std::function<void()> run;
+    switch (hit->first) {
+    case HotkeyAction::toggleSwitcher:
+        run = onToggleSwitcher;
+        break;
+    case HotkeyAction::clipboardHistory:
+        run = onClipboard;
+        break;
+    case HotkeyAction::commandPalette:
+        run = onCommandPalette;
+        break;
+    case HotkeyAction::shrinkWindow:
+        run = onShrinkWindow;
+        break;
+    case HotkeyAction::growWindow:
+        run = onGrowWindow;
+        break;
+    default:
+        if (auto layout = windowLayout(hit->first); layout && onResize)
+            run = [resize = onResize, l = *layout] { resize(l); };
+        break;
+    }
+    if (event.autoRepeat)
+        return;
+    qCDebug(lcApp) << "key combination" << rawValue(hit->first);
+    platform_.scheduler().post([run = std::move(run)] {
+        if (run)
+            run();
+    });
+}
+
+} // namespace kelo::app

@@ -1,0 +1,46 @@
+#include "app/KeyCombo.h"
+
+#include <array>
+#include <utility>
+
+namespace kelo::app {
+
+namespace {
+// The named key positions (the stored codes are the ANSI key positions).
+constexpr std::array<std::pair<std::int64_t, const char*>, 68> kKeyNames{{
+    {0, "A"},     {1, "S"},     {2, "D"},     {3, "F"},    {4, "H"},    {5, "G"},
+    {6, "Z"},     {7, "X"},     {8, "C"},     {9, "V"},    {11, "B"},   {12, "Q"},
+    {13, "W"},    {14, "E"},    {15, "R"},    {16, "Y"},   {17, "T"},   {31, "O"},
+    {32, "U"},    {34, "I"},    {35, "P"},    {37, "L"},   {38, "J"},   {40, "K"},
+    {45, "N"},    {46, "M"},    {18, "1"},    {19, "2"},   {20, "3"},   {21, "4"},
+    {23, "5"},    {22, "6"},    {26, "7"},    {28, "8"},   {25, "9"},   {29, "0"},
+    {24, "="},    {27, "-"},    {30, "]"},    {33, "["},   {39, "'"},   {41, ";"},
+    {42, "\\"},   {43, ","},    {44, "/"},    {47, "."},   {50, "`"},   {36, "↩"},
+    {48, "⇥"},    {49, "Space"}, {51, "⌫"},   {53, "⎋"},   {123, "←"},  {124, "→"},
+    {125, "↓"},   {126, "↑"},   {122, "F1"},  {120, "F2"}, {99, "F3"},  {118, "F4"},
+    {96, "F5"},   {97, "F6"},   {98, "F7"},   {100, "F8"}, {101, "F9"}, {109, "F10"},
+    {103, "F11"}, {111, "F12"},
+}};
+} // namespace
+
+QString KeyCombo::keyName(std::int64_t keyCode) {
+    for (const auto& [code, name] : kKeyNames)
+        if (code == keyCode)
+            return QString::fromUtf8(name);
+    return QStringLiteral("Key %1").arg(keyCode);
+}
+
+QString KeyCombo::displayString() const {
+    QString s;
+    if (control)
+        s += QStringLiteral("⌃");
+    if (option)
+        s += QStringLiteral("⌥");
+    if (shift)
+        s += QStringLiteral("⇧");
+    if (command)
+        s += QStringLiteral("⌘");
+    return s + keyName(keyCode);
+}
+
+} // namespace kelo::app

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace kelo::app {
+
+// One key combination: a layout-independent key position code and the four
+// modifiers. Caps lock and other flags are never part of it.
+struct KeyCombo {
+    std::int64_t keyCode = 0;
+    bool command = false;
+    bool option = false;
+    bool control = false;
+    bool shift = false;
+
+    friend bool operator==(const KeyCombo&, const KeyCombo&) = default;
+
+    // "⌃⌥⇧⌘" (those held, in that order) followed by the key's name: "⌃⌥←".
+    QString displayString() const;
+
+    // The key's name ("A", "Space", "↩", "F5"), else "Key <code>".
+    static QString keyName(std::int64_t keyCode);
+};
+
+} // namespace kelo::app

@@ -1,0 +1,68 @@
+#include "app/KeyablePanel.h"
+
+#include "app/AppLog.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQuickItem>
+
+namespace kelo::app {
+
+Qt::WindowFlags KeyablePanel::panelFlags() {
+    // Tool: a utility window the window manager keeps out of the taskbar and
+    // the pager; StaysOnTop: _NET_WM_STATE_ABOVE. No WindowDoesNotAcceptFocus:
+    // the panel's search field must take typing.
+    return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+}
+
+KeyablePanel::KeyablePanel(QWindow* parent) : QQuickWindow(parent) {
+    setFlags(panelFlags());
+    setTranslucent(true);
+}
+
+KeyablePanel::~KeyablePanel() { delete root_; }
+
+void KeyablePanel::setTranslucent(bool translucent) {
+    setColor(translucent ? QColor(Qt::transparent)
+                         : QGuiApplication::palette().color(QPalette::Window));
+}
+
+bool KeyablePanel::setContent(QQmlEngine& engine, const QUrl& url,
+                              const QVariantMap& initialProperties) {
+    QQmlComponent component(&engine, url);
+    // Qt 6.4 crashes creating a component that failed to load: check first.
+    if (!component.isReady()) {
+        qCWarning(lcApp) << "panel content failed:" << url << component.errorString();
+        return false;
+    }
+    QObject* made = component.createWithInitialProperties(initialProperties);
+    auto* item = qobject_cast<QQuickItem*>(made);
+    if (!item) {
+        qCWarning(lcApp) << "panel content failed:" << url << component.errorString();
+        delete made;
+        return false;
+    }
+    delete root_;
+    root_ = item;
+    item->setParentItem(contentItem());
+    auto fit = [this] {
+        QSize s = fittingSize();
+        if (s.isValid() && !s.isEmpty())
+            resize(s);
+        root_->setSize(QSizeF(s));
+    };
+    connect(item, &QQuickItem::implicitWidthChanged, this, fit);
+    connect(item, &QQuickItem::implicitHeightChanged, this, fit);
+    fit();
+    return true;
+}
+
+QSize KeyablePanel::fittingSize() const {
+    if (!root_)
+        return {};
+    return QSize(qCeil(root_->implicitWidth()), qCeil(root_->implicitHeight()));
+}
+
+} // namespace kelo::app

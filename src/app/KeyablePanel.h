@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QUrl>
+#include <QVariantMap>
+
+namespace kelo::app {
+
+// A floating panel that takes typing: a frameless tool window kept above the
+// other windows, on every desktop, out of the taskbar and the pager. Its content
+// is one QML item; the panel takes the item's implicit size.
+class KeyablePanel : public QQuickWindow {
+    Q_OBJECT
+public:
+    explicit KeyablePanel(QWindow* parent = nullptr);
+    ~KeyablePanel() override;
+
+    // Makes the QML component at `url` in a context of `engine` and puts it in
+    // the panel. False (with the errors logged) when the component fails.
+    bool setContent(QQmlEngine& engine, const QUrl& url,
+                    const QVariantMap& initialProperties = {});
+    QQuickItem* contentRoot() const { return root_; }
+    // The panel's size from its content's implicit size.
+    QSize fittingSize() const;
+
+    // Without a compositing manager transparent pixels draw black, so the panel
+    // then fills its background with the palette's window colour.
+    void setTranslucent(bool translucent);
+
+    static Qt::WindowFlags panelFlags();
+
+private:
+    QQuickItem* root_ = nullptr;
+};
+
+} // namespace kelo::app

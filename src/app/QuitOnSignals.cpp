@@ -1,0 +1,60 @@
+#include "app/QuitOnSignals.h"
+
+#include "app/AppLog.h"
+
+#include <QCoreApplication>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace kelo::app {
+
+namespace {
+int signalPipe[2] = {-1, -1};
+
+extern "C" void onQuitSignal(int signo) {
+    int saved = errno;
+    char byte = char(signo);
+    (void)!::write(signalPipe[1], &byte, 1);
+    errno = saved;
+}
+} // namespace
+
+QuitOnSignals::QuitOnSignals(QObject* parent) : QObject(parent) {
+    if (signalPipe[0] < 0 &&
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0) {
+        qCWarning(lcApp) << "no signal pipe; SIGTERM ends Kelo without its shutdown";
+        return;
+    }
+    notifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &QuitOnSignals::readSignal);
+    struct sigaction sa {};
+    sa.sa_handler = onQuitSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+}
+
+QuitOnSignals::~QuitOnSignals() {
+    if (!notifier_)
+        return;
+    struct sigaction sa {};
+    sa.sa_handler = SIG_DFL;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+}
+
+void QuitOnSignals::readSignal() {
+    char byte = 0;
+    int signo = 0;
+    while (::read(signalPipe[0], &byte, 1) == 1)
+        signo = byte;
+    qCInfo(lcApp) << "signal" << signo << "received; quitting";
+    QCoreApplication::quit();
+}
+
+} // namespace kelo::app

@@ -1,0 +1,97 @@
+#include "app/StatusPopover.h"
+
+#include "app/AppLog.h"
+#include "app/PopoverPlacement.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QScreen>
+
+namespace kelo::app {
+
+StatusPopover::StatusPopover(QQmlEngine& engine, std::function<void()> dismiss)
+    : engine_(engine), environment_(std::move(dismiss)), context_(engine.rootContext()) {
+    setFlags(Qt::Popup | Qt::FramelessWindowHint);
+    resize(kContentSize);
+    setMinimumSize(kContentSize);
+    setMaximumSize(kContentSize);
+    // The dashboard's views call dismissPopover() by name; in this context it is
+    // the popover's own close.
+    context_.setContextObject(&environment_);
+    connect(this, &QWindow::visibleChanged, this, [this](bool visible) {
+        if (!visible)
+            emit closed();
+    });
+}
+
+StatusPopover::~StatusPopover() { delete root_; }
+
+bool StatusPopover::setRootView(const QUrl& url) {
+    QQmlComponent component(&engine_, url);
+    if (!component.isReady()) {
+        qCWarning(lcApp) << "popover content failed:" << url << component.errorString();
+        return false;
+    }
+    QObject* made = component.create(&context_);
+    auto* item = qobject_cast<QQuickItem*>(made);
+    if (!item) {
+        qCWarning(lcApp) << "popover content failed:" << url << component.errorString();
+        delete made;
+        return false;
+    }
+    delete root_;
+    root_ = item;
+    item->setParentItem(contentItem());
+    item->setSize(QSizeF(kContentSize));
+    return true;
+}
+
+void StatusPopover::open(std::optional<QRect> anchor) {
+    QPoint pointer = QCursor::pos();
+    QPoint probe = anchor && !anchor->isEmpty() ? anchor->center() : pointer;
+    QScreen* screen = QGuiApplication::screenAt(probe);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), kContentSize);
+    if (screen)
+        setScreen(screen);
+    setPosition(popoverOrigin(kContentSize, anchor, pointer, area));
+    show();
+    raise();
+    requestActivate();
+}
+
+void StatusPopover::closePopover() {
+    if (isVisible())
+        hide();
+}
+
+void StatusPopover::mousePressEvent(QMouseEvent* event) {
+    // A popup holds the pointer grab, so a click elsewhere arrives here with a
+    // position outside the window.
+    if (!QRect(QPoint(0, 0), size()).contains(event->position().toPoint())) {
+        event->accept();
+        closePopover();
+        return;
+    }
+    QQuickWindow::mousePressEvent(event);
+}
+
+void StatusPopover::focusOutEvent(QFocusEvent* event) {
+    QQuickWindow::focusOutEvent(event);
+    closePopover();
+}
+
+bool StatusPopover::event(QEvent* event) {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        closePopover();
+        return true;
+    }
+    return QQuickWindow::event(event);
+}
+
+} // namespace kelo::app

@@ -1,0 +1,88 @@
+// Kelo: snaps and finds windows on an X11 desktop.
+
+#include "app/KeloApp.h"
+#include "app/QuitOnSignals.h"
+#include "app/SingleInstance.h"
+
+#include "platform/Platform.h"
+#include "platform/Settings.h"
+#include "platform/x11/LinuxPlatform.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+QtMessageHandler defaultHandler = nullptr;
+
+// Qt ends the process with a long plugin message when the X server cannot be
+// reached; say it plainly instead, and exit instead of aborting.
+void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& msg) {
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "kelo: cannot open the X display %s: Kelo needs an X11 session\n",
+                     qgetenv("DISPLAY").constData());
+        std::_Exit(1);
+    }
+    if (defaultHandler)
+        defaultHandler(type, context, msg);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Kelo works on X11 windows through its own X connection; under a Wayland
+    // session Qt would otherwise pick Wayland and its panels would not be X
+    // windows. An explicit QT_QPA_PLATFORM (tests use offscreen) wins.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    // Kelo's surfaces are small flat panels. The software scene graph draws
+    // them faster at start and with a third of the memory of OpenGL on
+    // llvmpipe, and never trips over a missing or broken GPU driver.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+
+    const QString display = qEnvironmentVariable("DISPLAY");
+    if (qgetenv("QT_QPA_PLATFORM") == "xcb" && display.isEmpty()) {
+        std::fprintf(stderr, "kelo: no X display ($DISPLAY is not set): Kelo needs an X11 session\n");
+        return 1;
+    }
+
+    kelo::app::SingleInstance instance(display);
+    if (!instance.acquire()) {
+        if (instance.error().isEmpty())
+            std::fprintf(stderr, "kelo: Kelo is already running on display %s\n",
+                         qPrintable(kelo::app::SingleInstance::displayKey(display)));
+        else
+            std::fprintf(stderr, "kelo: %s\n", qPrintable(instance.error()));
+        return 1;
+    }
+
+    defaultHandler = qInstallMessageHandler(startupMessageHandler);
+    QApplication app(argc, argv);
+    qInstallMessageHandler(defaultHandler);
+    QApplication::setApplicationName(QStringLiteral("Kelo"));
+    QApplication::setDesktopFileName(QStringLiteral("kelo"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    auto platform = kelo::platform::makeLinuxPlatform();
+    if (!platform) {
+        std::fprintf(stderr, "kelo: cannot open the X display %s: Kelo needs an X11 session\n",
+                     qPrintable(display));
+        return 1;
+    }
+    kelo::platform::Platform::setCurrent(platform.get());
+    kelo::Settings settings(platform->settingsBackend());
+    kelo::Settings::setShared(&settings);
+
+    kelo::app::QuitOnSignals quitOnSignals;
+    int code = 0;
+    {
+        kelo::app::KeloApp kelo(*platform, settings);
+        code = app.exec();
+    }
+    kelo::Settings::setShared(nullptr);
+    kelo::platform::Platform::setCurrent(nullptr);
+    return code;
+}

@@ -1,0 +1,339 @@
+#include "app/AppDelegate.h"
+#include "app/KeloApp.h"
+
+#include "FakePlatform.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using namespace kelo;
+using namespace kelo::app;
+using kelo::platform::KeyEvent;
+using kelo::test::FakePlatform;
+using windows::SnapPreviewOverlay;
+using windows::SnapPreviewSurface;
+using windows::WindowLayout;
+
+namespace {
+
+class QuietSurface final : public SnapPreviewSurface {
+public:
+    std::optional<platform::ScreenInfo> covering;
+    int fronts = 0;
+    void cover(const platform::ScreenInfo& s) override { covering = s; }
+    void setOpacity(double) override {}
+    void animateOpacity(double, std::chrono::milliseconds, Curve) override {}
+    void orderFront() override { ++fronts; }
+    void orderOut() override {}
+    bool isShown() const override { return fronts > 0; }
+};
+
+// Records the launch steps as they run, then runs them.
+class RecordingDelegate : public AppDelegate {
+public:
+    using AppDelegate::AppDelegate;
+    std::vector<std::string> steps;
+
+protected:
+    void setActivationPolicyAccessory() override {
+        steps.push_back("activationPolicy");
+        AppDelegate::setActivationPolicyAccessory();
+    }
+    void setupStatusItem() override {
+        steps.push_back("statusItem");
+        AppDelegate::setupStatusItem();
+    }
+    void setupPopover() override {
+        steps.push_back("popover");
+        AppDelegate::setupPopover();
+    }
+    void setupHotkeys() override {
+        steps.push_back("hotkeys");
+        AppDelegate::setupHotkeys();
+    }
+    void runCheckAccessibility() override {
+        steps.push_back("checkAccessibility");
+        AppDelegate::runCheckAccessibility();
+    }
+};
+
+// A 1440 x 900 main screen (25 pt bar on top) and a 1920 x 1080 screen to its
+// right; the editor frontmost, the mail app behind it.
+struct Shell : ::testing::Test {
+    FakePlatform p;
+    windows::WindowResizeService resize{&p};
+    QuietSurface* surface = nullptr;
+    SnapPreviewOverlay overlay{&p.clock, [this](windows::SnapPreviewState&) {
+                                   auto s = std::make_unique<QuietSurface>();
+                                   surface = s.get();
+                                   return s;
+                               }};
+    ShortcutStore store{p.settings};
+    std::vector<QUrl> opened;
+    std::unique_ptr<RecordingDelegate> delegate;
+
+    void SetUp() override {
+        KeloApp::registerDefaults(p.settings);
+        p.screenList.list = {
+            {"left", Rect{0, 0, 1440, 900}, Rect{0, 0, 1440, 875}, 1.0},
+            {"right", Rect{1440, -180, 1920, 1080}, Rect{1440, -180, 1920, 1080}, 1.0}};
+        p.screenList.mainIndex = 0;
+        p.apps.apps = {{100, "editor", "Editor"}, {200, "mail", "Mail"}};
+        p.windowSystem.add({1, 100, "Editor", "doc", {100, 100, 600, 400}});
+        p.windowSystem.add({2, 200, "Mail", "Inbox", {300, 200, 500, 400}});
+        p.apps.frontmostPid = 100;
+        p.windowSystem.setActive(1);
+        AppDelegate::Services services;
+        services.resize = &resize;
+        services.preview = &overlay;
+        services.shortcuts = &store;
+        services.openUrl = [this](const QUrl& u) {
+            opened.push_back(u);
+            return true;
+        };
+        delegate = std::make_unique<RecordingDelegate>(p, services);
+    }
+
+    void launch() {
+        delegate->applicationDidFinishLaunching();
+        p.clock.runPosted();
+    }
+    void press(std::int64_t code, platform::Modifiers m) {
+        KeyEvent e;
+        e.keyCode = code;
+        e.modifiers = m;
+        ASSERT_FALSE(p.inputMonitors.empty());
+        p.inputMonitors.back()->playKeyDown(e);
+        p.clock.runPosted();
+    }
+    Rect frameOf(platform::WindowId id) { return p.windowSystem.find(id)->frame; }
+    QString noticeText(const char* name) {
+        auto* panel = delegate->permissionNoticePanel();
+        auto* item = panel ? panel->contentRoot()->findChild<QObject*>(name) : nullptr;
+        return item ? item->property("text").toString() : QString();
+    }
+};
+
+constexpr platform::Modifiers kCtrlAlt{false, true, true, false};
+constexpr platform::Modifiers kCtrlAltShift{false, true, true, true};
+
+} // namespace
+
+TEST_F(Shell, RegisteredDefaultsAnswerAFreshUser) {
+    EXPECT_EQ(p.settings.doubleValue("edgeGap"), 8.0);
+    EXPECT_TRUE(p.settings.boolValue("dragSnapEnabled"));
+    EXPECT_TRUE(p.settings.boolValue("adjacentResizeEnabled"));
+    EXPECT_TRUE(p.settingsStore.values.isEmpty()); // registered, not written
+}
+
+TEST_F(Shell, LaunchRunsItsStepsInOrderOnce) {
+    launch();
+    launch();
+    EXPECT_EQ(delegate->steps, (std::vector<std::string>{"activationPolicy", "statusItem", "popover",
+                                                         "hotkeys", "checkAccessibility"}));
+    EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
+    EXPECT_TRUE(delegate->statusPopover());
+    ASSERT_TRUE(delegate->hotkeyManager());
+    EXPECT_EQ(HotkeyManager::current(), delegate->hotkeyManager());
+    EXPECT_TRUE(delegate->hotkeyManager()->isListening());
+}
+
+TEST_F(Shell, WithoutATrayThereIsNoItemAndTheRestWorks) {
+    // The offscreen platform has no tray host.
+    launch();
+    EXPECT_EQ(delegate->statusItem(), nullptr);
+    delegate->toggleStatusPopover();
+    EXPECT_FALSE(delegate->statusPopover()->isVisible());
+    press(123, kCtrlAlt);
+    EXPECT_EQ(frameOf(1), (Rect{8, 25 + 8, 708, 859}));
+}
+
+TEST_F(Shell, LeftHalfPlacesThePartnerAndFlashesBoth) {
+    launch();
+    press(123, kCtrlAlt);
+    EXPECT_EQ(frameOf(1), (Rect{8, 33, 708, 859}));
+    EXPECT_EQ(frameOf(2), (Rect{724, 33, 708, 859}));
+    EXPECT_EQ(overlay.state().primary(), (Rect{8, 8, 708, 859}));
+    EXPECT_EQ(overlay.state().secondary(), (Rect{724, 8, 708, 859}));
+    EXPECT_EQ(overlay.state().indicator(), QString("1/3"));
+
+    // Again: 2/3 for the window, 1/3 for the partner, 8 pt apart.
+    press(123, kCtrlAlt);
+    EXPECT_NEAR(frameOf(1).width, 1424 * 2.0 / 3 - 4, 1e-9);
+    EXPECT_NEAR(frameOf(2).width, 1424 / 3.0 - 4, 1e-9);
+    EXPECT_NEAR(frameOf(2).x - (frameOf(1).x + frameOf(1).width), 8, 1e-9);
+    EXPECT_EQ(overlay.state().indicator(), QString("2/3"));
+}
+
+TEST_F(Shell, MaximizeHasNoPartner) {
+    launch();
+    press(36, kCtrlAlt);
+    EXPECT_EQ(frameOf(1), (Rect{8, 33, 1424, 859}));
+    EXPECT_EQ(frameOf(2), (Rect{300, 200, 500, 400}));
+    EXPECT_EQ(overlay.state().secondary(), std::nullopt);
+    EXPECT_EQ(overlay.state().indicator(), std::nullopt);
+}
+
+TEST_F(Shell, NothingToPlaceShowsWhereItWouldGoAndMovesNoOneElse) {
+    p.apps.frontmostPid.reset();
+    p.windowSystem.setActive(std::nullopt);
+    launch();
+    press(123, kCtrlAlt);
+    EXPECT_EQ(frameOf(1), (Rect{100, 100, 600, 400}));
+    EXPECT_EQ(frameOf(2), (Rect{300, 200, 500, 400}));
+    ASSERT_TRUE(surface);
+    EXPECT_EQ(overlay.state().primary(), (Rect{8, 8, 708, 859}));
+    EXPECT_EQ(overlay.state().secondary(), std::nullopt);
+    EXPECT_EQ(surface->covering->name, "left");
+}
+
+TEST_F(Shell, FlashIsDrawnOnTheScreenWhereTheWindowWent) {
+    p.windowSystem.find(1)->frame = {1600, 100, 600, 400}; // on the right screen
+    launch();
+    press(123, kCtrlAlt);
+    ASSERT_TRUE(surface);
+    EXPECT_EQ(surface->covering->name, "right");
+    // Screen-local: the right screen's working area starts 8 pt in.
+    EXPECT_EQ(overlay.state().primary().x, 8);
+    EXPECT_EQ(overlay.state().primary().y, 8);
+}
+
+TEST_F(Shell, StepResizeFlashesItsPercentage) {
+    launch();
+    press(43, kCtrlAltShift); // grow from 600 / 1440 = 0.42 to 50 %
+    EXPECT_EQ(frameOf(1).width, 720);
+    EXPECT_EQ(overlay.state().indicator(), QString("50%"));
+    EXPECT_EQ(overlay.state().secondary(), std::nullopt);
+}
+
+TEST_F(Shell, StepResizeWithNoWindowShowsNothing) {
+    p.apps.frontmostPid.reset();
+    launch();
+    press(47, kCtrlAltShift);
+    EXPECT_EQ(surface, nullptr);
+}
+
+TEST_F(Shell, TrustedSessionShowsNoNotice) {
+    launch();
+    p.clock.advance(2s);
+    EXPECT_EQ(delegate->permissionNoticePanel(), nullptr);
+}
+
+TEST_F(Shell, NoticeShowsOnceHalfASecondAfterAFailedCheck) {
+    p.perms.trusted = false;
+    launch();
+    EXPECT_TRUE(delegate->hotkeyManager()->isRetrying());
+    p.clock.advance(499ms);
+    EXPECT_EQ(delegate->permissionNoticePanel(), nullptr);
+    p.clock.advance(1ms);
+    KeyablePanel* notice = delegate->permissionNoticePanel();
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(noticeText("noticeTitle"), "Accessibility Permission Required");
+    EXPECT_EQ(noticeText("noticeMessage"), AppDelegate::accessibilityMessage());
+    EXPECT_TRUE(noticeText("noticeMessage").contains("\n\nGo to System Settings"));
+    EXPECT_EQ(notice->width(), 340);
+    EXPECT_GT(notice->height(), 100);
+    EXPECT_EQ(notice->x(), (1440 - 340) / 2);
+    EXPECT_EQ(notice->y(), (900 - notice->height()) / 2);
+    EXPECT_TRUE(notice->flags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(notice->flags().testFlag(Qt::Tool));
+
+    p.clock.advance(10s); // no second notice from the check
+    EXPECT_EQ(delegate->permissionNoticePanel(), notice);
+}
+
+TEST_F(Shell, ASecondNoticeReplacesTheFirst) {
+    delegate->showPermissionNotice("First", "one", {});
+    QPointer<KeyablePanel> first = delegate->permissionNoticePanel();
+    ASSERT_TRUE(first);
+    delegate->showPermissionNotice("Second", "two", {});
+    ASSERT_TRUE(delegate->permissionNoticePanel());
+    EXPECT_NE(delegate->permissionNoticePanel(), first.data());
+    EXPECT_TRUE(!first || !first->isVisible());
+    EXPECT_EQ(noticeText("noticeTitle"), "Second");
+}
+
+TEST_F(Shell, LongerMessageMakesATallerNoticeOfTheSameWidth) {
+    delegate->showPermissionNotice("T", "short", {});
+    int shortHeight = delegate->permissionNoticePanel()->height();
+    delegate->showPermissionNotice("T", QString("a long line of words ").repeated(40), {});
+    EXPECT_GT(delegate->permissionNoticePanel()->height(), shortHeight);
+    EXPECT_EQ(delegate->permissionNoticePanel()->width(), 340);
+}
+
+TEST_F(Shell, NoScreenNoNotice) {
+    p.screenList.list.clear();
+    p.screenList.mainIndex.reset();
+    delegate->showAccessibilityNotice();
+    EXPECT_EQ(delegate->permissionNoticePanel(), nullptr);
+}
+
+TEST_F(Shell, SettingsButtonOpensAValidLinkAndAlwaysCloses) {
+    struct Case {
+        QString link;
+        bool opens;
+    } cases[] = {{AppDelegate::kAccessibilitySettingsLink, false},
+                 {"not a link", false},
+                 {"settings://privacy/accessibility", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link.toStdString());
+        opened.clear();
+        delegate->showPermissionNotice("T", "m", c.link);
+        QPointer<QQuickItem> root = delegate->permissionNoticePanel()->contentRoot();
+        // Through the view's own signal, as its button sends it.
+        QMetaObject::invokeMethod(root, "openSettings");
+        EXPECT_EQ(opened.size(), c.opens ? 1u : 0u);
+        EXPECT_EQ(delegate->permissionNoticePanel(), nullptr);
+    }
+}
+
+TEST_F(Shell, LaterOnlyCloses) {
+    delegate->showPermissionNotice("T", "m", "settings://x");
+    QMetaObject::invokeMethod(delegate->permissionNoticePanel()->contentRoot(), "dismiss");
+    EXPECT_EQ(delegate->permissionNoticePanel(), nullptr);
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(Shell, DismissPopoverClosesThePopoverOnlyFromInsideIt) {
+    launch();
+    QTemporaryDir dir;
+    QString file = dir.filePath("Caller.qml");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("import QtQuick\nItem { function go() { dismissPopover() } }\n");
+    f.close();
+
+    StatusPopover* popover = delegate->statusPopover();
+    ASSERT_TRUE(popover->setRootView(QUrl::fromLocalFile(file)));
+    popover->open(std::nullopt);
+    ASSERT_TRUE(popover->isVisible());
+    EXPECT_EQ(popover->size(), QSize(380, 600));
+
+    // Outside the popover's tree the action does nothing.
+    QQmlComponent outside(&delegate->qmlEngine(), QUrl::fromLocalFile(file));
+    std::unique_ptr<QObject> elsewhere(outside.create());
+    ASSERT_TRUE(elsewhere) << outside.errorString().toStdString();
+    QMetaObject::invokeMethod(elsewhere.get(), "go");
+    EXPECT_TRUE(popover->isVisible());
+
+    QMetaObject::invokeMethod(popover->rootView(), "go");
+    EXPECT_FALSE(popover->isVisible());
+}
+
+TEST_F(Shell, TogglePanelHidesAShownPanelElseShows) {
+    std::vector<std::string> calls;
+    auto show = [&] { calls.push_back("show"); };
+    auto hide = [&] { calls.push_back("hide"); };
+    AppDelegate::togglePanel(nullptr, show, hide);
+    QWindow panel;
+    AppDelegate::togglePanel(&panel, show, hide);
+    panel.show();
+    AppDelegate::togglePanel(&panel, show, hide);
+    EXPECT_EQ(calls, (std::vector<std::string>{"show", "show", "hide"}));
+}
