@@ -113,3 +113,30 @@ TEST(PreviewDrawingNoCompositor, NothingToDrawUnmapsInsteadOfAnUnshapedWindow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositing, PreviewDrawing, ::testing::Bool());
+
+TEST(PreviewDrawingGeometry, CoversTheScreenInLogicalTopLeftPixels) {
+    app();
+    test::FakePlatform p;
+    p.screenList.list = {
+        {"primary", {0, 0, 1600, 1200}, {0, 0, 1600, 1150}, 2.0},
+        {"above", {0, 1200, 800, 600}, {0, 1200, 800, 600}, 1.0},
+        {"right", {1600, 200, 1000, 800}, {1600, 200, 1000, 800}, 1.0},
+    };
+    SnapPreviewState st;
+    SnapPreviewWindow w(st);
+    struct Case {
+        std::size_t screen;
+        QRect geometry;
+        double scale;
+    } cases[] = {
+        {0, {0, 0, 800, 600}, 0.5},     // two device pixels per point
+        {1, {0, -600, 800, 600}, 1.0},  // above the primary: negative root y
+        {2, {1600, 200, 1000, 800}, 1.0},
+    };
+    for (const auto& c : cases) {
+        w.cover(p.screenList.list[c.screen]);
+        EXPECT_EQ(w.view()->geometry(), c.geometry) << c.screen;
+        EXPECT_EQ(w.pointScale(), c.scale);
+        EXPECT_EQ(w.containerHeight(), p.screenList.list[c.screen].frame.height);
+    }
+}
