@@ -55,6 +55,9 @@ protected:
     }
 
     void TearDown() override {
+        // An animation still gliding must not step after its platform is gone.
+        if (controller && controller->activeAnimator())
+            controller->activeAnimator()->cancel();
         controller.reset();
         picker.reset();
         preview.reset();
@@ -151,6 +154,8 @@ TEST_F(ThreeWindows, SuperMoveReleasedOverFreeSpaceFillsIt) {
     release();
     // Beta is nearest the cursor: the room left of it, from Alpha to Beta.
     EXPECT_TRUE(frameIs(dragged, {802, 0, 398, 1080})) << qPrintable(text(dragged->frame()));
+    EXPECT_TRUE(waitUntil([&] { return !controller->activeAnimator(); }));
+    EXPECT_EQ(dragged->frame(), (XRect{802, 0, 398, 1080}));
     EXPECT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == dragged->window(); }));
     EXPECT_EQ(alpha->frame(), (XRect{0, 0, 802, 1080}));
 }
@@ -187,6 +192,8 @@ TEST_F(ThreeWindows, TypingANameRetargetsThePreviewToThatWindow) {
     release();
     // Beside Alpha, down to Beta's top.
     EXPECT_TRUE(frameIs(dragged, {802, 0, 1118, 600})) << qPrintable(text(dragged->frame()));
+    EXPECT_TRUE(waitUntil([&] { return !controller->activeAnimator(); }));
+    EXPECT_EQ(dragged->frame(), (XRect{802, 0, 1118, 600}));
 }
 
 TEST_F(DragSnapE2E, SuperEdgeDragMovesTheTouchingNeighbour) {

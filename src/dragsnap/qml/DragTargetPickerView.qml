@@ -108,7 +108,7 @@ Item {
             bottomPadding: 4
             text: "No matching windows"
             color: root.secondaryText
-            font.pixelSize: 11.5
+            font.pixelSize: 12
         }
 
         Repeater {
@@ -155,7 +155,7 @@ Item {
                             width: parent.width
                             text: modelData.appName
                             color: root.primaryText
-                            font.pixelSize: 11.5
+                            font.pixelSize: 12
                             font.weight: Font.Medium
                             elide: Text.ElideRight
                             maximumLineCount: 1
@@ -164,7 +164,7 @@ Item {
                             width: parent.width
                             text: modelData.title
                             color: root.secondaryText
-                            font.pixelSize: 9.5
+                            font.pixelSize: 10
                             elide: Text.ElideRight
                             maximumLineCount: 1
                         }
