@@ -1,6 +1,13 @@
 #include "DesktopTest.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <csignal>
+
+#include <sys/stat.h>
 
 namespace kelo::e2e {
 namespace {
@@ -39,9 +46,7 @@ TEST_F(HarnessTest, ClientsGetRealFramesThatXdotoolMoves) {
 
     // The newest window is active; activating the first one moves the focus.
     EXPECT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == second->window(); }));
-    ASSERT_TRUE(desktop->xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                                  QString::number(first->window())}));
-    EXPECT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == first->window(); }));
+    EXPECT_TRUE(desktop->activate(first->window()));
 
     // Drag the second window's title bar 100 px right and 50 px down.
     auto f2 = *second->frame();
@@ -114,15 +119,51 @@ TEST_F(HarnessTest, ClipboardRoundTrips) {
     EXPECT_EQ(desktop->clipboard(), QByteArray("second"));
 }
 
-TEST_F(HarnessTest, TheDesktopIsPrivateAndGoesAway) {
+bool processGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+TEST_F(HarnessTest, TheDesktopIsPrivateAndEverythingGoesWithIt) {
     EXPECT_NE(desktop->display(), QString::fromLocal8Bit(qgetenv("DISPLAY")));
+    auto client = openClient();
+    ASSERT_TRUE(client);
+    ASSERT_TRUE(desktop->setClipboard("kept by xclip"));
+    pid_t server = desktop->serverPid();
     QString dir = desktop->scratchDir();
-    QString display = desktop->display();
     EXPECT_TRUE(QFile::exists(dir));
     desktop.reset();
     EXPECT_FALSE(QFile::exists(dir));
-    XProbe gone(display);
-    EXPECT_FALSE(gone.isConnected());
+    EXPECT_TRUE(processGone(server));
+    // A client that outlives its desktop ends with the lost display.
+    EXPECT_TRUE(waitUntil([&] { return !client->isRunning(); }, 2s));
+}
+
+// A stand-in for kelo shows what the real one is started with.
+TEST_F(HarnessTest, KeloRunsWithPrivateFoldersAndThisDisplay) {
+    KeloOptions o;
+    o.program = QStringLiteral("/bin/sh");
+    o.args = {QStringLiteral("-c"), QStringLiteral("env; echo oops >&2")};
+    o.configIni = QStringLiteral("[General]\nedgeGap=12\n");
+    auto app = desktop->startKelo(o);
+    ASSERT_TRUE(app);
+    ASSERT_TRUE(waitUntil([&] { return !app->isRunning(); }));
+    EXPECT_EQ(app->exitCode(), 0);
+    QStringList env = app->stdoutText().split(QLatin1Char('\n'));
+    auto has = [&](const QString& line) { return env.contains(line); };
+    EXPECT_TRUE(has(QStringLiteral("DISPLAY=") + desktop->display()));
+    EXPECT_TRUE(has(QStringLiteral("HOME=") + app->home()));
+    EXPECT_TRUE(has(QStringLiteral("XDG_CONFIG_HOME=") + app->configHome()));
+    EXPECT_TRUE(has(QStringLiteral("XDG_DATA_HOME=") + app->dataHome()));
+    EXPECT_TRUE(has(QStringLiteral("XDG_RUNTIME_DIR=") + app->runtimeDir()));
+    EXPECT_TRUE(has(QStringLiteral("QT_QUICK_BACKEND=software")));
+    EXPECT_TRUE(has(QStringLiteral("QT_QPA_PLATFORM=xcb")));
+    EXPECT_TRUE(env.filter(QStringLiteral("WAYLAND_DISPLAY=")).isEmpty());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(app->runtimeDir()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(app->home().startsWith(QDir::tempPath()));
+    EXPECT_EQ(app->stderrText(), QStringLiteral("oops\n"));
+    QFile conf(app->configFile());
+    ASSERT_TRUE(conf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(conf.readAll(), QByteArray("[General]\nedgeGap=12\n"));
 }
 
 class TrayDesktopTest : public DesktopTest {

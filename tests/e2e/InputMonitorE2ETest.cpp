@@ -119,6 +119,26 @@ TEST_F(InputMonitorE2E, KeysMapToPositionsModifiersAndText) {
     }
 }
 
+// Positions stay with the physical key; the text follows the new layout, which needs
+// the keymap read again when the server announces the change.
+TEST_F(InputMonitorE2E, ALayoutChangeKeepsPositionsAndChangesText) {
+    ASSERT_TRUE(monitor->start(X11InputMonitor::Keys));
+    ASSERT_TRUE(xdo({"key", "z"}));
+    ASSERT_TRUE(waitUntil([&] { return !ups.empty(); }));
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].keyCode, 6); // bottom row, first key
+    EXPECT_EQ(downs[0].text, QStringLiteral("z"));
+
+    ASSERT_TRUE(desktop->run(QStringLiteral("setxkbmap"), {"-layout", "de"}).ok());
+    downs.clear();
+    ups.clear();
+    ASSERT_TRUE(xdo({"key", "z"})); // German z sits where the US y is
+    ASSERT_TRUE(waitUntil([&] { return !ups.empty(); }));
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].keyCode, 16);
+    EXPECT_EQ(downs[0].text, QStringLiteral("z"));
+}
+
 TEST_F(InputMonitorE2E, AHeldKeyIsOnePressAndASecondPressIsARepeat) {
     ASSERT_TRUE(monitor->start(X11InputMonitor::Keys));
     ASSERT_TRUE(xdo({"keydown", "a"}));

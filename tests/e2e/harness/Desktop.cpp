@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <cerrno>
+#include <csignal>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -66,6 +69,24 @@ std::optional<int> readDisplayNumber(int fd, std::chrono::milliseconds timeout) 
     }
 }
 
+// Folders of earlier test programs that died without their teardown (killed by a
+// timeout, crashed): each holds its owner's pid, and goes once that process is gone.
+void removeAbandonedFolders() {
+    QDir tmp(QDir::tempPath());
+    const QStringList patterns{QStringLiteral("kelo-e2e-desktop-*"),
+                               QStringLiteral("kelo-e2e-app-*")};
+    for (const QString& name : tmp.entryList(patterns, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile owner(tmp.filePath(name) + QStringLiteral("/owner.pid"));
+        if (!owner.open(QIODevice::ReadOnly))
+            continue; // not ours, or still being made
+        bool ok = false;
+        pid_t pid = pid_t(owner.readAll().trimmed().toLong(&ok));
+        owner.close();
+        if (ok && pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH)
+            QDir(tmp.filePath(name)).removeRecursively();
+    }
+}
+
 } // namespace
 
 std::optional<QString> Desktop::missingPrerequisite() {
@@ -88,6 +109,8 @@ std::unique_ptr<Desktop> Desktop::start(const DesktopOptions& options, QString* 
         setError(error, QStringLiteral("cannot make a temporary folder"));
         return nullptr;
     }
+    removeAbandonedFolders();
+    writeOwnerFile(d->m_dir.path());
     QDir().mkpath(d->m_dir.path() + QStringLiteral("/home/.config"));
     QDir().mkpath(d->m_dir.path() + QStringLiteral("/runtime"));
     QFile::setPermissions(d->m_dir.path() + QStringLiteral("/runtime"),
@@ -103,8 +126,7 @@ std::unique_ptr<Desktop> Desktop::start(const DesktopOptions& options, QString* 
 
 Desktop::~Desktop() {
     if (::testing::Test::HasFailure())
-        std::fprintf(stderr, "---- test desktop %s logs ----\n%s---- end of desktop logs ----\n",
-                     qPrintable(m_display), qPrintable(logs()));
+        keepFailureEvidence();
     m_clipboardOwner.reset();
     // The window manager and helpers go before the server, so none of them logs a
     // lost-connection error.
@@ -112,6 +134,28 @@ Desktop::~Desktop() {
         m_helpers.pop_back();
     m_probe.reset();
     m_server.reset();
+}
+
+void Desktop::keepFailureEvidence() {
+    std::fprintf(stderr, "---- test desktop %s logs ----\n%s---- end of desktop logs ----\n",
+                 qPrintable(m_display), qPrintable(logs()));
+    if (!m_probe || !m_probe->isConnected())
+        return;
+    QString name = QStringLiteral("desktop");
+    if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info())
+        name = QString::fromUtf8(info->test_suite_name()) + QLatin1Char('.') +
+               QString::fromUtf8(info->name());
+    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    QString dir = artifactsDir();
+    QDir().mkpath(dir);
+    QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (saveScreenshot(path))
+        std::fprintf(stderr, "screenshot of the failed test's desktop: %s\n", qPrintable(path));
+}
+
+QString Desktop::artifactsDir() {
+    QString dir = qEnvironmentVariable("KELO_E2E_ARTIFACTS");
+    return dir.isEmpty() ? QDir::tempPath() + QStringLiteral("/kelo-e2e-failures") : dir;
 }
 
 bool Desktop::startServer(const DesktopOptions& options, QString* error) {
@@ -362,6 +406,12 @@ bool Desktop::xdotool(const QStringList& args) {
         std::fprintf(stderr, "xdotool %s failed (%d): %s\n", qPrintable(args.join(u' ')),
                      r.exitCode, r.err.constData());
     return r.ok();
+}
+
+bool Desktop::activate(WindowId window) {
+    return xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                    QString::number(window)}) &&
+           waitUntil([&] { return m_probe->activeWindow() == window; });
 }
 
 bool Desktop::setClipboard(const QByteArray& data, const QString& type) {

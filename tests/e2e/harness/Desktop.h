@@ -42,6 +42,7 @@ public:
     Desktop& operator=(const Desktop&) = delete;
 
     QString display() const { return m_display; }       // ":N"
+    pid_t serverPid() const { return m_server ? m_server->pid() : -1; }
     QString scratchDir() const { return m_dir.path(); } // removed at teardown
     // The environment children run with: a few of the caller's variables (PATH, locale)
     // plus DISPLAY, HOME and XDG_RUNTIME_DIR of this desktop; no WAYLAND_DISPLAY.
@@ -58,6 +59,8 @@ public:
                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // xdotool with these arguments, e.g. {"key", "ctrl+alt+Left"}; true on success.
     bool xdotool(const QStringList& args);
+    // Activates a window through the window manager and waits until it is active.
+    bool activate(WindowId window);
 
     // Puts data on the CLIPBOARD (an xclip process owns it until the next call or the
     // teardown) and waits until it can be read back.
@@ -75,6 +78,9 @@ public:
 
     // Logs of Xvfb, openbox and the helpers so far.
     QString logs() const;
+    // Where a failed test's screenshot goes: $KELO_E2E_ARTIFACTS, else
+    // <temp>/kelo-e2e-failures.
+    static QString artifactsDir();
 
 private:
     Desktop();
@@ -82,6 +88,7 @@ private:
     bool startWindowManager(QString* error);
     bool startTray(QString* error);
     bool startCompositor(QString* error);
+    void keepFailureEvidence();
     std::unique_ptr<Process> spawn(const QString& name, const QString& program,
                                    const QStringList& args);
 

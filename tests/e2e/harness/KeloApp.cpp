@@ -20,6 +20,7 @@ QString KeloApp::binaryPath() {
 KeloApp::KeloApp(std::map<QString, QString> baseEnv, KeloOptions options)
     : m_baseEnv(std::move(baseEnv)), m_options(std::move(options)),
       m_root(QDir::tempPath() + QStringLiteral("/kelo-e2e-app-XXXXXX")) {
+    writeOwnerFile(m_root.path());
     QDir().mkpath(configHome() + QStringLiteral("/Kelo"));
     QDir().mkpath(dataHome());
     QDir().mkpath(runtimeDir());
@@ -45,7 +46,7 @@ KeloApp::~KeloApp() {
 bool KeloApp::start() {
     if (isRunning())
         return true;
-    QString binary = binaryPath();
+    QString binary = m_options.program.isEmpty() ? binaryPath() : m_options.program;
     if (binary.isEmpty() || !haveProgram(binary))
         return false;
     Process::Spec spec;

@@ -13,6 +13,7 @@ namespace kelo::e2e {
 
 struct KeloOptions {
     QStringList args;
+    QString program; // empty: the kelo binary; another program runs in its place (self-tests)
     std::map<QString, QString> env; // added to (and overriding) the desktop's environment
     // Written to $XDG_CONFIG_HOME/Kelo/Kelo.conf before the start, when not empty.
     QString configIni;

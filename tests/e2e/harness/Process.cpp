@@ -186,6 +186,12 @@ RunResult runToCompletion(Process::Spec spec, std::chrono::milliseconds timeout,
     return result;
 }
 
+void writeOwnerFile(const QString& dir) {
+    QFile owner(dir + QStringLiteral("/owner.pid"));
+    if (owner.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        owner.write(QByteArray::number(qint64(::getpid())));
+}
+
 bool haveProgram(const QString& program) {
     if (program.contains(QLatin1Char('/')))
         return QFileInfo(program).isExecutable();

@@ -67,6 +67,10 @@ struct RunResult {
 RunResult runToCompletion(Process::Spec spec, std::chrono::milliseconds timeout,
                           const QString& scratchDir);
 
+// Marks a temporary folder with this process's pid, so that a later test program can
+// remove it when this one dies without its teardown.
+void writeOwnerFile(const QString& dir);
+
 // Is `program` an executable on PATH (or an absolute path)?
 bool haveProgram(const QString& program);
 
