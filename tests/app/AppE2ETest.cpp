@@ -1,0 +1,170 @@
+// The real kelo on a private Xvfb + openbox desktop with real X clients: key
+// combinations pressed through XTEST move real windows.
+
+#include "DesktopTest.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+using namespace kelo::e2e;
+
+namespace {
+
+// 1920 x 1080 with no dock: the working area with the default gap of 8 is
+// (8, 8, 1904, 1064), so a half is 952 - 4 = 948 wide.
+constexpr int kGap = 8;
+constexpr double kWorkW = 1920 - 2 * kGap;
+constexpr double kWorkH = 1080 - 2 * kGap;
+
+bool near(const std::optional<XRect>& r, double x, double y, double w, double h) {
+    return r && std::abs(r->x - x) <= 1 && std::abs(r->y - y) <= 1 &&
+           std::abs(r->width - w) <= 1 && std::abs(r->height - h) <= 1;
+}
+
+std::string show(const std::optional<XRect>& r) {
+    if (!r)
+        return "none";
+    return std::to_string(r->x) + "," + std::to_string(r->y) + " " + std::to_string(r->width) +
+           "x" + std::to_string(r->height);
+}
+
+// The INI text QSettings writes for a shortcutMap value (binary data).
+QString iniWithShortcutMap(const QByteArray& json) {
+    QTemporaryDir dir;
+    QString path = dir.filePath("Kelo.conf");
+    {
+        QSettings s(path, QSettings::IniFormat);
+        s.setValue("shortcutMap", json);
+    }
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+class AppE2E : public DesktopTest {
+protected:
+    std::unique_ptr<TestClient> front, back;
+    std::unique_ptr<KeloApp> kelo;
+
+    void SetUp() override {
+        DesktopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (KeloApp::binaryPath().isEmpty())
+            GTEST_SKIP() << "kelo is not built";
+        ClientOptions b;
+        b.title = "Back";
+        b.wmClass = "BackApp";
+        b.position = std::pair{600, 300};
+        back = openClient(b);
+        ClientOptions f;
+        f.title = "Front";
+        f.wmClass = "FrontApp";
+        f.logKeys = true;
+        front = openClient(f);
+        ASSERT_TRUE(front && back);
+        ASSERT_TRUE(desktop->xdotool({"windowactivate", "--sync", QString::number(front->window())}));
+        ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == front->window(); }));
+    }
+
+    void startKelo(KeloOptions options = {}) {
+        options.env["QT_LOGGING_RULES"] = "kelo.app.debug=true";
+        kelo = desktop->startKelo(options);
+        ASSERT_TRUE(kelo);
+        ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().contains("listening for key combinations"); },
+                              10s))
+            << kelo->stderrText().toStdString();
+    }
+
+    bool key(const QString& combo) { return desktop->xdotool({"key", combo}); }
+};
+
+} // namespace
+
+TEST_F(AppE2E, LeftHalfPlacesTheWindowAndItsPartnerAndRepeatCycles) {
+    startKelo();
+    int keysBefore = front->keyPressCount();
+    ASSERT_TRUE(key("ctrl+alt+Left"));
+    EXPECT_TRUE(waitUntil([&] { return near(front->frame(), 8, 8, 948, kWorkH); }))
+        << show(front->frame());
+    EXPECT_TRUE(waitUntil([&] { return near(back->frame(), 964, 8, 948, kWorkH); }))
+        << show(back->frame());
+    // The key-down also reached the focused client.
+    EXPECT_TRUE(waitUntil([&] { return front->keyPressCount() > keysBefore; }));
+    EXPECT_TRUE(front->keyLog().join('\n').contains("keycode=113")) << front->keyLog().join('\n').toStdString();
+
+    ASSERT_TRUE(key("ctrl+alt+Left"));
+    double twoThirds = kWorkW * 2 / 3 - kGap / 2.0;
+    double oneThird = kWorkW / 3 - kGap / 2.0;
+    EXPECT_TRUE(waitUntil([&] { return near(front->frame(), 8, 8, twoThirds, kWorkH); }))
+        << show(front->frame());
+    EXPECT_TRUE(waitUntil([&] { return near(back->frame(), 1912 - oneThird, 8, oneThird, kWorkH); }))
+        << show(back->frame());
+    EXPECT_TRUE(kelo->isRunning());
+    EXPECT_TRUE(kelo->stderrText().contains("no system tray")); // no tray host here
+}
+
+TEST_F(AppE2E, HoldingTheKeysFiresOnce) {
+    startKelo();
+    ASSERT_TRUE(desktop->xdotool({"keydown", "ctrl+alt+Left"}));
+    EXPECT_TRUE(waitUntil([&] { return near(front->frame(), 8, 8, 948, kWorkH); }));
+    pumpFor(800ms); // long enough for the server's key repeat to start
+    ASSERT_TRUE(desktop->xdotool({"keyup", "ctrl+alt+Left"}));
+    pumpFor(300ms);
+    // A second firing would have cycled to 2/3.
+    EXPECT_TRUE(near(front->frame(), 8, 8, 948, kWorkH)) << show(front->frame());
+    EXPECT_EQ(kelo->stderrText().count("key combination \"snapLeftHalf\""), 1);
+}
+
+TEST_F(AppE2E, ShrinkAndGrowStepThroughPresetSizes) {
+    startKelo();
+    // 400 + 2 wide is about 21 % of 1920: shrinking goes to 30 %, growing then to 50 %.
+    ASSERT_TRUE(key("ctrl+alt+shift+period"));
+    EXPECT_TRUE(waitUntil([&] { return near(front->frame(), 672, 378, 576, 324); }))
+        << show(front->frame());
+    ASSERT_TRUE(key("ctrl+alt+shift+comma"));
+    EXPECT_TRUE(waitUntil([&] { return near(front->frame(), 480, 270, 960, 540); }))
+        << show(front->frame());
+}
+
+TEST_F(AppE2E, StoredMapRebindsAnAction) {
+    KeloOptions options;
+    // Maximize on ⌃⌥F5 (key position 96) instead of ⌃⌥↩.
+    options.configIni = iniWithShortcutMap(
+        R"(["snapMaximize",{"keyCode":96,"command":false,"option":true,"control":true,"shift":false}])");
+    startKelo(options);
+    auto before = front->frame();
+    ASSERT_TRUE(key("ctrl+alt+Return"));
+    pumpFor(500ms);
+    EXPECT_EQ(front->frame(), before);
+    ASSERT_TRUE(key("ctrl+alt+F5"));
+    EXPECT_TRUE(waitUntil([&] { return near(front->frame(), 8, 8, kWorkW, kWorkH); }))
+        << show(front->frame());
+}
+
+TEST_F(AppE2E, ASecondInstanceSaysSoAndExits) {
+    startKelo();
+    KeloOptions second;
+    second.env["XDG_RUNTIME_DIR"] = kelo->runtimeDir(); // same user, same display
+    auto other = desktop->startKelo(second);
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(waitUntil([&] { return !other->isRunning(); }, 10s));
+    EXPECT_NE(other->exitCode(), 0);
+    EXPECT_TRUE(other->stderrText().contains("already running")) << other->stderrText().toStdString();
+    EXPECT_TRUE(kelo->isRunning());
+}
+
+TEST_F(AppE2E, KilledKeloNeverBlocksTheNextStartAndSigtermQuitsCleanly) {
+    startKelo();
+    ::kill(kelo->pid(), SIGKILL);
+    ASSERT_TRUE(waitUntil([&] { return !kelo->isRunning(); }));
+    ASSERT_TRUE(kelo->start());
+    ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().count("listening for key combinations") >= 1 &&
+                                       kelo->stderrText().contains("Kelo is running"); },
+                          10s));
+    pumpFor(300ms);
+    EXPECT_TRUE(kelo->isRunning());
+    EXPECT_EQ(kelo->stop(), 0);
+}
