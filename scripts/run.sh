@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Kelo and starts it on this desktop.
+# Installs what is missing, builds Kelo and starts it on this desktop. On a
+# machine with no display it plays the guided tour on a private virtual desktop
+# instead (scripts/tour.sh) and saves its screenshots under out/tour/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
+if [ -z "${DISPLAY:-}" ]; then
+    exec bash scripts/tour.sh
+fi
 exec build/src/kelo "$@"
