@@ -168,3 +168,43 @@ TEST_F(AppE2E, KilledKeloNeverBlocksTheNextStartAndSigtermQuitsCleanly) {
     EXPECT_TRUE(kelo->isRunning());
     EXPECT_EQ(kelo->stop(), 0);
 }
+
+TEST_F(AppE2E, WithoutPermissionTheNoticeShowsAndEscapeClosesIt) {
+    KeloOptions options;
+    // A Wayland session cannot be watched: the notice path.
+    options.env["XDG_SESSION_TYPE"] = "wayland";
+    options.env["QT_LOGGING_RULES"] = "kelo.app.debug=true";
+    kelo = desktop->startKelo(options);
+    ASSERT_TRUE(kelo);
+    auto& probe = desktop->probe();
+    std::optional<WindowId> notice;
+    ASSERT_TRUE(waitUntil([&] {
+        for (WindowId w : probe.clientList()) {
+            auto cls = probe.propertyBytes(w, "WM_CLASS");
+            if (cls && cls->startsWith("kelo") && probe.isMapped(w))
+                notice = w;
+        }
+        return notice.has_value();
+    }, 10s)) << kelo->stderrText().toStdString();
+    EXPECT_TRUE(kelo->stderrText().contains("cannot be watched"));
+
+    auto rect = probe.clientRect(*notice);
+    ASSERT_TRUE(rect);
+    EXPECT_EQ(rect->width, 340);
+    EXPECT_NEAR(rect->x + rect->width / 2.0, 960, 2);
+    EXPECT_NEAR(rect->y + rect->height / 2.0, 540, 2);
+    auto states = probe.netWmState(*notice);
+    EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_ABOVE"), states.end());
+
+    // The notice takes the keyboard; Escape is "Later".
+    ASSERT_TRUE(waitUntil([&] { return probe.activeWindow() == notice; }));
+    auto before = front->frame();
+    ASSERT_TRUE(key("Escape"));
+    EXPECT_TRUE(waitUntil([&] { return !probe.isMapped(*notice); }));
+    // No key combinations while the session cannot be watched.
+    ASSERT_TRUE(desktop->xdotool({"windowactivate", "--sync", QString::number(front->window())}));
+    ASSERT_TRUE(key("ctrl+alt+Left"));
+    pumpFor(500ms);
+    EXPECT_EQ(front->frame(), before);
+    EXPECT_TRUE(kelo->isRunning());
+}
