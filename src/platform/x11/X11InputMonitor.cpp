@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcInput, "kelo.platform.input")
 
@@ -52,6 +53,7 @@ struct X11InputMonitor::Impl {
     X11Keyboard keyboard;
     ModifierTracker tracker;
     std::unique_ptr<QSocketNotifier> notifier;
+    std::vector<std::uint8_t> buttonMap; // physical button - 1 -> logical button
     bool leftDown = false;
     bool dragPending = false;
     bool drainQueued = false;
@@ -70,6 +72,8 @@ struct X11InputMonitor::Impl {
     void flushDrag();
     void emitMouse(MouseEventType type);
     void keymapChanged();
+    void readButtonMap();
+    std::uint32_t logicalButton(std::uint32_t physical) const;
 };
 
 bool X11InputMonitor::Impl::open() {
@@ -104,6 +108,7 @@ bool X11InputMonitor::Impl::open() {
         return false;
     }
     tracker.setRoles(keyboard.roles());
+    readButtonMap();
     seedPressedKeys();
     selectRaw(false);
     xcb_flush(conn);
@@ -196,9 +201,29 @@ void X11InputMonitor::Impl::handle(xcb_generic_event_t* event) {
             keymapChanged();
     } else if (type == XCB_MAPPING_NOTIFY) {
         auto* m = reinterpret_cast<xcb_mapping_notify_event_t*>(event);
-        if (m->request != XCB_MAPPING_POINTER && keyboard.reload())
+        if (m->request == XCB_MAPPING_POINTER)
+            readButtonMap();
+        else if (keyboard.reload())
             keymapChanged();
     }
+}
+
+// Raw events carry the physical button; a left-handed pointer mapping makes another
+// button the primary one.
+void X11InputMonitor::Impl::readButtonMap() {
+    Reply<xcb_get_pointer_mapping_reply_t> reply(
+        xcb_get_pointer_mapping_reply(conn, xcb_get_pointer_mapping(conn), nullptr));
+    buttonMap.clear();
+    if (!reply)
+        return;
+    const std::uint8_t* map = xcb_get_pointer_mapping_map(reply.get());
+    buttonMap.assign(map, map + xcb_get_pointer_mapping_map_length(reply.get()));
+}
+
+std::uint32_t X11InputMonitor::Impl::logicalButton(std::uint32_t physical) const {
+    if (physical >= 1 && physical <= buttonMap.size())
+        return buttonMap[physical - 1];
+    return physical;
 }
 
 void X11InputMonitor::Impl::keymapChanged() {
@@ -245,7 +270,7 @@ void X11InputMonitor::Impl::key(bool press, std::uint32_t keycode) {
 }
 
 void X11InputMonitor::Impl::button(bool press, std::uint32_t button) {
-    if (button != 1 || !(kinds & InputMonitor::Mouse))
+    if (logicalButton(button) != 1 || !(kinds & InputMonitor::Mouse))
         return;
     if (press == leftDown)
         return; // a second press of a button already down (two pointing devices)

@@ -122,6 +122,37 @@ bool X11WindowSystem::requestFrame(WindowId window, const Rect& outer) {
         sendRootMessage(window, netState, {0, vert, horz, sourcePager, 0});
     if (f->hasState(full))
         sendRootMessage(window, netState, {0, full, 0, sourcePager, 0});
+    if (f->hasState(vert) || f->hasState(horz) || f->hasState(full)) {
+        // The frame's extents differ while maximized (no borders): wait, bounded,
+        // for the state to go, then size the client with the extents it has then.
+        auto cleared = [&] {
+            auto now = reader_.readOne(window, ClientReader::State);
+            return !now || !(now->hasState(vert) || now->hasState(horz) || now->hasState(full));
+        };
+        // openbox writes the state first and the new extents after it.
+        bool stateGone = false, extentsChanged = false;
+        const xcb_atom_t extents = conn_.atom(Atom::NET_FRAME_EXTENTS);
+        conn_.waitForEvent(
+            [&](const xcb_generic_event_t& ev) {
+                if ((ev.response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+                    return false;
+                auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(ev);
+                if (p.window != window)
+                    return false;
+                if (p.atom == netState && !stateGone)
+                    stateGone = cleared();
+                if (p.atom == extents && stateGone)
+                    extentsChanged = true;
+                return stateGone && extentsChanged;
+            },
+            std::chrono::milliseconds(300));
+        f = reader_.readOne(window, ClientReader::Geometry | ClientReader::State);
+        if (!f)
+            return false;
+        m = moveResizeFor(outer, f->wmExtents, f->gtkExtents);
+        if (!m)
+            return false;
+    }
     sendRootMessage(window, conn_.atom(Atom::NET_MOVERESIZE_WINDOW),
                     {gravityNorthWest | moveResizeXYWH | (sourcePager << 12), std::uint32_t(m->x),
                      std::uint32_t(m->y), std::uint32_t(m->width), std::uint32_t(m->height)});
@@ -129,31 +160,53 @@ bool X11WindowSystem::requestFrame(WindowId window, const Rect& outer) {
     return true;
 }
 
+bool X11WindowSystem::frameSettled(xcb_window_t window) {
+    auto f = reader_.readOne(window, ClientReader::Geometry);
+    auto top = topLevelOf(window);
+    if (!f || !top || *top == window)
+        return true;
+    xcb_connection_t* c = conn_.raw();
+    Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, xcb_get_geometry(c, *top), nullptr));
+    if (!g)
+        return true;
+    // The window manager moves its frame and the client in separate requests;
+    // until both are done the client does not sit inside the frame's extents.
+    const FrameExtents& e = f->wmExtents;
+    Rect frame{double(g->x), double(g->y), double(g->width + 2 * g->border_width),
+               double(g->height + 2 * g->border_width)};
+    return frame == outerFrame(f->clientRect, e, {});
+}
+
 std::optional<Rect> X11WindowSystem::awaitFrameChange(WindowId window,
                                                       std::chrono::milliseconds timeout) {
     if (!exists(window))
         return std::nullopt;
     watch(window);
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + timeout;
     bool gone = false;
-    conn_.waitForEvent(
-        [&](const xcb_generic_event_t& ev) {
-            int type = ev.response_type & 0x7f;
-            if (type == XCB_CONFIGURE_NOTIFY) {
-                auto& c = reinterpret_cast<const xcb_configure_notify_event_t&>(ev);
-                return c.window == window || clientOfWatched(c.window) == window;
-            }
-            if (type == XCB_DESTROY_NOTIFY) {
-                auto& d = reinterpret_cast<const xcb_destroy_notify_event_t&>(ev);
-                gone = d.window == window;
-                return gone;
-            }
-            return false;
-        },
-        timeout);
-    if (gone)
-        return std::nullopt;
-    // Take whatever else already arrived, so the frame read below is the newest.
-    conn_.dispatchPending();
+    auto configured = [&](const xcb_generic_event_t& ev) {
+        int type = ev.response_type & 0x7f;
+        if (type == XCB_CONFIGURE_NOTIFY) {
+            auto& c = reinterpret_cast<const xcb_configure_notify_event_t&>(ev);
+            return c.window == window || clientOfWatched(c.window) == window;
+        }
+        if (type == XCB_DESTROY_NOTIFY) {
+            auto& d = reinterpret_cast<const xcb_destroy_notify_event_t&>(ev);
+            gone = gone || d.window == window;
+            return d.window == window;
+        }
+        return false;
+    };
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0 || !conn_.waitForEvent(configured, left))
+            break;
+        if (gone)
+            return std::nullopt;
+        if (frameSettled(window))
+            break;
+    }
     return frame(window);
 }
 

@@ -50,6 +50,7 @@ private:
     std::optional<xcb_window_t> searchSubtree(xcb_window_t window);
     void sendRootMessage(xcb_window_t window, xcb_atom_t type, const std::uint32_t (&data)[5]);
     bool exists(xcb_window_t window);
+    bool frameSettled(xcb_window_t window);
 
     XcbConnection& conn_;
     ClientReader reader_;

@@ -89,9 +89,11 @@ XcbConnection::XcbConnection(xcb_connection_t* conn, int screenNumber)
     notifier_ = new QSocketNotifier(xcb_get_file_descriptor(conn_), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] { dispatchPending(); });
     // Replies read while waiting may have queued events behind them; the socket
-    // is then quiet, so also look before the loop sleeps.
-    if (auto* d = QAbstractEventDispatcher::instance())
-        connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] { dispatchPending(); });
+    // is then quiet, so also look at the queue on every turn of the event loop.
+    if (auto* d = QAbstractEventDispatcher::instance()) {
+        connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] { dispatchQueued(); });
+        connect(d, &QAbstractEventDispatcher::awake, this, [this] { dispatchQueued(); });
+    }
 }
 
 XcbConnection::~XcbConnection() {
@@ -170,6 +172,13 @@ void XcbConnection::dispatch(const xcb_generic_event_t& ev) {
 
 void XcbConnection::dispatchPending() {
     while (xcb_generic_event_t* raw = xcb_poll_for_event(conn_)) {
+        Reply<xcb_generic_event_t> ev(raw);
+        dispatch(*ev);
+    }
+}
+
+void XcbConnection::dispatchQueued() {
+    while (xcb_generic_event_t* raw = xcb_poll_for_queued_event(conn_)) {
         Reply<xcb_generic_event_t> ev(raw);
         dispatch(*ev);
     }

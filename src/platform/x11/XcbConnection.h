@@ -110,6 +110,8 @@ public:
 
     // Hands every event that already arrived to the listeners.
     void dispatchPending();
+    // The same for events already read off the socket (no system call).
+    void dispatchQueued();
     // Reads and dispatches events until `done` answers true for one of them or the
     // timeout passes. Answers whether `done` matched.
     bool waitForEvent(const std::function<bool(const xcb_generic_event_t&)>& done,
