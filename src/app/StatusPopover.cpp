@@ -22,8 +22,10 @@ StatusPopover::StatusPopover(QQmlEngine& engine, std::function<void()> dismiss)
     // the popover's own close.
     context_.setContextObject(&environment_);
     connect(this, &QWindow::visibleChanged, this, [this](bool visible) {
-        if (!visible)
-            emit closed();
+        if (visible)
+            return;
+        grabbed_ = false;
+        emit closed();
     });
 }
 
@@ -65,8 +67,11 @@ void StatusPopover::open(std::optional<QRect> anchor) {
 }
 
 void StatusPopover::closePopover() {
-    if (isVisible())
-        hide();
+    if (!isVisible())
+        return;
+    setMouseGrabEnabled(false);
+    setKeyboardGrabEnabled(false);
+    hide();
 }
 
 void StatusPopover::mousePressEvent(QMouseEvent* event) {
@@ -78,6 +83,16 @@ void StatusPopover::mousePressEvent(QMouseEvent* event) {
         return;
     }
     QQuickWindow::mousePressEvent(event);
+}
+
+void StatusPopover::exposeEvent(QExposeEvent* event) {
+    QQuickWindow::exposeEvent(event);
+    // Once mapped, hold the pointer and the keyboard: a click anywhere else
+    // then arrives here and closes the popover, and typing goes to it.
+    if (isExposed() && isVisible() && !grabbed_) {
+        grabbed_ = setMouseGrabEnabled(true);
+        setKeyboardGrabEnabled(true);
+    }
 }
 
 void StatusPopover::focusOutEvent(QFocusEvent* event) {

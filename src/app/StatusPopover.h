@@ -40,6 +40,7 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void exposeEvent(QExposeEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
 
@@ -48,6 +49,7 @@ private:
     PopoverEnvironment environment_;
     QQmlContext context_;
     QQuickItem* root_ = nullptr;
+    bool grabbed_ = false;
 };
 
 } // namespace kelo::app

@@ -208,3 +208,47 @@ TEST_F(AppE2E, WithoutPermissionTheNoticeShowsAndEscapeClosesIt) {
     EXPECT_EQ(front->frame(), before);
     EXPECT_TRUE(kelo->isRunning());
 }
+
+namespace {
+class TrayE2E : public AppE2E {
+protected:
+    DesktopOptions desktopOptions() const override {
+        DesktopOptions o;
+        o.tray = true;
+        return o;
+    }
+};
+
+// Kelo's mapped windows of the given size (the popover has no WM_STATE: it is
+// an override-redirect popup, so look at the root's children).
+std::optional<XRect> popoverOn(Desktop& desktop) {
+    auto r = desktop.run("xdotool", {"search", "--onlyvisible", "--classname", "kelo"});
+    for (const QByteArray& line : r.out.split('\n')) {
+        bool ok = false;
+        WindowId w = line.trimmed().toUInt(&ok);
+        if (!ok)
+            continue;
+        auto rect = desktop.probe().clientRect(w);
+        if (rect && rect->width == 380 && rect->height == 600 && desktop.probe().isMapped(w))
+            return rect;
+    }
+    return std::nullopt;
+}
+} // namespace
+
+TEST_F(TrayE2E, TrayIconOpensThePopoverUnderItAndAClickOutsideClosesIt) {
+    startKelo();
+    EXPECT_FALSE(kelo->stderrText().contains("no system tray"));
+    // trayer sits at the top right and holds only Kelo's icon.
+    ASSERT_TRUE(desktop->xdotool({"mousemove", "1908", "12", "click", "1"}));
+    std::optional<XRect> popover;
+    ASSERT_TRUE(waitUntil([&] { return (popover = popoverOn(*desktop)).has_value(); }))
+        << kelo->stderrText().toStdString();
+    EXPECT_GE(popover->y, 24);            // below the tray panel
+    EXPECT_EQ(popover->x + 380, 1920);    // kept inside the screen
+    ASSERT_TRUE(desktop->xdotool({"mousemove", "300", "700", "click", "1"}));
+    EXPECT_TRUE(waitUntil([&] { return !popoverOn(*desktop); }));
+    // And the item opens it again.
+    ASSERT_TRUE(desktop->xdotool({"mousemove", "1908", "12", "click", "1"}));
+    EXPECT_TRUE(waitUntil([&] { return popoverOn(*desktop).has_value(); }));
+}
