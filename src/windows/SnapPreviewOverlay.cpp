@@ -15,6 +15,11 @@ SnapPreviewOverlay::SnapPreviewOverlay(platform::Scheduler* scheduler, SurfaceFa
 
 SnapPreviewOverlay::~SnapPreviewOverlay() = default;
 
+void SnapPreviewOverlay::setSurfaceFactory(SurfaceFactory factory) {
+    if (!surface_ && factory)
+        factory_ = std::move(factory);
+}
+
 SnapPreviewOverlay& SnapPreviewOverlay::shared() {
     // Kept until exit; deliberately leaked so that it outlives the QML engine's
     // teardown order questions at exit.

@@ -46,6 +46,10 @@ public:
     bool isPersistent() const { return persistent_; }
     void setPersistent(bool on) { persistent_ = on; }
 
+    // Replaces how the window is made; only before the first show made one (tests
+    // of the callers use it with the shared overlay).
+    void setSurfaceFactory(SurfaceFactory factory);
+
     SnapPreviewState& state() { return state_; }
     // The window, once a show made it.
     SnapPreviewSurface* surface() const { return surface_.get(); }
