@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPalette>
 #include <QQuickView>
 
 #include <gtest/gtest.h>
@@ -139,4 +140,25 @@ TEST(PreviewDrawingGeometry, CoversTheScreenInLogicalTopLeftPixels) {
         EXPECT_EQ(w.pointScale(), c.scale);
         EXPECT_EQ(w.containerHeight(), p.screenList.list[c.screen].frame.height);
     }
+}
+
+TEST(PreviewDrawingLook, FollowsThePalette) {
+    app();
+    test::FakePlatform p;
+    SnapPreviewState st;
+    SnapPreviewWindow w(st);
+    const QPalette before = QGuiApplication::palette();
+    int changes = 0;
+    QObject::connect(&w, &SnapPreviewWindow::lookChanged, [&] { ++changes; });
+    QPalette dark = before;
+    dark.setColor(QPalette::Highlight, QColor(200, 40, 90));
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    QGuiApplication::setPalette(dark);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.accent(), QColor(200, 40, 90));
+    EXPECT_TRUE(w.dark());
+    EXPECT_GE(changes, 1);
+    QGuiApplication::setPalette(before);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.dark());
 }
