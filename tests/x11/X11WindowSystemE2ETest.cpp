@@ -261,3 +261,57 @@ TEST_F(X11WindowSystemE2E, PermissionsOfThisDesktop) {
     ScopedEnv wayland({{"WAYLAND_DISPLAY", QStringLiteral("wayland-0")}});
     EXPECT_FALSE(platform->permissions().accessibilityTrusted());
 }
+
+TEST_F(X11WindowSystemE2E, HostilePropertiesAreBoundedAndOwnWindowsAreKelo) {
+    ClientOptions mine = client("Our panel", 100, 100);
+    mine.pid = ::getpid(); // as if this process had made it
+    auto own = openClient(mine);
+    auto other = openClient(client("Other", 600, 100));
+    ASSERT_TRUE(own && other);
+    xcb_connection_t* c = desktop->probe().connection();
+    auto set = [&](const char* name, xcb_atom_t type, int format, const void* data, int n) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, other->window(), desktop->probe().atom(name),
+                            type, format, n, data);
+        xcb_flush(c);
+    };
+    // An icon with two sizes.
+    std::vector<std::uint32_t> icons{16, 16};
+    icons.insert(icons.end(), 256, 0xFFFF0000);
+    icons.insert(icons.end(), {32, 32});
+    icons.insert(icons.end(), 1024, 0xFF00FF00);
+    set("_NET_WM_ICON", XCB_ATOM_CARDINAL, 32, icons.data(), int(icons.size()));
+    auto& ws = windows();
+    EXPECT_TRUE(waitUntil([&] { return !ws.icon(other->window(), 30).isNull(); }));
+    QImage img = ws.icon(other->window(), 30);
+    EXPECT_EQ(img.size(), QSize(32, 32));
+    EXPECT_EQ(img.pixel(3, 3), 0xFF00FF00u);
+    // A header claiming a million pixels, with ten behind it.
+    std::vector<std::uint32_t> lying{1000, 1000};
+    lying.insert(lying.end(), 10, 0xFFFFFFFF);
+    set("_NET_WM_ICON", XCB_ATOM_CARDINAL, 32, lying.data(), int(lying.size()));
+    // openbox answers a broken icon by putting its own default icon there, so
+    // either answer is fine: never the lie.
+    EXPECT_TRUE(waitUntil([&] {
+        QImage i = ws.icon(other->window(), 32);
+        return i.isNull() || i.width() == 48;
+    }));
+    EXPECT_NE(ws.icon(other->window(), 1000).width(), 1000);
+
+    // A megabyte of broken UTF-8 as the title.
+    QByteArray junk(1 << 20, '\xff');
+    set("_NET_WM_NAME", desktop->probe().atom("UTF8_STRING"), 8, junk.constData(),
+        int(junk.size()));
+    EXPECT_TRUE(waitUntil([&] {
+        auto t = ws.title(other->window());
+        return t && t->size() == 1024 && t->at(0) == QChar::ReplacementCharacter;
+    }));
+
+    auto list = ws.windowList();
+    ASSERT_TRUE(list);
+    for (const RawWindowEntry& e : *list) {
+        if (e.number == own->window())
+            EXPECT_EQ(e.ownerName, "Kelo");
+        if (e.number == other->window())
+            EXPECT_LE(e.name->size(), 1024);
+    }
+}
