@@ -1,0 +1,51 @@
+#include "X11Fixture.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace kelo;
+using namespace kelo::e2e;
+using namespace kelo::test;
+
+using X11ApplicationsE2E = X11Fixture;
+
+TEST_F(X11ApplicationsE2E, LaunchesFromTheDesktopEntryAndNamesTheAppByIt) {
+    // An installed application whose Exec needs quoting and carries field codes.
+    QString data = desktop->scratchDir() + "/data";
+    ASSERT_TRUE(QDir().mkpath(data + "/applications"));
+    QFile entry(data + "/applications/org.example.Launched.desktop");
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Launched App\n"
+                "Exec=" KELO_TEST_CLIENT " --title \"Launched window\" --class LaunchedClass %U\n"
+                "StartupWMClass=LaunchedClass\n");
+    entry.close();
+    ScopedEnv xdg({{"XDG_DATA_HOME", data}, {"XDG_DATA_DIRS", data + "/none"}});
+    auto conn = platform::x11::XcbConnection::open();
+    ASSERT_TRUE(conn);
+    platform::x11::X11Platform own(std::move(conn), desktop->scratchDir() + "/own.conf");
+    auto& apps = own.applications();
+
+    EXPECT_FALSE(apps.launch("org.example.Missing"));
+    ASSERT_TRUE(apps.launch("org.example.Launched"));
+    std::optional<platform::RunningApp> launched;
+    EXPECT_TRUE(waitUntil([&] {
+        for (const auto& a : apps.runningApps())
+            if (a.bundleId == "org.example.Launched")
+                launched = a;
+        return launched.has_value();
+    }, std::chrono::seconds(10)));
+    ASSERT_TRUE(launched);
+    EXPECT_EQ(launched->name, "Launched App");
+    EXPECT_TRUE(launched->isRegular);
+    auto windows = own.windows().windowsOfProcess(launched->pid);
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(own.windows().title(windows[0]), "Launched window");
+    auto list = own.windows().windowList();
+    ASSERT_TRUE(list);
+    bool found = false;
+    for (const auto& e : *list)
+        if (e.number == windows[0])
+            found = e.ownerName == "Launched App";
+    EXPECT_TRUE(found);
+    // The launched client ends with the desktop's X server.
+}
