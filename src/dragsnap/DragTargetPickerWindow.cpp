@@ -29,6 +29,11 @@ public:
             const int want = requested.isValid() ? std::max(requested.width(), 16) : 40;
             image = platform::Platform::current().applications().icon(pid, want);
         }
+        if (image.isNull()) {
+            // The view draws its own placeholder for this.
+            image = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+        }
         if (size)
             *size = image.size();
         return image;

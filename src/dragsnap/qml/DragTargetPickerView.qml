@@ -1,4 +1,5 @@
 import QtQuick
+import "qrc:/kelo/app/qml"
 
 // The "Align next to…" list shown beside the cursor during a Super-move. It only
 // draws the picker state; keys reach the state through the drag controller.
@@ -10,30 +11,30 @@ Item {
     readonly property var rows: pickerState ? pickerState.visibleRows : []
     readonly property string query: pickerState ? pickerState.searchText : ""
 
-    SystemPalette { id: palette }
-    readonly property bool dark: palette.window.hslLightness < 0.5
-    readonly property color primaryText: palette.windowText
-    readonly property color secondaryText: Qt.rgba(primaryText.r, primaryText.g, primaryText.b, 0.62)
-    readonly property color tertiaryText: Qt.rgba(primaryText.r, primaryText.g, primaryText.b, 0.42)
-    readonly property color fieldFill: dark ? Qt.rgba(1, 1, 1, 0.08) : Qt.rgba(0, 0, 0, 0.05)
-    readonly property color hintFill: dark ? Qt.rgba(1, 1, 1, 0.12) : Qt.rgba(0, 0, 0, 0.08)
-    readonly property color selectionFill: Qt.rgba(palette.highlight.r, palette.highlight.g,
-                                                   palette.highlight.b, 0.22)
-    readonly property color selectionStroke: Qt.rgba(palette.highlight.r, palette.highlight.g,
-                                                     palette.highlight.b, 0.75)
+    // The content's height, computed from font metrics rather than read from the
+    // column, so that it is right before the first frame is laid out.
+    FontMetrics { id: headerMetrics; font.pixelSize: 12 }
+    FontMetrics { id: nameMetrics; font.pixelSize: 12; font.weight: Font.Medium }
+    FontMetrics { id: titleMetrics; font.pixelSize: 10 }
+    readonly property real headerHeight: headerMetrics.height + 12
+    readonly property real rowHeight: Math.max(20, nameMetrics.height + titleMetrics.height) + 10
+    readonly property real listHeight: rows.length === 0
+                                       ? headerMetrics.height + 8
+                                       : rows.length * rowHeight + (rows.length - 1) * column.spacing
 
     implicitWidth: 280
-    implicitHeight: column.implicitHeight + 20
+    implicitHeight: 10 + headerHeight + column.spacing + listHeight + 10
     width: implicitWidth
     height: implicitHeight
 
     Rectangle {
         anchors.fill: parent
         radius: root.translucent ? 18 : 0
-        color: root.dark ? Qt.rgba(0.16, 0.16, 0.18, root.translucent ? 0.92 : 1)
-                         : Qt.rgba(0.97, 0.97, 0.98, root.translucent ? 0.92 : 1)
+        color: root.translucent ? PanelColors.cardFill
+                          : Qt.rgba(PanelColors.cardFill.r, PanelColors.cardFill.g,
+                                    PanelColors.cardFill.b, 1)
         border.width: 1
-        border.color: root.dark ? Qt.rgba(1, 1, 1, 0.10) : Qt.rgba(0, 0, 0, 0.10)
+        border.color: PanelColors.cardStroke
     }
 
     Column {
@@ -46,9 +47,9 @@ Item {
         Rectangle {
             objectName: "header"
             width: parent.width
-            height: headerRow.implicitHeight + 12
+            height: root.headerHeight
             radius: 10
-            color: root.fieldFill
+            color: PanelColors.fieldFill
 
             Row {
                 id: headerRow
@@ -67,7 +68,7 @@ Item {
                             width: 5; height: 9; radius: 1
                             color: "transparent"
                             border.width: 1.2
-                            border.color: root.secondaryText
+                            border.color: PanelColors.secondaryLabel
                         }
                     }
                 }
@@ -76,27 +77,16 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 11 - 7 - 7 - hint.width
                     text: root.query.length === 0 ? "Align next to…" : root.query
-                    color: root.query.length === 0 ? root.tertiaryText : root.primaryText
+                    color: root.query.length === 0 ? PanelColors.tertiaryLabel : PanelColors.label
                     font.pixelSize: 12
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }
-                Rectangle {
+                KeyHint {
                     id: hint
                     anchors.verticalCenter: parent.verticalCenter
-                    width: hintText.implicitWidth + 10
-                    height: hintText.implicitHeight + 4
-                    radius: 4
-                    color: root.hintFill
-                    Text {
-                        id: hintText
-                        anchors.centerIn: parent
-                        text: "Tab"
-                        color: root.secondaryText
-                        font.pixelSize: 9
-                        font.weight: Font.Medium
-                        font.family: "monospace"
-                    }
+                    key: "Tab"
+                    spacing: 0
                 }
             }
         }
@@ -107,7 +97,7 @@ Item {
             topPadding: 4
             bottomPadding: 4
             text: "No matching windows"
-            color: root.secondaryText
+            color: PanelColors.secondaryLabel
             font.pixelSize: 12
         }
 
@@ -117,11 +107,11 @@ Item {
             delegate: Rectangle {
                 required property var modelData
                 width: column.width
-                height: rowContent.implicitHeight + 10
+                height: root.rowHeight
                 radius: 9
-                color: modelData.selected ? root.selectionFill : "transparent"
+                color: modelData.selected ? PanelColors.selectionFill : "transparent"
                 border.width: 1.5
-                border.color: modelData.selected ? root.selectionStroke : "transparent"
+                border.color: modelData.selected ? PanelColors.selectionStroke : "transparent"
 
                 Row {
                     id: rowContent
@@ -135,9 +125,10 @@ Item {
                         Rectangle {
                             anchors.fill: parent
                             radius: 5
-                            color: Qt.rgba(root.primaryText.r, root.primaryText.g,
-                                           root.primaryText.b, 0.06)
-                            visible: icon.status !== Image.Ready
+                            color: Qt.rgba(PanelColors.primary.r, PanelColors.primary.g,
+                                           PanelColors.primary.b, 0.06)
+                            // No icon: the provider answers an empty 1 x 1 image.
+                            visible: icon.status !== Image.Ready || icon.implicitWidth <= 1
                         }
                         Image {
                             id: icon
@@ -154,7 +145,7 @@ Item {
                         Text {
                             width: parent.width
                             text: modelData.appName
-                            color: root.primaryText
+                            color: PanelColors.label
                             font.pixelSize: 12
                             font.weight: Font.Medium
                             elide: Text.ElideRight
@@ -163,7 +154,7 @@ Item {
                         Text {
                             width: parent.width
                             text: modelData.title
-                            color: root.secondaryText
+                            color: PanelColors.secondaryLabel
                             font.pixelSize: 10
                             elide: Text.ElideRight
                             maximumLineCount: 1

@@ -1,0 +1,60 @@
+#include "dragsnap/DragTargetPickerWindow.h"
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kelo::dragsnap::DragTargetPickerState;
+using kelo::dragsnap::DragTargetPickerWindow;
+
+void ensureGui() {
+    if (QCoreApplication::instance())
+        return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "test_dragsnap";
+    static char* argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);
+}
+
+QQuickItem* child(QQuickView* view, const char* name) {
+    return view->rootObject()->findChild<QQuickItem*>(name);
+}
+
+TEST(DragTargetPickerWindow, DrawsTheStateAndGrowsWithItsRows) {
+    ensureGui();
+    DragTargetPickerState state;
+    auto surface = DragTargetPickerWindow::create(state);
+    ASSERT_TRUE(surface) << "the picker view did not load";
+    auto* view = static_cast<DragTargetPickerWindow*>(surface.get())->view();
+
+    EXPECT_TRUE(child(view, "emptyText")->isVisible());
+    EXPECT_EQ(child(view, "headerText")->property("text").toString(),
+              QString::fromUtf8("Align next to…"));
+    const auto empty = surface->fittingSize();
+    EXPECT_EQ(empty.width, 280);
+
+    std::vector<DragTargetPickerState::Candidate> list;
+    for (std::uint32_t i = 1; i <= 8; ++i)
+        list.push_back({i, static_cast<int>(i), "App", "Window", {}});
+    state.setCandidates(list);
+    state.appendSearchText("  ");
+    EXPECT_FALSE(child(view, "emptyText")->isVisible());
+    EXPECT_EQ(child(view, "headerText")->property("text").toString(), "  ");
+    EXPECT_EQ(child(view, "rows")->property("count").toInt(), 6);
+    EXPECT_GT(surface->fittingSize().height, empty.height + 100);
+
+    EXPECT_FALSE(surface->isShown());
+    surface->orderFront();
+    EXPECT_TRUE(surface->isShown());
+    EXPECT_TRUE(view->flags() & Qt::WindowTransparentForInput);
+    EXPECT_TRUE(view->flags() & Qt::WindowDoesNotAcceptFocus);
+    surface->orderOut();
+    EXPECT_FALSE(surface->isShown());
+}
+
+} // namespace
