@@ -4,6 +4,10 @@
 
 #include "platform/x11/X11InputMonitor.h"
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
 #include <vector>
 
 namespace kelo::e2e {
@@ -207,6 +211,36 @@ TEST_F(InputMonitorE2E, ACommandDragGivesDownOneTickPerBatchAndUp) {
     EXPECT_TRUE(mouse.empty());
 }
 
+// The drag-to-snap road: a title-bar drag that openbox is moving (it holds a pointer
+// grab), with Super pressed after the press, still reaches the monitor; the window moves.
+TEST_F(InputMonitorE2E, AWindowManagerMoveStillReportsTheDragAndItsModifiers) {
+    auto client = focusedClient();
+    ASSERT_TRUE(client);
+    ASSERT_TRUE(monitor->start(X11InputMonitor::Keys | X11InputMonitor::Mouse));
+    auto before = *client->frame();
+    int x = before.x + before.width / 2, y = before.y + 10; // on the title bar
+    ASSERT_TRUE(xdo({"mousemove", QString::number(x), QString::number(y)}));
+    ASSERT_TRUE(xdo({"mousedown", "1"}));
+    ASSERT_TRUE(waitUntil([&] { return !mouse.empty(); }));
+    ASSERT_TRUE(xdo({"keydown", "super"}));
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(xdo({"mousemove_relative", "--", "10", "5"}));
+    ASSERT_TRUE(waitUntil([&] {
+        return mouse.back().type == MouseEventType::LeftDragged &&
+               mouse.back().location == Point{double(x + 60), double(y + 30)};
+    }));
+    EXPECT_TRUE(mouse.back().modifiers.command);
+    ASSERT_TRUE(xdo({"mouseup", "1"}));
+    ASSERT_TRUE(xdo({"keyup", "super"}));
+    ASSERT_TRUE(waitUntil([&] { return mouse.back().type == MouseEventType::LeftUp; }));
+    EXPECT_EQ(mouse.front().type, MouseEventType::LeftDown);
+    EXPECT_FALSE(mouse.front().modifiers.command);
+    EXPECT_TRUE(waitUntil([&] {
+        auto f = client->frame();
+        return f && f->x == before.x + 60 && f->y == before.y + 30;
+    }));
+}
+
 TEST_F(InputMonitorE2E, MotionWithoutAButtonAndOtherButtonsEmitNothing) {
     ASSERT_TRUE(monitor->start(X11InputMonitor::Mouse));
     ASSERT_TRUE(xdo({"mousemove", "400", "400"}));
@@ -219,6 +253,36 @@ TEST_F(InputMonitorE2E, MotionWithoutAButtonAndOtherButtonsEmitNothing) {
     // A left click still arrives, so the silence above was no dead monitor.
     ASSERT_TRUE(xdo({"click", "1"}));
     EXPECT_TRUE(waitUntil([&] { return mouse.size() == 2; }));
+}
+
+// Raw events name the physical button: with a left-handed mapping the right one is the
+// primary button.
+TEST_F(InputMonitorE2E, TheLeftButtonFollowsThePointerMapping) {
+    ASSERT_TRUE(monitor->start(X11InputMonitor::Mouse));
+    xcb_connection_t* c = desktop->probe().connection();
+    std::unique_ptr<xcb_get_pointer_mapping_reply_t, decltype(&std::free)> current(
+        xcb_get_pointer_mapping_reply(c, xcb_get_pointer_mapping(c), nullptr), &std::free);
+    ASSERT_TRUE(current);
+    std::vector<std::uint8_t> swapped(
+        xcb_get_pointer_mapping_map(current.get()),
+        xcb_get_pointer_mapping_map(current.get()) +
+            xcb_get_pointer_mapping_map_length(current.get()));
+    ASSERT_GE(swapped.size(), 3u);
+    std::swap(swapped[0], swapped[2]);
+    std::unique_ptr<xcb_set_pointer_mapping_reply_t, decltype(&std::free)> set(
+        xcb_set_pointer_mapping_reply(
+            c, xcb_set_pointer_mapping(c, std::uint8_t(swapped.size()), swapped.data()), nullptr),
+        &std::free);
+    ASSERT_TRUE(set);
+    ASSERT_EQ(set->status, XCB_MAPPING_STATUS_SUCCESS);
+
+    ASSERT_TRUE(xdo({"click", "3"}));
+    ASSERT_TRUE(waitUntil([&] { return mouse.size() >= 2; }));
+    EXPECT_EQ(mouse[0].type, MouseEventType::LeftDown);
+    EXPECT_EQ(mouse[1].type, MouseEventType::LeftUp);
+    ASSERT_TRUE(xdo({"click", "1"}));
+    pumpFor(200ms);
+    EXPECT_EQ(mouse.size(), 2u) << "the physical left button is the secondary one now";
 }
 
 TEST_F(InputMonitorE2E, AKeysMonitorReportsNoMouseAndStopEndsEverything) {
