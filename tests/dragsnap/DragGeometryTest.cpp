@@ -1,0 +1,76 @@
+#include "dragsnap/DragGeometry.h"
+
+#include "FakeDesktop.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kelo::Point;
+using kelo::Rect;
+using namespace kelo::dragsnap;
+using Edge = kelo::windows::SnapEngine::Edge;
+using Movement = kelo::windows::SnapEngine::EdgeMovement;
+
+// Primary 1440 x 900 with a 25 pt panel on top; a second 1920 x 1080 screen to
+// its right whose bottom lines up with the primary's (bottom-left coordinates).
+void twoScreens(kelo::test::FakeScreens& s) {
+    s.list = {{"primary", {0, 0, 1440, 900}, {0, 0, 1440, 875}, 1.0},
+              {"right", {1440, 0, 1920, 1080}, {1440, 0, 1920, 1080}, 1.0}};
+    s.mainIndex = 1;
+}
+
+struct ScreenCase {
+    Point point; // top-left
+    const char* screen;
+    Rect visible; // top-left
+};
+
+class ScreenUnderCursor : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(ScreenUnderCursor, FirstScreenHoldingThePointElseMain) {
+    kelo::test::FakeScreens screens;
+    twoScreens(screens);
+    const auto& c = GetParam();
+    auto found = screenUnderCursor(c.point, screens);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->screen.name, c.screen);
+    EXPECT_EQ(found->visibleFrame, c.visible);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScreenUnderCursor,
+    ::testing::Values(ScreenCase{{100, 100}, "primary", {0, 25, 1440, 875}},
+                      ScreenCase{{2000, -100}, "right", {1440, -180, 1920, 1080}},
+                      // The top row flips onto the primary's excluded top edge: the main screen.
+                      ScreenCase{{100, 0}, "right", {1440, -180, 1920, 1080}},
+                      ScreenCase{{-500, 300}, "right", {1440, -180, 1920, 1080}}));
+
+TEST(ScreenUnderCursor, NoScreensNoAnswer) {
+    kelo::test::FakeScreens none;
+    none.mainIndex.reset();
+    EXPECT_FALSE(screenUnderCursor({0, 0}, none));
+    EXPECT_EQ(flippedRect({1, 2, 3, 4}, none), (Rect{1, -6, 3, 4}));
+}
+
+TEST(DragGeometry, PrintableAsciiAndApproximateEquality) {
+    EXPECT_FALSE(containsNonPrintableASCII(""));
+    EXPECT_FALSE(containsNonPrintableASCII(" ~aZ\x7f"));
+    EXPECT_TRUE(containsNonPrintableASCII("\x1b"));
+    EXPECT_TRUE(containsNonPrintableASCII("a\t"));
+    EXPECT_TRUE(containsNonPrintableASCII(QString::fromUtf8("\xC3\xA9")));
+    EXPECT_TRUE(rectsApproximatelyEqual({0, 0, 100, 100}, {1.99, -1.99, 101.99, 98.01}, 2.0));
+    EXPECT_FALSE(rectsApproximatelyEqual({0, 0, 100, 100}, {0, 0, 102, 100}, 2.0));
+}
+
+TEST(DragGeometry, GuideBarOnTheFirstMovedEdge) {
+    const Rect live{100, 50, 400, 300};
+    EXPECT_FALSE(guideRect({}, live));
+    EXPECT_EQ(guideRect({{Edge::left, 90, 100}}, live), (Rect{98, 50, 4, 300}));
+    EXPECT_EQ(guideRect({{Edge::right, 480, 500}, {Edge::bottom, 330, 350}}, live),
+              (Rect{498, 50, 4, 300}));
+    EXPECT_EQ(guideRect({{Edge::top, 60, 50}}, live), (Rect{100, 48, 400, 4}));
+    EXPECT_EQ(guideRect({{Edge::bottom, 330, 350}}, live), (Rect{100, 348, 400, 4}));
+}
+
+} // namespace
