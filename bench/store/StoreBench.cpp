@@ -15,9 +15,9 @@ constexpr int kItems = 10'000;
 
 std::unique_ptr<ClipboardItem> item(int i) {
     return std::make_unique<ClipboardItem>(
-        ClipboardItem::Kind::Text, QStringLiteral("clipboard text number %1, a line of prose").arg(i),
-        std::nullopt, QList<QByteArray>{}, QStringLiteral("org.example.Editor"),
-        QStringLiteral("Editor"));
+        ClipboardItem::Kind::Text,
+        QStringLiteral("clipboard text number %1, a line of prose").arg(i), std::nullopt,
+        QList<QByteArray>{}, QStringLiteral("org.example.Editor"), QStringLiteral("Editor"));
 }
 
 void fill(StoreContext& ctx) {

@@ -14,13 +14,21 @@ Statement::Statement(sqlite3* db, const char* sql) {
     }
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() {
+    sqlite3_finalize(stmt_);
+}
 
-void Statement::bindNull(int index) { sqlite3_bind_null(stmt_, index); }
+void Statement::bindNull(int index) {
+    sqlite3_bind_null(stmt_, index);
+}
 
-void Statement::bind(int index, qint64 value) { sqlite3_bind_int64(stmt_, index, value); }
+void Statement::bind(int index, qint64 value) {
+    sqlite3_bind_int64(stmt_, index, value);
+}
 
-void Statement::bind(int index, double value) { sqlite3_bind_double(stmt_, index, value); }
+void Statement::bind(int index, double value) {
+    sqlite3_bind_double(stmt_, index, value);
+}
 
 void Statement::bind(int index, const QString& text) {
     // An empty text is stored as "" and never as NULL: the pointer stays non-null.
@@ -37,8 +45,8 @@ void Statement::bind(int index, const std::optional<QString>& text) {
 
 void Statement::bindBlob(int index, const QByteArray& bytes) {
     static const char empty = 0;
-    sqlite3_bind_blob(stmt_, index, bytes.isEmpty() ? &empty : bytes.constData(),
-                      int(bytes.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(stmt_, index, bytes.isEmpty() ? &empty : bytes.constData(), int(bytes.size()),
+                      SQLITE_TRANSIENT);
 }
 
 bool Statement::step() {
@@ -62,9 +70,13 @@ bool Statement::isNull(int column) const {
     return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }
 
-qint64 Statement::integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+qint64 Statement::integer(int column) const {
+    return sqlite3_column_int64(stmt_, column);
+}
 
-double Statement::real(int column) const { return sqlite3_column_double(stmt_, column); }
+double Statement::real(int column) const {
+    return sqlite3_column_double(stmt_, column);
+}
 
 QString Statement::text(int column) const {
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));

@@ -16,11 +16,17 @@ QDateTime storeNow() {
     return QDateTime::currentDateTimeUtc();
 }
 
-WallClock platformClock() { return &storeNow; }
+WallClock platformClock() {
+    return &storeNow;
+}
 
-qint64 toStored(const QDateTime& time) { return time.toMSecsSinceEpoch(); }
+qint64 toStored(const QDateTime& time) {
+    return time.toMSecsSinceEpoch();
+}
 
-QDateTime fromStored(qint64 millis) { return QDateTime::fromMSecsSinceEpoch(millis, Qt::UTC); }
+QDateTime fromStored(qint64 millis) {
+    return QDateTime::fromMSecsSinceEpoch(millis, Qt::UTC);
+}
 
 QDateTime startOfDay(const QDateTime& now) {
     return now.toLocalTime().date().startOfDay(Qt::LocalTime).toUTC();

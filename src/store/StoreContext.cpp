@@ -31,9 +31,13 @@ StoreContext::~StoreContext() {
     sqlite3_close_v2(db_);
 }
 
-void StoreContext::setCommitGate(std::function<bool()> gate) { commitGate_ = std::move(gate); }
+void StoreContext::setCommitGate(std::function<bool()> gate) {
+    commitGate_ = std::move(gate);
+}
 
-bool StoreContext::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+bool StoreContext::inTransaction() const {
+    return sqlite3_get_autocommit(db_) == 0;
+}
 
 bool StoreContext::hasChanges() const {
     return inTransaction() || needsReplay_ || !touched_.isEmpty() || !deletedRows_.isEmpty();

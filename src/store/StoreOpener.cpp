@@ -11,18 +11,20 @@
 #include <sqlite3.h>
 
 #include <cerrno>
-#include <optional>
-#include <variant>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <variant>
 
 namespace kelo::store {
 
 namespace {
 
-QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString errnoText() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
 
 FallbackReason classify(int code) {
     switch (code & 0xff) {
@@ -80,9 +82,9 @@ std::variant<Probe, OpenedStore> probe(const QByteArray& path) {
     } else {
         const QByteArray uri =
             "file:" + QUrl::toPercentEncoding(QFile::decodeName(path), "/") + "?immutable=1";
-        rc = sqlite3_open_v2(uri.constData(), &db,
-                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW,
-                             nullptr);
+        rc =
+            sqlite3_open_v2(uri.constData(), &db,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW, nullptr);
     }
     if (rc != SQLITE_OK)
         return failure(db, classify(rc), QString::fromUtf8(sqlite3_errstr(rc)));
@@ -108,10 +110,9 @@ std::variant<Probe, OpenedStore> probe(const QByteArray& path) {
     if (*appId != kApplicationId)
         return failure(db, FallbackReason::Damaged, QStringLiteral("not a store of this program"));
     if (*version > kSchemaVersion)
-        return failure(db, FallbackReason::NewerSchema,
-                       QStringLiteral("schema version %1 is newer than %2")
-                           .arg(*version)
-                           .arg(kSchemaVersion));
+        return failure(
+            db, FallbackReason::NewerSchema,
+            QStringLiteral("schema version %1 is newer than %2").arg(*version).arg(kSchemaVersion));
     if (*version != kSchemaVersion)
         return failure(db, FallbackReason::Damaged,
                        QStringLiteral("unknown schema version %1").arg(*version));
@@ -129,8 +130,8 @@ std::variant<Probe, OpenedStore> probe(const QByteArray& path) {
 }
 
 bool createPrivateFile(const QByteArray& path, QString* error) {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          0600);
+    const int fd =
+        ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         *error = errnoText();
         return false;
@@ -154,8 +155,8 @@ void configure(sqlite3* db) {
 } // namespace
 
 bool makePrivateFolder(const QString& path, QString* error) {
-    const QString clean = QDir::cleanPath(QDir::isAbsolutePath(path) ? path
-                                                                     : QDir::current().filePath(path));
+    const QString clean =
+        QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().filePath(path));
     QString partial;
     const QStringList parts = clean.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (const QString& part : parts) {
@@ -219,10 +220,8 @@ OpenedStore openStoreFile(const QString& folder, const QString& fileName) {
 
 sqlite3* openMemoryStore(QString* error) {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(":memory:", &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                       SQLITE_OPEN_MEMORY,
-                                   nullptr);
+    const int rc = sqlite3_open_v2(
+        ":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY, nullptr);
     if (rc != SQLITE_OK || !execute(db, "PRAGMA foreign_keys = ON") || !createSchema(db)) {
         *error = db ? lastError(db) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(db);

@@ -53,9 +53,17 @@ void WorkspaceWindow::setCoordinate(double& field, double v) {
     emit frameChanged();
 }
 
-void WorkspaceWindow::setX(double v) { setCoordinate(x_, v); }
-void WorkspaceWindow::setY(double v) { setCoordinate(y_, v); }
-void WorkspaceWindow::setWidth(double v) { setCoordinate(width_, v); }
-void WorkspaceWindow::setHeight(double v) { setCoordinate(height_, v); }
+void WorkspaceWindow::setX(double v) {
+    setCoordinate(x_, v);
+}
+void WorkspaceWindow::setY(double v) {
+    setCoordinate(y_, v);
+}
+void WorkspaceWindow::setWidth(double v) {
+    setCoordinate(width_, v);
+}
+void WorkspaceWindow::setHeight(double v) {
+    setCoordinate(height_, v);
+}
 
 } // namespace kelo::store

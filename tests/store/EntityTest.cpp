@@ -92,9 +92,9 @@ TEST(ClipboardItem, EmptyValuesStayPresentAndDefaultsApply) {
     StoreFolder dir;
     {
         auto store = dir.open();
-        store->context().insert(std::make_unique<ClipboardItem>(
-            ClipboardItem::Kind::Image, QString(""), QByteArray(), QList<QByteArray>{},
-            QString(""), QString("")));
+        store->context().insert(
+            std::make_unique<ClipboardItem>(ClipboardItem::Kind::Image, QString(""), QByteArray(),
+                                            QList<QByteArray>{}, QString(""), QString("")));
         store->context().insert(std::make_unique<ClipboardItem>());
         ASSERT_TRUE(store->context().save());
     }
@@ -143,7 +143,8 @@ TEST(ClipboardItem, TextPreviewCountsUserPerceivedCharacters) {
         {"120 emoji clusters", repeat(family, 120), repeat(family, 120)},
         {"121 emoji clusters", repeat(family, 121), repeat(family, 120) + ellipsis},
         {"combining marks", repeat(accented, 125), repeat(accented, 120) + ellipsis},
-        {"emoji at the cut", repeat("x", 119) + family + "yz", repeat("x", 119) + family + ellipsis},
+        {"emoji at the cut", repeat("x", 119) + family + "yz",
+         repeat("x", 119) + family + ellipsis},
     };
     for (const auto& c : cases) {
         ClipboardItem item;
@@ -220,8 +221,8 @@ TEST(Workspace, WindowsAndFieldsSurviveReopening) {
         auto ws = std::make_unique<Workspace>(QStringLiteral("Writing"), Workspace::kDefaultSymbol);
         ws->appendWindow(std::make_unique<WorkspaceWindow>(
             "org.example.Editor", "Editor", QStringLiteral("Draft"), Rect{100, 250, 800, 600}));
-        ws->appendWindow(std::make_unique<WorkspaceWindow>("org.example.Term", "Term",
-                                                           std::nullopt, Rect{0.5, -3, 1, 2}));
+        ws->appendWindow(std::make_unique<WorkspaceWindow>("org.example.Term", "Term", std::nullopt,
+                                                           Rect{0.5, -3, 1, 2}));
         Workspace* saved = store->context().insert(std::move(ws));
         EXPECT_EQ(saved->windows()[0]->workspace(), saved);
         // A window added after the insert goes to the store too.
@@ -376,4 +377,24 @@ TEST(Store, AFailedSaveKeepsChangesForTheNextSave) {
     EXPECT_EQ(items[0]->text(), QStringLiteral("fresh"));
     EXPECT_EQ(items[1]->text(), QStringLiteral("old, edited"));
     EXPECT_TRUE(items[1]->isPinned());
+}
+
+TEST(ClipboardItem, ImageBytesAreReadOnlyWhenAskedFor) {
+    test::FakePlatform platform;
+    StoreFolder dir;
+    {
+        auto store = dir.open();
+        store->context().insert(std::make_unique<ClipboardItem>(
+            ClipboardItem::Kind::Image, std::nullopt, QByteArray("first"), QList<QByteArray>{},
+            std::nullopt, std::nullopt));
+        ASSERT_TRUE(store->context().save());
+    }
+    auto store = dir.open();
+    const auto items = store->context().fetchClipboardItems();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0]->preview(), "Image");
+    // Changed behind the context's back after the fetch: a fetch that had read the
+    // bytes would still hold the old ones.
+    ASSERT_TRUE(test::runSql(dir.storeFile(), "UPDATE clipboard_image SET bytes = 'second'"));
+    EXPECT_EQ(items[0]->imageData(), QByteArray("second"));
 }

@@ -16,7 +16,8 @@ namespace {
 // Sets the process time zone for one test and puts the old one back.
 class ScopedTimeZone {
 public:
-    explicit ScopedTimeZone(const char* zone) : old_(qgetenv("TZ")), had_(qEnvironmentVariableIsSet("TZ")) {
+    explicit ScopedTimeZone(const char* zone)
+        : old_(qgetenv("TZ")), had_(qEnvironmentVariableIsSet("TZ")) {
         qputenv("TZ", zone);
         tzset();
     }
@@ -58,8 +59,8 @@ TEST(Fetch, NewestFirstWithTiesBrokenByIdentifier) {
     const std::pair<const char*, int> items[] = {{"a", 0}, {"b", 5}, {"c", 5}, {"d", 9}, {"e", 1}};
     for (const auto& [name, offset] : items) {
         auto* item = ctx.insert(std::make_unique<ClipboardItem>(
-            ClipboardItem::Kind::Text, QString::fromLatin1(name), std::nullopt,
-            QList<QByteArray>{}, std::nullopt, std::nullopt));
+            ClipboardItem::Kind::Text, QString::fromLatin1(name), std::nullopt, QList<QByteArray>{},
+            std::nullopt, std::nullopt));
         item->setCreatedAt(t0.addSecs(offset));
         auto* ws = ctx.insert(std::make_unique<Workspace>(QString::fromLatin1(name), "s"));
         ws->setCreatedAt(t0.addSecs(offset));
