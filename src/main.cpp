@@ -1,12 +1,14 @@
 // Kelo: snaps and finds windows on an X11 desktop.
 
 #include "app/KeloApp.h"
+#include "app/KeyablePanel.h"
 #include "app/QuitOnSignals.h"
 #include "app/SingleInstance.h"
 
 #include "platform/Platform.h"
 #include "platform/Settings.h"
 #include "platform/x11/LinuxPlatform.h"
+#include "platform/x11/X11PanelHints.h"
 
 #include <QApplication>
 
@@ -75,6 +77,9 @@ int main(int argc, char** argv) {
     kelo::platform::Platform::setCurrent(platform.get());
     kelo::Settings settings(platform->settingsBackend());
     kelo::Settings::setShared(&settings);
+
+    kelo::app::KeyablePanel::setDesktopHints(
+        [](WId window) { return kelo::platform::x11::markAsPanel(std::uint32_t(window)); });
 
     kelo::app::QuitOnSignals quitOnSignals;
     int code = 0;

@@ -17,9 +17,29 @@ Qt::WindowFlags KeyablePanel::panelFlags() {
     return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
 }
 
+namespace {
+KeyablePanel::DesktopHints& desktopHints() {
+    static KeyablePanel::DesktopHints hints;
+    return hints;
+}
+} // namespace
+
+void KeyablePanel::setDesktopHints(DesktopHints hints) { desktopHints() = std::move(hints); }
+
 KeyablePanel::KeyablePanel(QWindow* parent) : QQuickWindow(parent) {
     setFlags(panelFlags());
     setTranslucent(true);
+    // The window manager forgets a window's states when it is unmapped.
+    connect(this, &QWindow::visibleChanged, this, [this](bool visible) {
+        if (!visible)
+            hinted_ = false;
+    });
+}
+
+void KeyablePanel::exposeEvent(QExposeEvent* event) {
+    QQuickWindow::exposeEvent(event);
+    if (isExposed() && !hinted_ && desktopHints())
+        hinted_ = desktopHints()(winId());
 }
 
 KeyablePanel::~KeyablePanel() { delete root_; }

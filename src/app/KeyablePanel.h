@@ -5,6 +5,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <functional>
+
 namespace kelo::app {
 
 // A floating panel that takes typing: a frameless tool window kept above the
@@ -30,8 +32,18 @@ public:
 
     static Qt::WindowFlags panelFlags();
 
+    // Asks the desktop to keep a mapped panel (by its native id) out of the
+    // taskbar and the pager and on every desktop. Installed once at start;
+    // without one (tests) panels get only what Qt sets.
+    using DesktopHints = std::function<bool(WId)>;
+    static void setDesktopHints(DesktopHints hints);
+
+protected:
+    void exposeEvent(QExposeEvent* event) override;
+
 private:
     QQuickItem* root_ = nullptr;
+    bool hinted_ = false;
 };
 
 } // namespace kelo::app

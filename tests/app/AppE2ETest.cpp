@@ -194,7 +194,18 @@ TEST_F(AppE2E, WithoutPermissionTheNoticeShowsAndEscapeClosesIt) {
     EXPECT_NEAR(rect->x + rect->width / 2.0, 960, 2);
     EXPECT_NEAR(rect->y + rect->height / 2.0, 540, 2);
     auto states = probe.netWmState(*notice);
-    EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_ABOVE"), states.end());
+    auto has = [&](const char* state) {
+        return std::find(states.begin(), states.end(), state) != states.end();
+    };
+    EXPECT_TRUE(waitUntil([&] {
+        states = probe.netWmState(*notice);
+        return has("_NET_WM_STATE_SKIP_TASKBAR") && has("_NET_WM_STATE_SKIP_PAGER");
+    }));
+    EXPECT_TRUE(has("_NET_WM_STATE_ABOVE"));
+    EXPECT_TRUE(waitUntil([&] {
+        auto desk = probe.property32(*notice, "_NET_WM_DESKTOP");
+        return desk && !desk->empty() && desk->front() == 0xFFFFFFFFu;
+    }));
 
     // The notice takes the keyboard; Escape is "Later".
     ASSERT_TRUE(waitUntil([&] { return probe.activeWindow() == notice; }));

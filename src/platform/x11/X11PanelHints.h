@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+
+namespace kelo::platform::x11 {
+
+// Asks the window manager to keep one of Kelo's own mapped panels out of the
+// taskbar and the pager and on every desktop (EWMH client messages; Qt sets
+// only the above state and the utility type). Answers false when the display
+// cannot be reached. Main thread only.
+bool markAsPanel(std::uint32_t window);
+
+} // namespace kelo::platform::x11
