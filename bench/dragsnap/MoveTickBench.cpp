@@ -26,12 +26,13 @@ void BM_MoveTick50Windows(benchmark::State& st) {
                                              [](dragsnap::DragTargetPickerState&) {
                                                  return std::make_unique<test::FakePickerSurface>();
                                              });
-    p.windowSystem.add({.id = 1, .pid = 10, .ownerName = "Dragged", .title = "d",
-                        .frame = {800, 400, 300, 200}});
+    p.windowSystem.add(
+        {.id = 1, .pid = 10, .ownerName = "Dragged", .title = "d", .frame = {800, 400, 300, 200}});
     for (std::uint32_t i = 0; i < 50; ++i) {
         const double x = (i % 10) * 190.0;
         const double y = 24 + (i / 10) * 200.0;
-        p.windowSystem.add({.id = 100 + i, .pid = static_cast<platform::Pid>(100 + i),
+        p.windowSystem.add({.id = 100 + i,
+                            .pid = static_cast<platform::Pid>(100 + i),
                             .ownerName = QStringLiteral("App %1").arg(i),
                             .title = QStringLiteral("Window %1").arg(i),
                             .frame = {x, y, 180, 190}});

@@ -67,7 +67,9 @@ QString describe(const Rect& r) {
     return QStringLiteral("(%1, %2, %3, %4)").arg(r.x).arg(r.y).arg(r.width).arg(r.height);
 }
 
-QString describe(Point p) { return QStringLiteral("(%1, %2)").arg(p.x).arg(p.y); }
+QString describe(Point p) {
+    return QStringLiteral("(%1, %2)").arg(p.x).arg(p.y);
+}
 
 QString describe(const std::vector<Rect>& rects) {
     QStringList parts;

@@ -10,8 +10,8 @@
 namespace kelo::dragsnap {
 
 DragTargetPickerOverlay::DragTargetPickerOverlay(platform::Scheduler* scheduler,
-                                                 platform::Screens* screens,
-                                                 SurfaceFactory factory, QObject* parent)
+                                                 platform::Screens* screens, SurfaceFactory factory,
+                                                 QObject* parent)
     : QObject(parent), scheduler_(scheduler), screens_(screens), factory_(std::move(factory)) {}
 
 DragTargetPickerOverlay::~DragTargetPickerOverlay() = default;
@@ -30,8 +30,7 @@ platform::Screens& DragTargetPickerOverlay::screens() const {
 }
 
 Point DragTargetPickerOverlay::placement(Point cursor, Size size, const Rect& f, double h) {
-    const double x =
-        std::min(std::max(cursor.x + 28, f.minX() + 8), f.maxX() - size.width - 8);
+    const double x = std::min(std::max(cursor.x + 28, f.minX() + 8), f.maxX() - size.width - 8);
     const double y = std::min(std::max(h - cursor.y - size.height / 2, f.minY() + 8),
                               f.maxY() - size.height - 8);
     return {x, y};
@@ -82,10 +81,10 @@ void DragTargetPickerOverlay::startFade(Fade kind) {
 void DragTargetPickerOverlay::fadeStep() {
     if (!surface_ || fade_ == Fade::none)
         return;
-    const double t = std::min(
-        std::chrono::duration<double>(scheduler().now() - fadeStart_).count() /
-            std::chrono::duration<double>(kFade).count(),
-        1.0);
+    const double t =
+        std::min(std::chrono::duration<double>(scheduler().now() - fadeStart_).count() /
+                     std::chrono::duration<double>(kFade).count(),
+                 1.0);
     // Ease-out in; the platform's default ease-in-out out.
     const double e = fade_ == Fade::in ? 1 - (1 - t) * (1 - t)
                                        : (t < 0.5 ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t));

@@ -39,8 +39,7 @@ public:
 
     // Bottom-left origin of a picker of `size` beside `cursor` (top-left), kept
     // 8 pt inside `screenFrame` (bottom-left); the upper clamp wins.
-    static Point placement(Point cursor, Size size, const Rect& screenFrame,
-                           double primaryHeight);
+    static Point placement(Point cursor, Size size, const Rect& screenFrame, double primaryHeight);
 
     static constexpr platform::Millis kFade{120};
     static constexpr double kDefaultWidth = 280;

@@ -105,10 +105,9 @@ void DragTargetPickerState::updateOrder(Point cursor) {
     auto distance = [cursor](const Candidate& c) {
         return std::hypot(c.bounds.midX() - cursor.x, c.bounds.midY() - cursor.y);
     };
-    std::stable_sort(candidates_.begin(), candidates_.end(),
-                     [&](const Candidate& a, const Candidate& b) {
-                         return distance(a) < distance(b);
-                     });
+    std::stable_sort(
+        candidates_.begin(), candidates_.end(),
+        [&](const Candidate& a, const Candidate& b) { return distance(a) < distance(b); });
     emit candidatesChanged();
     setSelectedIndex(0);
 }

@@ -42,8 +42,8 @@ public:
 
 } // namespace
 
-std::unique_ptr<DragTargetPickerSurface> DragTargetPickerWindow::create(
-    DragTargetPickerState& state) {
+std::unique_ptr<DragTargetPickerSurface>
+DragTargetPickerWindow::create(DragTargetPickerState& state) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return nullptr;
     auto view = std::make_unique<QQuickView>();
@@ -55,11 +55,10 @@ std::unique_ptr<DragTargetPickerSurface> DragTargetPickerWindow::create(
     view->setColor(Qt::transparent);
     view->setResizeMode(QQuickView::SizeViewToRootObject);
     view->engine()->addImageProvider(QStringLiteral("dragsnapicon"), new AppIconProvider);
-    const bool compositing =
-        platform::Platform::hasCurrent() &&
-        platform::Platform::current().screens().compositingActive();
-    view->setInitialProperties({{"pickerState", QVariant::fromValue(&state)},
-                                {"translucent", compositing}});
+    const bool compositing = platform::Platform::hasCurrent() &&
+                             platform::Platform::current().screens().compositingActive();
+    view->setInitialProperties(
+        {{"pickerState", QVariant::fromValue(&state)}, {"translucent", compositing}});
     view->setSource(QUrl(QStringLiteral("qrc:/kelo/dragsnap/qml/DragTargetPickerView.qml")));
     if (view->status() != QQuickView::Ready) {
         for (const auto& e : view->errors())
@@ -95,17 +94,25 @@ void DragTargetPickerWindow::setFrame(const Rect& f) {
                        static_cast<int>(std::lround(f.height / dpr)));
 }
 
-void DragTargetPickerWindow::setOpacity(double opacity) { view_->setOpacity(opacity); }
+void DragTargetPickerWindow::setOpacity(double opacity) {
+    view_->setOpacity(opacity);
+}
 
-double DragTargetPickerWindow::opacity() const { return view_->opacity(); }
+double DragTargetPickerWindow::opacity() const {
+    return view_->opacity();
+}
 
 void DragTargetPickerWindow::orderFront() {
     view_->show();
     view_->raise();
 }
 
-void DragTargetPickerWindow::orderOut() { view_->hide(); }
+void DragTargetPickerWindow::orderOut() {
+    view_->hide();
+}
 
-bool DragTargetPickerWindow::isShown() const { return view_->isVisible(); }
+bool DragTargetPickerWindow::isShown() const {
+    return view_->isVisible();
+}
 
 } // namespace kelo::dragsnap

@@ -30,8 +30,8 @@ void SnapAnimator::start(platform::Millis interval) {
     // The running timer keeps the animator alive, so an animation finishes even
     // when its owner lets go; stopping the timer breaks that cycle.
     std::shared_ptr<SnapAnimator> self = shared_from_this();
-    timer_ = scheduler_.repeating(std::max(interval, platform::Millis(1)),
-                                  [self] { self->step(); });
+    timer_ =
+        scheduler_.repeating(std::max(interval, platform::Millis(1)), [self] { self->step(); });
 }
 
 void SnapAnimator::cancel() {
@@ -39,13 +39,14 @@ void SnapAnimator::cancel() {
     stopTimer();
 }
 
-bool SnapAnimator::isRunning() const { return !finished_ && timer_ && timer_->isActive(); }
+bool SnapAnimator::isRunning() const {
+    return !finished_ && timer_ && timer_->isActive();
+}
 
 void SnapAnimator::step() {
     if (finished_)
         return;
-    const double elapsed =
-        std::chrono::duration<double>(scheduler_.now() - startTime_).count();
+    const double elapsed = std::chrono::duration<double>(scheduler_.now() - startTime_).count();
     const Rect frame = frameAt(start_, end_, elapsed);
     if (!windows_.requestFrame(window_, frame)) {
         // The window is gone: nothing to raise or activate.

@@ -18,8 +18,7 @@ public:
     static constexpr double duration = 0.18; // seconds
 
     SnapAnimator(platform::WindowSystem& windows, platform::Scheduler& scheduler,
-                 platform::WindowId window, Rect start, Rect end,
-                 std::function<void()> completion);
+                 platform::WindowId window, Rect start, Rect end, std::function<void()> completion);
     ~SnapAnimator();
 
     // Starts stepping every `interval` (the screen's refresh period).

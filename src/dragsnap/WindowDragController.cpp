@@ -50,9 +50,13 @@ WindowDragController::WindowDragController(platform::Platform& platform,
             &WindowDragController::onWindowClosed);
 }
 
-WindowDragController::~WindowDragController() { stop(); }
+WindowDragController::~WindowDragController() {
+    stop();
+}
 
-WindowDragController* WindowDragController::current() { return current_.data(); }
+WindowDragController* WindowDragController::current() {
+    return current_.data();
+}
 
 void WindowDragController::setCurrent(WindowDragController* controller) {
     current_ = controller;
@@ -66,7 +70,9 @@ bool WindowDragController::adjacentResizeEnabled() const {
     return Settings::shared().boolValue(QStringLiteral("adjacentResizeEnabled"));
 }
 
-void WindowDragController::playHaptic() { platform_.haptics().alignment(); }
+void WindowDragController::playHaptic() {
+    platform_.haptics().alignment();
+}
 
 // MARK: listening
 
@@ -86,7 +92,8 @@ void WindowDragController::start() {
                     &WindowDragController::onModifiers);
         }
     }
-    if (!monitor_ || !monitor_->start(platform::InputMonitor::Mouse | platform::InputMonitor::Keys)) {
+    if (!monitor_ ||
+        !monitor_->start(platform::InputMonitor::Mouse | platform::InputMonitor::Keys)) {
         qCCritical(lcDrag, "CGEvent.tapCreate returned nil — drag-to-snap will not function");
         scheduleRetry();
         return;
@@ -307,7 +314,8 @@ void WindowDragController::handleDrag(Point point, bool commandDown) {
         if (std::abs(live->width - o.width) > kResizeThreshold ||
             std::abs(live->height - o.height) > kResizeThreshold)
             session_->mode = DragMode::resize;
-        else if (std::abs(live->x - o.x) > kMoveThreshold || std::abs(live->y - o.y) > kMoveThreshold)
+        else if (std::abs(live->x - o.x) > kMoveThreshold ||
+                 std::abs(live->y - o.y) > kMoveThreshold)
             session_->mode = DragMode::move;
         else
             return;
@@ -320,7 +328,9 @@ void WindowDragController::handleDrag(Point point, bool commandDown) {
         resizeTick(point);
 }
 
-void WindowDragController::handleFlagsChanged(bool commandDown) { commandHeld_ = commandDown; }
+void WindowDragController::handleFlagsChanged(bool commandDown) {
+    commandHeld_ = commandDown;
+}
 
 void WindowDragController::handleMouseUp(Point point) {
     qCDebug(lcDrag, "drag session ended: hadSession=%s mode=%s", session_ ? "true" : "false",

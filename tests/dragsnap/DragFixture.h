@@ -48,8 +48,8 @@ struct DragFixture : ::testing::Test {
 
     void TearDown() override { controller.reset(); }
 
-    FakeWindowSystem::Window& addWindow(platform::WindowId id, platform::Pid pid,
-                                        const char* owner, const char* title, Rect frame) {
+    FakeWindowSystem::Window& addWindow(platform::WindowId id, platform::Pid pid, const char* owner,
+                                        const char* title, Rect frame) {
         return p.windowSystem.add(
             {.id = id, .pid = pid, .ownerName = owner, .title = title, .frame = frame});
     }

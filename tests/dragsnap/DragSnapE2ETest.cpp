@@ -46,9 +46,8 @@ protected:
         ASSERT_TRUE(platform);
         platform::Platform::setCurrent(platform.get());
         settings = std::make_unique<Settings>(settingsStore);
-        settings->registerDefaults({{"edgeGap", 8.0},
-                                    {"dragSnapEnabled", true},
-                                    {"adjacentResizeEnabled", true}});
+        settings->registerDefaults(
+            {{"edgeGap", 8.0}, {"dragSnapEnabled", true}, {"adjacentResizeEnabled", true}});
         Settings::setShared(settings.get());
         preview = std::make_unique<windows::SnapPreviewOverlay>();
         picker = std::make_unique<dragsnap::DragTargetPickerOverlay>();
@@ -99,8 +98,8 @@ protected:
     }
     void step(int steps, int dx, int dy) {
         for (int i = 0; i < steps; ++i)
-            ASSERT_TRUE(xdo({"mousemove_relative", "--", QString::number(dx),
-                             QString::number(dy)}));
+            ASSERT_TRUE(
+                xdo({"mousemove_relative", "--", QString::number(dx), QString::number(dy)}));
     }
     void release() {
         ASSERT_TRUE(xdo({"mouseup", "1"}));
@@ -148,8 +147,8 @@ struct ThreeWindows : DragSnapE2E {
 TEST_F(ThreeWindows, SuperMoveReleasedOverFreeSpaceFillsIt) {
     // The title bar, then down and to the right, between Alpha and Beta.
     pressThenSuper({1100, 110}, 10, 2, 30);
-    ASSERT_TRUE(waitUntil([&] { return controller->session() &&
-                                       controller->session()->mode == DragMode::move; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return controller->session() && controller->session()->mode == DragMode::move; }));
     ASSERT_TRUE(waitUntil([&] { return controller->session()->lastAvailableRect.has_value(); }));
     release();
     // Beta is nearest the cursor: the room left of it, from Alpha to Beta.
@@ -163,8 +162,8 @@ TEST_F(ThreeWindows, SuperMoveReleasedOverFreeSpaceFillsIt) {
 TEST_F(ThreeWindows, WithDragSnapOffNothingSnaps) {
     settings->setValue("dragSnapEnabled", false);
     pressThenSuper({1100, 110}, 10, 2, 30);
-    ASSERT_TRUE(waitUntil([&] { return controller->session() &&
-                                       controller->session()->mode == DragMode::move; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return controller->session() && controller->session()->mode == DragMode::move; }));
     release();
     const auto dropped = dragged->frame();
     ASSERT_TRUE(dropped);
@@ -176,8 +175,9 @@ TEST_F(ThreeWindows, WithDragSnapOffNothingSnaps) {
 
 TEST_F(ThreeWindows, TypingANameRetargetsThePreviewToThatWindow) {
     pressThenSuper({1100, 110}, 10, 2, 30);
-    ASSERT_TRUE(waitUntil([&] { return controller->session() &&
-                                       controller->session()->lastAvailableRect.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return controller->session() && controller->session()->lastAvailableRect.has_value();
+    }));
     ASSERT_TRUE(preview->state().highlight());
     const Rect betaUp = flipped(Rect{1200, 600, 402, 325}, 1080);
     EXPECT_EQ(*preview->state().highlight(), betaUp);
@@ -186,9 +186,8 @@ TEST_F(ThreeWindows, TypingANameRetargetsThePreviewToThatWindow) {
     ASSERT_TRUE(waitUntil([&] { return picker->state().searchText() == "alp"; }))
         << qPrintable(picker->state().searchText());
     const Rect alphaUp = flipped(Rect{0, 0, 802, 1080}, 1080);
-    EXPECT_TRUE(waitUntil([&] {
-        return preview->state().highlight() && *preview->state().highlight() == alphaUp;
-    }));
+    EXPECT_TRUE(waitUntil(
+        [&] { return preview->state().highlight() && *preview->state().highlight() == alphaUp; }));
     release();
     // Beside Alpha, down to Beta's top.
     EXPECT_TRUE(frameIs(dragged, {802, 0, 1118, 600})) << qPrintable(text(dragged->frame()));
@@ -197,7 +196,7 @@ TEST_F(ThreeWindows, TypingANameRetargetsThePreviewToThatWindow) {
 }
 
 TEST_F(DragSnapE2E, SuperEdgeDragMovesTheTouchingNeighbour) {
-    TestClient* top = client("Top", 400, 100, 400, 300);   // frame (400, 100, 402, 325)
+    TestClient* top = client("Top", 400, 100, 400, 300);     // frame (400, 100, 402, 325)
     TestClient* below = client("Below", 400, 425, 400, 300); // frame (400, 425, 402, 325)
     ASSERT_TRUE(top && below);
     ASSERT_TRUE(frameIs(top, {400, 100, 402, 325}));
@@ -205,8 +204,8 @@ TEST_F(DragSnapE2E, SuperEdgeDragMovesTheTouchingNeighbour) {
     startController();
     // The bottom handle of Top's frame.
     pressThenSuper({600, 422}, 10, 0, 5);
-    ASSERT_TRUE(waitUntil([&] { return controller->session() &&
-                                       controller->session()->mode == DragMode::resize; }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return controller->session() && controller->session()->mode == DragMode::resize; }));
     ASSERT_TRUE(waitUntil([&] {
         auto t = top->frame();
         auto b = below->frame();

@@ -35,8 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Near the right edge: left of cursor + 28, 8 pt from the edge.
                       PlacementCase{{1300, 300}, {1152, 530}},
                       // Near the bottom (top-left y large): pushed up to 8 pt.
-                      PlacementCase{{400, 890}, {428, 8}},
-                      PlacementCase{{400, 5}, {428, 752}}));
+                      PlacementCase{{400, 890}, {428, 8}}, PlacementCase{{400, 5}, {428, 752}}));
 
 TEST(PickerPlacement, NarrowScreenUpperClampWins) {
     EXPECT_EQ(DragTargetPickerOverlay::placement({50, 100}, {280, 140}, {0, 0, 200, 900}, 900).x,

@@ -66,8 +66,8 @@ TEST(DragTargetPickerState, SelectionWrapsBothWaysAndReentersFromOutside) {
     EXPECT_EQ(s.selectedCandidate()->windowID, 3u);
     // A query narrows the list under a stale index: readers fall back to the first.
     DragTargetPickerState t;
-    t.setCandidates({cand(1, "A", "a"), cand(2, "B", "b"), cand(3, "C", "c"),
-                     cand(4, "D", "d"), cand(5, "E", "e"), cand(6, "F", "f")});
+    t.setCandidates({cand(1, "A", "a"), cand(2, "B", "b"), cand(3, "C", "c"), cand(4, "D", "d"),
+                     cand(5, "E", "e"), cand(6, "F", "f")});
     for (int i = 0; i < 5; ++i)
         t.moveSelection(1);
     t.setCandidates({cand(1, "A", "a"), cand(2, "B", "b"), cand(3, "C", "c")});

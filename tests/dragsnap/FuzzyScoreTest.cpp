@@ -27,14 +27,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Case{"ab", "ab", 26}, Case{"ab", "a-b", 24}, Case{"term", "Terminal", 68},
                       // Greedy: the s of Visual, not the start of Sound.
                       Case{"vsc", "Visual Sound Control", 23}, Case{"ab", "xab", 14},
-                      Case{"xyz", "Notes", std::nullopt}, Case{"", "anything", 0},
-                      Case{"", "", 0}, Case{"a", "", std::nullopt},
-                      Case{"TERM", "terminal", 68},
+                      Case{"xyz", "Notes", std::nullopt}, Case{"", "anything", 0}, Case{"", "", 0},
+                      Case{"a", "", std::nullopt}, Case{"TERM", "terminal", 68},
                       // Last match at index 3 costs nothing, at index 4 one point.
-                      Case{"d", "abcd", 2}, Case{"e", "abcde", 1},
-                      Case{"aa", "a", std::nullopt}, Case{"abc", "ab", std::nullopt},
-                      Case{"a b", "ab", std::nullopt}, Case{"a b", "a b", 14 + 12 + 18 + 8},
-                      Case{"b", "a_b", 10},
+                      Case{"d", "abcd", 2}, Case{"e", "abcde", 1}, Case{"aa", "a", std::nullopt},
+                      Case{"abc", "ab", std::nullopt}, Case{"a b", "ab", std::nullopt},
+                      Case{"a b", "a b", 14 + 12 + 18 + 8}, Case{"b", "a_b", 10},
                       // Composed and decomposed spellings are the same character.
                       Case{"\xC3\xA9", "e\xCC\x81t\xC3\xA9", 14}));
 

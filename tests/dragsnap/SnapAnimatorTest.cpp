@@ -74,8 +74,8 @@ TEST_F(SnapAnimatorTest, CancelAndVanishedWindowStopWithoutCompletion) {
     EXPECT_EQ(p.windowSystem.frameRequests.size(), 2u);
     EXPECT_EQ(completions, 0);
 
-    auto b = std::make_shared<SnapAnimator>(p.windowSystem, p.clock, 7, Rect{}, Rect{1, 1, 200, 100},
-                                            [this] { ++completions; });
+    auto b = std::make_shared<SnapAnimator>(p.windowSystem, p.clock, 7, Rect{},
+                                            Rect{1, 1, 200, 100}, [this] { ++completions; });
     b->start(16ms);
     p.clock.advance(20ms);
     p.windowSystem.remove(7);

@@ -143,8 +143,12 @@ TEST_F(DragController, MatchesTheNearestListedWindowOfTheProcess) {
     addWindow(11, 10, "Dragged", "far", {0, 500, 400, 300});
     addWindow(12, 10, "Dragged", "near", {810, 100, 400, 300});
     addWindow(13, 10, "Dragged", "near too", {790, 100, 400, 300});
-    p.windowSystem.add({.id = kDragged, .pid = 10, .ownerName = "Dragged", .title = "tiny",
-                        .frame = kDraggedFrame, .layer = 3});
+    p.windowSystem.add({.id = kDragged,
+                        .pid = 10,
+                        .ownerName = "Dragged",
+                        .title = "tiny",
+                        .frame = kDraggedFrame,
+                        .layer = 3});
     p.windowSystem.scriptedHit = [](Point) { return kDragged; };
     mouseDown({900, 110});
     ASSERT_TRUE(session());
@@ -163,8 +167,7 @@ struct ClassifyCase {
     std::optional<DragMode> mode;
 };
 
-class Classification : public DragFixture,
-                       public ::testing::WithParamInterface<ClassifyCase> {};
+class Classification : public DragFixture, public ::testing::WithParamInterface<ClassifyCase> {};
 
 TEST_P(Classification, DecidesOnceStrictly) {
     addDragged();
@@ -178,18 +181,17 @@ TEST_P(Classification, DecidesOnceStrictly) {
     EXPECT_EQ(session()->mode, GetParam().mode);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Classification,
-    ::testing::Values(ClassifyCase{{801.5, 101.5, 406, 306}, std::nullopt},
-                      ClassifyCase{{798.5, 98.5, 394, 294}, std::nullopt},
-                      ClassifyCase{{800, 100, 406.5, 300}, DragMode::resize},
-                      ClassifyCase{{800, 100, 400, 293.9}, DragMode::resize},
-                      ClassifyCase{{801.6, 100, 400, 300}, DragMode::move},
-                      ClassifyCase{{800, 98.4, 400, 300}, DragMode::move},
-                      // The size test comes first.
-                      ClassifyCase{{790, 100, 410.5, 300}, DragMode::resize},
-                      // A left-edge drag whose first change is mostly origin.
-                      ClassifyCase{{790, 100, 406, 300}, DragMode::move}));
+INSTANTIATE_TEST_SUITE_P(Cases, Classification,
+                         ::testing::Values(ClassifyCase{{801.5, 101.5, 406, 306}, std::nullopt},
+                                           ClassifyCase{{798.5, 98.5, 394, 294}, std::nullopt},
+                                           ClassifyCase{{800, 100, 406.5, 300}, DragMode::resize},
+                                           ClassifyCase{{800, 100, 400, 293.9}, DragMode::resize},
+                                           ClassifyCase{{801.6, 100, 400, 300}, DragMode::move},
+                                           ClassifyCase{{800, 98.4, 400, 300}, DragMode::move},
+                                           // The size test comes first.
+                                           ClassifyCase{{790, 100, 410.5, 300}, DragMode::resize},
+                                           // A left-edge drag whose first change is mostly origin.
+                                           ClassifyCase{{790, 100, 406, 300}, DragMode::move}));
 
 TEST_F(DragController, WithoutSuperNothingHappensAndNoFrameIsRead) {
     addWindow(2, 20, "Alpha", "a", {0, 25, 720, 875});
@@ -406,9 +408,9 @@ TEST_F(PickerKeys, QueryWithoutMatchLeavesTargetAndThenAnchorsAtTheCursor) {
 
 TEST_F(PickerKeys, NonPrintableKeysAndKeysOutsideASuperMoveAreIgnored) {
     const int haptics = p.haptic.count;
-    key(53, "\x1b");      // Escape
-    key(123, QString());  // Left arrow
-    key(36, "\r");        // Return
+    key(53, "\x1b");     // Escape
+    key(123, QString()); // Left arrow
+    key(36, "\r");       // Return
     key(0, QString::fromUtf8("\xC3\xA9"));
     EXPECT_EQ(p.haptic.count, haptics);
     EXPECT_TRUE(picker.state().searchText().isEmpty());
@@ -596,7 +598,8 @@ TEST_F(DragController, LogsTheDragMessages) {
     qInstallMessageHandler(old);
     captured = nullptr;
     ASSERT_EQ(lines.size(), 4);
-    EXPECT_EQ(lines[0], QString::fromUtf8("0 mouseDown at 100,201 — both features disabled in Settings"));
+    EXPECT_EQ(lines[0],
+              QString::fromUtf8("0 mouseDown at 100,201 — both features disabled in Settings"));
     EXPECT_TRUE(lines[1].startsWith("0 mouseDown at 100,200 — AX hit-test found no window"));
     EXPECT_EQ(lines[2], "0 drag session ended: hadSession=false mode=none");
     EXPECT_EQ(lines[3], QString::fromUtf8(
