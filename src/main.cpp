@@ -64,6 +64,9 @@ int main(int argc, char** argv) {
     defaultHandler = qInstallMessageHandler(startupMessageHandler);
     QApplication app(argc, argv);
     qInstallMessageHandler(defaultHandler);
+    // As early as a socket notifier can exist: a SIGTERM from here on ends the
+    // loop as soon as it runs, with the shutdown.
+    kelo::app::QuitOnSignals quitOnSignals;
     QApplication::setApplicationName(QStringLiteral("Kelo"));
     QApplication::setDesktopFileName(QStringLiteral("kelo"));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -81,7 +84,6 @@ int main(int argc, char** argv) {
     kelo::app::KeyablePanel::setDesktopHints(
         [](WId window) { return kelo::platform::x11::markAsPanel(std::uint32_t(window)); });
 
-    kelo::app::QuitOnSignals quitOnSignals;
     int code = 0;
     {
         kelo::app::KeloApp kelo(*platform, settings);

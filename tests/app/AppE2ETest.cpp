@@ -161,9 +161,9 @@ TEST_F(AppE2E, KilledKeloNeverBlocksTheNextStartAndSigtermQuitsCleanly) {
     ::kill(kelo->pid(), SIGKILL);
     ASSERT_TRUE(waitUntil([&] { return !kelo->isRunning(); }));
     ASSERT_TRUE(kelo->start());
-    ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().count("listening for key combinations") >= 1 &&
-                                       kelo->stderrText().contains("Kelo is running"); },
-                          10s));
+    // The log is appended to: the second run's lines follow the first's.
+    ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().count("Kelo is running") >= 2; }, 10s))
+        << kelo->stderrText().toStdString();
     pumpFor(300ms);
     EXPECT_TRUE(kelo->isRunning());
     EXPECT_EQ(kelo->stop(), 0);
