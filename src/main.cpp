@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
 
     const QString display = qEnvironmentVariable("DISPLAY");
     if (qgetenv("QT_QPA_PLATFORM") == "xcb" && display.isEmpty()) {
-        std::fprintf(stderr, "kelo: no X display ($DISPLAY is not set): Kelo needs an X11 session\n");
+        std::fprintf(stderr,
+                     "kelo: no X display ($DISPLAY is not set): Kelo needs an X11 session\n");
         return 1;
     }
 

@@ -44,7 +44,8 @@ struct Rig {
 };
 
 xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
-    auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+    auto* r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
     xcb_atom_t a = r ? r->atom : 0;
     free(r);
     return a;
@@ -80,7 +81,8 @@ Rig& rig() {
         KeloOptions k;
         k.env["QT_LOGGING_RULES"] = "kelo.app.debug=true";
         r->kelo = r->desktop->startKelo(k);
-        if (!r->kelo || !waitUntil([&] { return r->kelo->stderrText().contains("listening"); }, 10s)) {
+        if (!r->kelo ||
+            !waitUntil([&] { return r->kelo->stderrText().contains("listening"); }, 10s)) {
             r->error = "kelo did not start listening";
             return r;
         }
@@ -209,7 +211,10 @@ void BM_HotkeyToConfigureNotify(benchmark::State& state) {
 
 // The bare request first: the hotkey figure is reported as a ratio to it.
 BENCHMARK(BM_BareMoveResize)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HotkeyToConfigureNotify)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HotkeyToConfigureNotify)
+    ->Iterations(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

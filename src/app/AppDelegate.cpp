@@ -111,7 +111,9 @@ void AppDelegate::closeStatusPopover() {
         statusPopover_->closePopover();
 }
 
-void AppDelegate::popoverDidClose() { qCDebug(lcApp) << "popover closed"; }
+void AppDelegate::popoverDidClose() {
+    qCDebug(lcApp) << "popover closed";
+}
 
 void AppDelegate::setupHotkeys() {
     ShortcutStore* store = services_.shortcuts ? services_.shortcuts : &ShortcutStore::shared();
@@ -268,10 +270,16 @@ void AppDelegate::openPermissionSettings(const QString& settingsLink) {
     closePermissionNotice();
 }
 
-void AppDelegate::closePermissionNotice() { retire(permissionNoticePanel_); }
+void AppDelegate::closePermissionNotice() {
+    retire(permissionNoticePanel_);
+}
 
-void AppDelegate::noticeOpenSettings() { openPermissionSettings(noticeLink_); }
+void AppDelegate::noticeOpenSettings() {
+    openPermissionSettings(noticeLink_);
+}
 
-void AppDelegate::noticeDismiss() { closePermissionNotice(); }
+void AppDelegate::noticeDismiss() {
+    closePermissionNotice();
+}
 
 } // namespace kelo::app

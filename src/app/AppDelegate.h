@@ -36,10 +36,10 @@ public:
     using UrlOpener = std::function<bool(const QUrl&)>;
 
     struct Services {
-        windows::WindowResizeService* resize = nullptr;  // null: shared()
-        windows::SnapPreviewOverlay* preview = nullptr;  // null: shared()
-        ShortcutStore* shortcuts = nullptr;              // null: shared()
-        UrlOpener openUrl;                               // empty: QDesktopServices
+        windows::WindowResizeService* resize = nullptr; // null: shared()
+        windows::SnapPreviewOverlay* preview = nullptr; // null: shared()
+        ShortcutStore* shortcuts = nullptr;             // null: shared()
+        UrlOpener openUrl;                              // empty: QDesktopServices
     };
 
     explicit AppDelegate(platform::Platform& platform, QObject* parent = nullptr);

@@ -21,11 +21,17 @@ bool matches(const KeyCombo& combo, const platform::KeyEvent& e) {
 HotkeyManager::HotkeyManager(platform::Platform& platform, ShortcutStore* store, QObject* parent)
     : QObject(parent), platform_(platform), store_(store) {}
 
-HotkeyManager::~HotkeyManager() { stop(); }
+HotkeyManager::~HotkeyManager() {
+    stop();
+}
 
-HotkeyManager* HotkeyManager::current() { return currentManager.data(); }
+HotkeyManager* HotkeyManager::current() {
+    return currentManager.data();
+}
 
-void HotkeyManager::setCurrent(HotkeyManager* manager) { currentManager = manager; }
+void HotkeyManager::setCurrent(HotkeyManager* manager) {
+    currentManager = manager;
+}
 
 void HotkeyManager::start() {
     if (!tryStart())
@@ -45,8 +51,7 @@ bool HotkeyManager::tryStart() {
         return false;
     }
     monitor_ = std::move(monitor);
-    connect(monitor_.get(), &platform::InputMonitor::keyDown, this,
-            &HotkeyManager::handleKeyDown);
+    connect(monitor_.get(), &platform::InputMonitor::keyDown, this, &HotkeyManager::handleKeyDown);
     qCDebug(lcApp) << "listening for key combinations";
     return true;
 }

@@ -24,7 +24,9 @@ KeyablePanel::DesktopHints& desktopHints() {
 }
 } // namespace
 
-void KeyablePanel::setDesktopHints(DesktopHints hints) { desktopHints() = std::move(hints); }
+void KeyablePanel::setDesktopHints(DesktopHints hints) {
+    desktopHints() = std::move(hints);
+}
 
 KeyablePanel::KeyablePanel(QWindow* parent) : QQuickWindow(parent) {
     setFlags(panelFlags());
@@ -42,7 +44,9 @@ void KeyablePanel::exposeEvent(QExposeEvent* event) {
         hinted_ = desktopHints()(winId());
 }
 
-KeyablePanel::~KeyablePanel() { delete root_; }
+KeyablePanel::~KeyablePanel() {
+    delete root_;
+}
 
 void KeyablePanel::setTranslucent(bool translucent) {
     setColor(translucent ? QColor(Qt::transparent)

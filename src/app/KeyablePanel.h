@@ -20,8 +20,7 @@ public:
 
     // Makes the QML component at `url` in a context of `engine` and puts it in
     // the panel. False (with the errors logged) when the component fails.
-    bool setContent(QQmlEngine& engine, const QUrl& url,
-                    const QVariantMap& initialProperties = {});
+    bool setContent(QQmlEngine& engine, const QUrl& url, const QVariantMap& initialProperties = {});
     QQuickItem* contentRoot() const { return root_; }
     // The panel's size from its content's implicit size.
     QSize fittingSize() const;

@@ -12,7 +12,8 @@ QPoint popoverOrigin(QSize size, std::optional<QRect> anchor, QPoint pointer,
         x = anchor->x() + anchor->width() / 2 - size.width() / 2;
         y = anchor->bottom() + 1;
         // A tray at the bottom edge: open upwards.
-        if (y + size.height() > screenArea.bottom() + 1 && anchor->top() - size.height() >= screenArea.top())
+        if (y + size.height() > screenArea.bottom() + 1 &&
+            anchor->top() - size.height() >= screenArea.top())
             y = anchor->top() - size.height();
     } else {
         x = pointer.x() - size.width() / 2;

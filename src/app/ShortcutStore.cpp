@@ -18,7 +18,7 @@ std::unique_ptr<ShortcutStore>& sharedStore() {
 }
 
 KeyCombo makeCombo(std::int64_t code, bool control, bool option, bool shift = false,
-               bool command = false) {
+                   bool command = false) {
     return KeyCombo{code, command, option, control, shift};
 }
 
@@ -41,9 +41,10 @@ std::optional<KeyCombo> decodeCombo(const QJsonValue& v) {
         return std::nullopt;
     KeyCombo c;
     c.keyCode = *code;
-    const std::pair<const char*, bool*> flags[] = {
-        {"command", &c.command}, {"option", &c.option}, {"control", &c.control},
-        {"shift", &c.shift}};
+    const std::pair<const char*, bool*> flags[] = {{"command", &c.command},
+                                                   {"option", &c.option},
+                                                   {"control", &c.control},
+                                                   {"shift", &c.shift}};
     for (const auto& [key, field] : flags) {
         QJsonValue f = o.value(QLatin1String(key));
         if (!f.isBool())
@@ -77,9 +78,13 @@ ShortcutStore& ShortcutStore::shared() {
     return *store;
 }
 
-bool ShortcutStore::hasShared() { return sharedStore() != nullptr; }
+bool ShortcutStore::hasShared() {
+    return sharedStore() != nullptr;
+}
 
-void ShortcutStore::resetShared() { sharedStore().reset(); }
+void ShortcutStore::resetShared() {
+    sharedStore().reset();
+}
 
 const ShortcutMap& ShortcutStore::defaults() {
     using A = HotkeyAction;
@@ -120,7 +125,7 @@ bool ShortcutStore::isDefault(HotkeyAction action) const {
 }
 
 std::optional<HotkeyAction> ShortcutStore::conflict(const KeyCombo& c,
-                                                     HotkeyAction excluding) const {
+                                                    HotkeyAction excluding) const {
     for (const auto& [action, bound] : map_)
         if (action != excluding && bound == c)
             return action;
@@ -136,7 +141,9 @@ void ShortcutStore::set(const KeyCombo& c, HotkeyAction action) {
     save();
 }
 
-void ShortcutStore::reset(HotkeyAction action) { set(defaults().at(action), action); }
+void ShortcutStore::reset(HotkeyAction action) {
+    set(defaults().at(action), action);
+}
 
 void ShortcutStore::save() {
     settings_.setValue(kSettingsKey, encode(map_));

@@ -44,18 +44,21 @@ bool SingleInstance::acquire() {
     QString dir = QFileInfo(path_).absolutePath();
     QByteArray dirBytes = QFile::encodeName(dir);
     if (::mkdir(dirBytes.constData(), 0700) != 0 && errno != EEXIST) {
-        error_ = QStringLiteral("cannot make %1: %2").arg(dir, QString::fromLocal8Bit(strerror(errno)));
+        error_ =
+            QStringLiteral("cannot make %1: %2").arg(dir, QString::fromLocal8Bit(strerror(errno)));
         return false;
     }
     // CLOEXEC: an application Kelo starts must not inherit, and so keep, the lock.
     int fd = ::open(QFile::encodeName(path_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
-        error_ = QStringLiteral("cannot open %1: %2").arg(path_, QString::fromLocal8Bit(strerror(errno)));
+        error_ = QStringLiteral("cannot open %1: %2")
+                     .arg(path_, QString::fromLocal8Bit(strerror(errno)));
         return false;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK)
-            error_ = QStringLiteral("cannot lock %1: %2").arg(path_, QString::fromLocal8Bit(strerror(errno)));
+            error_ = QStringLiteral("cannot lock %1: %2")
+                         .arg(path_, QString::fromLocal8Bit(strerror(errno)));
         ::close(fd);
         return false;
     }

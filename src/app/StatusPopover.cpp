@@ -29,7 +29,9 @@ StatusPopover::StatusPopover(QQmlEngine& engine, std::function<void()> dismiss)
     });
 }
 
-StatusPopover::~StatusPopover() { delete root_; }
+StatusPopover::~StatusPopover() {
+    delete root_;
+}
 
 bool StatusPopover::setRootView(const QUrl& url) {
     QQmlComponent component(&engine_, url);

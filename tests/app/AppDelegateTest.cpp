@@ -134,8 +134,9 @@ TEST_F(Shell, RegisteredDefaultsAnswerAFreshUser) {
 TEST_F(Shell, LaunchRunsItsStepsInOrderOnce) {
     launch();
     launch();
-    EXPECT_EQ(delegate->steps, (std::vector<std::string>{"activationPolicy", "statusItem", "popover",
-                                                         "hotkeys", "checkAccessibility"}));
+    EXPECT_EQ(delegate->steps,
+              (std::vector<std::string>{"activationPolicy", "statusItem", "popover", "hotkeys",
+                                        "checkAccessibility"}));
     EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
     EXPECT_TRUE(delegate->statusPopover());
     ASSERT_TRUE(delegate->hotkeyManager());

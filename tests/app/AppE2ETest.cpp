@@ -20,8 +20,8 @@ constexpr double kWorkW = 1920 - 2 * kGap;
 constexpr double kWorkH = 1080 - 2 * kGap;
 
 bool near(const std::optional<XRect>& r, double x, double y, double w, double h) {
-    return r && std::abs(r->x - x) <= 1 && std::abs(r->y - y) <= 1 &&
-           std::abs(r->width - w) <= 1 && std::abs(r->height - h) <= 1;
+    return r && std::abs(r->x - x) <= 1 && std::abs(r->y - y) <= 1 && std::abs(r->width - w) <= 1 &&
+           std::abs(r->height - h) <= 1;
 }
 
 std::string show(const std::optional<XRect>& r) {
@@ -65,7 +65,8 @@ protected:
         f.logKeys = true;
         front = openClient(f);
         ASSERT_TRUE(front && back);
-        ASSERT_TRUE(desktop->xdotool({"windowactivate", "--sync", QString::number(front->window())}));
+        ASSERT_TRUE(
+            desktop->xdotool({"windowactivate", "--sync", QString::number(front->window())}));
         ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == front->window(); }));
     }
 
@@ -73,8 +74,8 @@ protected:
         options.env["QT_LOGGING_RULES"] = "kelo.app.debug=true";
         kelo = desktop->startKelo(options);
         ASSERT_TRUE(kelo);
-        ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().contains("listening for key combinations"); },
-                              10s))
+        ASSERT_TRUE(waitUntil(
+            [&] { return kelo->stderrText().contains("listening for key combinations"); }, 10s))
             << kelo->stderrText().toStdString();
     }
 
@@ -93,15 +94,17 @@ TEST_F(AppE2E, LeftHalfPlacesTheWindowAndItsPartnerAndRepeatCycles) {
         << show(back->frame());
     // The key-down also reached the focused client.
     EXPECT_TRUE(waitUntil([&] { return front->keyPressCount() > keysBefore; }));
-    EXPECT_TRUE(front->keyLog().join('\n').contains("keycode=113")) << front->keyLog().join('\n').toStdString();
+    EXPECT_TRUE(front->keyLog().join('\n').contains("keycode=113"))
+        << front->keyLog().join('\n').toStdString();
 
     ASSERT_TRUE(key("ctrl+alt+Left"));
     double twoThirds = kWorkW * 2 / 3 - kGap / 2.0;
     double oneThird = kWorkW / 3 - kGap / 2.0;
     EXPECT_TRUE(waitUntil([&] { return near(front->frame(), 8, 8, twoThirds, kWorkH); }))
         << show(front->frame());
-    EXPECT_TRUE(waitUntil([&] { return near(back->frame(), 1912 - oneThird, 8, oneThird, kWorkH); }))
-        << show(back->frame());
+    EXPECT_TRUE(waitUntil([&] {
+        return near(back->frame(), 1912 - oneThird, 8, oneThird, kWorkH);
+    })) << show(back->frame());
     EXPECT_TRUE(kelo->isRunning());
     EXPECT_TRUE(kelo->stderrText().contains("no system tray")); // no tray host here
 }
@@ -152,7 +155,8 @@ TEST_F(AppE2E, ASecondInstanceSaysSoAndExits) {
     ASSERT_TRUE(other);
     ASSERT_TRUE(waitUntil([&] { return !other->isRunning(); }, 10s));
     EXPECT_NE(other->exitCode(), 0);
-    EXPECT_TRUE(other->stderrText().contains("already running")) << other->stderrText().toStdString();
+    EXPECT_TRUE(other->stderrText().contains("already running"))
+        << other->stderrText().toStdString();
     EXPECT_TRUE(kelo->isRunning());
 }
 
@@ -178,14 +182,17 @@ TEST_F(AppE2E, WithoutPermissionTheNoticeShowsAndEscapeClosesIt) {
     ASSERT_TRUE(kelo);
     auto& probe = desktop->probe();
     std::optional<WindowId> notice;
-    ASSERT_TRUE(waitUntil([&] {
-        for (WindowId w : probe.clientList()) {
-            auto cls = probe.propertyBytes(w, "WM_CLASS");
-            if (cls && cls->startsWith("kelo") && probe.isMapped(w))
-                notice = w;
-        }
-        return notice.has_value();
-    }, 10s)) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (WindowId w : probe.clientList()) {
+                auto cls = probe.propertyBytes(w, "WM_CLASS");
+                if (cls && cls->startsWith("kelo") && probe.isMapped(w))
+                    notice = w;
+            }
+            return notice.has_value();
+        },
+        10s))
+        << kelo->stderrText().toStdString();
     EXPECT_TRUE(kelo->stderrText().contains("cannot be watched"));
 
     auto rect = probe.clientRect(*notice);
@@ -255,8 +262,8 @@ TEST_F(TrayE2E, TrayIconOpensThePopoverUnderItAndAClickOutsideClosesIt) {
     std::optional<XRect> popover;
     ASSERT_TRUE(waitUntil([&] { return (popover = popoverOn(*desktop)).has_value(); }))
         << kelo->stderrText().toStdString();
-    EXPECT_GE(popover->y, 24);            // below the tray panel
-    EXPECT_EQ(popover->x + 380, 1920);    // kept inside the screen
+    EXPECT_GE(popover->y, 24);         // below the tray panel
+    EXPECT_EQ(popover->x + 380, 1920); // kept inside the screen
     ASSERT_TRUE(desktop->xdotool({"mousemove", "300", "700", "click", "1"}));
     EXPECT_TRUE(waitUntil([&] { return !popoverOn(*desktop); }));
     // And the item opens it again.

@@ -32,7 +32,9 @@ struct Hotkeys : ::testing::Test {
     std::vector<std::string> fired;
 
     void SetUp() override {
-        manager.onResize = [this](WindowLayout l) { fired.push_back(windows::title(l).toStdString()); };
+        manager.onResize = [this](WindowLayout l) {
+            fired.push_back(windows::title(l).toStdString());
+        };
         manager.onToggleSwitcher = [this] { fired.push_back("switcher"); };
         manager.onClipboard = [this] { fired.push_back("clipboard"); };
         manager.onCommandPalette = [this] { fired.push_back("palette"); };

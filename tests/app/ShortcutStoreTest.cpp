@@ -35,8 +35,8 @@ TEST_F(Store, DisplayStringOrderAndKeyNames) {
     struct Case {
         std::int64_t code;
         const char* name;
-    } cases[] = {{10, "Key 10"}, {-1, "Key -1"}, {49, "Space"}, {36, "↩"}, {53, "⎋"},
-                 {42, "\\"},     {29, "0"},      {111, "F12"}, {122, "F1"}, {126, "↑"}};
+    } cases[] = {{10, "Key 10"}, {-1, "Key -1"}, {49, "Space"}, {36, "↩"},   {53, "⎋"},
+                 {42, "\\"},     {29, "0"},      {111, "F12"},  {122, "F1"}, {126, "↑"}};
     for (const auto& c : cases)
         EXPECT_EQ(KeyCombo::keyName(c.code).toStdString(), c.name) << c.code;
 }
@@ -66,14 +66,26 @@ TEST_F(Store, ReadsOnlyTheExactStoredForm) {
     } cases[] = {
         {"two pairs, keys in any order, other keys ignored", "[" + left + "," + grow + "]", true},
         {"empty array", "[]", true},
-        {"unknown action", R"(["snapSideways",{"keyCode":1,"command":false,"option":false,"control":false,"shift":false}])", false},
+        {"unknown action",
+         R"(["snapSideways",{"keyCode":1,"command":false,"option":false,"control":false,"shift":false}])",
+         false},
         {"odd length", "[" + left + ",\"growWindow\"]", false},
-        {"top-level object", R"({"snapLeftHalf":{"keyCode":0,"command":true,"option":false,"control":false,"shift":false}})", false},
-        {"keyCode as a string", R"(["snapLeftHalf",{"keyCode":"0","command":true,"option":false,"control":false,"shift":false}])", false},
-        {"keyCode not whole", R"(["snapLeftHalf",{"keyCode":1.5,"command":true,"option":false,"control":false,"shift":false}])", false},
-        {"flag as a number", R"(["snapLeftHalf",{"keyCode":0,"command":1,"option":false,"control":false,"shift":false}])", false},
-        {"missing key", R"(["snapLeftHalf",{"keyCode":0,"command":true,"option":false,"control":false}])", false},
-        {"action not a string", R"([3,{"keyCode":0,"command":true,"option":false,"control":false,"shift":false}])", false},
+        {"top-level object",
+         R"({"snapLeftHalf":{"keyCode":0,"command":true,"option":false,"control":false,"shift":false}})",
+         false},
+        {"keyCode as a string",
+         R"(["snapLeftHalf",{"keyCode":"0","command":true,"option":false,"control":false,"shift":false}])",
+         false},
+        {"keyCode not whole",
+         R"(["snapLeftHalf",{"keyCode":1.5,"command":true,"option":false,"control":false,"shift":false}])",
+         false},
+        {"flag as a number",
+         R"(["snapLeftHalf",{"keyCode":0,"command":1,"option":false,"control":false,"shift":false}])",
+         false},
+        {"missing key",
+         R"(["snapLeftHalf",{"keyCode":0,"command":true,"option":false,"control":false}])", false},
+        {"action not a string",
+         R"([3,{"keyCode":0,"command":true,"option":false,"control":false,"shift":false}])", false},
         {"combination not an object", R"(["snapLeftHalf",[0,true,false,false,false]])", false},
         {"not JSON", "snapLeftHalf=ctrl+a", false},
         {"truncated JSON", "[" + left, false},
@@ -89,8 +101,9 @@ TEST_F(Store, ReadsOnlyTheExactStoredForm) {
 }
 
 TEST_F(Store, TwoStoredPairsOverrideOnlyThoseAndSaveWritesAllFifteen) {
-    store(R"(["snapLeftHalf",{"keyCode":0,"command":true,"option":false,"control":false,"shift":false},)"
-          R"("snapCenter",{"keyCode":1,"command":false,"option":true,"control":true,"shift":false}])");
+    store(
+        R"(["snapLeftHalf",{"keyCode":0,"command":true,"option":false,"control":false,"shift":false},)"
+        R"("snapCenter",{"keyCode":1,"command":false,"option":true,"control":true,"shift":false}])");
     ShortcutStore s(p.settings);
     EXPECT_EQ(s.combo(HotkeyAction::snapLeftHalf).displayString().toStdString(), "⌘A");
     EXPECT_EQ(s.combo(HotkeyAction::snapCenter).displayString().toStdString(), "⌃⌥S");
@@ -121,14 +134,16 @@ TEST_F(Store, StoredStringIsNotData) {
     // An INI file edited by hand: a plain string is not the stored form.
     p.settingsStore.values.insert(
         "shortcutMap",
-        QString(R"(["snapLeftHalf",{"keyCode":0,"command":true,"option":false,"control":false,"shift":false}])"));
+        QString(
+            R"(["snapLeftHalf",{"keyCode":0,"command":true,"option":false,"control":false,"shift":false}])"));
     ShortcutStore s(p.settings);
     EXPECT_EQ(s.map(), ShortcutStore::defaults());
 }
 
 TEST_F(Store, DuplicateActionTakesItsLaterCombination) {
-    store(R"(["snapCenter",{"keyCode":1,"command":false,"option":true,"control":true,"shift":false},)"
-          R"("snapCenter",{"keyCode":2,"command":false,"option":true,"control":true,"shift":false}])");
+    store(
+        R"(["snapCenter",{"keyCode":1,"command":false,"option":true,"control":true,"shift":false},)"
+        R"("snapCenter",{"keyCode":2,"command":false,"option":true,"control":true,"shift":false}])");
     ShortcutStore s(p.settings);
     EXPECT_EQ(s.combo(HotkeyAction::snapCenter).keyCode, 2);
 }
@@ -150,8 +165,9 @@ TEST_F(Store, SetAndResetSaveAndRebuildTheBindings) {
     s.set(f5, HotkeyAction::snapMaximize);
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(p.settingsStore.values.contains("shortcutMap"));
-    auto bound = std::find_if(s.activeBindings().begin(), s.activeBindings().end(),
-                              [](const Binding& b) { return b.first == HotkeyAction::snapMaximize; });
+    auto bound =
+        std::find_if(s.activeBindings().begin(), s.activeBindings().end(),
+                     [](const Binding& b) { return b.first == HotkeyAction::snapMaximize; });
     ASSERT_NE(bound, s.activeBindings().end());
     EXPECT_EQ(bound->second, f5);
 

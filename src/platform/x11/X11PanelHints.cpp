@@ -15,8 +15,8 @@ struct Hints {
 };
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name),
-                                    nullptr);
+    auto* r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
     xcb_atom_t a = r ? r->atom : 0;
     std::free(r);
     return a;
@@ -25,7 +25,7 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
 // A connection of its own, opened once: these are a few fire-and-forget
 // requests, and no reply is ever waited for after the atoms.
 Hints* hints() {
-    static Hints* h = [] () -> Hints* {
+    static Hints* h = []() -> Hints* {
         xcb_connection_t* c = xcb_connect(nullptr, nullptr);
         if (xcb_connection_has_error(c)) {
             xcb_disconnect(c);
@@ -44,8 +44,8 @@ Hints* hints() {
     return h;
 }
 
-void sendToRoot(Hints& h, xcb_window_t window, xcb_atom_t type, std::uint32_t d0,
-                std::uint32_t d1, std::uint32_t d2, std::uint32_t d3) {
+void sendToRoot(Hints& h, xcb_window_t window, xcb_atom_t type, std::uint32_t d0, std::uint32_t d1,
+                std::uint32_t d2, std::uint32_t d3) {
     xcb_client_message_event_t m{};
     m.response_type = XCB_CLIENT_MESSAGE;
     m.format = 32;
