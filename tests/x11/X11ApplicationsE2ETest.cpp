@@ -1,6 +1,7 @@
 #include "X11Fixture.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 
 using namespace kelo;
@@ -40,12 +41,12 @@ TEST_F(X11ApplicationsE2E, LaunchesFromTheDesktopEntryAndNamesTheAppByIt) {
     auto windows = own.windows().windowsOfProcess(launched->pid);
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_EQ(own.windows().title(windows[0]), "Launched window");
-    auto list = own.windows().windowList();
-    ASSERT_TRUE(list);
-    bool found = false;
-    for (const auto& e : *list)
-        if (e.number == windows[0])
-            found = e.ownerName == "Launched App";
-    EXPECT_TRUE(found);
+    // openbox lists a window before it maps it; the on-screen listing follows.
+    EXPECT_TRUE(waitUntil([&] {
+        auto list = own.windows().windowList();
+        return list && std::any_of(list->begin(), list->end(), [&](const auto& e) {
+                   return e.number == windows[0] && e.ownerName == "Launched App";
+               });
+    }));
     // The launched client ends with the desktop's X server.
 }

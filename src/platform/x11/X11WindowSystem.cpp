@@ -212,7 +212,13 @@ std::optional<Rect> X11WindowSystem::awaitFrameChange(WindowId window,
 
 std::vector<WindowId> X11WindowSystem::windowsOfProcess(Pid pid) {
     std::vector<WindowId> out;
-    for (const ClientFacts& f : reader_.read(managedClients(), ClientReader::Identity))
+    // The window manager updates its two lists one after the other; a window
+    // that is already stacked counts too.
+    std::vector<xcb_window_t> windows = managedClients();
+    for (xcb_window_t w : stackingFrontToBack())
+        if (std::find(windows.begin(), windows.end(), w) == windows.end())
+            windows.push_back(w);
+    for (const ClientFacts& f : reader_.read(windows, ClientReader::Identity))
         if (f.exists && f.pid == pid)
             out.push_back(f.window);
     return out;
