@@ -185,3 +185,33 @@ TEST_F(TrayDesktopTest, TrayPanelReservesTheTopEdge) {
 
 } // namespace
 } // namespace kelo::e2e
+
+namespace kelo::e2e {
+namespace {
+
+class TwoMonitorDesktopTest : public DesktopTest {
+protected:
+    DesktopOptions desktopOptions() const override {
+        DesktopOptions o;
+        o.width = 3200;
+        o.height = 1080;
+        o.monitors = {{1280, 0, 1920, 1080}, {0, 0, 1280, 1024}};
+        return o;
+    }
+};
+
+TEST_F(TwoMonitorDesktopTest, MonitorsAreListedPrimaryFirstAndWindowsLandOnEither) {
+    EXPECT_EQ(desktop->probe().monitors(),
+              (std::vector<XRect>{{1280, 0, 1920, 1080}, {0, 0, 1280, 1024}}));
+    ClientOptions o;
+    o.position = {{100, 100}};
+    auto left = openClient(o);
+    o.position = {{1400, 200}};
+    auto right = openClient(o);
+    ASSERT_TRUE(left && right);
+    EXPECT_EQ(left->frame()->x, 100);
+    EXPECT_EQ(right->frame()->x, 1400);
+}
+
+} // namespace
+} // namespace kelo::e2e

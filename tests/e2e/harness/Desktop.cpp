@@ -115,7 +115,14 @@ std::unique_ptr<Desktop> Desktop::start(const DesktopOptions& options, QString* 
     QDir().mkpath(d->m_dir.path() + QStringLiteral("/runtime"));
     QFile::setPermissions(d->m_dir.path() + QStringLiteral("/runtime"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (!d->startServer(options, error) || !d->startWindowManager(error))
+    if (!d->startServer(options, error))
+        return nullptr;
+    // Before the window manager, which reads the monitors once at its start.
+    if (!options.monitors.empty() && !d->m_probe->setMonitors(options.monitors)) {
+        setError(error, QStringLiteral("the server refused the monitor layout"));
+        return nullptr;
+    }
+    if (!d->startWindowManager(error))
         return nullptr;
     if (options.tray && !d->startTray(error))
         return nullptr;

@@ -22,6 +22,10 @@ struct DesktopOptions {
     int width = 1920, height = 1080;
     bool tray = false;       // trayer: a 24 px dock at the top (strut) hosting a system tray
     bool compositor = false; // xcompmgr
+    // Monitors within the screen (RandR), the first one primary; empty: one monitor the
+    // size of the screen. E.g. {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}} on a 3200x1080
+    // screen.
+    std::vector<XRect> monitors;
 };
 
 // A private X desktop for one test: Xvfb on a display it picks itself (so parallel tests

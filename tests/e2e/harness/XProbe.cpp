@@ -2,7 +2,11 @@
 
 #include "Wait.h"
 
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+
+#include <sys/uio.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -206,6 +210,85 @@ std::optional<std::pair<int, int>> XProbe::pointer() {
     if (!r)
         return std::nullopt;
     return std::pair<int, int>{r->root_x, r->root_y};
+}
+
+bool XProbe::setMonitors(const std::vector<XRect>& wanted) {
+    // Monitor requests need the client to have announced RandR 1.5.
+    Reply<xcb_randr_query_version_reply_t> version(xcb_randr_query_version_reply(
+        m_conn, xcb_randr_query_version(m_conn, 1, 5), nullptr));
+    if (!version || version->major_version < 1 ||
+        (version->major_version == 1 && version->minor_version < 5))
+        return false;
+    Reply<xcb_randr_get_screen_resources_reply_t> res(xcb_randr_get_screen_resources_reply(
+        m_conn, xcb_randr_get_screen_resources(m_conn, m_root), nullptr));
+    if (!res || wanted.empty())
+        return false;
+    Reply<xcb_randr_get_monitors_reply_t> old(
+        xcb_randr_get_monitors_reply(m_conn, xcb_randr_get_monitors(m_conn, m_root, 0), nullptr));
+    if (old) {
+        for (auto it = xcb_randr_get_monitors_monitors_iterator(old.get()); it.rem;
+             xcb_randr_monitor_info_next(&it))
+            xcb_randr_delete_monitor(m_conn, m_root, it.data->name);
+    }
+    const xcb_randr_output_t* outputs = xcb_randr_get_screen_resources_outputs(res.get());
+    int outputCount = xcb_randr_get_screen_resources_outputs_length(res.get());
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        // The first monitor takes the screen's one output, so that its automatic monitor
+        // goes away; the others have none.
+        // Sent by hand: through libxcb 1.15's SetMonitor, a monitor without outputs
+        // closed the connection (request length exceeded).
+        struct {
+            std::uint8_t major;
+            std::uint8_t minor;
+            std::uint16_t length;
+            xcb_window_t window;
+            xcb_randr_monitor_info_t info;
+        } m{};
+        m.minor = XCB_RANDR_SET_MONITOR;
+        m.window = m_root;
+        xcb_randr_output_t output = outputCount > 0 ? outputs[0] : 0;
+        m.info.name = atom(QStringLiteral("KELO-%1").arg(i));
+        m.info.primary = i == 0;
+        m.info.automatic = 0;
+        m.info.nOutput = (i == 0 && outputCount > 0) ? 1 : 0;
+        m.info.x = int16_t(wanted[i].x);
+        m.info.y = int16_t(wanted[i].y);
+        m.info.width = uint16_t(wanted[i].width);
+        m.info.height = uint16_t(wanted[i].height);
+        m.info.width_in_millimeters = uint32_t(wanted[i].width * 254 / 960);
+        m.info.height_in_millimeters = uint32_t(wanted[i].height * 254 / 960);
+        iovec parts[4];
+        parts[2].iov_base = &m;
+        parts[2].iov_len = sizeof m;
+        parts[3].iov_base = &output;
+        parts[3].iov_len = m.info.nOutput * sizeof output;
+        xcb_protocol_request_t request{2, &xcb_randr_id, XCB_RANDR_SET_MONITOR, 1};
+        xcb_void_cookie_t cookie{
+            xcb_send_request(m_conn, XCB_REQUEST_CHECKED, parts + 2, &request)};
+        xcb_generic_error_t* e = xcb_request_check(m_conn, cookie);
+        if (e) {
+            std::free(e);
+            return false;
+        }
+    }
+    return monitors() == wanted;
+}
+
+std::vector<XRect> XProbe::monitors() {
+    std::vector<XRect> list;
+    Reply<xcb_randr_get_monitors_reply_t> r(
+        xcb_randr_get_monitors_reply(m_conn, xcb_randr_get_monitors(m_conn, m_root, 1), nullptr));
+    if (!r)
+        return list;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(r.get()); it.rem;
+         xcb_randr_monitor_info_next(&it)) {
+        XRect rect{it.data->x, it.data->y, it.data->width, it.data->height};
+        if (it.data->primary)
+            list.insert(list.begin(), rect);
+        else
+            list.push_back(rect);
+    }
+    return list;
 }
 
 QImage XProbe::screenshot() {

@@ -68,6 +68,12 @@ public:
     std::uint32_t atom(const QString& name);
     QString atomName(std::uint32_t atom);
 
+    // Replaces the RandR monitors by these rectangles, the first one primary (a desktop
+    // with several monitors on one Xvfb screen). False when the server refuses.
+    bool setMonitors(const std::vector<XRect>& monitors);
+    // The RandR monitors as the server lists them, primary first.
+    std::vector<XRect> monitors();
+
     // The root window's pixels (what a user would see), or a null image.
     QImage screenshot();
     QColor pixel(int x, int y);
