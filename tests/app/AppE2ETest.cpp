@@ -107,6 +107,8 @@ TEST_F(AppE2E, LeftHalfPlacesTheWindowAndItsPartnerAndRepeatCycles) {
     })) << show(back->frame());
     EXPECT_TRUE(kelo->isRunning());
     EXPECT_TRUE(kelo->stderrText().contains("no system tray")); // no tray host here
+    // A clean exit after the preview window exists.
+    EXPECT_EQ(kelo->stop(), 0) << kelo->stderrText().toStdString();
 }
 
 TEST_F(AppE2E, HoldingTheKeysFiresOnce) {
