@@ -70,7 +70,10 @@ void BM_WindowList50(benchmark::State& state) {
     }
     state.counters["windows"] = double(listed);
 }
-BENCHMARK(BM_WindowList50)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WindowList50)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_Frame(benchmark::State& state) {
     Scene* s = scene();

@@ -76,8 +76,8 @@ TEST_F(DesktopEntriesFixture, IndexesApplicationsWithTheFirstFolderWinning) {
     EXPECT_EQ(e.byId("org.example.Editor")->name, "Home Editor");
     EXPECT_EQ(e.byId("org.example.Editor.desktop"), e.byId("org.example.Editor"));
     ASSERT_TRUE(e.byId("kde-konsole")); // subfolders join the id with '-'
-    EXPECT_FALSE(e.byId("gone"));      // Hidden counts as deleted
-    EXPECT_FALSE(e.byId("link"));      // not an application
+    EXPECT_FALSE(e.byId("gone"));       // Hidden counts as deleted
+    EXPECT_FALSE(e.byId("link"));       // not an application
     EXPECT_FALSE(e.byId(""));
     const DesktopEntry* b = e.byId("browser");
     ASSERT_TRUE(b);

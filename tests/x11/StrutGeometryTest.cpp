@@ -45,7 +45,9 @@ TEST(StrutGeometry, VisibleFramesPerMonitor) {
         {"top panel across both, right", {topPanel(24, 0, 3199)}, right, {1920, 24, 1280, 1000}},
         {"bottom dock of the shorter monitor", {bottomOfRight}, right, {1920, 0, 1280, 994}},
         {"bottom dock of the right monitor, left", {bottomOfRight}, left, left},
-        {"two struts on one monitor", {topPanel(24, 0, 1919), leftEdge}, left,
+        {"two struts on one monitor",
+         {topPanel(24, 0, 1919), leftEdge},
+         left,
          {48, 24, 1872, 1056}},
         {"a strut covering the monitor", {everything}, left, left},
     };

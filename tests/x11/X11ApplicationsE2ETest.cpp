@@ -1,8 +1,8 @@
 #include "X11Fixture.h"
 
 #include <QDir>
-#include <algorithm>
 #include <QFile>
+#include <algorithm>
 
 using namespace kelo;
 using namespace kelo::e2e;
@@ -29,12 +29,14 @@ TEST_F(X11ApplicationsE2E, LaunchesFromTheDesktopEntryAndNamesTheAppByIt) {
     EXPECT_FALSE(apps.launch("org.example.Missing"));
     ASSERT_TRUE(apps.launch("org.example.Launched"));
     std::optional<platform::RunningApp> launched;
-    EXPECT_TRUE(waitUntil([&] {
-        for (const auto& a : apps.runningApps())
-            if (a.bundleId == "org.example.Launched")
-                launched = a;
-        return launched.has_value();
-    }, std::chrono::seconds(10)));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            for (const auto& a : apps.runningApps())
+                if (a.bundleId == "org.example.Launched")
+                    launched = a;
+            return launched.has_value();
+        },
+        std::chrono::seconds(10)));
     ASSERT_TRUE(launched);
     EXPECT_EQ(launched->name, "Launched App");
     EXPECT_TRUE(launched->isRegular);

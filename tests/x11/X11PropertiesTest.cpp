@@ -14,7 +14,8 @@ std::vector<std::uint32_t> icon(std::uint32_t w, std::uint32_t h, std::uint32_t 
     v.insert(v.end(), std::size_t(w) * h, argb);
     return v;
 }
-std::vector<std::uint32_t> concat(std::vector<std::uint32_t> a, const std::vector<std::uint32_t>& b) {
+std::vector<std::uint32_t> concat(std::vector<std::uint32_t> a,
+                                  const std::vector<std::uint32_t>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
@@ -51,7 +52,7 @@ TEST(IconProperty, PicksTheSizeNearestThePreferredOneAndKeepsArgb) {
     ASSERT_EQ(a.width(), 32);
     EXPECT_EQ(a.pixel(5, 5), 0xFF00FF00u);
     EXPECT_EQ(pickIcon(data, 16).pixel(0, 0), 0x80FF0000u); // alpha survives
-    EXPECT_EQ(pickIcon(data, 48).width(), 64); // a tie goes to the larger
+    EXPECT_EQ(pickIcon(data, 48).width(), 64);              // a tie goes to the larger
     EXPECT_EQ(pickIcon(data, 1000).width(), 64);
     EXPECT_TRUE(pickIcon({3, 3, 1}, 32).isNull());
 }
@@ -59,7 +60,9 @@ TEST(IconProperty, PicksTheSizeNearestThePreferredOneAndKeepsArgb) {
 TEST(TextProperty, DecodesUntrustedBytesSafely) {
     EXPECT_EQ(decodeText(QByteArray("Caf\xc3\xa9"), true), QString::fromUtf8("Café"));
     EXPECT_EQ(decodeText(QByteArray("Caf\xe9"), false), QString::fromUtf8("Café"));
-    QString broken = decodeText(QByteArray("ab\xff\xfe" "cd"), true);
+    QString broken = decodeText(QByteArray("ab\xff\xfe"
+                                           "cd"),
+                                true);
     EXPECT_TRUE(broken.startsWith("ab"));
     EXPECT_TRUE(broken.endsWith("cd"));
     EXPECT_TRUE(broken.contains(QChar::ReplacementCharacter));
@@ -97,11 +100,23 @@ TEST(Extents, OuterFrameAndMoveResizeAreInverse) {
     };
     std::vector<Case> cases = {
         {"no decorations", {}, {}, {10, 20, 400, 300}, {10, 20, 400, 300}, {10, 20, 400, 300}},
-        {"openbox frame", {1, 1, 20, 5}, {}, {101, 120, 400, 300}, {100, 100, 402, 325},
+        {"openbox frame",
+         {1, 1, 20, 5},
+         {},
+         {101, 120, 400, 300},
+         {100, 100, 402, 325},
          {100, 100, 400, 300}},
-        {"client-side shadows", {}, {10, 10, 8, 12}, {90, 92, 420, 320}, {100, 100, 400, 300},
+        {"client-side shadows",
+         {},
+         {10, 10, 8, 12},
+         {90, 92, 420, 320},
+         {100, 100, 400, 300},
          {90, 92, 420, 320}},
-        {"both", {1, 1, 20, 5}, {4, 4, 4, 4}, {101, 120, 400, 300}, {104, 104, 394, 317},
+        {"both",
+         {1, 1, 20, 5},
+         {4, 4, 4, 4},
+         {101, 120, 400, 300},
+         {104, 104, 394, 317},
          {100, 100, 400, 300}},
     };
     for (const auto& c : cases) {

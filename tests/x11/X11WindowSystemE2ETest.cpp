@@ -91,8 +91,9 @@ TEST_F(X11WindowSystemE2E, RequestFrameLandsTheExactOuterFrame) {
     EXPECT_EQ(*after, target);
 
     // A maximized window first loses its maximized state, then moves.
-    ASSERT_TRUE(desktop->run("wmctrl", {"-i", "-r", QString::number(a->window()), "-b",
-                                        "add,maximized_vert,maximized_horz"})
+    ASSERT_TRUE(desktop
+                    ->run("wmctrl", {"-i", "-r", QString::number(a->window()), "-b",
+                                     "add,maximized_vert,maximized_horz"})
                     .ok());
     ASSERT_TRUE(waitUntil([&] { return desktop->probe().netWmState(a->window()).size() >= 2; }));
     Rect second{10, 20, 700, 500};
@@ -101,7 +102,6 @@ TEST_F(X11WindowSystemE2E, RequestFrameLandsTheExactOuterFrame) {
         << ::testing::PrintToString(*wmFrame(a->window())) << " extents "
         << desktop->probe().frameExtents(a->window())->top << " states "
         << desktop->probe().netWmState(a->window()).size();
-
 
     // Fractions are rounded once, at the edges.
     ASSERT_TRUE(windows().requestFrame(a->window(), {100.4, 100.6, 500.2, 400.3}));
@@ -121,7 +121,8 @@ TEST_F(X11WindowSystemE2E, ClientSideShadowsLandTheVisibleEdgesWhereAsked) {
     XRect expectedClient{200 - 10 + extents.left, 150 - 8 + extents.top,
                          500 + 20 - extents.left - extents.right,
                          400 + 20 - extents.top - extents.bottom};
-    EXPECT_TRUE(waitUntil([&] { return desktop->probe().clientRect(a->window()) == expectedClient; }));
+    EXPECT_TRUE(
+        waitUntil([&] { return desktop->probe().clientRect(a->window()) == expectedClient; }));
     EXPECT_EQ(windows().frame(a->window()), visible);
     auto e = windows().frameExtents(a->window());
     EXPECT_EQ(e.left, extents.left - 10);
@@ -195,7 +196,8 @@ TEST_F(X11WindowSystemE2E, RaiseActivatesAndSignalsFollowTheActiveWindow) {
     ASSERT_TRUE(ws.raise(a->window()));
     EXPECT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == a->window(); }));
     EXPECT_TRUE(waitUntil([&] {
-        return !active.isEmpty() && active.last().first().value<platform::WindowId>() == a->window();
+        return !active.isEmpty() &&
+               active.last().first().value<platform::WindowId>() == a->window();
     }));
 
     ASSERT_TRUE(desktop->xdotool({"windowmove", QString::number(b->window()), "700", "300"}));
@@ -309,9 +311,11 @@ TEST_F(X11WindowSystemE2E, HostilePropertiesAreBoundedAndOwnWindowsAreKelo) {
     auto list = ws.windowList();
     ASSERT_TRUE(list);
     for (const RawWindowEntry& e : *list) {
-        if (e.number == own->window())
+        if (e.number == own->window()) {
             EXPECT_EQ(e.ownerName, "Kelo");
-        if (e.number == other->window())
+        }
+        if (e.number == other->window()) {
             EXPECT_LE(e.name->size(), 1024);
+        }
     }
 }

@@ -21,12 +21,25 @@ QString unescape(const QString& v) {
         if (c == '\\' && i + 1 < v.size()) {
             QChar n = v.at(++i);
             switch (n.unicode()) {
-            case 's': out += ' '; break;
-            case 'n': out += '\n'; break;
-            case 't': out += '\t'; break;
-            case 'r': out += '\r'; break;
-            case '\\': out += '\\'; break;
-            default: out += c; out += n; break; // kept for the Exec quoting rules
+            case 's':
+                out += ' ';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            default:
+                out += c;
+                out += n;
+                break; // kept for the Exec quoting rules
             }
         } else {
             out += c;
@@ -35,7 +48,9 @@ QString unescape(const QString& v) {
     return out;
 }
 
-bool isTrue(const QString& v) { return v.trimmed() == "true"; }
+bool isTrue(const QString& v) {
+    return v.trimmed() == "true";
+}
 
 QString stripSuffix(QString id) {
     if (id.endsWith(".desktop"))

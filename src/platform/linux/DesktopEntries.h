@@ -12,7 +12,7 @@ namespace kelo::platform {
 
 // One application's .desktop file, the keys Kelo uses (unlocalised).
 struct DesktopEntry {
-    QString id;       // the desktop-file id without ".desktop" ("org.gnome.Calculator")
+    QString id; // the desktop-file id without ".desktop" ("org.gnome.Calculator")
     QString filePath;
     QString name;
     QString icon;
@@ -59,8 +59,8 @@ private:
 
     QStringList dirs_;
     std::vector<DesktopEntry> entries_;
-    QHash<QString, std::size_t> byId_;       // lower-cased id
-    QHash<QString, std::size_t> byWmClass_;  // lower-cased StartupWMClass
+    QHash<QString, std::size_t> byId_;      // lower-cased id
+    QHash<QString, std::size_t> byWmClass_; // lower-cased StartupWMClass
     QDateTime readAt_;
 };
 

@@ -88,16 +88,16 @@ std::vector<ClientFacts> ClientReader::read(const std::vector<xcb_window_t>& win
         if (fields & Identity) {
             k.pid = requestProperty(c, w, A(Atom::NET_WM_PID), XCB_ATOM_CARDINAL, 1);
             k.wmClass = requestProperty(c, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 256);
-            k.gtkId = requestProperty(c, w, A(Atom::GTK_APPLICATION_ID), XCB_GET_PROPERTY_TYPE_ANY,
-                                      256);
+            k.gtkId =
+                requestProperty(c, w, A(Atom::GTK_APPLICATION_ID), XCB_GET_PROPERTY_TYPE_ANY, 256);
             k.kdeFile = requestProperty(c, w, A(Atom::KDE_NET_WM_DESKTOP_FILE),
                                         XCB_GET_PROPERTY_TYPE_ANY, 256);
         }
         if (fields & Title) {
-            k.netName = requestProperty(c, w, A(Atom::NET_WM_NAME), A(Atom::UTF8_STRING),
-                                        maxTitleLength);
-            k.wmName = requestProperty(c, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY,
-                                       maxTitleLength);
+            k.netName =
+                requestProperty(c, w, A(Atom::NET_WM_NAME), A(Atom::UTF8_STRING), maxTitleLength);
+            k.wmName =
+                requestProperty(c, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, maxTitleLength);
         }
         if (fields & Struts) {
             k.strutPartial =
@@ -210,8 +210,8 @@ std::optional<Pid> ClientReader::resourcePid(xcb_window_t window) {
 std::optional<std::vector<xcb_window_t>> ClientReader::windowListProperty(Atom property) {
     xcb_connection_t* c = conn_.raw();
     // 65536 windows is far more than any desktop has.
-    auto v = readProperty(c, requestProperty(c, conn_.root(), conn_.atom(property),
-                                             XCB_ATOM_WINDOW, 65536));
+    auto v = readProperty(
+        c, requestProperty(c, conn_.root(), conn_.atom(property), XCB_ATOM_WINDOW, 65536));
     if (!v || v->format != 32)
         return std::nullopt;
     return v->cardinals();
@@ -219,8 +219,8 @@ std::optional<std::vector<xcb_window_t>> ClientReader::windowListProperty(Atom p
 
 std::optional<std::uint32_t> ClientReader::cardinalProperty(xcb_window_t window, Atom property) {
     xcb_connection_t* c = conn_.raw();
-    auto v = readProperty(c, requestProperty(c, window, conn_.atom(property),
-                                             XCB_GET_PROPERTY_TYPE_ANY, 1));
+    auto v = readProperty(
+        c, requestProperty(c, window, conn_.atom(property), XCB_GET_PROPERTY_TYPE_ANY, 1));
     if (!v)
         return std::nullopt;
     auto items = v->cardinals();

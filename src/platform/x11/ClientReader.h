@@ -40,9 +40,9 @@ struct ClientFacts {
 class ClientReader {
 public:
     enum Field : unsigned {
-        Geometry = 1,  // viewable, client rectangle, extents
-        State = 2,     // _NET_WM_STATE, type, desktop
-        Identity = 4,  // pid, WM_CLASS, application ids
+        Geometry = 1, // viewable, client rectangle, extents
+        State = 2,    // _NET_WM_STATE, type, desktop
+        Identity = 4, // pid, WM_CLASS, application ids
         Title = 8,
         Struts = 16,
         All = 31,

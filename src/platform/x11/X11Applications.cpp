@@ -118,7 +118,9 @@ bool X11Applications::launch(const QString& bundleId) {
     return QProcess::startDetached(program, *argv, e->workingDirectory);
 }
 
-Pid X11Applications::ownPid() { return Pid(::getpid()); }
+Pid X11Applications::ownPid() {
+    return Pid(::getpid());
+}
 
 void X11Applications::onActiveWindowChanged(WindowId window) {
     if (window == 0)

@@ -20,8 +20,7 @@ namespace kelo::platform::x11 {
 // and the INI settings.
 class X11Platform final : public Platform {
 public:
-    explicit X11Platform(std::unique_ptr<XcbConnection> conn,
-                         const QString& settingsPath = {});
+    explicit X11Platform(std::unique_ptr<XcbConnection> conn, const QString& settingsPath = {});
     ~X11Platform() override;
 
     WindowSystem& windows() override { return *windows_; }

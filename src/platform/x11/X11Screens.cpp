@@ -49,8 +49,8 @@ std::vector<X11Screens::Monitor> X11Screens::monitors() {
     std::vector<Monitor> out;
     xcb_connection_t* c = conn_.raw();
     if (hasMonitors_) {
-        Reply<xcb_randr_get_monitors_reply_t> r(xcb_randr_get_monitors_reply(
-            c, xcb_randr_get_monitors(c, conn_.root(), 1), nullptr));
+        Reply<xcb_randr_get_monitors_reply_t> r(
+            xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, conn_.root(), 1), nullptr));
         if (r) {
             std::vector<xcb_get_atom_name_cookie_t> names;
             for (auto it = xcb_randr_get_monitors_monitors_iterator(r.get()); it.rem;
@@ -58,7 +58,8 @@ std::vector<X11Screens::Monitor> X11Screens::monitors() {
                 const xcb_randr_monitor_info_t* m = it.data;
                 if (m->width == 0 || m->height == 0)
                     continue;
-                out.push_back({{}, {double(m->x), double(m->y), double(m->width), double(m->height)},
+                out.push_back({{},
+                               {double(m->x), double(m->y), double(m->width), double(m->height)},
                                m->primary != 0});
                 names.push_back(xcb_get_atom_name(c, m->name));
             }
@@ -91,8 +92,8 @@ std::vector<Strut> X11Screens::struts() {
         root = {double(g->width), double(g->height)};
     std::vector<Strut> out;
     lastStruts_.clear();
-    for (const ClientFacts& f : windows_.reader().read(windows_.managedClients(),
-                                                       ClientReader::Struts)) {
+    for (const ClientFacts& f :
+         windows_.reader().read(windows_.managedClients(), ClientReader::Struts)) {
         if (!f.exists || (f.strutPartial.empty() && f.strut.empty()))
             continue;
         for (const Strut& s : strutsFrom(f.strutPartial, f.strut, root))

@@ -166,7 +166,8 @@ bool X11WindowSystem::frameSettled(xcb_window_t window) {
     if (!f || !top || *top == window)
         return true;
     xcb_connection_t* c = conn_.raw();
-    Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, xcb_get_geometry(c, *top), nullptr));
+    Reply<xcb_get_geometry_reply_t> g(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, *top), nullptr));
     if (!g)
         return true;
     // The window manager moves its frame and the client in separate requests;
@@ -274,7 +275,9 @@ std::optional<WindowId> X11WindowSystem::parentOf(WindowId window) {
     return r->parent;
 }
 
-bool X11WindowSystem::isClientWindow(WindowId window) { return reader_.hasWmState(window); }
+bool X11WindowSystem::isClientWindow(WindowId window) {
+    return reader_.hasWmState(window);
+}
 
 std::optional<xcb_window_t> X11WindowSystem::topLevelOf(xcb_window_t window) {
     xcb_window_t current = window;
@@ -347,8 +350,8 @@ bool X11WindowSystem::raise(WindowId window) {
 QImage X11WindowSystem::icon(WindowId window, int preferredSize) {
     xcb_window_t w = clientWindowOf(window).value_or(window);
     xcb_connection_t* c = conn_.raw();
-    auto v = readProperty(c, requestProperty(c, w, conn_.atom(Atom::NET_WM_ICON),
-                                             XCB_ATOM_CARDINAL, maxIconLongs));
+    auto v = readProperty(
+        c, requestProperty(c, w, conn_.atom(Atom::NET_WM_ICON), XCB_ATOM_CARDINAL, maxIconLongs));
     if (!v)
         return {};
     return pickIcon(v->cardinals(), preferredSize);

@@ -55,8 +55,8 @@ private:
     XcbConnection& conn_;
     ClientReader reader_;
     AppIdentityResolver& identity_;
-    std::unordered_set<xcb_window_t> clients_;                      // watched clients
-    std::unordered_map<xcb_window_t, xcb_window_t> frameToClient_;  // frame -> client
+    std::unordered_set<xcb_window_t> clients_;                     // watched clients
+    std::unordered_map<xcb_window_t, xcb_window_t> frameToClient_; // frame -> client
     std::unordered_set<xcb_window_t> closed_; // unmapped clients already reported
     WindowId lastActive_ = 0;
 };

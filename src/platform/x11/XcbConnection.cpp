@@ -81,8 +81,7 @@ XcbConnection::XcbConnection(xcb_connection_t* conn, int screenNumber)
     helper_ = xcb_generate_id(conn_);
     std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(conn_, XCB_COPY_FROM_PARENT, helper_, root(), -1, -1, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
-                      &mask);
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
     masks_[helper_] = mask;
     xcb_flush(conn_);
 
@@ -133,9 +132,9 @@ void XcbConnection::selectEvents(xcb_window_t window, std::uint32_t mask) {
         return;
     current |= mask;
     // Unchecked: a window that has gone answers with an error we do not need.
-    xcb_discard_reply(conn_, xcb_change_window_attributes_checked(conn_, window, XCB_CW_EVENT_MASK,
-                                                                  &current)
-                                 .sequence);
+    xcb_discard_reply(
+        conn_,
+        xcb_change_window_attributes_checked(conn_, window, XCB_CW_EVENT_MASK, &current).sequence);
 }
 
 bool XcbConnection::succeeded(xcb_void_cookie_t cookie) {
