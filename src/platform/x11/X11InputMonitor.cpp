@@ -14,11 +14,12 @@
 #include <memory>
 #include <vector>
 
-Q_LOGGING_CATEGORY(lcInput, "kelo.platform.input")
-
 namespace kelo::platform {
 
 namespace {
+
+// Quiet by default: owners retry every 1.5 s while the desktop cannot be watched.
+Q_LOGGING_CATEGORY(lcInput, "kelo.platform.input", QtInfoMsg)
 
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
@@ -80,7 +81,7 @@ bool X11InputMonitor::Impl::open() {
     int screenNumber = 0;
     conn = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(conn)) {
-        qCInfo(lcInput) << "no X display to watch";
+        qCDebug(lcInput) << "no X display to watch";
         return false;
     }
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn));
@@ -92,7 +93,7 @@ bool X11InputMonitor::Impl::open() {
 
     const xcb_query_extension_reply_t* xi = xcb_get_extension_data(conn, &xcb_input_id);
     if (!xi || !xi->present) {
-        qCInfo(lcInput) << "the X server has no XInput extension";
+        qCDebug(lcInput) << "the X server has no XInput extension";
         return false;
     }
     xinputOpcode = xi->major_opcode;
@@ -100,11 +101,11 @@ bool X11InputMonitor::Impl::open() {
         conn, xcb_input_xi_query_version(conn, 2, 2), nullptr));
     if (!version || version->major_version < 2 ||
         (version->major_version == 2 && version->minor_version < 2)) {
-        qCInfo(lcInput) << "the X server's XInput is older than 2.2";
+        qCDebug(lcInput) << "the X server's XInput is older than 2.2";
         return false;
     }
     if (!keyboard.attach(conn)) {
-        qCInfo(lcInput) << "the X server's keyboard extension is unusable";
+        qCDebug(lcInput) << "the X server's keyboard extension is unusable";
         return false;
     }
     tracker.setRoles(keyboard.roles());
@@ -310,7 +311,7 @@ bool X11InputMonitor::start(int kinds) {
         return true;
     stop();
     if (isWaylandSession()) {
-        qCInfo(lcInput) << "a Wayland session cannot be watched";
+        qCDebug(lcInput) << "a Wayland session cannot be watched";
         return false;
     }
     d->kinds = kinds;
