@@ -51,8 +51,8 @@ TEST_F(HarnessTest, ClientsGetRealFramesThatXdotoolMoves) {
     // Drag the second window's title bar 100 px right and 50 px down.
     auto f2 = *second->frame();
     int grabX = f2.x + f2.width / 2, grabY = f2.y + extents->top / 2;
-    ASSERT_TRUE(desktop->xdotool({QStringLiteral("mousemove"), QString::number(grabX),
-                                  QString::number(grabY)}));
+    ASSERT_TRUE(desktop->xdotool(
+        {QStringLiteral("mousemove"), QString::number(grabX), QString::number(grabY)}));
     ASSERT_TRUE(desktop->xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
     // In steps, as a hand would: openbox starts the move on the first motion.
     for (int step = 0; step < 10; ++step)
@@ -62,7 +62,8 @@ TEST_F(HarnessTest, ClientsGetRealFramesThatXdotoolMoves) {
     EXPECT_TRUE(waitUntil([&] {
         auto f = second->frame();
         return f && f->x == f2.x + 100 && f->y == f2.y + 50;
-    })) << "frame now at " << second->frame()->x << "," << second->frame()->y;
+    })) << "frame now at "
+        << second->frame()->x << "," << second->frame()->y;
 
     // The screen shows both fills where the clients are.
     QImage shot = desktop->screenshot();
@@ -84,7 +85,8 @@ TEST_F(HarnessTest, TheFocusedClientLogsTypedKeys) {
     auto client = openClient(o);
     ASSERT_TRUE(client);
     ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == client->window(); }));
-    ASSERT_TRUE(desktop->xdotool({QStringLiteral("key"), QStringLiteral("a"), QStringLiteral("b")}));
+    ASSERT_TRUE(
+        desktop->xdotool({QStringLiteral("key"), QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_TRUE(waitUntil([&] { return client->keyPressCount() == 2; }))
         << client->keyLog().join(u'\n').toStdString();
 }
@@ -119,7 +121,9 @@ TEST_F(HarnessTest, ClipboardRoundTrips) {
     EXPECT_EQ(desktop->clipboard(), QByteArray("second"));
 }
 
-bool processGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+bool processGone(pid_t pid) {
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
 
 TEST_F(HarnessTest, TheDesktopIsPrivateAndEverythingGoesWithIt) {
     EXPECT_NE(desktop->display(), QString::fromLocal8Bit(qgetenv("DISPLAY")));

@@ -49,8 +49,8 @@ protected:
         o.logKeys = true;
         auto client = openClient(o);
         if (client) {
-            EXPECT_TRUE(waitUntil(
-                [&] { return desktop->probe().activeWindow() == client->window(); }));
+            EXPECT_TRUE(
+                waitUntil([&] { return desktop->probe().activeWindow() == client->window(); }));
         }
         return client;
     }
@@ -263,10 +263,9 @@ TEST_F(InputMonitorE2E, TheLeftButtonFollowsThePointerMapping) {
     std::unique_ptr<xcb_get_pointer_mapping_reply_t, decltype(&std::free)> current(
         xcb_get_pointer_mapping_reply(c, xcb_get_pointer_mapping(c), nullptr), &std::free);
     ASSERT_TRUE(current);
-    std::vector<std::uint8_t> swapped(
-        xcb_get_pointer_mapping_map(current.get()),
-        xcb_get_pointer_mapping_map(current.get()) +
-            xcb_get_pointer_mapping_map_length(current.get()));
+    std::vector<std::uint8_t> swapped(xcb_get_pointer_mapping_map(current.get()),
+                                      xcb_get_pointer_mapping_map(current.get()) +
+                                          xcb_get_pointer_mapping_map_length(current.get()));
     ASSERT_GE(swapped.size(), 3u);
     std::swap(swapped[0], swapped[2]);
     std::unique_ptr<xcb_set_pointer_mapping_reply_t, decltype(&std::free)> set(
@@ -315,14 +314,14 @@ TEST(InputMonitorSession, WaylandAndMissingDisplaysCannotBeWatched) {
     }
     {
         ScopedEnv env(EnvValues{{QStringLiteral("WAYLAND_DISPLAY"), std::nullopt},
-                       {QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland")}});
+                                {QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland")}});
         X11InputMonitor monitor;
         EXPECT_FALSE(monitor.start(X11InputMonitor::Keys));
     }
     {
         ScopedEnv env(EnvValues{{QStringLiteral("WAYLAND_DISPLAY"), std::nullopt},
-                       {QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11")},
-                       {QStringLiteral("DISPLAY"), QStringLiteral(":4093")}});
+                                {QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("x11")},
+                                {QStringLiteral("DISPLAY"), QStringLiteral(":4093")}});
         X11InputMonitor monitor;
         EXPECT_FALSE(monitor.start(X11InputMonitor::Keys));
     }

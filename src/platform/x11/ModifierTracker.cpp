@@ -49,12 +49,21 @@ bool ModifierTracker::recompute() {
         if (!m_down.test(k))
             continue;
         switch (m_roles[k]) {
-        case ModifierRole::Command: m.command = true; break;
-        case ModifierRole::Option: m.option = true; break;
-        case ModifierRole::Control: m.control = true; break;
-        case ModifierRole::Shift: m.shift = true; break;
+        case ModifierRole::Command:
+            m.command = true;
+            break;
+        case ModifierRole::Option:
+            m.option = true;
+            break;
+        case ModifierRole::Control:
+            m.control = true;
+            break;
+        case ModifierRole::Shift:
+            m.shift = true;
+            break;
         case ModifierRole::None:
-        case ModifierRole::Other: break;
+        case ModifierRole::Other:
+            break;
         }
     }
     if (m == m_modifiers)

@@ -19,10 +19,10 @@ enum class ModifierRole : std::uint8_t { None, Command, Option, Control, Shift, 
 class ModifierTracker {
 public:
     struct Change {
-        bool repeat = false;            // a press of a key that was already down
-        bool wasDown = false;           // a release of a key that was down
-        bool modifierKey = false;       // the key has a modifier role
-        bool modifiersChanged = false;  // modifiers() differs from before
+        bool repeat = false;           // a press of a key that was already down
+        bool wasDown = false;          // a release of a key that was down
+        bool modifierKey = false;      // the key has a modifier role
+        bool modifiersChanged = false; // modifiers() differs from before
     };
 
     Change press(std::uint32_t keycode);

@@ -29,8 +29,8 @@ template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
 // Under Wayland the X server (XWayland) sees only X clients' input: watching it would
 // miss most of the desktop, so it counts as unavailable.
 bool isWaylandSession() {
-    return qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"),
-                                                            Qt::CaseInsensitive) == 0 ||
+    return qEnvironmentVariable("XDG_SESSION_TYPE")
+                   .compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0 ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
@@ -97,8 +97,8 @@ bool X11InputMonitor::Impl::open() {
         return false;
     }
     xinputOpcode = xi->major_opcode;
-    Reply<xcb_input_xi_query_version_reply_t> version(xcb_input_xi_query_version_reply(
-        conn, xcb_input_xi_query_version(conn, 2, 2), nullptr));
+    Reply<xcb_input_xi_query_version_reply_t> version(
+        xcb_input_xi_query_version_reply(conn, xcb_input_xi_query_version(conn, 2, 2), nullptr));
     if (!version || version->major_version < 2 ||
         (version->major_version == 2 && version->minor_version < 2)) {
         qCDebug(lcInput) << "the X server's XInput is older than 2.2";
@@ -234,15 +234,24 @@ void X11InputMonitor::Impl::keymapChanged() {
 
 void X11InputMonitor::Impl::handleRaw(std::uint16_t type, std::uint32_t detail) {
     switch (type) {
-    case XCB_INPUT_RAW_KEY_PRESS: key(true, detail); break;
-    case XCB_INPUT_RAW_KEY_RELEASE: key(false, detail); break;
-    case XCB_INPUT_RAW_BUTTON_PRESS: button(true, detail); break;
-    case XCB_INPUT_RAW_BUTTON_RELEASE: button(false, detail); break;
+    case XCB_INPUT_RAW_KEY_PRESS:
+        key(true, detail);
+        break;
+    case XCB_INPUT_RAW_KEY_RELEASE:
+        key(false, detail);
+        break;
+    case XCB_INPUT_RAW_BUTTON_PRESS:
+        button(true, detail);
+        break;
+    case XCB_INPUT_RAW_BUTTON_RELEASE:
+        button(false, detail);
+        break;
     case XCB_INPUT_RAW_MOTION:
         if (leftDown)
             dragPending = true;
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -304,7 +313,9 @@ void X11InputMonitor::Impl::emitMouse(MouseEventType type) {
 
 X11InputMonitor::X11InputMonitor(QObject* parent) : InputMonitor(parent), d(new Impl(this)) {}
 
-X11InputMonitor::~X11InputMonitor() { stop(); }
+X11InputMonitor::~X11InputMonitor() {
+    stop();
+}
 
 bool X11InputMonitor::start(int kinds) {
     if (d->conn && d->kinds == kinds)
@@ -319,8 +330,8 @@ bool X11InputMonitor::start(int kinds) {
         d->close();
         return false;
     }
-    d->notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(d->conn),
-                                                    QSocketNotifier::Read);
+    d->notifier =
+        std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(d->conn), QSocketNotifier::Read);
     connect(d->notifier.get(), &QSocketNotifier::activated, this, [this] { d->drain(); });
     // Replies read during start may have queued events already.
     QMetaObject::invokeMethod(
@@ -328,8 +339,12 @@ bool X11InputMonitor::start(int kinds) {
     return true;
 }
 
-void X11InputMonitor::stop() { d->close(); }
+void X11InputMonitor::stop() {
+    d->close();
+}
 
-bool X11InputMonitor::isRunning() const { return d->conn != nullptr; }
+bool X11InputMonitor::isRunning() const {
+    return d->conn != nullptr;
+}
 
 } // namespace kelo::platform

@@ -31,7 +31,9 @@ struct XkbAnyEvent {
     std::uint8_t deviceID;
 };
 
-bool isSuper(xkb_keysym_t s) { return s == XKB_KEY_Super_L || s == XKB_KEY_Super_R; }
+bool isSuper(xkb_keysym_t s) {
+    return s == XKB_KEY_Super_L || s == XKB_KEY_Super_R;
+}
 bool isAlt(xkb_keysym_t s) {
     return s == XKB_KEY_Alt_L || s == XKB_KEY_Alt_R || s == XKB_KEY_Meta_L || s == XKB_KEY_Meta_R;
 }
@@ -52,10 +54,9 @@ X11Keyboard::~X11Keyboard() {
 bool X11Keyboard::attach(xcb_connection_t* connection) {
     m_conn = connection;
     std::uint8_t firstEvent = 0;
-    if (!xkb_x11_setup_xkb_extension(m_conn, XKB_X11_MIN_MAJOR_XKB_VERSION,
-                                     XKB_X11_MIN_MINOR_XKB_VERSION,
-                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr,
-                                     &firstEvent, nullptr))
+    if (!xkb_x11_setup_xkb_extension(
+            m_conn, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+            XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &firstEvent, nullptr))
         return false;
     m_eventBase = firstEvent;
     m_deviceId = xkb_x11_get_core_keyboard_device_id(m_conn);
@@ -82,8 +83,8 @@ bool X11Keyboard::attach(xcb_connection_t* connection) {
     details.affectState = stateParts;
     details.stateDetails = stateParts;
     xcb_generic_error_t* error = xcb_request_check(
-        m_conn, xcb_xkb_select_events_aux_checked(m_conn, xcb_xkb_device_spec_t(m_deviceId),
-                                                  events, 0, 0, mapParts, mapParts, &details));
+        m_conn, xcb_xkb_select_events_aux_checked(m_conn, xcb_xkb_device_spec_t(m_deviceId), events,
+                                                  0, 0, mapParts, mapParts, &details));
     if (error) {
         std::free(error);
         return false;
@@ -131,10 +132,14 @@ void X11Keyboard::readModifierMap() {
     // on the keymap, so each of those rows is named by the keysyms of its keys.
     auto rowRole = [&](int row) {
         switch (row) {
-        case 0: return ModifierRole::Shift;
-        case 2: return ModifierRole::Control;
-        case 1: return ModifierRole::Other;
-        default: break;
+        case 0:
+            return ModifierRole::Shift;
+        case 2:
+            return ModifierRole::Control;
+        case 1:
+            return ModifierRole::Other;
+        default:
+            break;
         }
         bool alt = false;
         for (int i = 0; i < perRow; ++i) {

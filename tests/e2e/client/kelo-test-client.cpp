@@ -94,8 +94,7 @@ Options parse(int argc, char** argv) {
             o.logKeys = value();
         } else if (a == "--type") {
             o.type = value();
-            if (o.type != "normal" && o.type != "dialog" && o.type != "dock" &&
-                o.type != "utility")
+            if (o.type != "normal" && o.type != "dialog" && o.type != "dock" && o.type != "utility")
                 usage("bad --type, want normal|dialog|dock|utility");
         } else if (a == "--color") {
             o.color = uint32_t(std::strtoul(value(), nullptr, 16));
@@ -145,8 +144,7 @@ int main(int argc, char** argv) {
     xcb_atom_t utf8 = atom(c, "UTF8_STRING");
     setProperty(c, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, uint32_t(o.title.size()),
                 o.title.data());
-    setProperty(c, w, atom(c, "_NET_WM_NAME"), utf8, 8, uint32_t(o.title.size()),
-                o.title.data());
+    setProperty(c, w, atom(c, "_NET_WM_NAME"), utf8, 8, uint32_t(o.title.size()), o.title.data());
 
     // WM_CLASS is "instance\0class\0"; the instance is the class in lower case.
     std::string instance = o.wmClass;
@@ -175,8 +173,15 @@ int main(int argc, char** argv) {
 
     // WM_SIZE_HINTS: flags, x, y, w, h, min w/h, max w/h, inc w/h, min/max aspect,
     // base w/h, gravity. No increments; NorthWest gravity so the frame lands at x,y.
-    enum { USPosition = 1, USSize = 2, PPosition = 4, PSize = 8, PMinSize = 16,
-           PMaxSize = 32, PWinGravity = 512 };
+    enum {
+        USPosition = 1,
+        USSize = 2,
+        PPosition = 4,
+        PSize = 8,
+        PMinSize = 16,
+        PMaxSize = 32,
+        PWinGravity = 512
+    };
     uint32_t sizeHints[18] = {};
     sizeHints[0] = USSize | PSize | PWinGravity;
     if (o.hasPosition)
@@ -198,16 +203,14 @@ int main(int argc, char** argv) {
     setProperty(c, w, atom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &type);
 
     if (o.hasGtkExtents)
-        setProperty(c, w, atom(c, "_GTK_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 32, 4,
-                    o.gtkExtents);
+        setProperty(c, w, atom(c, "_GTK_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 32, 4, o.gtkExtents);
     if (o.hasStrut) {
         // Each strut spans the window's own extent along its edge.
         uint32_t x0 = uint32_t(o.x), x1 = uint32_t(o.x + o.width - 1);
         uint32_t y0 = uint32_t(o.y), y1 = uint32_t(o.y + o.height - 1);
-        uint32_t partial[12] = {o.strut[0], o.strut[1], o.strut[2], o.strut[3], y0, y1, y0, y1,
-                                x0,         x1,         x0,         x1};
-        setProperty(c, w, atom(c, "_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32, 12,
-                    partial);
+        uint32_t partial[12] = {o.strut[0], o.strut[1], o.strut[2], o.strut[3], y0, y1,
+                                y0,         y1,         x0,         x1,         x0, x1};
+        setProperty(c, w, atom(c, "_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 32, 12, partial);
         setProperty(c, w, atom(c, "_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32, 4, o.strut);
     }
 

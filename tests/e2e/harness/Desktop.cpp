@@ -255,14 +255,14 @@ bool Desktop::startTray(QString* error) {
         setError(error, QStringLiteral("trayer is not installed"));
         return false;
     }
-    auto tray = spawn(QStringLiteral("trayer"), QStringLiteral("trayer"),
-                      {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                       QStringLiteral("right"), QStringLiteral("--SetDockType"),
-                       QStringLiteral("true"), QStringLiteral("--SetPartialStrut"),
-                       QStringLiteral("true"), QStringLiteral("--expand"), QStringLiteral("true"),
-                       QStringLiteral("--widthtype"), QStringLiteral("request"),
-                       QStringLiteral("--height"), QStringLiteral("24"),
-                       QStringLiteral("--transparent"), QStringLiteral("false")});
+    auto tray =
+        spawn(QStringLiteral("trayer"), QStringLiteral("trayer"),
+              {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+               QStringLiteral("right"), QStringLiteral("--SetDockType"), QStringLiteral("true"),
+               QStringLiteral("--SetPartialStrut"), QStringLiteral("true"),
+               QStringLiteral("--expand"), QStringLiteral("true"), QStringLiteral("--widthtype"),
+               QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("24"),
+               QStringLiteral("--transparent"), QStringLiteral("false")});
     if (!tray) {
         setError(error, QStringLiteral("trayer did not start"));
         return false;
@@ -271,8 +271,8 @@ bool Desktop::startTray(QString* error) {
     if (!waitUntil(
             [&] {
                 auto area = m_probe->workArea();
-                return m_probe->hasSelectionOwner(QStringLiteral("_NET_SYSTEM_TRAY_S0")) &&
-                       area && area->y > 0;
+                return m_probe->hasSelectionOwner(QStringLiteral("_NET_SYSTEM_TRAY_S0")) && area &&
+                       area->y > 0;
             },
             15s)) {
         setError(error, QStringLiteral("trayer did not come up: ") + logs());
@@ -320,7 +320,7 @@ std::unique_ptr<TestClient> Desktop::openClient(const ClientOptions& o, QString*
     int n = m_clientCount++;
     QString base = m_dir.path() + QStringLiteral("/client-%1").arg(n);
     QStringList args{QStringLiteral("--title"), o.title, QStringLiteral("--class"), o.wmClass,
-                     QStringLiteral("--type"), o.type};
+                     QStringLiteral("--type"),  o.type};
     if (o.pid)
         args << QStringLiteral("--pid") << QString::number(*o.pid);
     if (o.position)
@@ -433,8 +433,9 @@ bool Desktop::setClipboard(const QByteArray& data, const QString& type) {
     Process::Spec spec;
     spec.program = QStringLiteral("xclip");
     // -quiet keeps xclip in the foreground, so it stays ours to end.
-    spec.args = {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
-                 type, QStringLiteral("-quiet"), QStringLiteral("-i")};
+    spec.args = {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                 QStringLiteral("-t"),         type,
+                 QStringLiteral("-quiet"),     QStringLiteral("-i")};
     spec.env = environment();
     spec.stdinPath = path;
     spec.stderrPath = m_dir.path() + QStringLiteral("/xclip.log");
@@ -475,8 +476,8 @@ QString Desktop::logs() const {
             continue;
         QByteArray content = f.readAll();
         if (!content.isEmpty())
-            text += QStringLiteral("[%1]\n").arg(name) + QString::fromUtf8(content) +
-                    QLatin1Char('\n');
+            text +=
+                QStringLiteral("[%1]\n").arg(name) + QString::fromUtf8(content) + QLatin1Char('\n');
     }
     return text;
 }

@@ -45,7 +45,7 @@ public:
     Desktop(const Desktop&) = delete;
     Desktop& operator=(const Desktop&) = delete;
 
-    QString display() const { return m_display; }       // ":N"
+    QString display() const { return m_display; } // ":N"
     pid_t serverPid() const { return m_server ? m_server->pid() : -1; }
     QString scratchDir() const { return m_dir.path(); } // removed at teardown
     // The environment children run with: a few of the caller's variables (PATH, locale)
@@ -68,8 +68,7 @@ public:
 
     // Puts data on the CLIPBOARD (an xclip process owns it until the next call or the
     // teardown) and waits until it can be read back.
-    bool setClipboard(const QByteArray& data,
-                      const QString& type = QStringLiteral("UTF8_STRING"));
+    bool setClipboard(const QByteArray& data, const QString& type = QStringLiteral("UTF8_STRING"));
     // The CLIPBOARD's content of that type, or nothing when nobody offers it.
     std::optional<QByteArray> clipboard(const QString& type = QStringLiteral("UTF8_STRING"));
 

@@ -24,8 +24,7 @@ KeloApp::KeloApp(std::map<QString, QString> baseEnv, KeloOptions options)
     QDir().mkpath(configHome() + QStringLiteral("/Kelo"));
     QDir().mkpath(dataHome());
     QDir().mkpath(runtimeDir());
-    QFile::setPermissions(runtimeDir(),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(runtimeDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (!m_options.configIni.isEmpty()) {
         QFile f(configFile());
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))

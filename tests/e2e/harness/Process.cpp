@@ -115,7 +115,9 @@ std::unique_ptr<Process> Process::start(const Spec& spec) {
     return p;
 }
 
-Process::~Process() { terminate(); }
+Process::~Process() {
+    terminate();
+}
 
 void Process::reap(bool block) {
     if (m_pid <= 0 || m_exit)
@@ -162,8 +164,12 @@ void Process::terminate(std::chrono::milliseconds grace) {
     ::kill(-m_pid, SIGKILL);
 }
 
-QByteArray Process::readStdout() const { return readFile(m_spec.stdoutPath); }
-QByteArray Process::readStderr() const { return readFile(m_spec.stderrPath); }
+QByteArray Process::readStdout() const {
+    return readFile(m_spec.stdoutPath);
+}
+QByteArray Process::readStderr() const {
+    return readFile(m_spec.stderrPath);
+}
 
 RunResult runToCompletion(Process::Spec spec, std::chrono::milliseconds timeout,
                           const QString& scratchDir) {

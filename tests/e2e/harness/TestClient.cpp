@@ -11,9 +11,13 @@ TestClient::TestClient(std::unique_ptr<Process> process, WindowId window, XProbe
 
 TestClient::~TestClient() = default;
 
-std::optional<XRect> TestClient::frame() { return m_probe->frameOf(m_window); }
+std::optional<XRect> TestClient::frame() {
+    return m_probe->frameOf(m_window);
+}
 
-std::optional<XRect> TestClient::clientRect() { return m_probe->clientRect(m_window); }
+std::optional<XRect> TestClient::clientRect() {
+    return m_probe->clientRect(m_window);
+}
 
 QStringList TestClient::keyLog() const {
     if (m_keyLogPath.isEmpty())
@@ -24,6 +28,8 @@ QStringList TestClient::keyLog() const {
     return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-void TestClient::kill() { m_process->terminate(std::chrono::milliseconds(0)); }
+void TestClient::kill() {
+    m_process->terminate(std::chrono::milliseconds(0));
+}
 
 } // namespace kelo::e2e

@@ -20,12 +20,12 @@ struct ClientOptions {
     // Client area (not the frame). Without a position openbox places the window itself.
     int width = 400, height = 300;
     std::optional<std::pair<int, int>> position = std::pair<int, int>{100, 100};
-    bool fixedSize = false;               // min = max size hints: refuses resizing
-    std::optional<Extents> gtkExtents;    // _GTK_FRAME_EXTENTS (client-side shadow)
-    std::optional<Extents> strut;         // _NET_WM_STRUT(_PARTIAL), for docks
+    bool fixedSize = false;                  // min = max size hints: refuses resizing
+    std::optional<Extents> gtkExtents;       // _GTK_FRAME_EXTENTS (client-side shadow)
+    std::optional<Extents> strut;            // _NET_WM_STRUT(_PARTIAL), for docks
     QString type = QStringLiteral("normal"); // normal | dialog | dock | utility
-    bool logKeys = false;                 // record the KeyPress events it receives
-    QRgb color = 0x3c78b4;                // its background fill
+    bool logKeys = false;                    // record the KeyPress events it receives
+    QRgb color = 0x3c78b4;                   // its background fill
 };
 
 // One running kelo-test-client process with its one window. Made by

@@ -39,7 +39,9 @@ XProbe::~XProbe() {
         xcb_disconnect(m_conn);
 }
 
-bool XProbe::isConnected() const { return m_conn && !xcb_connection_has_error(m_conn); }
+bool XProbe::isConnected() const {
+    return m_conn && !xcb_connection_has_error(m_conn);
+}
 
 std::uint32_t XProbe::atom(const QString& name) {
     QByteArray n = name.toLatin1();
@@ -139,14 +141,14 @@ std::vector<WindowId> XProbe::clientListStacking() {
 }
 
 bool XProbe::isMapped(WindowId w) {
-    Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(
-        m_conn, xcb_get_window_attributes(m_conn, w), nullptr));
+    Reply<xcb_get_window_attributes_reply_t> a(
+        xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, w), nullptr));
     return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 bool XProbe::exists(WindowId w) {
-    Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(
-        m_conn, xcb_get_window_attributes(m_conn, w), nullptr));
+    Reply<xcb_get_window_attributes_reply_t> a(
+        xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, w), nullptr));
     return bool(a);
 }
 
@@ -160,8 +162,8 @@ std::optional<QString> XProbe::title(WindowId w) {
 
 std::vector<QString> XProbe::netWmState(WindowId w) {
     std::vector<QString> names;
-    for (std::uint32_t a : property32(w, QStringLiteral("_NET_WM_STATE")).value_or(
-             std::vector<std::uint32_t>{}))
+    for (std::uint32_t a :
+         property32(w, QStringLiteral("_NET_WM_STATE")).value_or(std::vector<std::uint32_t>{}))
         names.push_back(atomName(a));
     return names;
 }
@@ -214,8 +216,8 @@ std::optional<std::pair<int, int>> XProbe::pointer() {
 
 bool XProbe::setMonitors(const std::vector<XRect>& wanted) {
     // Monitor requests need the client to have announced RandR 1.5.
-    Reply<xcb_randr_query_version_reply_t> version(xcb_randr_query_version_reply(
-        m_conn, xcb_randr_query_version(m_conn, 1, 5), nullptr));
+    Reply<xcb_randr_query_version_reply_t> version(
+        xcb_randr_query_version_reply(m_conn, xcb_randr_query_version(m_conn, 1, 5), nullptr));
     if (!version || version->major_version < 1 ||
         (version->major_version == 1 && version->minor_version < 5))
         return false;
@@ -302,11 +304,11 @@ QImage XProbe::screenshot() {
     const int band = 128;
     for (int y = 0; y < h; y += band) {
         int bh = std::min(band, h - y);
-        Reply<xcb_get_image_reply_t> r(xcb_get_image_reply(
-            m_conn,
-            xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, 0, int16_t(y), uint16_t(w),
-                          uint16_t(bh), ~0u),
-            nullptr));
+        Reply<xcb_get_image_reply_t> r(
+            xcb_get_image_reply(m_conn,
+                                xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, 0,
+                                              int16_t(y), uint16_t(w), uint16_t(bh), ~0u),
+                                nullptr));
         if (!r || r->depth < 24)
             return {};
         const uint8_t* data = xcb_get_image_data(r.get());
@@ -323,8 +325,7 @@ QImage XProbe::screenshot() {
 QColor XProbe::pixel(int x, int y) {
     Reply<xcb_get_image_reply_t> r(xcb_get_image_reply(
         m_conn,
-        xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, int16_t(x), int16_t(y), 1, 1,
-                      ~0u),
+        xcb_get_image(m_conn, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, int16_t(x), int16_t(y), 1, 1, ~0u),
         nullptr));
     if (!r || xcb_get_image_data_length(r.get()) < 4)
         return {};

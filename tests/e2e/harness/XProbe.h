@@ -46,21 +46,21 @@ public:
     std::optional<XRect> clientRect(WindowId client);
     std::optional<WindowId> frameWindowOf(WindowId client);
     std::optional<Extents> frameExtents(WindowId client); // _NET_FRAME_EXTENTS
-    std::optional<WindowId> activeWindow();                // _NET_ACTIVE_WINDOW
-    std::vector<WindowId> clientList();                    // _NET_CLIENT_LIST
-    std::vector<WindowId> clientListStacking();            // bottom to top
+    std::optional<WindowId> activeWindow();               // _NET_ACTIVE_WINDOW
+    std::vector<WindowId> clientList();                   // _NET_CLIENT_LIST
+    std::vector<WindowId> clientListStacking();           // bottom to top
     bool isMapped(WindowId w);
     bool exists(WindowId w);
     std::optional<QString> title(WindowId w); // _NET_WM_NAME, else WM_NAME
     std::vector<QString> netWmState(WindowId w);
-    std::optional<XRect> workArea();                      // _NET_WORKAREA, first desktop
-    bool hasSelectionOwner(const QString& selection);     // e.g. "CLIPBOARD", "_NET_WM_CM_S0"
-    bool windowManagerRunning();                          // _NET_SUPPORTING_WM_CHECK valid
+    std::optional<XRect> workArea();                  // _NET_WORKAREA, first desktop
+    bool hasSelectionOwner(const QString& selection); // e.g. "CLIPBOARD", "_NET_WM_CM_S0"
+    bool windowManagerRunning();                      // _NET_SUPPORTING_WM_CHECK valid
     // Maps a throwaway window and answers whether the window manager framed it within
     // `timeout`: a manager that has published itself may still be starting up and drop
     // map requests.
     bool windowManagerFramesWindows(std::chrono::milliseconds timeout);
-    std::optional<std::pair<int, int>> pointer();         // root coordinates
+    std::optional<std::pair<int, int>> pointer(); // root coordinates
 
     // A window's property as raw 32-bit values (CARDINAL/ATOM/WINDOW lists).
     std::optional<std::vector<std::uint32_t>> property32(WindowId w, const QString& name);
