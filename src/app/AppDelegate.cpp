@@ -44,6 +44,8 @@ AppDelegate::AppDelegate(platform::Platform& platform, Services services, QObjec
 }
 
 AppDelegate::~AppDelegate() {
+    if (dragController_ && dragsnap::WindowDragController::current() == dragController_.get())
+        dragsnap::WindowDragController::setCurrent(nullptr);
     if (hotkeyManager_ && HotkeyManager::current() == hotkeyManager_.get())
         HotkeyManager::setCurrent(nullptr);
 }
@@ -64,14 +66,25 @@ void AppDelegate::applicationDidFinishLaunching() {
     setupStatusItem();
     setupPopover();
     setupHotkeys();
+    setupDragController();
     runCheckAccessibility();
     qCInfo(lcApp) << "Kelo is running";
 }
 
 void AppDelegate::applicationWillTerminate() {
-    // The hotkey monitor ends with the process; nothing else runs yet that
-    // needs stopping here.
+    // The hotkey monitor ends with the process; the drag controller hides its
+    // preview and picker on the way out.
+    if (dragController_)
+        dragController_->stop();
     qCDebug(lcApp) << "Kelo is quitting";
+}
+
+void AppDelegate::setupDragController() {
+    auto& picker =
+        services_.picker ? *services_.picker : dragsnap::DragTargetPickerOverlay::shared();
+    dragController_ = std::make_unique<dragsnap::WindowDragController>(platform_, preview(), picker);
+    dragsnap::WindowDragController::setCurrent(dragController_.get());
+    dragController_->start();
 }
 
 void AppDelegate::setActivationPolicyAccessory() {

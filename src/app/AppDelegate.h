@@ -5,6 +5,8 @@
 #include "app/ShortcutStore.h"
 #include "app/StatusItem.h"
 #include "app/StatusPopover.h"
+#include "dragsnap/DragTargetPickerOverlay.h"
+#include "dragsnap/WindowDragController.h"
 
 #include "platform/Platform.h"
 #include "windows/SnapPreviewOverlay.h"
@@ -39,6 +41,7 @@ public:
         windows::WindowResizeService* resize = nullptr; // null: shared()
         windows::SnapPreviewOverlay* preview = nullptr; // null: shared()
         ShortcutStore* shortcuts = nullptr;             // null: shared()
+        dragsnap::DragTargetPickerOverlay* picker = nullptr; // null: shared()
         UrlOpener openUrl;                              // empty: QDesktopServices
     };
 
@@ -75,6 +78,7 @@ public:
     StatusItem* statusItem() const { return statusItem_.get(); }
     StatusPopover* statusPopover() const { return statusPopover_.get(); }
     HotkeyManager* hotkeyManager() const { return hotkeyManager_.get(); }
+    dragsnap::WindowDragController* dragController() const { return dragController_.get(); }
     KeyablePanel* permissionNoticePanel() const { return permissionNoticePanel_.get(); }
     // The engine every panel of the application shares.
     QQmlEngine& qmlEngine() { return engine_; }
@@ -93,6 +97,7 @@ protected:
     virtual void setupStatusItem();
     virtual void setupPopover();
     virtual void setupHotkeys();
+    virtual void setupDragController();
     virtual void runCheckAccessibility() { checkAccessibility(); }
 
 private slots:
@@ -113,6 +118,7 @@ private:
     std::unique_ptr<StatusItem> statusItem_;
     std::unique_ptr<StatusPopover> statusPopover_;
     std::unique_ptr<HotkeyManager> hotkeyManager_;
+    std::unique_ptr<dragsnap::WindowDragController> dragController_;
     std::unique_ptr<KeyablePanel> permissionNoticePanel_;
     std::unique_ptr<platform::Timer> noticeTimer_;
     QString noticeLink_;

@@ -56,6 +56,10 @@ protected:
         steps.push_back("hotkeys");
         AppDelegate::setupHotkeys();
     }
+    void setupDragController() override {
+        steps.push_back("dragController");
+        AppDelegate::setupDragController();
+    }
     void runCheckAccessibility() override {
         steps.push_back("checkAccessibility");
         AppDelegate::runCheckAccessibility();
@@ -74,6 +78,7 @@ struct Shell : ::testing::Test {
                                    return s;
                                }};
     ShortcutStore store{p.settings};
+    dragsnap::DragTargetPickerOverlay picker{&p.clock, &p.screenList};
     std::vector<QUrl> opened;
     std::unique_ptr<RecordingDelegate> delegate;
 
@@ -92,6 +97,7 @@ struct Shell : ::testing::Test {
         services.resize = &resize;
         services.preview = &overlay;
         services.shortcuts = &store;
+        services.picker = &picker;
         services.openUrl = [this](const QUrl& u) {
             opened.push_back(u);
             return true;
@@ -108,7 +114,10 @@ struct Shell : ::testing::Test {
         e.keyCode = code;
         e.modifiers = m;
         ASSERT_FALSE(p.inputMonitors.empty());
-        p.inputMonitors.back()->playKeyDown(e);
+        // Every listener on the desktop sees the key, as on a real one.
+        for (auto* monitor : p.inputMonitors)
+            if (monitor->isRunning())
+                monitor->playKeyDown(e);
         p.clock.runPosted();
     }
     Rect frameOf(platform::WindowId id) { return p.windowSystem.find(id)->frame; }
@@ -136,12 +145,23 @@ TEST_F(Shell, LaunchRunsItsStepsInOrderOnce) {
     launch();
     EXPECT_EQ(delegate->steps,
               (std::vector<std::string>{"activationPolicy", "statusItem", "popover", "hotkeys",
-                                        "checkAccessibility"}));
+                                        "dragController", "checkAccessibility"}));
     EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
     EXPECT_TRUE(delegate->statusPopover());
     ASSERT_TRUE(delegate->hotkeyManager());
     EXPECT_EQ(HotkeyManager::current(), delegate->hotkeyManager());
     EXPECT_TRUE(delegate->hotkeyManager()->isListening());
+    ASSERT_TRUE(delegate->dragController());
+    EXPECT_EQ(dragsnap::WindowDragController::current(), delegate->dragController());
+    EXPECT_TRUE(delegate->dragController()->isListening());
+}
+
+TEST_F(Shell, QuittingStopsTheDragController) {
+    launch();
+    ASSERT_TRUE(delegate->dragController());
+    delegate->applicationWillTerminate();
+    EXPECT_FALSE(delegate->dragController()->isListening());
+    EXPECT_EQ(dragsnap::WindowDragController::current(), nullptr);
 }
 
 TEST_F(Shell, WithoutATrayThereIsNoItemAndTheRestWorks) {

@@ -1,0 +1,107 @@
+// Drag-to-snap in the real kelo: the program's own drag controller, started at
+// launch, snaps a real window that openbox moves under a Super-drag.
+
+#include "DesktopTest.h"
+
+using namespace kelo::e2e;
+
+namespace {
+
+class KeloDragE2E : public DesktopTest {
+protected:
+    std::vector<std::unique_ptr<TestClient>> clients;
+    std::unique_ptr<KeloApp> kelo;
+
+    TestClient* client(const QString& title, int x, int y, int w, int h) {
+        ClientOptions o;
+        o.title = title;
+        o.wmClass = title.section(' ', 0, 0);
+        o.position = {{x, y}};
+        o.width = w;
+        o.height = h;
+        clients.push_back(openClient(o));
+        return clients.back().get();
+    }
+
+    void startKelo(const QString& ini = {}) {
+        KeloOptions options;
+        options.env["QT_LOGGING_RULES"] = "kelo.drag.debug=true";
+        options.configIni = ini;
+        kelo = desktop->startKelo(options);
+        ASSERT_TRUE(kelo);
+        ASSERT_TRUE(waitUntil(
+            [&] { return kelo->stderrText().contains("event tap created and enabled"); }, 10s))
+            << kelo->stderrText().toStdString();
+    }
+
+    bool logged(const QString& text) {
+        return waitUntil([&] { return kelo->stderrText().contains(text); }, 5s);
+    }
+
+    bool xdo(const QStringList& args) { return desktop->xdotool(args); }
+
+    // Press on the title bar, let openbox begin its move, then hold Super and move on.
+    void superDrag(QPoint at, int steps, int dx, int dy) {
+        ASSERT_TRUE(xdo({"mousemove", QString::number(at.x()), QString::number(at.y())}));
+        ASSERT_TRUE(xdo({"mousedown", "1"}));
+        ASSERT_TRUE(logged("drag session started")) << kelo->stderrText().toStdString();
+        for (int i = 0; i < steps; ++i) {
+            if (i == 2)
+                ASSERT_TRUE(xdo({"keydown", "super"}));
+            ASSERT_TRUE(
+                xdo({"mousemove_relative", "--", QString::number(dx), QString::number(dy)}));
+        }
+    }
+    void release() {
+        ASSERT_TRUE(xdo({"mouseup", "1"}));
+        ASSERT_TRUE(xdo({"keyup", "super"}));
+    }
+};
+
+} // namespace
+
+// Alpha along the left (frame 0, 0, 802, 1080), Beta at (1200, 600, 402, 325):
+// the window dropped between them fills the room left of Beta.
+TEST_F(KeloDragE2E, SuperDragSnapsIntoTheFreeSpace) {
+    if (KeloApp::binaryPath().isEmpty())
+        GTEST_SKIP() << "kelo is not built";
+    TestClient* alpha = client("Alpha Notes", 0, 0, 800, 1055);
+    TestClient* beta = client("Beta Sheet", 1200, 600, 400, 300);
+    TestClient* dragged = client("Dragged", 1000, 100, 300, 200);
+    ASSERT_TRUE(alpha && beta && dragged);
+    ASSERT_TRUE(waitUntil([&] { return dragged->frame() == XRect{1000, 100, 302, 225}; }));
+    startKelo();
+
+    superDrag({1100, 110}, 12, 2, 30);
+    ASSERT_TRUE(logged("classified as move")) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(logged("move: ")) << kelo->stderrText().toStdString();
+    release();
+    EXPECT_TRUE(
+        waitUntil([&] { return dragged->frame() == XRect{802, 0, 398, 1080}; }, 5s))
+        << kelo->stderrText().toStdString();
+    EXPECT_EQ(alpha->frame(), (XRect{0, 0, 802, 1080}));
+    EXPECT_TRUE(kelo->isRunning());
+}
+
+// With drag snapping switched off in the settings file, the same drag only moves.
+TEST_F(KeloDragE2E, SwitchedOffInTheSettingsNothingSnaps) {
+    if (KeloApp::binaryPath().isEmpty())
+        GTEST_SKIP() << "kelo is not built";
+    TestClient* alpha = client("Alpha Notes", 0, 0, 800, 1055);
+    TestClient* dragged = client("Dragged", 1000, 100, 300, 200);
+    ASSERT_TRUE(alpha && dragged);
+    startKelo("[General]\ndragSnapEnabled=false\nadjacentResizeEnabled=false\n");
+
+    ASSERT_TRUE(xdo({"mousemove", "1100", "110"}));
+    ASSERT_TRUE(xdo({"mousedown", "1"}));
+    ASSERT_TRUE(logged("both features disabled in Settings")) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(xdo({"keydown", "super"}));
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(xdo({"mousemove_relative", "--", "2", "30"}));
+    release();
+    ASSERT_TRUE(waitUntil([&] { return dragged->frame() && dragged->frame()->y > 100; }));
+    const auto dropped = dragged->frame();
+    pumpFor(600ms);
+    EXPECT_EQ(dragged->frame(), dropped);
+    EXPECT_EQ(dropped->width, 302);
+}
