@@ -284,6 +284,41 @@ TEST_F(InputMonitorE2E, TheLeftButtonFollowsThePointerMapping) {
     EXPECT_EQ(mouse.size(), 2u) << "the physical left button is the secondary one now";
 }
 
+// Another client's keyboard grab (a lock screen, Kelo's own cleaning mode) takes the
+// keys from everyone else, but raw events still arrive.
+TEST_F(InputMonitorE2E, KeysArriveWhileAnotherClientGrabsTheKeyboard) {
+    ASSERT_TRUE(monitor->start(X11InputMonitor::Keys));
+    xcb_connection_t* c = desktop->probe().connection();
+    std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&std::free)> grab(
+        xcb_grab_keyboard_reply(c,
+                                xcb_grab_keyboard(c, 1, desktop->probe().root(), XCB_CURRENT_TIME,
+                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                nullptr),
+        &std::free);
+    ASSERT_TRUE(grab);
+    ASSERT_EQ(grab->status, XCB_GRAB_STATUS_SUCCESS);
+    ASSERT_TRUE(xdo({"key", "ctrl+alt+Return"}));
+    EXPECT_TRUE(waitUntil([&] { return downs.size() == 1; }));
+    xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    ASSERT_FALSE(downs.empty());
+    EXPECT_EQ(downs[0].keyCode, 36);
+    EXPECT_EQ(downs[0].modifiers, mods(false, true, true, false));
+}
+
+// A modifier already held when listening starts counts.
+TEST_F(InputMonitorE2E, AModifierHeldBeforeTheStartCounts) {
+    ASSERT_TRUE(xdo({"keydown", "super"}));
+    ASSERT_TRUE(monitor->start(X11InputMonitor::Keys | X11InputMonitor::Mouse));
+    ASSERT_TRUE(xdo({"mousemove", "300", "300"}));
+    ASSERT_TRUE(xdo({"click", "1"}));
+    ASSERT_TRUE(waitUntil([&] { return mouse.size() == 2; }));
+    EXPECT_TRUE(mouse[0].modifiers.command);
+    ASSERT_TRUE(xdo({"keyup", "super"}));
+    ASSERT_TRUE(waitUntil([&] { return !modifiers.empty(); }));
+    EXPECT_FALSE(modifiers.back().command);
+}
+
 TEST_F(InputMonitorE2E, AKeysMonitorReportsNoMouseAndStopEndsEverything) {
     ASSERT_TRUE(monitor->start(X11InputMonitor::Keys));
     ASSERT_TRUE(xdo({"click", "1"}));
