@@ -170,6 +170,19 @@ TEST_F(HarnessTest, KeloRunsWithPrivateFoldersAndThisDisplay) {
     EXPECT_EQ(conf.readAll(), QByteArray("[General]\nedgeGap=12\n"));
 }
 
+TEST_F(HarnessTest, ADockClientReservesItsStrut) {
+    ClientOptions o;
+    o.type = QStringLiteral("dock");
+    o.position = {{0, 1040}};
+    o.width = 1920, o.height = 40;
+    o.strut = Extents{0, 0, 0, 40};
+    auto dock = openClient(o);
+    ASSERT_TRUE(dock);
+    EXPECT_TRUE(waitUntil([&] {
+        return desktop->probe().workArea() == XRect{0, 0, 1920, 1040};
+    })) << desktop->probe().workArea()->height;
+}
+
 class TrayDesktopTest : public DesktopTest {
 protected:
     DesktopOptions desktopOptions() const override {
