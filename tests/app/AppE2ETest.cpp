@@ -74,8 +74,13 @@ protected:
         options.env["QT_LOGGING_RULES"] = "kelo.app.debug=true";
         kelo = desktop->startKelo(options);
         ASSERT_TRUE(kelo);
+        // The whole launch has run once it says so (the hotkeys are ready before).
         ASSERT_TRUE(waitUntil(
-            [&] { return kelo->stderrText().contains("listening for key combinations"); }, 10s))
+            [&] {
+                return kelo->stderrText().contains("listening for key combinations") &&
+                       kelo->stderrText().contains("Kelo is running");
+            },
+            10s))
             << kelo->stderrText().toStdString();
     }
 
