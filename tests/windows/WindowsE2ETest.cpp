@@ -326,3 +326,55 @@ TEST_F(WindowsE2E, PreviewShowsTheTilesWithAndWithoutACompositor) {
         }
     }
 }
+
+TEST_F(WindowsE2E, ADockStrutShrinksTheVisibleFrameAndTheHalvesFollowIt) {
+    ClientOptions dock;
+    dock.title = "Panel";
+    dock.type = "dock";
+    dock.position = {{0, 0}};
+    dock.width = kScreenW;
+    dock.height = 40;
+    dock.strut = Extents{0, 0, 40, 0};
+    QString error;
+    auto panel = desk().openClient(dock, &error);
+    ASSERT_TRUE(panel) << qPrintable(error);
+    ASSERT_TRUE(waitUntil([&] { return screen().visibleFrame.height == kScreenH - 40; }, 5s))
+        << describe(screen().visibleFrame);
+
+    auto client = open();
+    ASSERT_TRUE(client);
+    WindowResizeService service;
+    service.resetCycle();
+    auto f = service.snap(WindowLayout::leftHalf);
+    ASSERT_TRUE(f);
+    // Under the 40 px panel, with the gap of 8 around and 4 taken off the inner side.
+    const Rect want{8, 40 + 8, (kScreenW - 16) / 2.0 - 4, kScreenH - 40 - 16};
+    EXPECT_TRUE(waitUntil([&] { auto g = client->frame(); return g && near(*g, want); }, 3s))
+        << "frame " << describe(client->frame()) << " want " << describe(want);
+
+    panel.reset(); // the panel goes: the whole screen is usable again
+    EXPECT_TRUE(waitUntil([&] { return screen().visibleFrame.height == kScreenH; }, 5s));
+}
+
+TEST_F(WindowsE2E, AClientSideShadowLandsWithItsVisibleEdgesOnTheGap) {
+    ClientOptions o;
+    o.title = "Shadowed";
+    o.gtkExtents = Extents{20, 20, 16, 24};
+    auto client = open(o);
+    ASSERT_TRUE(client);
+    WindowResizeService service;
+    service.resetCycle();
+    auto f = service.snap(WindowLayout::rightHalf);
+    ASSERT_TRUE(f);
+    // The listed frame is what the user sees: openbox's frame less the shadow.
+    const Rect want = expectedRoot(*f);
+    auto visible = [&]() -> std::optional<XRect> {
+        auto g = client->frame();
+        if (!g)
+            return std::nullopt;
+        return XRect{g->x + 20, g->y + 16, g->width - 40, g->height - 40};
+    };
+    EXPECT_TRUE(waitUntil([&] { auto v = visible(); return v && near(*v, want); }, 3s))
+        << "visible " << describe(visible()) << " want " << describe(want);
+    EXPECT_NEAR(want.maxX(), kScreenW - 8, 1e-9);
+}
