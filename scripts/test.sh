@@ -5,6 +5,21 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
-(cd build && ctest --output-on-failure --parallel "$(nproc)" --timeout 900)
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+status=0
+(cd build && ctest --output-on-failure --parallel "$(nproc)" --timeout 900) 2>&1 | tee "$log" ||
+    status=1
 # The benchmarks run briefly as a smoke check; their figures are printed only.
-bash scripts/bench.sh --smoke
+bash scripts/bench.sh --smoke || status=1
+# The test count, last, so that it is the closing line of the run.
+summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
+if [ -n "$summary" ]; then
+    total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")
+    failed=$(sed -E 's/.*passed, ([0-9]+) tests failed.*/\1/' <<<"$summary")
+    echo "ctest: $((total - failed)) passed, $failed failed"
+else
+    echo "ctest: no test summary"
+    status=1
+fi
+exit $status
