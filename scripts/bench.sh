@@ -6,7 +6,7 @@ args=()
 if [ "${1:-}" = "--smoke" ]; then args=(--benchmark_min_time=0.01); fi
 status=0
 for b in build/bench/*/bench_* build/bench/bench_*; do
-  [ -x "$b" ] || continue
+  [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== $(basename "$b")"
   "$b" "${args[@]}" || { echo "benchmark $(basename "$b") failed"; status=1; }
 done
