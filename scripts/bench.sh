@@ -10,4 +10,9 @@ for b in build/bench/*/bench_* build/bench/bench_*; do
   echo "== $(basename "$b")"
   "$b" "${args[@]}" || { echo "benchmark $(basename "$b") failed"; status=1; }
 done
+# Whole-process figures of the real program on a private desktop.
+if [ -x build/src/kelo ]; then
+  echo "== footprint"
+  bash bench/process/footprint.sh || { echo "footprint failed"; status=1; }
+fi
 exit $status
