@@ -13,6 +13,8 @@ function(kelo_add_test name)
   add_executable(test_${name} ${ARG_SOURCES})
   target_link_libraries(test_${name} PRIVATE kelo_test_support GTest::gtest GTest::gmock
                         GTest::gtest_main ${ARG_DEPS})
+  # Tests build fake windows from partial aggregates on purpose.
+  target_compile_options(test_${name} PRIVATE -Wno-missing-field-initializers)
   add_test(NAME ${name} COMMAND test_${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software")

@@ -46,8 +46,9 @@ protected:
         ASSERT_TRUE(xdo({"mousedown", "1"}));
         ASSERT_TRUE(logged("drag session started")) << kelo->stderrText().toStdString();
         for (int i = 0; i < steps; ++i) {
-            if (i == 2)
+            if (i == 2) {
                 ASSERT_TRUE(xdo({"keydown", "super"}));
+            }
             ASSERT_TRUE(
                 xdo({"mousemove_relative", "--", QString::number(dx), QString::number(dy)}));
         }

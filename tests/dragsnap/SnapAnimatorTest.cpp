@@ -35,8 +35,9 @@ TEST_F(SnapAnimatorTest, StepsEaseOutEveryRefreshAndEndExactlyOnTarget) {
         const double e = 1 - (1 - t) * (1 - t) * (1 - t);
         EXPECT_NEAR(req[i].frame.x, 100 * e, 1e-9) << i;
         EXPECT_NEAR(req[i].frame.height, 100 + 200 * e, 1e-9) << i;
-        if (i >= 2) // fast first, slowing down
+        if (i >= 2) { // fast first, slowing down
             EXPECT_LT(req[i].frame.x - req[i - 1].frame.x, req[i - 1].frame.x - req[i - 2].frame.x);
+        }
     }
     EXPECT_EQ(req.back().frame, to);
     EXPECT_EQ(completions, 1);

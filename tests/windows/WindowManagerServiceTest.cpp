@@ -152,8 +152,9 @@ TEST(WindowAccess, HitTestClimbsAtMost32Elements) {
         p.windowSystem.scriptedHit = [&](Point) { return std::optional(c.hit); };
         auto r = wms.hitTestWindow({10, 10});
         EXPECT_EQ(r ? std::optional(r->window) : std::nullopt, c.window) << c.hit;
-        if (r)
+        if (r) {
             EXPECT_EQ(r->pid, 100);
+        }
     }
     p.windowSystem.scriptedHit = [](Point) { return std::optional<std::uint32_t>{}; };
     EXPECT_FALSE(wms.hitTestWindow({10, 10})); // the desktop

@@ -60,8 +60,9 @@ TEST(WindowLayout, Opposites) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(opposite(c.layout), c.opposite) << title(c.layout).toStdString();
-        if (c.opposite)
+        if (c.opposite) {
             EXPECT_EQ(opposite(*c.opposite), c.layout);
+        }
     }
 }
 

@@ -131,8 +131,9 @@ protected:
         QString error;
         auto c = desk().openClient(o, &error);
         EXPECT_TRUE(c) << qPrintable(error);
-        if (c) // the newest window is active; wait until the platform sees it
+        if (c) { // the newest window is active; wait until the platform sees it
             EXPECT_TRUE(waitUntil([&] { return plat().windows().activeWindow() == c->window(); }));
+        }
         return c;
     }
 
@@ -301,8 +302,9 @@ TEST_F(WindowsE2E, PreviewShowsTheTilesWithAndWithoutACompositor) {
         const QColor orange(255, 165, 0);
         EXPECT_LT(distance(shot.pixelColor(ring), orange), distance(blue, orange) / 2)
             << shot.pixelColor(ring).name().toStdString();
-        if (compositor) // translucent: the blue shows through the tile
+        if (compositor) { // translucent: the blue shows through the tile
             EXPECT_GT(shot.pixelColor(tileMid).blue(), 60);
+        }
 
         // A flash replaces it and hides itself.
         overlay.setPersistent(false);
