@@ -12,36 +12,20 @@ AppUsageEvent::AppUsageEvent(QString bundleID, QString appName,
       previousBundleID_(std::move(previousBundleID)) {}
 
 void AppUsageEvent::setBundleID(const QString& id) {
-    if (bundleID_ == id)
-        return;
-    bundleID_ = id;
-    storedPropertyChanged();
-    emit bundleIDChanged();
+    assignStored(bundleID_, id, &AppUsageEvent::bundleIDChanged);
 }
 
 void AppUsageEvent::setAppName(const QString& name) {
-    if (appName_ == name)
-        return;
-    appName_ = name;
-    storedPropertyChanged();
-    emit appNameChanged();
+    assignStored(appName_, name, &AppUsageEvent::appNameChanged);
 }
 
 void AppUsageEvent::setTimestamp(const QDateTime& time) {
     const QDateTime stored = fromStored(toStored(time));
-    if (timestamp_ == stored)
-        return;
-    timestamp_ = stored;
-    storedPropertyChanged();
-    emit timestampChanged();
+    assignStored(timestamp_, stored, &AppUsageEvent::timestampChanged);
 }
 
 void AppUsageEvent::setPreviousBundleID(const std::optional<QString>& id) {
-    if (previousBundleID_ == id)
-        return;
-    previousBundleID_ = id;
-    storedPropertyChanged();
-    emit previousBundleIDChanged();
+    assignStored(previousBundleID_, id, &AppUsageEvent::previousBundleIDChanged);
 }
 
 } // namespace kelo::store

@@ -31,12 +31,8 @@ ClipboardItem::ClipboardItem(Kind kind, std::optional<QString> text,
       sourceBundleID_(std::move(sourceBundleID)), sourceAppName_(std::move(sourceAppName)) {}
 
 void ClipboardItem::setKindRaw(const QString& raw) {
-    if (kindRaw_ == raw)
-        return;
-    kindRaw_ = raw;
-    storedPropertyChanged();
-    emit kindRawChanged();
-    emit previewChanged();
+    if (assignStored(kindRaw_, raw, &ClipboardItem::kindRawChanged))
+        emit previewChanged();
 }
 
 ClipboardItem::Kind ClipboardItem::kind() const {
@@ -48,12 +44,8 @@ ClipboardItem::Kind ClipboardItem::kind() const {
 }
 
 void ClipboardItem::setText(const std::optional<QString>& text) {
-    if (text_ == text)
-        return;
-    text_ = text;
-    storedPropertyChanged();
-    emit textChanged();
-    emit previewChanged();
+    if (assignStored(text_, text, &ClipboardItem::textChanged))
+        emit previewChanged();
 }
 
 const std::optional<QByteArray>& ClipboardItem::imageData() const {
@@ -75,12 +67,8 @@ void ClipboardItem::setImageData(const std::optional<QByteArray>& bytes) {
 }
 
 void ClipboardItem::setFilePaths(const QList<QByteArray>& paths) {
-    if (filePaths_ == paths)
-        return;
-    filePaths_ = paths;
-    storedPropertyChanged();
-    emit filePathsChanged();
-    emit previewChanged();
+    if (assignStored(filePaths_, paths, &ClipboardItem::filePathsChanged))
+        emit previewChanged();
 }
 
 QStringList ClipboardItem::displayFilePaths() const {
@@ -94,35 +82,19 @@ QStringList ClipboardItem::displayFilePaths() const {
 void ClipboardItem::setCreatedAt(const QDateTime& time) {
     // Compared at the stored precision, so a save never changes what was read.
     const QDateTime stored = fromStored(toStored(time));
-    if (createdAt_ == stored)
-        return;
-    createdAt_ = stored;
-    storedPropertyChanged();
-    emit createdAtChanged();
+    assignStored(createdAt_, stored, &ClipboardItem::createdAtChanged);
 }
 
 void ClipboardItem::setIsPinned(bool pinned) {
-    if (isPinned_ == pinned)
-        return;
-    isPinned_ = pinned;
-    storedPropertyChanged();
-    emit isPinnedChanged();
+    assignStored(isPinned_, pinned, &ClipboardItem::isPinnedChanged);
 }
 
 void ClipboardItem::setSourceBundleID(const std::optional<QString>& id) {
-    if (sourceBundleID_ == id)
-        return;
-    sourceBundleID_ = id;
-    storedPropertyChanged();
-    emit sourceBundleIDChanged();
+    assignStored(sourceBundleID_, id, &ClipboardItem::sourceBundleIDChanged);
 }
 
 void ClipboardItem::setSourceAppName(const std::optional<QString>& name) {
-    if (sourceAppName_ == name)
-        return;
-    sourceAppName_ = name;
-    storedPropertyChanged();
-    emit sourceAppNameChanged();
+    assignStored(sourceAppName_, name, &ClipboardItem::sourceAppNameChanged);
 }
 
 QString ClipboardItem::preview() const {

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <type_traits>
+
 namespace kelo::store {
 
 class StoreContext;
@@ -27,6 +29,18 @@ protected:
     explicit StoreObject(QObject* parent = nullptr) : QObject(parent) {}
     // A stored property changed: the context writes the row through.
     void storedPropertyChanged();
+
+    // The change-only setter of every stored property: only a value that differs
+    // is stored, written through and notified. Answers whether it changed.
+    template <class Owner, class T>
+    bool assignStored(T& field, const std::type_identity_t<T>& value, void (Owner::*changed)()) {
+        if (field == value)
+            return false;
+        field = value;
+        storedPropertyChanged();
+        emit(static_cast<Owner*>(this)->*changed)();
+        return true;
+    }
 
 private:
     friend class StoreContext;

@@ -12,39 +12,23 @@ Workspace::Workspace(QString name, QString symbolName)
     : name_(std::move(name)), symbolName_(std::move(symbolName)), createdAt_(storeNow()) {}
 
 void Workspace::setName(const QString& name) {
-    if (name_ == name)
-        return;
-    name_ = name;
-    storedPropertyChanged();
-    emit nameChanged();
+    assignStored(name_, name, &Workspace::nameChanged);
 }
 
 void Workspace::setSymbolName(const QString& symbol) {
-    if (symbolName_ == symbol)
-        return;
-    symbolName_ = symbol;
-    storedPropertyChanged();
-    emit symbolNameChanged();
+    assignStored(symbolName_, symbol, &Workspace::symbolNameChanged);
 }
 
 void Workspace::setCreatedAt(const QDateTime& time) {
     const QDateTime stored = fromStored(toStored(time));
-    if (createdAt_ == stored)
-        return;
-    createdAt_ = stored;
-    storedPropertyChanged();
-    emit createdAtChanged();
+    assignStored(createdAt_, stored, &Workspace::createdAtChanged);
 }
 
 void Workspace::setLastUsedAt(const std::optional<QDateTime>& time) {
     std::optional<QDateTime> stored;
     if (time)
         stored = fromStored(toStored(*time));
-    if (lastUsedAt_ == stored)
-        return;
-    lastUsedAt_ = stored;
-    storedPropertyChanged();
-    emit lastUsedAtChanged();
+    assignStored(lastUsedAt_, stored, &Workspace::lastUsedAtChanged);
 }
 
 const QList<WorkspaceWindow*>& Workspace::windows() const {

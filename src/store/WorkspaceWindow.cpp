@@ -22,35 +22,19 @@ WorkspaceWindow::WorkspaceWindow(QString bundleID, QString appName, std::optiona
 }
 
 void WorkspaceWindow::setBundleID(const QString& id) {
-    if (bundleID_ == id)
-        return;
-    bundleID_ = id;
-    storedPropertyChanged();
-    emit bundleIDChanged();
+    assignStored(bundleID_, id, &WorkspaceWindow::bundleIDChanged);
 }
 
 void WorkspaceWindow::setAppName(const QString& name) {
-    if (appName_ == name)
-        return;
-    appName_ = name;
-    storedPropertyChanged();
-    emit appNameChanged();
+    assignStored(appName_, name, &WorkspaceWindow::appNameChanged);
 }
 
 void WorkspaceWindow::setTitle(const std::optional<QString>& title) {
-    if (title_ == title)
-        return;
-    title_ = title;
-    storedPropertyChanged();
-    emit titleChanged();
+    assignStored(title_, title, &WorkspaceWindow::titleChanged);
 }
 
 void WorkspaceWindow::setCoordinate(double& field, double v) {
-    if (field == v)
-        return;
-    field = v;
-    storedPropertyChanged();
-    emit frameChanged();
+    assignStored(field, v, &WorkspaceWindow::frameChanged);
 }
 
 void WorkspaceWindow::setX(double v) {
