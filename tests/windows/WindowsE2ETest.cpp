@@ -330,15 +330,9 @@ TEST_F(WindowsE2E, PreviewShowsTheTilesWithAndWithoutACompositor) {
 }
 
 TEST_F(WindowsE2E, ADockStrutShrinksTheVisibleFrameAndTheHalvesFollowIt) {
-    ClientOptions dock;
-    dock.title = "Panel";
-    dock.type = "dock";
-    dock.position = {{0, 0}};
-    dock.width = kScreenW;
-    dock.height = 40;
-    dock.strut = Extents{0, 0, 40, 0};
     QString error;
-    auto panel = desk().openClient(dock, &error);
+    auto panel = desk().openClient(
+        ClientOptions::dockPanel("Panel", 0, 0, kScreenW, 40, {0, 0, 40, 0}), &error);
     ASSERT_TRUE(panel) << qPrintable(error);
     ASSERT_TRUE(waitUntil([&] { return screen().visibleFrame.height == kScreenH - 40; }, 5s))
         << describe(screen().visibleFrame);

@@ -29,14 +29,7 @@ TEST_F(X11MonitorsE2E, TwoMonitorsPrimaryFirstWithStrutsAndTheActiveWindowsScree
 
     // A 30 px panel along the top of the second monitor only.
     QSignalSpy changed(&screens, &platform::Screens::screensChanged);
-    ClientOptions dock;
-    dock.title = "Side panel";
-    dock.type = "dock";
-    dock.position = {{1920, 0}};
-    dock.width = 1280;
-    dock.height = 30;
-    dock.strut = Extents{0, 0, 30, 0};
-    auto panel = openClient(dock);
+    auto panel = openClient(ClientOptions::dockPanel("Side panel", 1920, 0, 1280, 30, {0, 0, 30, 0}));
     ASSERT_TRUE(panel);
     EXPECT_TRUE(waitUntil([&] { return !changed.isEmpty(); }));
     all = screens.screens();

@@ -46,14 +46,8 @@ TEST_F(X11ScreensTrayE2E, ADockStrutShrinksTheVisibleFrame) {
 
     // Another dock appears at the bottom: the change is announced and counted.
     QSignalSpy changed(&screens, &platform::Screens::screensChanged);
-    ClientOptions dock;
-    dock.title = "Bottom panel";
-    dock.type = "dock";
-    dock.position = {{0, 1040}};
-    dock.width = 1920;
-    dock.height = 40;
-    dock.strut = Extents{0, 0, 0, 40};
-    auto panel = openClient(dock);
+    auto panel =
+        openClient(ClientOptions::dockPanel("Bottom panel", 0, 1040, 1920, 40, {0, 0, 0, 40}));
     ASSERT_TRUE(panel);
     EXPECT_TRUE(waitUntil([&] { return !changed.isEmpty(); }));
     EXPECT_EQ(screens.screens()[0].visibleFrame, (Rect{0, 40, 1920, 1016}));

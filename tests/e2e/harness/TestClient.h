@@ -26,6 +26,19 @@ struct ClientOptions {
     QString type = QStringLiteral("normal"); // normal | dialog | dock | utility
     bool logKeys = false;                    // record the KeyPress events it receives
     QRgb color = 0x3c78b4;                   // its background fill
+
+    // A dock panel at (x, y) of w × h that reserves `strut` of the screen.
+    static ClientOptions dockPanel(const QString& title, int x, int y, int w, int h,
+                                   Extents strut) {
+        ClientOptions o;
+        o.title = title;
+        o.type = QStringLiteral("dock");
+        o.position = {{x, y}};
+        o.width = w;
+        o.height = h;
+        o.strut = strut;
+        return o;
+    }
 };
 
 // One running kelo-test-client process with its one window. Made by
