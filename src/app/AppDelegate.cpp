@@ -67,6 +67,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     setupPopover();
     setupHotkeys();
     setupDragController();
+    startClipboardService();
     runCheckAccessibility();
     qCInfo(lcApp) << "Kelo is running";
 }
@@ -79,10 +80,21 @@ void AppDelegate::applicationWillTerminate() {
     qCDebug(lcApp) << "Kelo is quitting";
 }
 
+clipboard::ClipboardService& AppDelegate::clipboardService() const {
+    return services_.clipboard ? *services_.clipboard : clipboard::ClipboardService::shared();
+}
+
+void AppDelegate::startClipboardService() {
+    // Creating the service opens the store and notes the clipboard's change
+    // count: what is on it now is not recorded.
+    clipboardService().startPolling();
+}
+
 void AppDelegate::setupDragController() {
     auto& picker =
         services_.picker ? *services_.picker : dragsnap::DragTargetPickerOverlay::shared();
-    dragController_ = std::make_unique<dragsnap::WindowDragController>(platform_, preview(), picker);
+    dragController_ =
+        std::make_unique<dragsnap::WindowDragController>(platform_, preview(), picker);
     dragsnap::WindowDragController::setCurrent(dragController_.get());
     dragController_->start();
 }

@@ -5,6 +5,7 @@
 #include "app/ShortcutStore.h"
 #include "app/StatusItem.h"
 #include "app/StatusPopover.h"
+#include "clipboard/ClipboardService.h"
 #include "dragsnap/DragTargetPickerOverlay.h"
 #include "dragsnap/WindowDragController.h"
 
@@ -38,11 +39,12 @@ public:
     using UrlOpener = std::function<bool(const QUrl&)>;
 
     struct Services {
-        windows::WindowResizeService* resize = nullptr; // null: shared()
-        windows::SnapPreviewOverlay* preview = nullptr; // null: shared()
-        ShortcutStore* shortcuts = nullptr;             // null: shared()
+        windows::WindowResizeService* resize = nullptr;      // null: shared()
+        windows::SnapPreviewOverlay* preview = nullptr;      // null: shared()
+        ShortcutStore* shortcuts = nullptr;                  // null: shared()
         dragsnap::DragTargetPickerOverlay* picker = nullptr; // null: shared()
-        UrlOpener openUrl;                              // empty: QDesktopServices
+        clipboard::ClipboardService* clipboard = nullptr;    // null: shared()
+        UrlOpener openUrl;                                   // empty: QDesktopServices
     };
 
     explicit AppDelegate(platform::Platform& platform, QObject* parent = nullptr);
@@ -98,6 +100,7 @@ protected:
     virtual void setupPopover();
     virtual void setupHotkeys();
     virtual void setupDragController();
+    virtual void startClipboardService();
     virtual void runCheckAccessibility() { checkAccessibility(); }
 
 private slots:
@@ -107,6 +110,7 @@ private slots:
 private:
     windows::WindowResizeService& resize() const;
     windows::SnapPreviewOverlay& preview() const;
+    clipboard::ClipboardService& clipboardService() const;
     // The screen that holds most of `frame` (screen coordinates), else `fallback`.
     std::optional<platform::ScreenInfo> screenShowing(const Rect& frame,
                                                       std::optional<platform::ScreenInfo> fallback);

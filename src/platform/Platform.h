@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/Applications.h"
+#include "platform/Clipboard.h"
 #include "platform/Haptics.h"
 #include "platform/InputMonitor.h"
+#include "platform/KeyInjection.h"
 #include "platform/Permissions.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
@@ -26,6 +28,8 @@ public:
     virtual Scheduler& scheduler() = 0;
     virtual SettingsBackend& settingsBackend() = 0;
     virtual Haptics& haptics() = 0;
+    virtual Clipboard& clipboard() = 0;
+    virtual KeyInjection& keyInjection() = 0;
     // A fresh listen-only input monitor for one owner.
     virtual std::unique_ptr<InputMonitor> createInputMonitor() = 0;
 

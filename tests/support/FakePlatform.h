@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeClipboard.h"
 #include "FakeDesktop.h"
 #include "FakeScheduler.h"
 #include "FakeWindowSystem.h"
@@ -26,6 +27,8 @@ public:
     FakeScheduler clock;
     MemorySettingsBackend settingsStore;
     FakeHaptics haptic;
+    FakeClipboard clipboardFake;
+    FakeKeyInjection keys;
     Settings settings{settingsStore};
     // Every input monitor handed out, in order; the test plays events into them.
     std::vector<FakeInputMonitor*> inputMonitors;
@@ -38,6 +41,8 @@ public:
     platform::Scheduler& scheduler() override { return clock; }
     platform::SettingsBackend& settingsBackend() override { return settingsStore; }
     platform::Haptics& haptics() override { return haptic; }
+    platform::Clipboard& clipboard() override { return clipboardFake; }
+    platform::KeyInjection& keyInjection() override { return keys; }
     std::unique_ptr<platform::InputMonitor> createInputMonitor() override;
 };
 

@@ -7,6 +7,8 @@
 #include "platform/x11/AppIdentity.h"
 #include "platform/x11/NoopHaptics.h"
 #include "platform/x11/X11Applications.h"
+#include "platform/x11/X11Clipboard.h"
+#include "platform/x11/X11KeyInjection.h"
 #include "platform/x11/X11Permissions.h"
 #include "platform/x11/X11Screens.h"
 #include "platform/x11/X11WindowSystem.h"
@@ -30,6 +32,8 @@ public:
     Scheduler& scheduler() override { return scheduler_; }
     SettingsBackend& settingsBackend() override { return settings_; }
     Haptics& haptics() override { return haptics_; }
+    Clipboard& clipboard() override;
+    KeyInjection& keyInjection() override { return *keyInjection_; }
     std::unique_ptr<InputMonitor> createInputMonitor() override;
 
     XcbConnection& connection() { return *conn_; }
@@ -45,6 +49,9 @@ private:
     QtScheduler scheduler_;
     IniSettingsBackend settings_;
     NoopHaptics haptics_;
+    std::unique_ptr<X11KeyInjection> keyInjection_;
+    // Made on first use: it needs the QGuiApplication.
+    std::unique_ptr<X11Clipboard> clipboard_;
 };
 
 } // namespace kelo::platform::x11

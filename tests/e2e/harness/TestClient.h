@@ -9,6 +9,8 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace kelo::e2e {
 
@@ -26,6 +28,9 @@ struct ClientOptions {
     QString type = QStringLiteral("normal"); // normal | dialog | dock | utility
     bool logKeys = false;                    // record the KeyPress events it receives
     QRgb color = 0x3c78b4;                   // its background fill
+    // Owns the CLIPBOARD once mapped, offering these targets (name, bytes).
+    std::vector<std::pair<QString, QByteArray>> clipboard;
+    bool logPastes = false; // Control+key pastes the CLIPBOARD and records the text
 
     // A dock panel at (x, y) of w × h that reserves `strut` of the screen.
     static ClientOptions dockPanel(const QString& title, int x, int y, int w, int h,
@@ -60,6 +65,9 @@ public:
     // The KeyPress lines it logged ("keypress keycode=N state=M"), oldest first.
     QStringList keyLog() const;
     int keyPressCount() const { return int(keyLog().size()); }
+    // The pastes it made ("paste active=<0|1> text=<text>"), oldest first.
+    QStringList pasteLog() const;
+    void setPasteLogPath(QString path) { m_pasteLogPath = std::move(path); }
 
     // Ends the process at once (its window vanishes without a close request).
     void kill();
@@ -70,6 +78,7 @@ private:
     WindowId m_window;
     XProbe* m_probe;
     QString m_keyLogPath;
+    QString m_pasteLogPath;
 };
 
 } // namespace kelo::e2e

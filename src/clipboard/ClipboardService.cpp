@@ -1,0 +1,262 @@
+#include "clipboard/ClipboardService.h"
+
+#include "clipboard/ClipboardCapture.h"
+#include "clipboard/ClipboardLog.h"
+#include "platform/Platform.h"
+#include "store/Persistence.h"
+
+#include <QPointer>
+
+namespace kelo::clipboard {
+
+using Kind = store::ClipboardItem::Kind;
+
+ClipboardService::ClipboardService(platform::Clipboard& clipboard, platform::Applications& apps,
+                                   platform::Scheduler& scheduler, Settings& settings,
+                                   store::StoreContext& context, QObject* parent)
+    : QObject(parent), clipboard_(clipboard), apps_(apps), scheduler_(scheduler),
+      settings_(settings), context_(context), lastChangeCount_(clipboard.changeCount()) {
+    connect(&clipboard_, &platform::Clipboard::changed, this, &ClipboardService::noteSource);
+    connect(&settings_, &Settings::changed, this, [this](const QString& key) {
+        if (key == kEnabledKey)
+            emit recordingEnabledChanged();
+    });
+    reload();
+}
+
+ClipboardService::~ClipboardService() = default;
+
+ClipboardService& ClipboardService::shared() {
+    static ClipboardService* instance = [] {
+        auto& p = platform::Platform::current();
+        return new ClipboardService(p.clipboard(), p.applications(), p.scheduler(),
+                                    Settings::shared(), store::Persistence::shared().context());
+    }();
+    return *instance;
+}
+
+void ClipboardService::startPolling() {
+    if (timer_)
+        return;
+    QPointer<ClipboardService> self(this);
+    timer_ = scheduler_.repeating(kPollInterval, [this, self] {
+        scheduler_.post([self] {
+            if (self)
+                self->poll();
+        });
+    });
+}
+
+bool ClipboardService::isEnabled() const {
+    return settings_.boolValue(kEnabledKey, true);
+}
+
+int ClipboardService::limit() const {
+    const qint64 stored = settings_.intValue(kLimitKey);
+    if (stored < 1)
+        return kDefaultLimit;
+    return int(std::min<qint64>(stored, std::numeric_limits<int>::max()));
+}
+
+void ClipboardService::noteSource() {
+    // The app in front now is the one the copy came from; by the poll, up to
+    // half a second later, the user may have moved on.
+    sourceApp_ = apps_.frontmostApp();
+    sourceCount_ = clipboard_.changeCount();
+}
+
+std::optional<platform::RunningApp> ClipboardService::sourceOfChange(quint64 count) {
+    if (sourceCount_ == count)
+        return sourceApp_;
+    return apps_.frontmostApp();
+}
+
+void ClipboardService::poll() {
+    const quint64 count = clipboard_.changeCount();
+    if (count == lastChangeCount_)
+        return;
+    // Consumed from here on, whatever follows decides.
+    lastChangeCount_ = count;
+    if (!isEnabled())
+        return;
+    auto capture = captureClipboard(clipboard_);
+    if (!capture)
+        return;
+
+    std::optional<QString> bundleId, appName;
+    if (auto app = sourceOfChange(count)) {
+        if (!app->bundleId.isEmpty())
+            bundleId = app->bundleId;
+        if (!app->name.isEmpty())
+            appName = app->name;
+    }
+    auto item = std::make_unique<Item>(capture->kind, capture->text, capture->png,
+                                       capture->filePaths, bundleId, appName);
+    if (Item* last = newest(); last && isDuplicate(*last, *item)) {
+        last->setCreatedAt(context_.now());
+        qCDebug(lcClipboard).noquote() << "folded a repeat of" << last->kindRaw();
+        saveAndReload();
+        return;
+    }
+    Item* inserted = context_.insert(std::move(item));
+    trimToLimit(inserted);
+    // Never the content: the history may hold secrets.
+    qCDebug(lcClipboard).noquote() << "recorded" << inserted->kindRaw() << "from"
+                                   << inserted->sourceAppName().value_or(QStringLiteral("no app"));
+    saveAndReload();
+}
+
+ClipboardService::Item* ClipboardService::newest() const {
+    Item* best = nullptr;
+    for (Item* item : items_)
+        if (!best || item->createdAt() > best->createdAt())
+            best = item;
+    return best;
+}
+
+bool ClipboardService::isDuplicate(const Item& a, const Item& b) {
+    if (a.kind() != b.kind())
+        return false;
+    switch (a.kind()) {
+    case Kind::Text:
+        return a.text() == b.text();
+    case Kind::Image:
+        return a.imageData() == b.imageData();
+    case Kind::File:
+        return a.filePaths() == b.filePaths();
+    }
+    return false;
+}
+
+void ClipboardService::trimToLimit(const Item* keep) {
+    const int max = limit();
+    QList<Item*> unpinned;
+    for (Item* item : context_.fetchClipboardItems())
+        if (!item->isPinned())
+            unpinned.append(item);
+    if (unpinned.size() <= max)
+        return;
+    // The entry just recorded always stays, even when a clock stepped back
+    // sorts it behind older ones.
+    if (keep)
+        unpinned.removeOne(const_cast<Item*>(keep));
+    for (qsizetype i = max - (keep ? 1 : 0); i < unpinned.size(); ++i)
+        context_.remove(unpinned[i]);
+}
+
+void ClipboardService::saveAndReload() {
+    context_.save(); // a failure keeps the changes for the next save
+    reload();
+}
+
+void ClipboardService::reload() {
+    QList<Item*> pinned, others;
+    for (Item* item : context_.fetchClipboardItems())
+        (item->isPinned() ? pinned : others).append(item);
+    setItems(pinned + others);
+}
+
+void ClipboardService::setItems(QList<Item*> items) {
+    bool same = items.size() == items_.size();
+    for (qsizetype i = 0; same && i < items.size(); ++i)
+        same = items[i]->persistentId() == items_[i]->persistentId();
+    items_ = std::move(items);
+    if (!same)
+        emit itemsChanged();
+}
+
+QList<ClipboardService::Item*> ClipboardService::filteredItems() const {
+    // Only spaces and tabs: a line break typed into the query is part of it.
+    QString query = searchText_;
+    qsizetype start = 0, end = query.size();
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (start < end && blank(query[start]))
+        ++start;
+    while (end > start && blank(query[end - 1]))
+        --end;
+    query = query.mid(start, end - start).toLower();
+    if (query.isEmpty())
+        return items_;
+    QList<Item*> out;
+    for (Item* item : items_) {
+        if (item->preview().toLower().contains(query) ||
+            item->sourceAppName().value_or(QString()).toLower().contains(query))
+            out.append(item);
+    }
+    return out;
+}
+
+QList<ClipboardService::Item*> ClipboardService::visibleItems() const {
+    return filteredItems().mid(0, kVisibleLimit);
+}
+
+void ClipboardService::copyToPasteboard(QObject* object) {
+    auto* item = qobject_cast<Item*>(object);
+    if (!item)
+        return;
+    platform::ClipboardPayload payload;
+    switch (item->kind()) {
+    case Kind::Text:
+        payload.text = item->text().value_or(QString());
+        break;
+    case Kind::Image:
+        payload.png = item->imageData();
+        break;
+    case Kind::File:
+        payload.filePaths = item->filePaths();
+        break;
+    }
+    if (!clipboard_.write(payload))
+        qCWarning(lcClipboard) << "the clipboard could not be taken";
+    // Our own write is no new copy: never recorded, and the entry keeps its date.
+    lastChangeCount_ = clipboard_.changeCount();
+}
+
+void ClipboardService::togglePin(QObject* object) {
+    auto* item = qobject_cast<Item*>(object);
+    if (!item)
+        return;
+    item->setIsPinned(!item->isPinned());
+    saveAndReload();
+}
+
+void ClipboardService::deleteItem(QObject* object) {
+    auto* item = qobject_cast<Item*>(object);
+    if (!item)
+        return;
+    context_.remove(item);
+    saveAndReload();
+}
+
+bool ClipboardService::clearHistory() {
+    auto removed = context_.removeUnpinnedClipboardItems();
+    bool ok = removed.has_value() && context_.save();
+    if (!ok)
+        qCWarning(lcClipboard) << "the clipboard history could not be cleared";
+    reload();
+    emit historyCleared(ok);
+    return ok;
+}
+
+void ClipboardService::setSearchText(const QString& text) {
+    if (text == searchText_)
+        return;
+    searchText_ = text;
+    emit searchTextChanged();
+}
+
+void ClipboardService::setSelectedIndex(int index) {
+    if (index == selectedIndex_)
+        return;
+    selectedIndex_ = index;
+    emit selectedIndexChanged();
+}
+
+void ClipboardService::setFocusSearch(bool focus) {
+    if (focus == focusSearch_)
+        return;
+    focusSearch_ = focus;
+    emit focusSearchChanged();
+}
+
+} // namespace kelo::clipboard
