@@ -6,8 +6,12 @@
 #include "app/StatusItem.h"
 #include "app/StatusPopover.h"
 #include "clipboard/ClipboardService.h"
+#include "dashboard/WorkflowInsightsService.h"
 #include "dragsnap/DragTargetPickerOverlay.h"
 #include "dragsnap/WindowDragController.h"
+#include "switching/AppSwitcher.h"
+#include "switching/HUDState.h"
+#include "switching/RecentApps.h"
 
 #include "platform/Platform.h"
 #include "windows/SnapPreviewOverlay.h"
@@ -39,12 +43,16 @@ public:
     using UrlOpener = std::function<bool(const QUrl&)>;
 
     struct Services {
-        windows::WindowResizeService* resize = nullptr;      // null: shared()
-        windows::SnapPreviewOverlay* preview = nullptr;      // null: shared()
-        ShortcutStore* shortcuts = nullptr;                  // null: shared()
-        dragsnap::DragTargetPickerOverlay* picker = nullptr; // null: shared()
-        clipboard::ClipboardService* clipboard = nullptr;    // null: shared()
-        UrlOpener openUrl;                                   // empty: QDesktopServices
+        windows::WindowResizeService* resize = nullptr;         // null: shared()
+        windows::SnapPreviewOverlay* preview = nullptr;         // null: shared()
+        ShortcutStore* shortcuts = nullptr;                     // null: shared()
+        dragsnap::DragTargetPickerOverlay* picker = nullptr;    // null: shared()
+        clipboard::ClipboardService* clipboard = nullptr;       // null: shared()
+        UrlOpener openUrl;                                      // empty: QDesktopServices
+        switching::HUDState* hud = nullptr;                     // null: shared()
+        dashboard::WorkflowInsightsService* insights = nullptr; // null: shared()
+        // The switcher's window; empty: a PanelWindow with SwitcherHUD.
+        switching::AppSwitcher::SurfaceFactory switcherSurface;
     };
 
     explicit AppDelegate(platform::Platform& platform, QObject* parent = nullptr);
@@ -77,6 +85,13 @@ public:
     static void togglePanel(QWindow* panel, const std::function<void()>& show,
                             const std::function<void()>& hide);
 
+    // The app switcher.
+    void showHUD();
+    void hideHUD();
+    switching::AppSwitcher* appSwitcher() const { return switcher_.get(); }
+    switching::HUDState& hudState() const;
+    switching::AppActivationObserver* workspaceObserver() const { return workspaceObserver_.get(); }
+
     StatusItem* statusItem() const { return statusItem_.get(); }
     StatusPopover* statusPopover() const { return statusPopover_.get(); }
     HotkeyManager* hotkeyManager() const { return hotkeyManager_.get(); }
@@ -98,9 +113,13 @@ protected:
     virtual void setActivationPolicyAccessory();
     virtual void setupStatusItem();
     virtual void setupPopover();
+    virtual void setupHUDPanel();
+    virtual void observeAppActivation();
     virtual void setupHotkeys();
     virtual void setupDragController();
+    virtual void pruneOldUsageEvents();
     virtual void startClipboardService();
+    virtual void seedRecentApps();
     virtual void runCheckAccessibility() { checkAccessibility(); }
 
 private slots:
@@ -111,6 +130,7 @@ private:
     windows::WindowResizeService& resize() const;
     windows::SnapPreviewOverlay& preview() const;
     clipboard::ClipboardService& clipboardService() const;
+    dashboard::WorkflowInsightsService& insights() const;
     // The screen that holds most of `frame` (screen coordinates), else `fallback`.
     std::optional<platform::ScreenInfo> screenShowing(const Rect& frame,
                                                       std::optional<platform::ScreenInfo> fallback);
@@ -124,6 +144,8 @@ private:
     std::unique_ptr<HotkeyManager> hotkeyManager_;
     std::unique_ptr<dragsnap::WindowDragController> dragController_;
     std::unique_ptr<KeyablePanel> permissionNoticePanel_;
+    std::unique_ptr<switching::AppSwitcher> switcher_;
+    std::unique_ptr<switching::AppActivationObserver> workspaceObserver_;
     std::unique_ptr<platform::Timer> noticeTimer_;
     QString noticeLink_;
     bool launched_ = false;

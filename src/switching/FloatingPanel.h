@@ -1,0 +1,72 @@
+#pragma once
+
+#include "switching/PanelSurface.h"
+
+#include "platform/Scheduler.h"
+
+#include <QtGlobal>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace kelo::switching {
+
+// How a panel fades in and out.
+struct PanelFades {
+    std::chrono::milliseconds in{160};
+    PanelSurface::Curve inCurve = PanelSurface::Curve::easeOut;
+    std::chrono::milliseconds out{180};
+    PanelSurface::Curve outCurve = PanelSurface::Curve::easeIn;
+};
+
+// The mechanics every floating panel shares (the app switcher, the clipboard
+// panel, the command palette): its window, the fades, ordering the window out
+// once a fade-out has ended, and the panel's key monitor. Main thread only.
+//
+// A show that overtakes a running fade-out cancels that fade's order-out (a
+// generation counter), so hiding and at once showing again never leaves the
+// panel unmapped.
+class FloatingPanel {
+public:
+    // `scheduler` null: the current platform's at every use.
+    FloatingPanel(std::unique_ptr<PanelSurface> surface, PanelFades fades,
+                  platform::Scheduler* scheduler = nullptr);
+    ~FloatingPanel();
+
+    PanelSurface& surface() { return *surface_; }
+    bool isVisible() const { return surface_->isVisible(); }
+
+    // Maps the panel in front with the keyboard; a panel that was not visible
+    // starts transparent, ready to fade in.
+    void orderFront();
+    // Animates to opaque; cancels the order-out of a fade-out still running.
+    void fadeIn();
+    // Gives the keyboard back, animates to transparent and orders the window
+    // out when the fade has ended (at once when fades are instant).
+    void fadeOut();
+
+    // Replaces the panel's key monitor (at most one per panel).
+    void installKeyMonitor(KeyHandler handler);
+    void removeKeyMonitor();
+    bool hasKeyMonitor() const { return keyMonitor_ != nullptr; }
+
+    const PanelFades& fades() const { return fades_; }
+
+    // Hides a panel that exists and is visible, else shows it.
+    static void togglePanel(const FloatingPanel* panel, const std::function<void()>& show,
+                            const std::function<void()>& hide);
+
+private:
+    platform::Scheduler& scheduler() const;
+    void orderOutAfterFade(quint64 generation);
+
+    std::unique_ptr<PanelSurface> surface_;
+    PanelFades fades_;
+    platform::Scheduler* scheduler_;
+    std::unique_ptr<KeyMonitor> keyMonitor_;
+    std::unique_ptr<platform::Timer> orderOutTimer_;
+    quint64 generation_ = 0;
+};
+
+} // namespace kelo::switching
