@@ -3,6 +3,7 @@
 #include "app/AppLog.h"
 #include "app/PanelWindow.h"
 #include "app/PopoverEnvironment.h"
+#include "clipboard/ClipboardThumbnails.h"
 
 #include "dragsnap/AppIconProvider.h"
 
@@ -19,6 +20,7 @@ namespace {
 const QUrl kNoticeView(QStringLiteral("qrc:/kelo/app/qml/PermissionNoticeView.qml"));
 const QUrl kPopoverRoot(QStringLiteral("qrc:/kelo/app/qml/StatusPopoverRoot.qml"));
 const QUrl kSwitcherView(QStringLiteral("qrc:/kelo/switching/qml/SwitcherHUD.qml"));
+const QUrl kClipboardView(QStringLiteral("qrc:/kelo/clipboard/qml/ClipboardHistoryView.qml"));
 
 // Hides a panel and frees it once control is back in the event loop: the
 // panel may be the one whose button is being handled right now.
@@ -76,6 +78,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     setupStatusItem();
     setupPopover();
     setupHUDPanel();
+    setupClipboardPanel();
     observeAppActivation();
     setupHotkeys();
     setupDragController();
@@ -174,6 +177,10 @@ void AppDelegate::setupHotkeys() {
         if (self)
             self->applyLayout(layout);
     };
+    hotkeyManager_->onClipboard = [self] {
+        if (self && self->clipboardPanel_)
+            self->clipboardPanel_->toggle();
+    };
     hotkeyManager_->onToggleSwitcher = [self] {
         if (self && self->switcher_)
             self->switcher_->toggle();
@@ -216,6 +223,44 @@ void AppDelegate::setupHUDPanel() {
         };
     }
     switcher_->setupHUDPanel(factory);
+}
+
+void AppDelegate::setupClipboardPanel() {
+    clipboardPanel_ = std::make_unique<clipboard::ClipboardPanel>(platform_, clipboardService());
+    QPointer<AppDelegate> self(this);
+    // Opening the clipboard history closes the app switcher.
+    clipboardPanel_->onShow = [self] {
+        if (self)
+            self->hideHUD();
+    };
+    auto factory = services_.clipboardSurface;
+    if (!factory) {
+        factory = [this](clipboard::ClipboardService& service,
+                         clipboard::ClipboardHistoryModel& model)
+            -> std::unique_ptr<switching::PanelSurface> {
+            engine_.addImageProvider(QStringLiteral("clipboard"),
+                                     new clipboard::ClipboardThumbnails(service));
+            auto window = std::make_unique<PanelWindow>(
+                engine_, platform_.screens(), kClipboardView,
+                QVariantMap{{QStringLiteral("service"), QVariant::fromValue<QObject*>(&service)},
+                            {QStringLiteral("history"), QVariant::fromValue<QObject*>(&model)}},
+                QStringLiteral("Clipboard History"));
+            if (!window->isValid())
+                return nullptr;
+            return window;
+        };
+    }
+    clipboardPanel_->setupClipboardPanel(factory);
+}
+
+void AppDelegate::showClipboardPanel() {
+    if (clipboardPanel_)
+        clipboardPanel_->showClipboardPanel();
+}
+
+void AppDelegate::hideClipboardPanel() {
+    if (clipboardPanel_)
+        clipboardPanel_->hideClipboardPanel();
 }
 
 void AppDelegate::showHUD() {

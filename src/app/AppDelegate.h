@@ -5,6 +5,7 @@
 #include "app/ShortcutStore.h"
 #include "app/StatusItem.h"
 #include "app/StatusPopover.h"
+#include "clipboard/ClipboardPanel.h"
 #include "clipboard/ClipboardService.h"
 #include "dashboard/WorkflowInsightsService.h"
 #include "dragsnap/DragTargetPickerOverlay.h"
@@ -53,6 +54,8 @@ public:
         dashboard::WorkflowInsightsService* insights = nullptr; // null: shared()
         // The switcher's window; empty: a PanelWindow with SwitcherHUD.
         switching::AppSwitcher::SurfaceFactory switcherSurface;
+        // The clipboard panel's window; empty: a PanelWindow with ClipboardHistoryView.
+        clipboard::ClipboardPanel::SurfaceFactory clipboardSurface;
     };
 
     explicit AppDelegate(platform::Platform& platform, QObject* parent = nullptr);
@@ -88,6 +91,9 @@ public:
     // The app switcher.
     void showHUD();
     void hideHUD();
+    void showClipboardPanel();
+    void hideClipboardPanel();
+    clipboard::ClipboardPanel* clipboardPanel() const { return clipboardPanel_.get(); }
     switching::AppSwitcher* appSwitcher() const { return switcher_.get(); }
     switching::HUDState& hudState() const;
     switching::AppActivationObserver* workspaceObserver() const { return workspaceObserver_.get(); }
@@ -114,6 +120,7 @@ protected:
     virtual void setupStatusItem();
     virtual void setupPopover();
     virtual void setupHUDPanel();
+    virtual void setupClipboardPanel();
     virtual void observeAppActivation();
     virtual void setupHotkeys();
     virtual void setupDragController();
@@ -145,6 +152,7 @@ private:
     std::unique_ptr<dragsnap::WindowDragController> dragController_;
     std::unique_ptr<KeyablePanel> permissionNoticePanel_;
     std::unique_ptr<switching::AppSwitcher> switcher_;
+    std::unique_ptr<clipboard::ClipboardPanel> clipboardPanel_;
     std::unique_ptr<switching::AppActivationObserver> workspaceObserver_;
     std::unique_ptr<platform::Timer> noticeTimer_;
     QString noticeLink_;

@@ -152,3 +152,30 @@ TEST_F(ClipboardE2E, HugeImagesAreRefusedWithoutTheMemoryToHoldThem) {
         << "peak RSS grew from " << before << " to " << after << " KiB";
     EXPECT_FALSE(kelo->stderrText().contains("recorded image"));
 }
+
+TEST_F(ClipboardE2E, AltVDownReturnPastesTheChosenEntryIntoTheWindowTheUserCameFrom) {
+    ASSERT_TRUE(desktop->setClipboard("the older entry"));
+    ASSERT_TRUE(logSays("recorded text from SourceApp"));
+    ASSERT_TRUE(desktop->setClipboard("the newer entry"));
+    ASSERT_TRUE(logSays("recorded text from SourceApp", 2));
+    ASSERT_TRUE(desktop->activate(source->window()));
+
+    ASSERT_TRUE(desktop->xdotool({"key", "alt+v"}));
+    ASSERT_TRUE(logSays("history shown with 2 rows"));
+    ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() != source->window(); }, 5s))
+        << "the panel takes the keyboard";
+    pumpFor(400ms); // the fade-in, so the screenshot shows the panel
+    if (const QString dir = Desktop::artifactsDir(); QDir().mkpath(dir))
+        desktop->saveScreenshot(dir + "/clipboard-history-panel.png");
+
+    ASSERT_TRUE(desktop->xdotool({"key", "Down"}));
+    ASSERT_TRUE(desktop->xdotool({"key", "Return"}));
+    ASSERT_TRUE(waitUntil([&] { return !source->pasteLog().isEmpty(); }, 10s))
+        << kelo->stderrText().toStdString();
+    EXPECT_EQ(source->pasteLog().value(0), "paste active=1 text=the older entry");
+    EXPECT_EQ(desktop->clipboard(), std::optional<QByteArray>("the older entry"));
+    EXPECT_EQ(desktop->probe().activeWindow(), source->window());
+    // The write-back is no new copy.
+    pumpFor(1200ms);
+    EXPECT_EQ(kelo->stderrText().count("recorded text"), 2);
+}

@@ -1,0 +1,286 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "qrc:/kelo/app/qml"
+
+// The clipboard history: a search field over at most 60 entries, newest first
+// with the pinned ones on top, and a footer with key hints and "Clear…". It
+// draws the service's state; Return, Escape and the arrows are handled before
+// the field sees them, and a click on a row asks for that entry to be pasted.
+Item {
+    id: root
+    property QtObject service
+    property var history
+    property bool translucent: true
+    signal picked(int row)
+
+    readonly property int selected: service ? service.selectedIndex : 0
+
+    implicitWidth: translucent ? 552 : card.width
+    implicitHeight: translucent ? 560 : card.height
+
+    Connections {
+        target: root.service
+        function onFocusSearchChanged() {
+            if (!root.service.focusSearch)
+                return
+            field.input.forceActiveFocus()
+            field.focused = true
+            root.service.focusSearch = false
+        }
+        function onSelectedIndexChanged() {
+            if (root.selected >= 0 && root.selected < list.count)
+                list.positionViewAtIndex(root.selected, ListView.Contain)
+        }
+    }
+
+    PanelCard {
+        id: card
+        anchors.centerIn: parent
+        width: 520
+        height: column.implicitHeight + 32
+        shadow: root.translucent
+
+        Column {
+            id: column
+            x: 16
+            y: 16
+            width: 520 - 32
+            spacing: 12
+
+            PanelSearchField {
+                id: field
+                objectName: "searchField"
+                width: parent.width
+                icon: "../../clipboard/icons/doc.on.clipboard"
+                placeholder: "Search clipboard history…"
+                text: root.service ? root.service.searchText : ""
+                onTextChanged: if (root.service && root.service.searchText !== text) root.service.searchText = text
+            }
+
+            ListView {
+                id: list
+                objectName: "historyList"
+                width: parent.width
+                height: 380
+                clip: true
+                spacing: 4
+                model: root.history
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+                Column {
+                    objectName: "emptyState"
+                    visible: list.count === 0
+                    width: list.width
+                    topPadding: 60
+                    bottomPadding: 60
+                    spacing: 8
+                    Image {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        source: "qrc:/kelo/clipboard/icons/clipboard.svg"
+                        sourceSize.width: 28
+                        sourceSize.height: 28
+                    }
+                    Text {
+                        objectName: "emptyText"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: root.service && !root.service.recordingEnabled
+                              ? "Clipboard history is off" : "Nothing copied yet"
+                        font.pixelSize: 13
+                        color: PanelColors.secondaryLabel
+                    }
+                }
+
+                delegate: Rectangle {
+                    id: row
+                    required property int index
+                    required property QtObject item
+                    required property string kind
+                    required property string previewText
+                    required property string timeText
+                    required property string thumbnail
+                    readonly property bool isSelected: index === root.selected
+                    readonly property bool pinned: item ? item.isPinned : false
+
+                    objectName: "row"
+                    width: ListView.view.width
+                    height: content.implicitHeight + 16
+                    radius: 11
+                    color: isSelected ? PanelColors.selectionFill : "transparent"
+                    border.width: isSelected ? 1.5 : 0
+                    border.color: PanelColors.selectionStroke
+
+                    MouseArea {
+                        anchors.fill: parent
+                        acceptedButtons: Qt.LeftButton | Qt.RightButton
+                        onClicked: (mouse) => {
+                            if (mouse.button === Qt.RightButton)
+                                menu.popup()
+                            else
+                                root.picked(row.index)
+                        }
+                    }
+
+                    RowLayout {
+                        id: content
+                        x: 11
+                        width: parent.width - 22
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 11
+
+                        Rectangle {
+                            Layout.preferredWidth: 28
+                            Layout.preferredHeight: 28
+                            radius: 7
+                            color: PanelColors.fieldFill
+                            Image {
+                                anchors.centerIn: parent
+                                source: "qrc:/kelo/clipboard/icons/"
+                                        + (row.kind === "image" ? "photo" : row.kind === "file" ? "doc" : "text.alignleft")
+                                        + ".svg"
+                                sourceSize.width: 14
+                                sourceSize.height: 14
+                            }
+                        }
+
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 3
+                            Image {
+                                id: thumb
+                                objectName: "thumbnail"
+                                visible: row.thumbnail.length > 0 && status === Image.Ready
+                                source: row.thumbnail
+                                cache: false
+                                fillMode: Image.PreserveAspectFit
+                                Layout.maximumHeight: 44
+                                Layout.maximumWidth: content.width - 28 - 11 - 40
+                                Layout.preferredHeight: Math.min(44, implicitHeight)
+                                Layout.preferredWidth: implicitHeight > 0
+                                    ? implicitWidth * Layout.preferredHeight / implicitHeight : 0
+                            }
+                            Text {
+                                objectName: "preview"
+                                visible: !thumb.visible
+                                Layout.fillWidth: true
+                                text: row.previewText
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                maximumLineCount: 2
+                                elide: Text.ElideRight
+                                font.pixelSize: 13
+                                color: PanelColors.label
+                            }
+                            Row {
+                                spacing: 6
+                                Text {
+                                    visible: text.length > 0
+                                    text: row.item ? row.item.sourceAppName : ""
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: 10
+                                    color: PanelColors.tertiaryLabel
+                                }
+                                Text {
+                                    text: row.timeText
+                                    font.pixelSize: 10
+                                    color: PanelColors.tertiaryLabel
+                                }
+                            }
+                        }
+
+                        Image {
+                            objectName: "pinButton"
+                            source: "qrc:/kelo/clipboard/icons/" + (row.pinned ? "pin.fill" : "pin") + ".svg"
+                            sourceSize.width: 12
+                            sourceSize.height: 12
+                            ToolTip.visible: pinArea.containsMouse
+                            ToolTip.text: row.pinned ? "Unpin" : "Pin"
+                            MouseArea {
+                                id: pinArea
+                                anchors.fill: parent
+                                anchors.margins: -6
+                                hoverEnabled: true
+                                onClicked: root.service.togglePin(row.item)
+                            }
+                        }
+
+                        Text {
+                            visible: row.isSelected
+                            text: "↩"
+                            font.pixelSize: 11
+                            font.weight: Font.DemiBold
+                            color: PanelColors.secondaryLabel
+                        }
+                    }
+
+                    Menu {
+                        id: menu
+                        MenuItem {
+                            text: row.pinned ? "Unpin" : "Pin"
+                            onTriggered: root.service.togglePin(row.item)
+                        }
+                        MenuItem {
+                            text: "Copy"
+                            onTriggered: root.service.copyToPasteboard(row.item)
+                        }
+                        MenuSeparator {}
+                        MenuItem {
+                            text: "Delete"
+                            palette.windowText: "#d0312d"
+                            onTriggered: root.service.deleteItem(row.item)
+                        }
+                    }
+                }
+            }
+
+            RowLayout {
+                x: 4
+                width: parent.width - 8
+                spacing: 14
+                KeyHint { key: "↑↓"; label: "Navigate" }
+                KeyHint { key: "↩"; label: "Paste" }
+                KeyHint { key: "esc"; label: "Close" }
+                Item { Layout.fillWidth: true }
+                Text {
+                    objectName: "clearButton"
+                    text: "Clear…"
+                    font.pixelSize: 10
+                    color: PanelColors.secondaryLabel
+                    ToolTip.visible: clearArea.containsMouse
+                    ToolTip.text: "Clear history (keeps pinned items)"
+                    MouseArea {
+                        id: clearArea
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        onClicked: confirm.open()
+                    }
+                }
+            }
+        }
+    }
+
+    Dialog {
+        id: confirm
+        objectName: "confirmClear"
+        anchors.centerIn: parent
+        modal: true
+        title: "Clear clipboard history?"
+        Label { text: "Pinned items are kept." }
+        footer: DialogButtonBox {
+            Button {
+                text: "Clear History"
+                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                onClicked: {
+                    root.service.clearHistory()
+                    confirm.close()
+                }
+            }
+            Button {
+                text: "Cancel"
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                onClicked: confirm.close()
+            }
+        }
+    }
+}
