@@ -72,6 +72,14 @@ protected:
         steps.push_back("seedRecentApps");
         AppDelegate::seedRecentApps();
     }
+    void setupClipboardPanel() override {
+        steps.push_back("clipboardPanel");
+        AppDelegate::setupClipboardPanel();
+    }
+    void startClipboardService() override {
+        steps.push_back("clipboardService");
+        AppDelegate::startClipboardService();
+    }
     void setupHotkeys() override {
         steps.push_back("hotkeys");
         AppDelegate::setupHotkeys();
@@ -105,6 +113,9 @@ struct Shell : ::testing::Test {
     store::Persistence persistence{{dataDir.filePath("Kelo"), {}}};
     dashboard::WorkflowInsightsService insights{&persistence.context(), &p.apps};
     test::FakePanelSurface* switcherPanel = nullptr;
+    clipboard::ClipboardService clipboardService{p.clipboardFake, p.apps, p.clock, p.settings,
+                                                 persistence.context()};
+    test::FakePanelSurface* clipboardPanel = nullptr;
     std::unique_ptr<RecordingDelegate> delegate;
 
     void SetUp() override {
@@ -132,6 +143,13 @@ struct Shell : ::testing::Test {
         services.switcherSurface = [this](switching::HUDState&) {
             auto s = std::make_unique<test::FakePanelSurface>();
             switcherPanel = s.get();
+            return s;
+        };
+        services.clipboard = &clipboardService;
+        services.clipboardSurface = [this](clipboard::ClipboardService&,
+                                           clipboard::ClipboardHistoryModel&) {
+            auto s = std::make_unique<test::FakePanelSurface>();
+            clipboardPanel = s.get();
             return s;
         };
         delegate = std::make_unique<RecordingDelegate>(p, services);
@@ -175,10 +193,11 @@ TEST_F(Shell, RegisteredDefaultsAnswerAFreshUser) {
 TEST_F(Shell, LaunchRunsItsStepsInOrderOnce) {
     launch();
     launch();
-    EXPECT_EQ(delegate->steps, (std::vector<std::string>{
-                                   "activationPolicy", "statusItem", "popover", "hudPanel",
-                                   "observeActivation", "hotkeys", "dragController",
-                                   "pruneUsageEvents", "seedRecentApps", "checkAccessibility"}));
+    EXPECT_EQ(delegate->steps,
+              (std::vector<std::string>{"activationPolicy", "statusItem", "popover", "hudPanel",
+                                        "clipboardPanel", "observeActivation", "hotkeys",
+                                        "dragController", "clipboardService", "pruneUsageEvents",
+                                        "seedRecentApps", "checkAccessibility"}));
     EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
     EXPECT_TRUE(delegate->statusPopover());
     ASSERT_TRUE(delegate->hotkeyManager());
