@@ -22,6 +22,11 @@ packages=(
   python3 imagemagick sqlite3
 )
 
+# --peers: the other programs the benchmarks measure Kelo beside.
+if [ "${1:-}" = "--peers" ]; then
+  packages+=(copyq)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -153,6 +153,8 @@ void ClipboardService::reload() {
     QList<Item*> pinned, others;
     for (Item* item : context_.fetchClipboardItems())
         (item->isPinned() ? pinned : others).append(item);
+    if (searchKeys_.size() > 2 * (pinned.size() + others.size()) + 64)
+        searchKeys_.clear(); // entries deleted since: let the keys be made again
     setItems(pinned + others);
 }
 
@@ -179,11 +181,21 @@ QList<ClipboardService::Item*> ClipboardService::filteredItems() const {
         return items_;
     QList<Item*> out;
     for (Item* item : items_) {
-        if (item->preview().toLower().contains(query) ||
-            item->sourceAppName().value_or(QString()).toLower().contains(query))
+        const SearchKey& key = searchKey(*item);
+        if (key.preview.contains(query) || key.appName.contains(query))
             out.append(item);
     }
     return out;
+}
+
+const ClipboardService::SearchKey& ClipboardService::searchKey(const Item& item) const {
+    // Identifiers are never reused, and an entry's text and app never change.
+    auto it = searchKeys_.find(item.persistentId());
+    if (it == searchKeys_.end() || item.persistentId() == 0)
+        it = searchKeys_.insert(
+            item.persistentId(),
+            {item.preview().toLower(), item.sourceAppName().value_or(QString()).toLower()});
+    return *it;
 }
 
 QList<ClipboardService::Item*> ClipboardService::visibleItems() const {

@@ -7,6 +7,7 @@
 #include "store/ClipboardItem.h"
 #include "store/StoreContext.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -114,6 +115,13 @@ private:
     // The app in front when the clipboard last changed, and at which count.
     std::optional<platform::RunningApp> sourceApp_;
     std::optional<quint64> sourceCount_;
+    // What the search compares, lowercased once per entry: a preview is cut by
+    // grapheme clusters, too slow to redo for 10,000 entries on every keystroke.
+    struct SearchKey {
+        QString preview, appName;
+    };
+    const SearchKey& searchKey(const Item& item) const;
+    mutable QHash<qint64, SearchKey> searchKeys_;
 };
 
 } // namespace kelo::clipboard

@@ -179,3 +179,21 @@ TEST_F(ClipboardE2E, AltVDownReturnPastesTheChosenEntryIntoTheWindowTheUserCameF
     pumpFor(1200ms);
     EXPECT_EQ(kelo->stderrText().count("recorded text"), 2);
 }
+
+TEST_F(ClipboardE2E, AHungClipboardOwnerCostsOneBoundedWaitAndRecordsNothing) {
+    ClientOptions o;
+    o.title = "Hung";
+    o.wmClass = "HungApp";
+    o.hungClipboard = true;
+    auto hung = openClient(o);
+    ASSERT_TRUE(hung);
+    ASSERT_TRUE(logSays("the clipboard's types could not be read"));
+    // Kelo still answers at once: the panel opens, and the next copy is recorded.
+    ASSERT_TRUE(desktop->activate(source->window()));
+    ASSERT_TRUE(desktop->xdotool({"key", "alt+v"}));
+    ASSERT_TRUE(logSays("history shown with 0 rows"));
+    ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
+    ASSERT_TRUE(desktop->setClipboard("after the hung owner"));
+    ASSERT_TRUE(logSays("recorded text"));
+    EXPECT_EQ(kelo->stderrText().count("recorded text"), 1);
+}

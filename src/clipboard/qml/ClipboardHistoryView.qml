@@ -115,9 +115,10 @@ Item {
                         anchors.fill: parent
                         acceptedButtons: Qt.LeftButton | Qt.RightButton
                         onClicked: (mouse) => {
-                            if (mouse.button === Qt.RightButton)
-                                menu.popup()
-                            else
+                            if (mouse.button === Qt.RightButton) {
+                                rowMenu.target = row.item
+                                rowMenu.popup()
+                            } else
                                 root.picked(row.index)
                         }
                     }
@@ -214,23 +215,6 @@ Item {
                         }
                     }
 
-                    Menu {
-                        id: menu
-                        MenuItem {
-                            text: row.pinned ? "Unpin" : "Pin"
-                            onTriggered: root.service.togglePin(row.item)
-                        }
-                        MenuItem {
-                            text: "Copy"
-                            onTriggered: root.service.copyToPasteboard(row.item)
-                        }
-                        MenuSeparator {}
-                        MenuItem {
-                            text: "Delete"
-                            palette.windowText: "#d0312d"
-                            onTriggered: root.service.deleteItem(row.item)
-                        }
-                    }
                 }
             }
 
@@ -258,6 +242,28 @@ Item {
                 }
             }
         }
+    }
+
+    // One menu for every row, so a row costs only what it draws.
+    Menu {
+        id: rowMenu
+        objectName: "rowMenu"
+        property QtObject target
+        MenuItem {
+            text: rowMenu.target && rowMenu.target.isPinned ? "Unpin" : "Pin"
+            onTriggered: root.service.togglePin(rowMenu.target)
+        }
+        MenuItem {
+            text: "Copy"
+            onTriggered: root.service.copyToPasteboard(rowMenu.target)
+        }
+        MenuSeparator {}
+        MenuItem {
+            text: "Delete"
+            palette.windowText: "#d0312d"
+            onTriggered: root.service.deleteItem(rowMenu.target)
+        }
+        onClosed: target = null
     }
 
     Dialog {

@@ -6,13 +6,14 @@
 //   kelo-test-client [--title T] [--class C] [--pid N|0] [--geometry WxH+X+Y]
 //                    [--fixed-size] [--gtk-extents l,r,t,b] [--log-keys FILE]
 //                    [--type normal|dialog|dock|utility] [--strut l,r,t,b]
-//                    [--color RRGGBB] [--clipboard TYPE=FILE]... [--paste-log FILE]
+//                    [--color RRGGBB] [--clipboard TYPE=FILE]... [--ignore-requests]
+//                    [--paste-log FILE]
 //
-// --clipboard makes the client own the CLIPBOARD selection once its window is mapped
-// and offer FILE's bytes as target TYPE (repeatable, one target each). --paste-log
-// makes Control+key presses request the CLIPBOARD as UTF8_STRING and append
-// "paste active=<0|1> text=<the text>" to FILE, active telling whether the window
-// was _NET_ACTIVE_WINDOW when the key arrived.
+// --ignore-requests makes it own the selection like a hung client: it never
+// answers a request. --clipboard makes the client own the CLIPBOARD selection once its window is
+// mapped and offer FILE's bytes as target TYPE (repeatable, one target each). --paste-log makes
+// Control+key presses request the CLIPBOARD as UTF8_STRING and append "paste active=<0|1> text=<the
+// text>" to FILE, active telling whether the window was _NET_ACTIVE_WINDOW when the key arrived.
 //
 // --pid 0 leaves _NET_WM_PID unset (like many old clients). The process exits when the
 // window manager asks the window to close or the connection breaks.
@@ -50,6 +51,7 @@ struct Options {
     uint32_t color = 0x3c78b4;
     std::vector<std::pair<std::string, std::string>> clipboard; // target name, bytes
     std::string pasteLog;
+    bool ignoreRequests = false;
 };
 
 [[noreturn]] void usage(const char* why) {
@@ -120,6 +122,8 @@ Options parse(int argc, char** argv) {
             if (eq == std::string::npos || eq == 0)
                 usage("bad --clipboard, want TYPE=FILE");
             o.clipboard.emplace_back(v.substr(0, eq), readFile(v.substr(eq + 1)));
+        } else if (a == "--ignore-requests") {
+            o.ignoreRequests = true;
         } else if (a == "--paste-log") {
             o.pasteLog = value();
         } else if (a == "--color") {
@@ -273,7 +277,7 @@ int main(int argc, char** argv) {
     while (xcb_generic_event_t* e = xcb_wait_for_event(c)) {
         switch (e->response_type & 0x7f) {
         case XCB_MAP_NOTIFY:
-            if (!announced && !offered.empty()) {
+            if (!announced && (!offered.empty() || o.ignoreRequests)) {
                 xcb_set_selection_owner(c, w, clipboardAtom, XCB_CURRENT_TIME);
                 xcb_flush(c);
             }
@@ -322,6 +326,8 @@ int main(int argc, char** argv) {
             break;
         }
         case XCB_SELECTION_REQUEST: {
+            if (o.ignoreRequests)
+                break;
             auto* q = reinterpret_cast<xcb_selection_request_event_t*>(e);
             xcb_atom_t property = q->property == XCB_ATOM_NONE ? q->target : q->property;
             bool served = false;

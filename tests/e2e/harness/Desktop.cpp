@@ -357,6 +357,8 @@ std::unique_ptr<TestClient> Desktop::openClient(const ClientOptions& o, QString*
         }
         args << QStringLiteral("--clipboard") << o.clipboard[i].first + QLatin1Char('=') + file;
     }
+    if (o.hungClipboard)
+        args << QStringLiteral("--ignore-requests");
     QString pasteLog;
     if (o.logPastes) {
         pasteLog = base + QStringLiteral(".pastes");

@@ -30,7 +30,8 @@ struct ClientOptions {
     QRgb color = 0x3c78b4;                   // its background fill
     // Owns the CLIPBOARD once mapped, offering these targets (name, bytes).
     std::vector<std::pair<QString, QByteArray>> clipboard;
-    bool logPastes = false; // Control+key pastes the CLIPBOARD and records the text
+    bool logPastes = false;     // Control+key pastes the CLIPBOARD and records the text
+    bool hungClipboard = false; // owns the CLIPBOARD and never answers a request
 
     // A dock panel at (x, y) of w × h that reserves `strut` of the screen.
     static ClientOptions dockPanel(const QString& title, int x, int y, int w, int h,
