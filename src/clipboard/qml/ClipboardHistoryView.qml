@@ -29,8 +29,15 @@ Item {
             root.service.focusSearch = false
         }
         function onSelectedIndexChanged() {
-            if (root.selected >= 0 && root.selected < list.count)
-                list.positionViewAtIndex(root.selected, ListView.Contain)
+            if (root.selected < 0 || root.selected >= list.count)
+                return
+            // Scrolls as little as brings the row into view, eased out.
+            const from = list.contentY
+            list.positionViewAtIndex(root.selected, ListView.Contain)
+            const to = list.contentY
+            list.contentY = from
+            scroll.to = to
+            scroll.restart()
         }
     }
 
@@ -56,6 +63,14 @@ Item {
                 placeholder: "Search clipboard history…"
                 text: root.service ? root.service.searchText : ""
                 onTextChanged: if (root.service && root.service.searchText !== text) root.service.searchText = text
+            }
+
+            NumberAnimation {
+                id: scroll
+                target: list
+                property: "contentY"
+                duration: 150
+                easing.type: Easing.OutCubic
             }
 
             ListView {
@@ -123,16 +138,18 @@ Item {
                         }
                     }
 
-                    RowLayout {
+                    Item {
                         id: content
                         x: 11
                         width: parent.width - 22
+                        implicitHeight: Math.max(28, texts.implicitHeight)
                         anchors.verticalCenter: parent.verticalCenter
-                        spacing: 11
 
                         Rectangle {
-                            Layout.preferredWidth: 28
-                            Layout.preferredHeight: 28
+                            id: kindIcon
+                            width: 28
+                            height: 28
+                            anchors.verticalCenter: parent.verticalCenter
                             radius: 7
                             color: PanelColors.fieldFill
                             Image {
@@ -145,8 +162,13 @@ Item {
                             }
                         }
 
-                        ColumnLayout {
-                            Layout.fillWidth: true
+                        Column {
+                            id: texts
+                            anchors.left: kindIcon.right
+                            anchors.leftMargin: 11
+                            anchors.right: trailing.left
+                            anchors.rightMargin: 11
+                            anchors.verticalCenter: parent.verticalCenter
                             spacing: 3
                             Image {
                                 id: thumb
@@ -155,16 +177,14 @@ Item {
                                 source: row.thumbnail
                                 cache: false
                                 fillMode: Image.PreserveAspectFit
-                                Layout.maximumHeight: 44
-                                Layout.maximumWidth: content.width - 28 - 11 - 40
-                                Layout.preferredHeight: Math.min(44, implicitHeight)
-                                Layout.preferredWidth: implicitHeight > 0
-                                    ? implicitWidth * Layout.preferredHeight / implicitHeight : 0
+                                height: Math.min(44, implicitHeight)
+                                width: Math.min(texts.width,
+                                                implicitHeight > 0 ? implicitWidth * height / implicitHeight : 0)
                             }
                             Text {
                                 objectName: "preview"
                                 visible: !thumb.visible
-                                Layout.fillWidth: true
+                                width: texts.width
                                 text: row.previewText
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
@@ -190,31 +210,37 @@ Item {
                             }
                         }
 
-                        Image {
-                            objectName: "pinButton"
-                            source: "qrc:/kelo/clipboard/icons/" + (row.pinned ? "pin.fill" : "pin") + ".svg"
-                            sourceSize.width: 12
-                            sourceSize.height: 12
-                            ToolTip.visible: pinArea.containsMouse
-                            ToolTip.text: row.pinned ? "Unpin" : "Pin"
-                            MouseArea {
-                                id: pinArea
-                                anchors.fill: parent
-                                anchors.margins: -6
-                                hoverEnabled: true
-                                onClicked: root.service.togglePin(row.item)
+                        Row {
+                            id: trailing
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 11
+                            Image {
+                                objectName: "pinButton"
+                                anchors.verticalCenter: parent.verticalCenter
+                                source: "qrc:/kelo/clipboard/icons/" + (row.pinned ? "pin.fill" : "pin") + ".svg"
+                                sourceSize.width: 12
+                                sourceSize.height: 12
+                                ToolTip.visible: pinArea.containsMouse
+                                ToolTip.text: row.pinned ? "Unpin" : "Pin"
+                                MouseArea {
+                                    id: pinArea
+                                    anchors.fill: parent
+                                    anchors.margins: -6
+                                    hoverEnabled: true
+                                    onClicked: root.service.togglePin(row.item)
+                                }
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: row.isSelected
+                                text: "↩"
+                                font.pixelSize: 11
+                                font.weight: Font.DemiBold
+                                color: PanelColors.secondaryLabel
                             }
                         }
-
-                        Text {
-                            visible: row.isSelected
-                            text: "↩"
-                            font.pixelSize: 11
-                            font.weight: Font.DemiBold
-                            color: PanelColors.secondaryLabel
-                        }
                     }
-
                 }
             }
 
