@@ -107,6 +107,10 @@ void DragTargetPickerWindow::orderFront() {
     view_->raise();
 }
 
+void DragTargetPickerWindow::raise() {
+    view_->raise();
+}
+
 void DragTargetPickerWindow::orderOut() {
     view_->hide();
 }

@@ -204,10 +204,7 @@ void WindowDragController::onFrameChanged(platform::WindowId window, const Rect&
 }
 
 void WindowDragController::onWindowClosed(platform::WindowId window) {
-    if (activeAnimator_ && activeAnimator_->window() == window) {
-        activeAnimator_->cancel();
-        activeAnimator_.reset();
-    }
+    cancelAnimationOf(window);
     if (!session_)
         return;
     if (session_->window == window) {
@@ -244,31 +241,30 @@ void WindowDragController::handleMouseDown(Point point) {
         return;
     }
     // Grabbing the window that is still gliding into place takes it back.
-    if (activeAnimator_ && activeAnimator_->window() == hit->window) {
-        activeAnimator_->cancel();
-        activeAnimator_.reset();
-    }
+    cancelAnimationOf(hit->window);
     const auto frame = windowService_.frame(hit->window);
     if (!frame) {
         qCDebug(lcDrag, "mouseDown hit pid %d but AXPosition/AXSize read failed", hit->pid);
         return;
     }
 
-    std::optional<platform::WindowId> matched;
+    // The hit test names the grabbed window exactly; matching by frame could
+    // pick another window of the same application, which would then be left out
+    // of the obstacles while the grabbed one counted as one.
+    bool listed = false;
     long ofProcess = 0;
-    double best = 0;
     for (const auto& w : windowService_.listWindows()) {
         if (w.pid != hit->pid)
             continue;
         ++ofProcess;
-        const double d = std::abs(w.bounds.x - frame->x) + std::abs(w.bounds.y - frame->y) +
-                         std::abs(w.bounds.width - frame->width) +
-                         std::abs(w.bounds.height - frame->height);
-        if (!matched || d < best) {
-            matched = w.windowID;
-            best = d;
-        }
+        listed = listed || w.windowID == hit->window;
     }
+    if (!listed) {
+        qCDebug(lcDrag, "mouseDown hit window %u of pid %d, which is not listed — ignoring",
+                hit->window, hit->pid);
+        return;
+    }
+    const std::optional<platform::WindowId> matched = hit->window;
 
     lastCursorPoint_ = point;
     DragSession s;
@@ -348,17 +344,18 @@ void WindowDragController::handleMouseUp(Point point) {
 
 void WindowDragController::startSnap(const CursorScreen& screen) {
     playHaptic();
-    // A new snap takes over from one still running.
-    if (activeAnimator_)
-        activeAnimator_->cancel();
     const platform::WindowId window = session_->window;
+    // A new snap of the same window takes over from its glide still running;
+    // other windows' glides run on beside it.
+    cancelAnimationOf(window);
     const platform::Pid pid = session_->pid;
     QPointer<WindowDragController> weak(this);
     platform::Platform* platform = &platform_;
     activeAnimator_ = std::make_shared<SnapAnimator>(
         platform_.windows(), platform_.scheduler(), window, session_->lastLiveFrame,
         *session_->lastAvailableRect, [weak, platform, window, pid] {
-            if (weak)
+            // The newest animation may be another window's, still running.
+            if (weak && weak->activeAnimator_ && !weak->activeAnimator_->isRunning())
                 weak->activeAnimator_.reset();
             // Raising through the window manager activates the window's
             // application too; activating by process only when that failed
@@ -368,6 +365,16 @@ void WindowDragController::startSnap(const CursorScreen& screen) {
                 platform->applications().activate(pid);
         });
     activeAnimator_->start(refreshInterval(screen.screen.name));
+    std::erase_if(animations_, [](const std::weak_ptr<SnapAnimator>& a) { return a.expired(); });
+    animations_.push_back(activeAnimator_);
+}
+
+void WindowDragController::cancelAnimationOf(platform::WindowId window) {
+    for (const auto& weakAnimation : animations_)
+        if (auto a = weakAnimation.lock(); a && a->window() == window)
+            a->cancel();
+    if (activeAnimator_ && activeAnimator_->window() == window)
+        activeAnimator_.reset();
 }
 
 void WindowDragController::endDragPreview() {

@@ -91,8 +91,12 @@ private:
     void applyNeighborResizes(const std::vector<windows::SnapEngine::NeighborResize>& resizes,
                               const std::map<platform::WindowId, platform::WindowId>& windows);
     std::vector<windows::WindowManagerService::WindowBounds> obstacles();
+    // Shows `target` in the persistent preview, `highlight` outlined.
+    void showTarget(const Rect& target, const std::optional<Rect>& highlight,
+                    const platform::ScreenInfo& screen);
     void endDragPreview();
     void startSnap(const CursorScreen& screen);
+    void cancelAnimationOf(platform::WindowId window);
     bool dragSnapEnabled() const;
     bool adjacentResizeEnabled() const;
     void playHaptic();
@@ -105,7 +109,9 @@ private:
     std::unique_ptr<platform::Timer> retryTimer_;
     bool commandHeld_ = false;
     std::optional<DragSession> session_;
-    std::shared_ptr<SnapAnimator> activeAnimator_;
+    std::shared_ptr<SnapAnimator> activeAnimator_; // the newest
+    // Every glide started; each keeps itself alive while it runs.
+    std::vector<std::weak_ptr<SnapAnimator>> animations_;
     Point lastCursorPoint_;
     // The dragged window's frame as its last configure event gave it.
     std::optional<Rect> notifiedFrame_;
