@@ -24,6 +24,7 @@ struct DragSession {
     std::optional<Rect> lastAvailableRect; // the move's current snap target
     std::optional<std::vector<windows::SnapEngine::WindowSnapshot>> neighborSnapshots;
     std::optional<std::map<platform::WindowId, platform::WindowId>> neighborWindows;
+    double neighborGap = 0; // the edge gap when the neighbours were captured
     bool firedResizeHaptic = false;
     bool pickerShown = false;
 };

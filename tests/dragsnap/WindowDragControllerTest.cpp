@@ -516,6 +516,25 @@ TEST_F(NeighbourResize, TouchingNeighbourFollowsTheEdgeDownToTheFloor) {
     EXPECT_EQ(p.windowSystem.find(2)->frame, (Rect{1320, 100, 120, 300}));
 }
 
+TEST_F(DragController, NeighboursTheEdgeGapApartFollowAndKeepTheGap) {
+    // Two halves as Kelo places them with the gap of 8.
+    p.settings.setValue("edgeGap", 8.0);
+    addWindow(kDragged, 10, "Dragged", "left", {8, 33, 708, 859});
+    addWindow(2, 20, "Right", "right", {724, 33, 708, 859});
+    mouseDown({715, 400});
+    drag({765, 400}, {8, 33, 758, 859});
+    EXPECT_EQ(session()->mode, DragMode::resize);
+    EXPECT_EQ(p.windowSystem.find(2)->frame, (Rect{774, 33, 658, 859}));
+    EXPECT_TRUE(preview.state().guide());
+    mouseUp({765, 400});
+
+    // Without the gap setting such a neighbour is not touching.
+    p.settings.setValue("edgeGap", 0.0);
+    mouseDown({760, 400});
+    drag({700, 400}, {8, 33, 700, 859});
+    EXPECT_EQ(p.windowSystem.find(2)->frame, (Rect{774, 33, 658, 859}));
+}
+
 TEST_F(NeighbourResize, CornerDragResizesBothNeighboursWithOneGuide) {
     drag({1239, 439}, {800, 100, 440, 340});
     EXPECT_EQ(p.windowSystem.find(2)->frame, (Rect{1240, 100, 200, 300}));
