@@ -3,6 +3,7 @@
 #include "dragsnap/DragGeometry.h"
 #include "dragsnap/DragLog.h"
 #include "dragsnap/DragTargetPickerOverlay.h"
+#include "dragsnap/TimerRetirement.h"
 
 #include "windows/SnapPreviewOverlay.h"
 
@@ -17,15 +18,6 @@ using windows::SnapEngine::DragMode;
 QPointer<WindowDragController> WindowDragController::current_;
 
 namespace {
-
-// Drops a timer without destroying it inside its own callback.
-void retire(platform::Scheduler& scheduler, std::unique_ptr<platform::Timer>& timer) {
-    if (!timer)
-        return;
-    timer->cancel();
-    std::shared_ptr<platform::Timer> spent(std::move(timer));
-    scheduler.post([spent] {});
-}
 
 const char* modeName(const std::optional<DragMode>& mode) {
     if (!mode)
@@ -98,23 +90,23 @@ void WindowDragController::start() {
         scheduleRetry();
         return;
     }
-    retire(platform_.scheduler(), retryTimer_);
+    retireTimer(platform_.scheduler(), retryTimer_);
     qCDebug(lcDrag, "event tap created and enabled");
 }
 
 void WindowDragController::scheduleRetry() {
-    retire(platform_.scheduler(), retryTimer_);
+    retireTimer(platform_.scheduler(), retryTimer_);
     QPointer<WindowDragController> weak(this);
     retryTimer_ = platform_.scheduler().repeating(kRetryInterval, [weak] {
         if (!weak || !weak->platform_.permissions().accessibilityTrusted())
             return;
-        retire(weak->platform_.scheduler(), weak->retryTimer_);
+        retireTimer(weak->platform_.scheduler(), weak->retryTimer_);
         weak->start();
     });
 }
 
 void WindowDragController::stop() {
-    retire(platform_.scheduler(), retryTimer_);
+    retireTimer(platform_.scheduler(), retryTimer_);
     if (monitor_) {
         monitor_->stop();
         monitor_->disconnect(this);
@@ -122,6 +114,7 @@ void WindowDragController::stop() {
     }
     session_.reset();
     notifiedFrame_.reset();
+    disarmMoveStart();
     pendingDrag_.reset();
     // A running animation keeps itself alive until it ends.
     activeAnimator_.reset();
@@ -163,9 +156,11 @@ void WindowDragController::onMouseEvent(const platform::MouseEvent& event) {
         return;
     const Point p = event.location;
     switch (event.type) {
-    case platform::MouseEventType::LeftDown:
-        post([p](WindowDragController& c) { c.handleMouseDown(p); });
+    case platform::MouseEventType::LeftDown: {
+        const bool superHeld = event.modifiers.command;
+        post([p, superHeld](WindowDragController& c) { c.handleMouseDown(p, superHeld); });
         break;
+    }
     case platform::MouseEventType::LeftUp:
         post([p](WindowDragController& c) { c.handleMouseUp(p); });
         break;
@@ -210,6 +205,7 @@ void WindowDragController::onWindowClosed(platform::WindowId window) {
     if (session_->window == window) {
         session_.reset();
         notifiedFrame_.reset();
+        disarmMoveStart();
         endDragPreview();
         picker_.hide();
         return;
@@ -220,9 +216,10 @@ void WindowDragController::onWindowClosed(platform::WindowId window) {
 
 // MARK: session
 
-void WindowDragController::handleMouseDown(Point point) {
+void WindowDragController::handleMouseDown(Point point, bool superHeld) {
     session_.reset();
     notifiedFrame_.reset();
+    disarmMoveStart();
     if (!dragSnapEnabled() && !adjacentResizeEnabled()) {
         qCDebug(lcDrag, "mouseDown at %.*f,%.*f — both features disabled in Settings", 0, point.x,
                 0, point.y);
@@ -278,6 +275,8 @@ void WindowDragController::handleMouseDown(Point point) {
             "drag session started: pid=%d windowID=%u (correlated against %ld windows for that "
             "pid) frame=%s",
             s.pid, matched.value_or(0), ofProcess, qPrintable(describe(s.originalFrame)));
+    if (superHeld)
+        armMoveStart(s.window, point, s.originalFrame);
 }
 
 std::optional<Rect> WindowDragController::readLiveFrame() {
@@ -291,6 +290,7 @@ void WindowDragController::handleDrag(Point point, bool commandDown) {
     lastCursorPoint_ = point;
     if (!session_)
         return;
+    followMoveStart(point);
     if (!commandDown) {
         if (session_->mode) {
             endDragPreview();
@@ -340,6 +340,7 @@ void WindowDragController::handleMouseUp(Point point) {
     }
     session_.reset();
     notifiedFrame_.reset();
+    disarmMoveStart();
 }
 
 void WindowDragController::startSnap(const CursorScreen& screen) {

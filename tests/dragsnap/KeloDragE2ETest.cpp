@@ -53,11 +53,84 @@ protected:
                 xdo({"mousemove_relative", "--", QString::number(dx), QString::number(dy)}));
         }
     }
+    // Hold Super, press on the title bar, then move: the window manager leaves
+    // such a press alone, so kelo asks it for the move.
+    void superFirstDrag(QPoint at, int steps, int dx, int dy) {
+        ASSERT_TRUE(xdo({"keydown", "super"}));
+        ASSERT_TRUE(xdo({"mousemove", QString::number(at.x()), QString::number(at.y())}));
+        ASSERT_TRUE(xdo({"mousedown", "1"}));
+        ASSERT_TRUE(logged("drag session started")) << kelo->stderrText().toStdString();
+        for (int i = 0; i < steps; ++i) {
+            if (i == steps / 2) {
+                ASSERT_TRUE(logged("asked the window manager to move it"))
+                    << kelo->stderrText().toStdString();
+            }
+            ASSERT_TRUE(
+                xdo({"mousemove_relative", "--", QString::number(dx), QString::number(dy)}));
+        }
+    }
     void release() {
         ASSERT_TRUE(xdo({"mouseup", "1"}));
         ASSERT_TRUE(xdo({"keyup", "super"}));
     }
 };
+
+// Both orders of Super and the press, on the test desktop's openbox and on one
+// with openbox's own default bindings.
+class KeloDragOrders : public KeloDragE2E, public ::testing::WithParamInterface<bool> {
+protected:
+    DesktopOptions desktopOptions() const override {
+        DesktopOptions o;
+        o.stockOpenbox = GetParam();
+        return o;
+    }
+    // Alpha along the left (frame 0, 0, 802, 1080), Beta at (1200, 600, 402, 325),
+    // the dragged window (1000, 100, 302, 225) between them.
+    TestClient* dragged = nullptr;
+    TestClient* alpha = nullptr;
+    void threeWindows() {
+        alpha = client("Alpha Notes", 0, 0, 800, 1055);
+        TestClient* beta = client("Beta Sheet", 1200, 600, 400, 300);
+        dragged = client("Dragged", 1000, 100, 300, 200);
+        ASSERT_TRUE(alpha && beta && dragged);
+        ASSERT_TRUE(waitUntil([&] { return dragged->frame() == XRect{1000, 100, 302, 225}; }));
+        ASSERT_TRUE(waitUntil([&] { return beta->frame() == XRect{1200, 600, 402, 325}; }));
+        startKelo();
+    }
+    void expectSnappedBesideBeta() {
+        ASSERT_TRUE(logged("classified as move")) << kelo->stderrText().toStdString();
+        ASSERT_TRUE(logged("move: ")) << kelo->stderrText().toStdString();
+        release();
+        EXPECT_TRUE(
+            waitUntil([&] { return dragged->frame() == XRect{802, 0, 398, 1080}; }, 10s))
+            << kelo->stderrText().toStdString();
+        EXPECT_EQ(alpha->frame(), (XRect{0, 0, 802, 1080}));
+    }
+};
+
+TEST_P(KeloDragOrders, SuperFirstThenTheTitleBarDrag) {
+    if (KeloApp::binaryPath().isEmpty())
+        GTEST_SKIP() << "kelo is not built";
+    threeWindows();
+    superFirstDrag({1100, 110}, 12, 2, 30);
+    expectSnappedBesideBeta();
+    EXPECT_EQ(kelo->stderrText().count("asked the window manager to move it"), 1);
+}
+
+TEST_P(KeloDragOrders, PressFirstThenSuper) {
+    if (KeloApp::binaryPath().isEmpty())
+        GTEST_SKIP() << "kelo is not built";
+    threeWindows();
+    superDrag({1100, 110}, 12, 2, 30);
+    expectSnappedBesideBeta();
+    // The window manager was already moving it: kelo asked for nothing.
+    EXPECT_FALSE(kelo->stderrText().contains("asked the window manager to move it"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Openbox, KeloDragOrders, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "StockBindings" : "TestBindings";
+                         });
 
 } // namespace
 

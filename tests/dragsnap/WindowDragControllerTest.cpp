@@ -648,6 +648,86 @@ TEST_F(DragController, GrabbingTheAnimatedWindowCancelsItsAnimationOnly) {
     EXPECT_FALSE(controller->activeAnimator());
 }
 
+// MARK: Super held before the press
+
+struct SuperFirst : DragFixture {
+    using Moves = std::vector<FakeWindowSystem::MoveStart>;
+    void SetUp() override {
+        DragFixture::SetUp();
+        addWindow(2, 20, "Alpha", "Left", {0, 25, 720, 875});
+        addDragged();
+        // A 20 pt title bar: y 100 to 120.
+        p.windowSystem.find(kDragged)->extents = {1, 1, 20, 5};
+    }
+    // The pointer moves; the window manager does not move the window.
+    void pointer(Point at, bool superHeld = true) {
+        monitor().playMouse(platform::MouseEventType::LeftDragged, at, super(superHeld));
+        p.clock.runPosted();
+    }
+};
+
+TEST_F(SuperFirst, APressTheWindowManagerLeavesAloneBecomesItsMove) {
+    flags(true);
+    mouseDown({900, 110}, true);
+    pointer({902, 112});
+    p.clock.advance(300ms); // a pointer at rest asks for nothing
+    EXPECT_TRUE(p.windowSystem.interactiveMoves.empty());
+    pointer({906, 115});
+    EXPECT_TRUE(p.windowSystem.interactiveMoves.empty()); // the window manager's moment
+    p.clock.advance(WindowDragController::kMoveStartGrace);
+    EXPECT_EQ(p.windowSystem.interactiveMoves, (Moves{{kDragged, {900, 110}}}));
+    // The window manager moves it from now on, and the drag runs as any other.
+    drag({1000, 400}, {800, 390, 400, 300});
+    EXPECT_EQ(session()->mode, DragMode::move);
+    EXPECT_EQ(*session()->lastAvailableRect, (Rect{720, 25, 720, 875}));
+    p.clock.advance(300ms);
+    EXPECT_EQ(p.windowSystem.interactiveMoves.size(), 1u);
+    mouseUp({1000, 400});
+    EXPECT_TRUE(controller->activeAnimator());
+}
+
+TEST_F(SuperFirst, AWindowManagerThatMovesItselfIsLeftToIt) {
+    // It moves the window at once...
+    mouseDown({900, 110}, true);
+    drag({920, 110}, {820, 100, 400, 300});
+    p.clock.advance(300ms);
+    EXPECT_EQ(session()->mode, DragMode::move);
+    mouseUp({920, 110});
+    // ...or within its moment after the pointer left the press.
+    p.windowSystem.find(kDragged)->frame = kDraggedFrame;
+    mouseDown({900, 110}, true);
+    pointer({910, 110});
+    p.clock.advance(WindowDragController::kMoveStartGrace / 2);
+    drag({930, 110}, {830, 100, 400, 300});
+    p.clock.advance(300ms);
+    EXPECT_TRUE(p.windowSystem.interactiveMoves.empty());
+    mouseUp({930, 110});
+}
+
+struct MoveStartCase {
+    const char* name;
+    Point press;
+    bool superAtPress;
+    bool releaseEarly;
+};
+
+class NoMoveStart : public SuperFirst, public ::testing::WithParamInterface<MoveStartCase> {};
+
+TEST_P(NoMoveStart, AsksForNothing) {
+    const auto& c = GetParam();
+    mouseDown(c.press, c.superAtPress);
+    pointer({c.press.x + 20, c.press.y + 20});
+    if (c.releaseEarly)
+        mouseUp({c.press.x + 20, c.press.y + 20});
+    p.clock.advance(300ms);
+    EXPECT_TRUE(p.windowSystem.interactiveMoves.empty()) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NoMoveStart,
+                         ::testing::Values(MoveStartCase{"plain press", {900, 110}, false, false},
+                                           MoveStartCase{"in the client", {900, 120}, true, false},
+                                           MoveStartCase{"released", {900, 110}, true, true}));
+
 // MARK: log
 
 QStringList* captured = nullptr;

@@ -27,10 +27,11 @@ QString testClientPath() {
 #endif
 }
 
-QString openboxConfigPath() {
-#ifdef KELO_OPENBOX_RC
-    return QStringLiteral(KELO_OPENBOX_RC);
+QString openboxConfigPath(bool stock) {
+#if defined(KELO_OPENBOX_RC) && defined(KELO_OPENBOX_STOCK_RC)
+    return stock ? QStringLiteral(KELO_OPENBOX_STOCK_RC) : QStringLiteral(KELO_OPENBOX_RC);
 #else
+    (void)stock;
     return {};
 #endif
 }
@@ -122,7 +123,7 @@ std::unique_ptr<Desktop> Desktop::start(const DesktopOptions& options, QString* 
         setError(error, QStringLiteral("the server refused the monitor layout"));
         return nullptr;
     }
-    if (!d->startWindowManager(error))
+    if (!d->startWindowManager(options.stockOpenbox, error))
         return nullptr;
     if (options.tray && !d->startTray(error))
         return nullptr;
@@ -221,9 +222,9 @@ std::unique_ptr<Process> Desktop::spawn(const QString& name, const QString& prog
     return Process::start(spec);
 }
 
-bool Desktop::startWindowManager(QString* error) {
+bool Desktop::startWindowManager(bool stockOpenbox, QString* error) {
     QStringList args;
-    QString rc = openboxConfigPath();
+    QString rc = openboxConfigPath(stockOpenbox);
     if (!rc.isEmpty() && QFile::exists(rc)) {
         // openbox may rewrite its file; it gets a copy.
         QString copy = m_dir.path() + QStringLiteral("/openbox-rc.xml");

@@ -22,6 +22,9 @@ struct DesktopOptions {
     int width = 1920, height = 1080;
     bool tray = false;       // trayer: a 24 px dock at the top (strut) hosting a system tray
     bool compositor = false; // xcompmgr
+    // openbox with its own default key and mouse bindings (openbox-rc-stock.xml) in
+    // place of the test configuration.
+    bool stockOpenbox = false;
     // Monitors within the screen (RandR), the first one primary; empty: one monitor the
     // size of the screen. E.g. {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}} on a 3200x1080
     // screen.
@@ -88,7 +91,7 @@ public:
 private:
     Desktop();
     bool startServer(const DesktopOptions& options, QString* error);
-    bool startWindowManager(QString* error);
+    bool startWindowManager(bool stockOpenbox, QString* error);
     bool startTray(QString* error);
     bool startCompositor(QString* error);
     void keepFailureEvidence();
