@@ -75,6 +75,49 @@ protected:
     }
 };
 
+// Two windows that kelo itself put into the top and bottom halves (edge gap 8):
+// a Super drag of the top one's bottom edge moves the bottom one's top edge with
+// it, keeping the gap.
+TEST_F(KeloDragE2E, EdgeDragBetweenKeloPlacedHalvesMovesTheNeighbour) {
+    if (KeloApp::binaryPath().isEmpty())
+        GTEST_SKIP() << "kelo is not built";
+    TestClient* top = client("Top Notes", 200, 200, 600, 300);
+    TestClient* bottom = client("Bottom Sheet", 900, 500, 600, 300);
+    ASSERT_TRUE(top && bottom);
+    startKelo();
+    auto snap = [&](TestClient* c, const char* keys) {
+        ASSERT_TRUE(xdo({"windowactivate", "--sync", QString::number(c->window())}));
+        ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == c->window(); }));
+        ASSERT_TRUE(xdo({"key", keys}));
+    };
+    snap(top, "ctrl+alt+Up");
+    ASSERT_TRUE(waitUntil([&] { return top->frame() && top->frame()->y == 8; }, 5s))
+        << kelo->stderrText().toStdString();
+    snap(bottom, "ctrl+alt+Down");
+    ASSERT_TRUE(waitUntil([&] {
+        auto t = top->frame();
+        auto b = bottom->frame();
+        return t && b && b->x == t->x && b->y == t->y + t->height + 8;
+    })) << kelo->stderrText().toStdString();
+    const XRect t0 = *top->frame();
+    const XRect b0 = *bottom->frame();
+
+    // The bottom handle of the top window's frame, then down.
+    superDrag({t0.x + t0.width / 2, t0.y + t0.height - 2}, 10, 0, 6);
+    ASSERT_TRUE(logged("classified as resize")) << kelo->stderrText().toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        auto t = top->frame();
+        auto b = bottom->frame();
+        return t && b && t->height > t0.height + 20 && b->y == t->y + t->height + 8 &&
+               b->y + b->height == b0.y + b0.height;
+    })) << "top "
+        << t0.height << " -> " << (top->frame() ? top->frame()->height : -1) << ", bottom y "
+        << b0.y << " -> " << (bottom->frame() ? bottom->frame()->y : -1);
+    release();
+    EXPECT_EQ(bottom->frame()->x, b0.x);
+    EXPECT_EQ(bottom->frame()->width, b0.width);
+}
+
 // Both orders of Super and the press, on the test desktop's openbox and on one
 // with openbox's own default bindings.
 class KeloDragOrders : public KeloDragE2E, public ::testing::WithParamInterface<bool> {
@@ -101,8 +144,11 @@ protected:
         ASSERT_TRUE(logged("classified as move")) << kelo->stderrText().toStdString();
         ASSERT_TRUE(logged("move: ")) << kelo->stderrText().toStdString();
         release();
-        EXPECT_TRUE(
-            waitUntil([&] { return dragged->frame() == XRect{802, 0, 398, 1080}; }, 10s))
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return dragged->frame() == XRect{802, 0, 398, 1080};
+            },
+            10s))
             << kelo->stderrText().toStdString();
         EXPECT_EQ(alpha->frame(), (XRect{0, 0, 802, 1080}));
     }
@@ -150,8 +196,11 @@ TEST_F(KeloDragE2E, SuperDragSnapsIntoTheFreeSpace) {
     ASSERT_TRUE(logged("classified as move")) << kelo->stderrText().toStdString();
     ASSERT_TRUE(logged("move: ")) << kelo->stderrText().toStdString();
     release();
-    EXPECT_TRUE(
-        waitUntil([&] { return dragged->frame() == XRect{802, 0, 398, 1080}; }, 5s))
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return dragged->frame() == XRect{802, 0, 398, 1080};
+        },
+        5s))
         << kelo->stderrText().toStdString();
     EXPECT_EQ(alpha->frame(), (XRect{0, 0, 802, 1080}));
     EXPECT_TRUE(kelo->isRunning());
