@@ -3,6 +3,10 @@
 
 #include "DesktopTest.h"
 
+#include "windows/SnapEngine.h"
+
+#include <cmath>
+
 using namespace kelo::e2e;
 
 namespace {
@@ -117,6 +121,87 @@ TEST_F(KeloDragE2E, EdgeDragBetweenKeloPlacedHalvesMovesTheNeighbour) {
     EXPECT_EQ(bottom->frame()->x, b0.x);
     EXPECT_EQ(bottom->frame()->width, b0.width);
 }
+
+// Where a drop must land by the picker's order rule, untouched by typing: beside
+// the window whose centre is nearest to the cursor at the release, on its side
+// nearest the cursor, in the free space there.
+XRect ruleTarget(QPoint cursor, const std::vector<XRect>& others, const kelo::Rect& visible) {
+    namespace SE = kelo::windows::SnapEngine;
+    std::vector<kelo::Rect> obstacles;
+    for (const auto& o : others)
+        obstacles.push_back({double(o.x), double(o.y), double(o.width), double(o.height)});
+    const kelo::Point c{double(cursor.x()), double(cursor.y())};
+    kelo::Point anchor = c;
+    double best = 0;
+    const kelo::Rect* nearest = nullptr;
+    for (const auto& r : obstacles) {
+        const double d = std::hypot(r.midX() - c.x, r.midY() - c.y);
+        if (!nearest || d < best) {
+            nearest = &r;
+            best = d;
+        }
+    }
+    if (nearest)
+        anchor = SE::probePoint(SE::nearestEdge(*nearest, c), *nearest, visible);
+    const kelo::Rect r = SE::availableRect(anchor, obstacles, visible);
+    return {int(std::lround(r.x)), int(std::lround(r.y)), int(std::lround(r.width)),
+            int(std::lround(r.height))};
+}
+
+struct DropCase {
+    const char* name;
+    QPoint press;
+    int steps, dx, dy;
+};
+
+class KeloDropTarget : public KeloDragE2E, public ::testing::WithParamInterface<DropCase> {};
+
+// Alpha along the left, Beta at the bottom right, the dragged window between
+// them: wherever it is dropped, it lands where the rule says for the cursor's
+// last position.
+TEST_P(KeloDropTarget, FollowsTheCursorsLastPosition) {
+    if (KeloApp::binaryPath().isEmpty())
+        GTEST_SKIP() << "kelo is not built";
+    const DropCase& c = GetParam();
+    TestClient* alpha = client("Alpha Notes", 0, 0, 800, 1055);
+    TestClient* beta = client("Beta Sheet", 1200, 600, 400, 300);
+    TestClient* dragged = client("Dragged", 1000, 100, 300, 200);
+    ASSERT_TRUE(alpha && beta && dragged);
+    ASSERT_TRUE(waitUntil([&] { return dragged->frame() == XRect{1000, 100, 302, 225}; }));
+    ASSERT_TRUE(waitUntil([&] { return alpha->frame() == XRect{0, 0, 802, 1080}; }));
+    if (c.press.x() < 802) {
+        // Start over Alpha.
+        ASSERT_TRUE(xdo({"windowmove", QString::number(dragged->window()), "300", "400"}));
+        ASSERT_TRUE(waitUntil([&] { return dragged->frame() == XRect{300, 400, 302, 225}; }));
+    }
+    startKelo();
+    superDrag(c.press, c.steps, c.dx, c.dy);
+    ASSERT_TRUE(logged("move: ")) << kelo->stderrText().toStdString();
+    const auto at = desktop->probe().pointer();
+    ASSERT_TRUE(at);
+    const QPoint cursor(at->first, at->second);
+    const XRect expected =
+        ruleTarget(cursor, {*alpha->frame(), *beta->frame()}, kelo::Rect{0, 0, 1920, 1080});
+    release();
+    EXPECT_TRUE(waitUntil([&] { return dragged->frame() == expected; }, 5s))
+        << c.name << ": cursor " << cursor.x() << "," << cursor.y() << " expected " << expected.x
+        << "," << expected.y << " " << expected.width << "x" << expected.height << ", got "
+        << dragged->frame()->x << "," << dragged->frame()->y << " " << dragged->frame()->width
+        << "x" << dragged->frame()->height << "\n"
+        << kelo->stderrText().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drops, KeloDropTarget,
+    ::testing::Values(DropCase{"to the top left", {1100, 110}, 16, -50, -5},
+                      DropCase{"from over Alpha to the middle", {400, 410}, 16, 40, 10},
+                      DropCase{"against the top edge", {1100, 110}, 12, -10, -20},
+                      DropCase{"down beside Beta", {1100, 110}, 12, 2, 30}),
+    [](const ::testing::TestParamInfo<DropCase>& info) {
+        QString name = QString::fromLatin1(info.param.name);
+        name.remove(' ');
+        return name.toStdString();
+    });
 
 // Both orders of Super and the press, on the test desktop's openbox and on one
 // with openbox's own default bindings.
