@@ -53,6 +53,7 @@ void WindowDragController::moveTick(Point cursor) {
     const auto screen = screenUnderCursor(cursor, platform_.screens());
     if (!screen)
         return;
+    session_->tickCursor = cursor;
 
     const auto others = obstacles();
     std::vector<DragTargetPickerState::Candidate> candidates;
@@ -82,8 +83,12 @@ void WindowDragController::moveTick(Point cursor) {
         return;
     }
     if (session_->lastAvailableRect &&
-        rectsApproximatelyEqual(*session_->lastAvailableRect, free, kUnchangedTarget))
+        rectsApproximatelyEqual(*session_->lastAvailableRect, free, kUnchangedTarget)) {
+        // The same room, reached beside another window: outline that one.
+        if (target.highlight != session_->shownHighlight)
+            showTarget(*session_->lastAvailableRect, target.highlight, screen->screen);
         return;
+    }
 
     qCDebug(lcDrag, "move: %ld obstacles %s, anchor=%s → rect=%s (screen bounds=%s)",
             static_cast<long>(rects.size()), qPrintable(describe(rects)),
@@ -97,6 +102,7 @@ void WindowDragController::moveTick(Point cursor) {
 
 void WindowDragController::showTarget(const Rect& target, const std::optional<Rect>& highlight,
                                       const platform::ScreenInfo& screen) {
+    session_->shownHighlight = highlight;
     std::optional<Rect> outline;
     if (highlight)
         outline = flippedRect(*highlight, platform_.screens());

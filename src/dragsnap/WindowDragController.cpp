@@ -301,8 +301,16 @@ void WindowDragController::handleDrag(Point point, bool commandDown) {
         return;
     }
     const auto live = readLiveFrame();
-    if (!live || *live == session_->lastLiveFrame)
+    if (!live)
         return;
+    if (*live == session_->lastLiveFrame) {
+        // The window can stand still while the pointer goes on (the window
+        // manager's edge resistance holds it): the target still follows the
+        // cursor.
+        if (session_->mode == DragMode::move && session_->tickCursor != point)
+            moveTick(point);
+        return;
+    }
     session_->lastLiveFrame = *live;
 
     if (!session_->mode) {
@@ -331,6 +339,11 @@ void WindowDragController::handleFlagsChanged(bool commandDown) {
 void WindowDragController::handleMouseUp(Point point) {
     qCDebug(lcDrag, "drag session ended: hadSession=%s mode=%s", session_ ? "true" : "false",
             session_ ? modeName(session_->mode) : "none");
+    // The release is the cursor's last position: a target chosen for an earlier
+    // one is brought up to date first.
+    if (session_ && commandHeld_ && session_->mode == DragMode::move && session_->tickCursor &&
+        *session_->tickCursor != point)
+        moveTick(point);
     endDragPreview();
     picker_.hide();
     if (session_ && commandHeld_ && session_->mode == DragMode::move &&

@@ -97,8 +97,9 @@ TEST_F(DragController, HandlersRunLaterInArrivalOrderWithDragsCoalesced) {
     p.windowSystem.moveBy(kDragged, {870, 100, 400, 300});
     p.clock.runPosted();
     // The first tick already reads the newest frame, so the last drag finds it
-    // unchanged: tick, then the key's retarget, then nothing.
-    EXPECT_EQ(p.windowSystem.listCalls, lists + 3);
+    // unchanged but the cursor moved on: tick, the key's retarget, and a tick
+    // from the newest cursor.
+    EXPECT_EQ(p.windowSystem.listCalls, lists + 4);
     EXPECT_EQ(controller->lastCursorPoint(), (Point{970, 110}));
 }
 
@@ -287,6 +288,27 @@ TEST_F(DragController, ThePickerStaysAboveThePreview) {
     key(WindowDragController::kKeyTab);
     ASSERT_TRUE(preview.isPersistent());
     EXPECT_GT(pickerSurface->stackPosition, previewSurface->stackPosition);
+}
+
+TEST_F(DragController, TheTargetFollowsTheCursorWhileTheWindowStandsStill) {
+    addWindow(2, 20, "Alpha", "Left", {0, 25, 720, 875});
+    addWindow(3, 30, "Beta", "Below", {900, 500, 400, 300});
+    addDragged();
+    mouseDown({1000, 110});
+    drag({1000, 400}, {800, 390, 400, 300});
+    EXPECT_EQ(picker.state().selectedCandidate()->windowID, 3u); // Beta is nearest
+    // The window manager holds the window at an edge while the pointer goes on
+    // to where Alpha is nearest.
+    monitor().playMouse(platform::MouseEventType::LeftDragged, {760, 300}, super());
+    p.clock.runPosted();
+    EXPECT_EQ(picker.state().selectedCandidate()->windowID, 2u);
+    EXPECT_EQ(*session()->lastAvailableRect, (Rect{720, 25, 720, 475}));
+    EXPECT_EQ(preview.state().highlight(), up({0, 25, 720, 875}));
+
+    // Released further on, with no drag event there: the release point decides.
+    mouseUp({1100, 880});
+    ASSERT_TRUE(controller->activeAnimator());
+    EXPECT_EQ(controller->activeAnimator()->endFrame(), (Rect{720, 800, 720, 100}));
 }
 
 TEST_F(DragController, WithNoOtherWindowTheTargetIsTheVisibleFrame) {
