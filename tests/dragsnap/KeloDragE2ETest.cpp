@@ -203,6 +203,49 @@ INSTANTIATE_TEST_SUITE_P(
         return name.toStdString();
     });
 
+// openbox holds a window at the screen's edge while the pointer goes on (edge
+// resistance): the drop still follows the cursor. Above P and Q lie two rooms
+// that the wall R parts; the pointer crosses from Q's side to P's (centres at x
+// 90 and 310) while the window stands at x 0.
+TEST_F(KeloDragE2E, DropFollowsTheCursorWhileTheWindowIsHeldAtTheEdge) {
+    if (KeloApp::binaryPath().isEmpty())
+        GTEST_SKIP() << "kelo is not built";
+    TestClient* p = client("P Notes", 0, 600, 178, 275);
+    TestClient* q = client("Q Sheet", 220, 600, 178, 275);
+    TestClient* r = client("R Wall", 140, 0, 118, 575);
+    TestClient* dragged = client("Dragged", 400, 100, 300, 200);
+    ASSERT_TRUE(p && q && r && dragged);
+    ASSERT_TRUE(waitUntil([&] { return dragged->frame() == XRect{400, 100, 302, 225}; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return p->frame() == XRect{0, 600, 180, 300} && q->frame() == XRect{220, 600, 180, 300} &&
+               r->frame() == XRect{140, 0, 120, 600};
+    }));
+    startKelo();
+    // The title bar 210 px right of the frame's left edge; left until the frame
+    // meets the screen's edge, then 12 px on.
+    superDrag({610, 110}, 3, -4, 0);
+    for (int i = 0; i < 200 && dragged->frame() && dragged->frame()->x > 0; ++i)
+        ASSERT_TRUE(xdo({"mousemove_relative", "--", "-4", "0"}));
+    ASSERT_EQ(dragged->frame()->x, 0);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(xdo({"mousemove_relative", "--", "-4", "0"}));
+    const auto at = desktop->probe().pointer();
+    ASSERT_TRUE(at);
+    const QPoint cursor(at->first, at->second);
+    ASSERT_LT(cursor.x(), 200) << "the pointer is nearer P's centre than Q's";
+    pumpFor(300ms);
+    ASSERT_EQ(dragged->frame()->x, 0) << "the window is still held at the edge";
+    const XRect expected =
+        ruleTarget(cursor, {*p->frame(), *q->frame(), *r->frame()}, kelo::Rect{0, 0, 1920, 1080});
+    ASSERT_EQ(expected, (XRect{0, 0, 140, 600}));
+    release();
+    EXPECT_TRUE(waitUntil([&] { return dragged->frame() == expected; }, 5s))
+        << "cursor " << cursor.x() << "," << cursor.y() << ", got " << dragged->frame()->x << ","
+        << dragged->frame()->y << " " << dragged->frame()->width << "x" << dragged->frame()->height
+        << "\n"
+        << kelo->stderrText().toStdString();
+}
+
 // Both orders of Super and the press, on the test desktop's openbox and on one
 // with openbox's own default bindings.
 class KeloDragOrders : public KeloDragE2E, public ::testing::WithParamInterface<bool> {
