@@ -334,6 +334,35 @@ TEST_F(KeloDragE2E, SuperDragSnapsIntoTheFreeSpace) {
     EXPECT_TRUE(kelo->isRunning());
 }
 
+// The "Align next to…" list is mapped after the persistent preview that covers
+// the screen; it must stay above it to be seen.
+TEST_F(KeloDragE2E, TheTargetListShowsAboveThePreview) {
+    if (KeloApp::binaryPath().isEmpty())
+        GTEST_SKIP() << "kelo is not built";
+    TestClient* alpha = client("Alpha Notes", 0, 0, 800, 1055);
+    TestClient* dragged = client("Dragged", 1000, 100, 300, 200);
+    ASSERT_TRUE(alpha && dragged);
+    startKelo();
+    superDrag({1100, 110}, 12, 2, 30);
+    ASSERT_TRUE(logged("move: ")) << kelo->stderrText().toStdString();
+    // xwininfo lists the root's children top first.
+    auto stackIndex = [&](const QByteArray& listing, const char* name) {
+        const QList<QByteArray> lines = listing.split('\n');
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines[i].contains(QByteArray("\"") + name + "\""))
+                return i;
+        return -1;
+    };
+    QByteArray listing;
+    EXPECT_TRUE(waitUntil([&] {
+        listing = desktop->run("xwininfo", {"-root", "-children"}).out;
+        const int preview = stackIndex(listing, "Kelo snap preview");
+        const int list = stackIndex(listing, "Kelo drag target list");
+        return list >= 0 && preview > list;
+    })) << listing.toStdString();
+    release();
+}
+
 // With drag snapping switched off in the settings file, the same drag only moves.
 TEST_F(KeloDragE2E, SwitchedOffInTheSettingsNothingSnaps) {
     if (KeloApp::binaryPath().isEmpty())
