@@ -5,6 +5,9 @@
 
 #include "windows/SnapEngine.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <cmath>
 
 using namespace kelo::e2e;
@@ -76,6 +79,32 @@ protected:
     void release() {
         ASSERT_TRUE(xdo({"mouseup", "1"}));
         ASSERT_TRUE(xdo({"keyup", "super"}));
+    }
+
+    // Alpha along the left (frame 0, 0, 802, 1080), Beta at (1200, 600, 402, 325),
+    // the dragged window (1000, 100, 302, 225) between them.
+    TestClient* dragged = nullptr;
+    TestClient* alpha = nullptr;
+    void threeWindows() {
+        alpha = client("Alpha Notes", 0, 0, 800, 1055);
+        TestClient* beta = client("Beta Sheet", 1200, 600, 400, 300);
+        dragged = client("Dragged", 1000, 100, 300, 200);
+        ASSERT_TRUE(alpha && beta && dragged);
+        ASSERT_TRUE(waitUntil([&] { return dragged->frame() == XRect{1000, 100, 302, 225}; }));
+        ASSERT_TRUE(waitUntil([&] { return beta->frame() == XRect{1200, 600, 402, 325}; }));
+        startKelo();
+    }
+    void expectSnappedBesideBeta() {
+        ASSERT_TRUE(logged("classified as move")) << kelo->stderrText().toStdString();
+        ASSERT_TRUE(logged("move: ")) << kelo->stderrText().toStdString();
+        release();
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return dragged->frame() == XRect{802, 0, 398, 1080};
+            },
+            10s))
+            << kelo->stderrText().toStdString();
+        EXPECT_EQ(alpha->frame(), (XRect{0, 0, 802, 1080}));
     }
 };
 
@@ -255,31 +284,6 @@ protected:
         o.stockOpenbox = GetParam();
         return o;
     }
-    // Alpha along the left (frame 0, 0, 802, 1080), Beta at (1200, 600, 402, 325),
-    // the dragged window (1000, 100, 302, 225) between them.
-    TestClient* dragged = nullptr;
-    TestClient* alpha = nullptr;
-    void threeWindows() {
-        alpha = client("Alpha Notes", 0, 0, 800, 1055);
-        TestClient* beta = client("Beta Sheet", 1200, 600, 400, 300);
-        dragged = client("Dragged", 1000, 100, 300, 200);
-        ASSERT_TRUE(alpha && beta && dragged);
-        ASSERT_TRUE(waitUntil([&] { return dragged->frame() == XRect{1000, 100, 302, 225}; }));
-        ASSERT_TRUE(waitUntil([&] { return beta->frame() == XRect{1200, 600, 402, 325}; }));
-        startKelo();
-    }
-    void expectSnappedBesideBeta() {
-        ASSERT_TRUE(logged("classified as move")) << kelo->stderrText().toStdString();
-        ASSERT_TRUE(logged("move: ")) << kelo->stderrText().toStdString();
-        release();
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                return dragged->frame() == XRect{802, 0, 398, 1080};
-            },
-            10s))
-            << kelo->stderrText().toStdString();
-        EXPECT_EQ(alpha->frame(), (XRect{0, 0, 802, 1080}));
-    }
 };
 
 TEST_P(KeloDragOrders, SuperFirstThenTheTitleBarDrag) {
@@ -298,6 +302,46 @@ TEST_P(KeloDragOrders, PressFirstThenSuper) {
     superDrag({1100, 110}, 12, 2, 30);
     expectSnappedBesideBeta();
     // The window manager was already moving it: kelo asked for nothing.
+    EXPECT_FALSE(kelo->stderrText().contains("asked the window manager to move it"));
+}
+
+// A window manager that moves windows itself on Super+drag: openbox with such a
+// binding added to the test configuration. kelo asks for nothing and the drag
+// snaps as usual.
+class KeloDragSuperMovingWM : public KeloDragE2E {
+protected:
+    DesktopOptions desktopOptions() const override {
+        QFile base(Desktop::openboxConfigFile());
+        if (!base.open(QIODevice::ReadOnly))
+            return {};
+        QByteArray rc = base.readAll();
+        rc.replace("<context name=\"Frame\">",
+                   "<context name=\"Frame\">\n"
+                   "    <mousebind button=\"W-Left\" action=\"Press\">"
+                   "<action name=\"Focus\"/><action name=\"Raise\"/></mousebind>\n"
+                   "    <mousebind button=\"W-Left\" action=\"Drag\">"
+                   "<action name=\"Move\"/></mousebind>");
+        QFile out(rcDir.filePath("openbox-rc-super-move.xml"));
+        if (!out.open(QIODevice::WriteOnly) || out.write(rc) != rc.size())
+            return {};
+        DesktopOptions o;
+        o.openboxConfig = out.fileName();
+        return o;
+    }
+    QTemporaryDir rcDir;
+};
+
+TEST_F(KeloDragSuperMovingWM, SuperFirstIsLeftToTheWindowManager) {
+    if (KeloApp::binaryPath().isEmpty())
+        GTEST_SKIP() << "kelo is not built";
+    threeWindows();
+    ASSERT_TRUE(xdo({"keydown", "super"}));
+    ASSERT_TRUE(xdo({"mousemove", "1100", "110"}));
+    ASSERT_TRUE(xdo({"mousedown", "1"}));
+    ASSERT_TRUE(logged("drag session started")) << kelo->stderrText().toStdString();
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE(xdo({"mousemove_relative", "--", "2", "30"}));
+    expectSnappedBesideBeta();
     EXPECT_FALSE(kelo->stderrText().contains("asked the window manager to move it"));
 }
 

@@ -27,15 +27,6 @@ QString testClientPath() {
 #endif
 }
 
-QString openboxConfigPath(bool stock) {
-#if defined(KELO_OPENBOX_RC) && defined(KELO_OPENBOX_STOCK_RC)
-    return stock ? QStringLiteral(KELO_OPENBOX_STOCK_RC) : QStringLiteral(KELO_OPENBOX_RC);
-#else
-    (void)stock;
-    return {};
-#endif
-}
-
 void setError(QString* error, const QString& text) {
     if (error)
         *error = text;
@@ -100,6 +91,15 @@ std::optional<QString> Desktop::missingPrerequisite() {
 
 Desktop::Desktop() : m_dir(QDir::tempPath() + QStringLiteral("/kelo-e2e-desktop-XXXXXX")) {}
 
+QString Desktop::openboxConfigFile(bool stock) {
+#if defined(KELO_OPENBOX_RC) && defined(KELO_OPENBOX_STOCK_RC)
+    return stock ? QStringLiteral(KELO_OPENBOX_STOCK_RC) : QStringLiteral(KELO_OPENBOX_RC);
+#else
+    (void)stock;
+    return {};
+#endif
+}
+
 std::unique_ptr<Desktop> Desktop::start(const DesktopOptions& options, QString* error) {
     if (auto missing = missingPrerequisite()) {
         setError(error, *missing);
@@ -123,7 +123,10 @@ std::unique_ptr<Desktop> Desktop::start(const DesktopOptions& options, QString* 
         setError(error, QStringLiteral("the server refused the monitor layout"));
         return nullptr;
     }
-    if (!d->startWindowManager(options.stockOpenbox, error))
+    if (!d->startWindowManager(options.openboxConfig.isEmpty()
+                                   ? openboxConfigFile(options.stockOpenbox)
+                                   : options.openboxConfig,
+                               error))
         return nullptr;
     if (options.tray && !d->startTray(error))
         return nullptr;
@@ -222,9 +225,8 @@ std::unique_ptr<Process> Desktop::spawn(const QString& name, const QString& prog
     return Process::start(spec);
 }
 
-bool Desktop::startWindowManager(bool stockOpenbox, QString* error) {
+bool Desktop::startWindowManager(const QString& rc, QString* error) {
     QStringList args;
-    QString rc = openboxConfigPath(stockOpenbox);
     if (!rc.isEmpty() && QFile::exists(rc)) {
         // openbox may rewrite its file; it gets a copy.
         QString copy = m_dir.path() + QStringLiteral("/openbox-rc.xml");

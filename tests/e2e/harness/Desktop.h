@@ -25,6 +25,8 @@ struct DesktopOptions {
     // openbox with its own default key and mouse bindings (openbox-rc-stock.xml) in
     // place of the test configuration.
     bool stockOpenbox = false;
+    // An openbox configuration file of the test's own, in place of both.
+    QString openboxConfig;
     // Monitors within the screen (RandR), the first one primary; empty: one monitor the
     // size of the screen. E.g. {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}} on a 3200x1080
     // screen.
@@ -39,6 +41,8 @@ struct DesktopOptions {
 // prints the window manager's and the server's logs first.
 class Desktop {
 public:
+    // The openbox configuration a desktop uses: the test one, or openbox's stock one.
+    static QString openboxConfigFile(bool stock = false);
     // What is missing for a desktop on this machine ("Xvfb is not installed"), or nothing.
     static std::optional<QString> missingPrerequisite();
     // Nothing when the desktop cannot be brought up; `error` then says why.
@@ -91,7 +95,7 @@ public:
 private:
     Desktop();
     bool startServer(const DesktopOptions& options, QString* error);
-    bool startWindowManager(bool stockOpenbox, QString* error);
+    bool startWindowManager(const QString& rc, QString* error);
     bool startTray(QString* error);
     bool startCompositor(QString* error);
     void keepFailureEvidence();
