@@ -89,6 +89,24 @@ TEST_F(Store, ReadsOnlyTheExactStoredForm) {
         {"combination not an object", R"(["snapLeftHalf",[0,true,false,false,false]])", false},
         {"not JSON", "snapLeftHalf=ctrl+a", false},
         {"truncated JSON", "[" + left, false},
+        {"no position code (-1)",
+         R"(["snapLeftHalf",{"keyCode":-1,"command":false,"option":true,"control":true,"shift":false}])",
+         false},
+        {"a code outside the named positions",
+         R"(["snapLeftHalf",{"keyCode":10,"command":false,"option":true,"control":true,"shift":false}])",
+         false},
+        {"below the X keycodes",
+         R"(["snapLeftHalf",{"keyCode":1007,"command":false,"option":true,"control":true,"shift":false}])",
+         false},
+        {"above the X keycodes",
+         R"(["snapLeftHalf",{"keyCode":1256,"command":false,"option":true,"control":true,"shift":false}])",
+         false},
+        {"the lowest X keycode",
+         R"(["snapLeftHalf",{"keyCode":1008,"command":false,"option":true,"control":true,"shift":false}])",
+         true},
+        {"the highest X keycode",
+         R"(["snapLeftHalf",{"keyCode":1255,"command":false,"option":true,"control":true,"shift":false}])",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,6 +156,18 @@ TEST_F(Store, StoredStringIsNotData) {
             R"(["snapLeftHalf",{"keyCode":0,"command":true,"option":false,"control":false,"shift":false}])"));
     ShortcutStore s(p.settings);
     EXPECT_EQ(s.map(), ShortcutStore::defaults());
+}
+
+TEST_F(Store, AStoredCodeOfNoKeyKeepsTheDefaults) {
+    // -1 is what the input monitor reports for a key without a position code: as a
+    // binding it would fire on every such key held with ⌃⌥.
+    store(
+        R"(["snapMaximize",{"keyCode":-1,"command":false,"option":true,"control":true,"shift":false},)"
+        R"("snapCenter",{"keyCode":1,"command":false,"option":true,"control":true,"shift":false}])");
+    ShortcutStore s(p.settings);
+    EXPECT_EQ(s.map(), ShortcutStore::defaults());
+    for (const Binding& b : s.activeBindings())
+        EXPECT_TRUE(KeyCombo::isBindableKeyCode(b.second.keyCode)) << b.second.keyCode;
 }
 
 TEST_F(Store, DuplicateActionTakesItsLaterCombination) {
