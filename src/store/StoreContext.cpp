@@ -91,37 +91,26 @@ void StoreContext::objectChanged(StoreObject* object) {
 }
 
 void StoreContext::write(StoreObject* object) {
-    if (!ensureTransaction()) {
+    if (!ensureTransaction() || !writeChange(object))
         writeFailed();
-        return;
-    }
-    switch (writeChange(object)) {
-    case WriteOutcome::Written:
-        break;
-    case WriteOutcome::Refused:
-        drop(object, refusal_);
-        break;
-    case WriteOutcome::Failed:
-        writeFailed();
-        break;
-    }
 }
 
-StoreContext::WriteOutcome StoreContext::writeChange(StoreObject* object) {
+bool StoreContext::writeChange(StoreObject* object) {
     const bool isNew = object->id_ == 0;
-    if (!execute(db_, "SAVEPOINT change"))
-        return WriteOutcome::Failed;
     refusal_.clear();
+    if (!execute(db_, "SAVEPOINT change")) {
+        failure_ = lastError(db_);
+        return false;
+    }
     if (writeRow(object)) {
         execute(db_, "RELEASE change");
-        return WriteOutcome::Written;
+        return true;
     }
     // Refused before any SQL, or by SQLite for this row's own values.
     const int code = sqlite3_errcode(db_) & 0xff;
     const bool refused = !refusal_.isEmpty() || code == SQLITE_CONSTRAINT ||
                          code == SQLITE_MISMATCH || code == SQLITE_TOOBIG || code == SQLITE_RANGE;
-    if (refusal_.isEmpty())
-        refusal_ = lastError(db_);
+    const QString reason = refusal_.isEmpty() ? lastError(db_) : refusal_;
     // A store-wide failure may have rolled back the whole transaction, and the
     // savepoint with it; then there is nothing to undo here.
     if (inTransaction()) {
@@ -131,7 +120,12 @@ StoreContext::WriteOutcome StoreContext::writeChange(StoreObject* object) {
     // The identifier of a rolled-back insert would be handed out again.
     if (isNew && object->id_ != 0)
         forgetId(object);
-    return refused ? WriteOutcome::Refused : WriteOutcome::Failed;
+    if (!refused) {
+        failure_ = reason;
+        return false;
+    }
+    drop(object, reason);
+    return true;
 }
 
 void StoreContext::drop(StoreObject* object, const QString& reason) {
@@ -168,7 +162,10 @@ void StoreContext::remove(StoreObject* object) {
         deletedObjects_.append(doomed);
         if (doomed->id_ != 0) {
             deletedRows_.append({table, doomed->id_});
-            ok = ok && deleteRow(table, doomed->id_);
+            if (ok && !deleteRow(table, doomed->id_)) {
+                failure_ = lastError(db_);
+                ok = false;
+            }
         }
     }
     if (!ok)
@@ -176,8 +173,10 @@ void StoreContext::remove(StoreObject* object) {
 }
 
 bool StoreContext::ensureTransaction() {
-    if (!inTransaction() && !execute(db_, "BEGIN IMMEDIATE"))
+    if (!inTransaction() && !execute(db_, "BEGIN IMMEDIATE")) {
+        failure_ = lastError(db_);
         return false;
+    }
     if (needsReplay_) {
         needsReplay_ = false;
         if (!replay()) {
@@ -201,25 +200,20 @@ bool StoreContext::replay() {
     for (StoreObject* o : objects)
         if (!qobject_cast<Workspace*>(o))
             ordered.append(o);
-    for (StoreObject* o : ordered) {
-        switch (writeChange(o)) {
-        case WriteOutcome::Written:
-            break;
-        case WriteOutcome::Refused:
-            drop(o, refusal_);
-            break;
-        case WriteOutcome::Failed:
+    for (StoreObject* o : ordered)
+        if (!writeChange(o))
+            return false;
+    for (const auto& [table, id] : deletedRows_) {
+        if (!deleteRow(table, id)) {
+            failure_ = lastError(db_);
             return false;
         }
     }
-    for (const auto& [table, id] : deletedRows_)
-        if (!deleteRow(table, id))
-            return false;
     return true;
 }
 
 void StoreContext::writeFailed() {
-    logOnce(QStringLiteral("a change could not be written: %1").arg(lastError(db_)));
+    logOnce(QStringLiteral("a change could not be written: %1").arg(failure_));
     needsReplay_ = true;
 }
 
@@ -227,7 +221,7 @@ bool StoreContext::save() {
     QString reason;
     if (hasChanges()) {
         if (!ensureTransaction()) {
-            reason = lastError(db_);
+            reason = failure_;
         } else if (execute(db_, "COMMIT")) {
             committed();
         } else {

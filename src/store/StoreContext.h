@@ -84,20 +84,18 @@ private:
     QList<WorkspaceWindow*> loadWindows(Workspace* workspace);
     void insertWindowOf(Workspace* workspace, WorkspaceWindow* window);
 
-    // How one object's write ended: written; refused by the store for this
-    // object alone (replaying it would fail the same way); or failed for the
-    // whole store (a full disk, a lost lock), worth trying again.
-    enum class WriteOutcome { Written, Refused, Failed };
-
     void adopt(StoreObject* object);
     bool ensureTransaction();
     bool inTransaction() const;
     bool replay();
     void committed();
-    // Writes the object's rows inside the open transaction as one unit: when any
-    // of them fails none is left behind.
+    // Writes the object's rows inside the open transaction, or queues a replay.
     void write(StoreObject* object);
-    WriteOutcome writeChange(StoreObject* object);
+    // Writes the object's rows as one unit: when any of them fails none is left
+    // behind. A change the store refuses for its own values is dropped (writing
+    // it again would fail the same way); false, with failure_ set, only when the
+    // store itself failed (a full disk, a lost lock) and the change is kept.
+    bool writeChange(StoreObject* object);
     void drop(StoreObject* object, const QString& reason);
     void writeFailed();
     void logOnce(const QString& message);
@@ -129,6 +127,8 @@ private:
     QStringList dropped_;
     // A row writer that refuses an object before any SQL says why here.
     QString refusal_;
+    // Why the last write of the whole store failed.
+    QString failure_;
     QHash<qint64, ClipboardItem*> items_;
     QHash<qint64, Workspace*> workspaces_;
     QHash<qint64, WorkspaceWindow*> windows_;

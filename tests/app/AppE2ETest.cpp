@@ -31,6 +31,16 @@ std::string show(const std::optional<XRect>& r) {
            "x" + std::to_string(r->height);
 }
 
+// Kelo's mapped managed window (the permission notice in these tests).
+std::optional<WindowId> mappedKeloClient(XProbe& probe) {
+    for (WindowId w : probe.clientList()) {
+        auto cls = probe.propertyBytes(w, "WM_CLASS");
+        if (cls && cls->startsWith("kelo") && probe.isMapped(w))
+            return w;
+    }
+    return std::nullopt;
+}
+
 // The INI text QSettings writes for a shortcutMap value (binary data).
 QString iniWithShortcutMap(const QByteArray& json) {
     QTemporaryDir dir;
@@ -189,16 +199,7 @@ TEST_F(AppE2E, WithoutPermissionTheNoticeShowsAndEscapeClosesIt) {
     ASSERT_TRUE(kelo);
     auto& probe = desktop->probe();
     std::optional<WindowId> notice;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            for (WindowId w : probe.clientList()) {
-                auto cls = probe.propertyBytes(w, "WM_CLASS");
-                if (cls && cls->startsWith("kelo") && probe.isMapped(w))
-                    notice = w;
-            }
-            return notice.has_value();
-        },
-        10s))
+    ASSERT_TRUE(waitUntil([&] { return (notice = mappedKeloClient(probe)).has_value(); }, 10s))
         << kelo->stderrText().toStdString();
     EXPECT_TRUE(kelo->stderrText().contains("cannot be watched"));
 
@@ -318,16 +319,7 @@ TEST_F(CompositedNoticeE2E, TheNoticeCardCastsItsShadow) {
     ASSERT_TRUE(kelo);
     auto& probe = desktop->probe();
     std::optional<WindowId> notice;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            for (WindowId w : probe.clientList()) {
-                auto cls = probe.propertyBytes(w, "WM_CLASS");
-                if (cls && cls->startsWith("kelo") && probe.isMapped(w))
-                    notice = w;
-            }
-            return notice.has_value();
-        },
-        10s))
+    ASSERT_TRUE(waitUntil([&] { return (notice = mappedKeloClient(probe)).has_value(); }, 10s))
         << kelo->stderrText().toStdString();
     auto rect = probe.clientRect(*notice);
     ASSERT_TRUE(rect);

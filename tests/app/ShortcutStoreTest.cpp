@@ -13,6 +13,12 @@ using kelo::test::FakePlatform;
 
 namespace {
 
+// A stored map that puts ⌃⌥ and the key `code` on snapLeftHalf.
+QByteArray leftHalfOn(int code) {
+    return R"(["snapLeftHalf",{"keyCode":)" + QByteArray::number(code) +
+           R"(,"command":false,"option":true,"control":true,"shift":false}])";
+}
+
 struct Store : ::testing::Test {
     FakePlatform p;
     void store(const QByteArray& data) { p.settingsStore.values.insert("shortcutMap", data); }
@@ -89,24 +95,12 @@ TEST_F(Store, ReadsOnlyTheExactStoredForm) {
         {"combination not an object", R"(["snapLeftHalf",[0,true,false,false,false]])", false},
         {"not JSON", "snapLeftHalf=ctrl+a", false},
         {"truncated JSON", "[" + left, false},
-        {"no position code (-1)",
-         R"(["snapLeftHalf",{"keyCode":-1,"command":false,"option":true,"control":true,"shift":false}])",
-         false},
-        {"a code outside the named positions",
-         R"(["snapLeftHalf",{"keyCode":10,"command":false,"option":true,"control":true,"shift":false}])",
-         false},
-        {"below the X keycodes",
-         R"(["snapLeftHalf",{"keyCode":1007,"command":false,"option":true,"control":true,"shift":false}])",
-         false},
-        {"above the X keycodes",
-         R"(["snapLeftHalf",{"keyCode":1256,"command":false,"option":true,"control":true,"shift":false}])",
-         false},
-        {"the lowest X keycode",
-         R"(["snapLeftHalf",{"keyCode":1008,"command":false,"option":true,"control":true,"shift":false}])",
-         true},
-        {"the highest X keycode",
-         R"(["snapLeftHalf",{"keyCode":1255,"command":false,"option":true,"control":true,"shift":false}])",
-         true},
+        {"no position code (-1)", leftHalfOn(-1), false},
+        {"a code outside the named positions", leftHalfOn(10), false},
+        {"below the X keycodes", leftHalfOn(1007), false},
+        {"above the X keycodes", leftHalfOn(1256), false},
+        {"the lowest X keycode", leftHalfOn(1008), true},
+        {"the highest X keycode", leftHalfOn(1255), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
