@@ -275,7 +275,9 @@ void WindowDragController::handleMouseDown(Point point, bool superHeld) {
             "drag session started: pid=%d windowID=%u (correlated against %ld windows for that "
             "pid) frame=%s",
             s.pid, matched.value_or(0), ofProcess, qPrintable(describe(s.originalFrame)));
-    if (superHeld)
+    // Only for a move that can snap: with drag snapping off, the press is left
+    // as the window manager took it.
+    if (superHeld && dragSnapEnabled())
         armMoveStart(s.window, point, s.originalFrame);
 }
 

@@ -19,6 +19,12 @@ protected:
     std::vector<std::unique_ptr<TestClient>> clients;
     std::unique_ptr<KeloApp> kelo;
 
+    void SetUp() override {
+        if (KeloApp::binaryPath().isEmpty())
+            GTEST_SKIP() << "kelo is not built";
+        DesktopTest::SetUp();
+    }
+
     TestClient* client(const QString& title, int x, int y, int w, int h) {
         ClientOptions o;
         o.title = title;
@@ -85,14 +91,15 @@ protected:
     // the dragged window (1000, 100, 302, 225) between them.
     TestClient* dragged = nullptr;
     TestClient* alpha = nullptr;
+    TestClient* beta = nullptr;
     void threeWindows() {
         alpha = client("Alpha Notes", 0, 0, 800, 1055);
-        TestClient* beta = client("Beta Sheet", 1200, 600, 400, 300);
+        beta = client("Beta Sheet", 1200, 600, 400, 300);
         dragged = client("Dragged", 1000, 100, 300, 200);
         ASSERT_TRUE(alpha && beta && dragged);
         ASSERT_TRUE(waitUntil([&] { return dragged->frame() == XRect{1000, 100, 302, 225}; }));
         ASSERT_TRUE(waitUntil([&] { return beta->frame() == XRect{1200, 600, 402, 325}; }));
-        startKelo();
+        ASSERT_TRUE(waitUntil([&] { return alpha->frame() == XRect{0, 0, 802, 1080}; }));
     }
     void expectSnappedBesideBeta() {
         ASSERT_TRUE(logged("classified as move")) << kelo->stderrText().toStdString();
@@ -112,8 +119,6 @@ protected:
 // a Super drag of the top one's bottom edge moves the bottom one's top edge with
 // it, keeping the gap.
 TEST_F(KeloDragE2E, EdgeDragBetweenKeloPlacedHalvesMovesTheNeighbour) {
-    if (KeloApp::binaryPath().isEmpty())
-        GTEST_SKIP() << "kelo is not built";
     TestClient* top = client("Top Notes", 200, 200, 600, 300);
     TestClient* bottom = client("Bottom Sheet", 900, 500, 600, 300);
     ASSERT_TRUE(top && bottom);
@@ -189,15 +194,8 @@ class KeloDropTarget : public KeloDragE2E, public ::testing::WithParamInterface<
 // them: wherever it is dropped, it lands where the rule says for the cursor's
 // last position.
 TEST_P(KeloDropTarget, FollowsTheCursorsLastPosition) {
-    if (KeloApp::binaryPath().isEmpty())
-        GTEST_SKIP() << "kelo is not built";
     const DropCase& c = GetParam();
-    TestClient* alpha = client("Alpha Notes", 0, 0, 800, 1055);
-    TestClient* beta = client("Beta Sheet", 1200, 600, 400, 300);
-    TestClient* dragged = client("Dragged", 1000, 100, 300, 200);
-    ASSERT_TRUE(alpha && beta && dragged);
-    ASSERT_TRUE(waitUntil([&] { return dragged->frame() == XRect{1000, 100, 302, 225}; }));
-    ASSERT_TRUE(waitUntil([&] { return alpha->frame() == XRect{0, 0, 802, 1080}; }));
+    threeWindows();
     if (c.press.x() < 802) {
         // Start over Alpha.
         ASSERT_TRUE(xdo({"windowmove", QString::number(dragged->window()), "300", "400"}));
@@ -237,8 +235,6 @@ INSTANTIATE_TEST_SUITE_P(
 // that the wall R parts; the pointer crosses from Q's side to P's (centres at x
 // 90 and 310) while the window stands at x 0.
 TEST_F(KeloDragE2E, DropFollowsTheCursorWhileTheWindowIsHeldAtTheEdge) {
-    if (KeloApp::binaryPath().isEmpty())
-        GTEST_SKIP() << "kelo is not built";
     TestClient* p = client("P Notes", 0, 600, 178, 275);
     TestClient* q = client("Q Sheet", 220, 600, 178, 275);
     TestClient* r = client("R Wall", 140, 0, 118, 575);
@@ -287,18 +283,16 @@ protected:
 };
 
 TEST_P(KeloDragOrders, SuperFirstThenTheTitleBarDrag) {
-    if (KeloApp::binaryPath().isEmpty())
-        GTEST_SKIP() << "kelo is not built";
     threeWindows();
+    startKelo();
     superFirstDrag({1100, 110}, 12, 2, 30);
     expectSnappedBesideBeta();
     EXPECT_EQ(kelo->stderrText().count("asked the window manager to move it"), 1);
 }
 
 TEST_P(KeloDragOrders, PressFirstThenSuper) {
-    if (KeloApp::binaryPath().isEmpty())
-        GTEST_SKIP() << "kelo is not built";
     threeWindows();
+    startKelo();
     superDrag({1100, 110}, 12, 2, 30);
     expectSnappedBesideBeta();
     // The window manager was already moving it: kelo asked for nothing.
@@ -332,9 +326,8 @@ protected:
 };
 
 TEST_F(KeloDragSuperMovingWM, SuperFirstIsLeftToTheWindowManager) {
-    if (KeloApp::binaryPath().isEmpty())
-        GTEST_SKIP() << "kelo is not built";
     threeWindows();
+    startKelo();
     ASSERT_TRUE(xdo({"keydown", "super"}));
     ASSERT_TRUE(xdo({"mousemove", "1100", "110"}));
     ASSERT_TRUE(xdo({"mousedown", "1"}));
@@ -355,37 +348,17 @@ INSTANTIATE_TEST_SUITE_P(Openbox, KeloDragOrders, ::testing::Values(false, true)
 // Alpha along the left (frame 0, 0, 802, 1080), Beta at (1200, 600, 402, 325):
 // the window dropped between them fills the room left of Beta.
 TEST_F(KeloDragE2E, SuperDragSnapsIntoTheFreeSpace) {
-    if (KeloApp::binaryPath().isEmpty())
-        GTEST_SKIP() << "kelo is not built";
-    TestClient* alpha = client("Alpha Notes", 0, 0, 800, 1055);
-    TestClient* beta = client("Beta Sheet", 1200, 600, 400, 300);
-    TestClient* dragged = client("Dragged", 1000, 100, 300, 200);
-    ASSERT_TRUE(alpha && beta && dragged);
-    ASSERT_TRUE(waitUntil([&] { return dragged->frame() == XRect{1000, 100, 302, 225}; }));
+    threeWindows();
     startKelo();
-
     superDrag({1100, 110}, 12, 2, 30);
-    ASSERT_TRUE(logged("classified as move")) << kelo->stderrText().toStdString();
-    ASSERT_TRUE(logged("move: ")) << kelo->stderrText().toStdString();
-    release();
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            return dragged->frame() == XRect{802, 0, 398, 1080};
-        },
-        5s))
-        << kelo->stderrText().toStdString();
-    EXPECT_EQ(alpha->frame(), (XRect{0, 0, 802, 1080}));
+    expectSnappedBesideBeta();
     EXPECT_TRUE(kelo->isRunning());
 }
 
 // The "Align next to…" list is mapped after the persistent preview that covers
 // the screen; it must stay above it to be seen.
 TEST_F(KeloDragE2E, TheTargetListShowsAboveThePreview) {
-    if (KeloApp::binaryPath().isEmpty())
-        GTEST_SKIP() << "kelo is not built";
-    TestClient* alpha = client("Alpha Notes", 0, 0, 800, 1055);
-    TestClient* dragged = client("Dragged", 1000, 100, 300, 200);
-    ASSERT_TRUE(alpha && dragged);
+    threeWindows();
     startKelo();
     superDrag({1100, 110}, 12, 2, 30);
     ASSERT_TRUE(logged("move: ")) << kelo->stderrText().toStdString();
@@ -409,8 +382,6 @@ TEST_F(KeloDragE2E, TheTargetListShowsAboveThePreview) {
 
 // With drag snapping switched off in the settings file, the same drag only moves.
 TEST_F(KeloDragE2E, SwitchedOffInTheSettingsNothingSnaps) {
-    if (KeloApp::binaryPath().isEmpty())
-        GTEST_SKIP() << "kelo is not built";
     TestClient* alpha = client("Alpha Notes", 0, 0, 800, 1055);
     TestClient* dragged = client("Dragged", 1000, 100, 300, 200);
     ASSERT_TRUE(alpha && dragged);

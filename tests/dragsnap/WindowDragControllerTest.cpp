@@ -731,12 +731,14 @@ struct MoveStartCase {
     Point press;
     bool superAtPress;
     bool releaseEarly;
+    bool snapOff = false;
 };
 
 class NoMoveStart : public SuperFirst, public ::testing::WithParamInterface<MoveStartCase> {};
 
 TEST_P(NoMoveStart, AsksForNothing) {
     const auto& c = GetParam();
+    p.settings.setValue("dragSnapEnabled", !c.snapOff);
     mouseDown(c.press, c.superAtPress);
     pointer({c.press.x + 20, c.press.y + 20});
     if (c.releaseEarly)
@@ -748,7 +750,9 @@ TEST_P(NoMoveStart, AsksForNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, NoMoveStart,
                          ::testing::Values(MoveStartCase{"plain press", {900, 110}, false, false},
                                            MoveStartCase{"in the client", {900, 120}, true, false},
-                                           MoveStartCase{"released", {900, 110}, true, true}));
+                                           MoveStartCase{"released", {900, 110}, true, true},
+                                           MoveStartCase{
+                                               "snapping off", {900, 110}, true, false, true}));
 
 // MARK: log
 
