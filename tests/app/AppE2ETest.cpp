@@ -277,3 +277,52 @@ TEST_F(TrayE2E, TrayIconOpensThePopoverUnderItAndAClickOutsideClosesIt) {
     ASSERT_TRUE(desktop->xdotool({"mousemove", "1908", "12", "click", "1"}));
     EXPECT_TRUE(waitUntil([&] { return popoverOn(*desktop).has_value(); }));
 }
+
+namespace {
+// openbox as a new user has it: Ctrl+Alt+arrows switch desktops, Alt+Space opens the
+// window menu.
+class StockOpenboxE2E : public AppE2E {
+protected:
+    DesktopOptions desktopOptions() const override {
+        DesktopOptions o;
+        o.stockKeyBindings = true;
+        return o;
+    }
+    std::optional<std::uint32_t> currentDesktop() {
+        auto v = desktop->probe().property32(desktop->probe().root(), "_NET_CURRENT_DESKTOP");
+        if (!v || v->empty())
+            return std::nullopt;
+        return v->front();
+    }
+};
+} // namespace
+
+TEST_F(StockOpenboxE2E, TheWindowManagersKeysStayItsAndTheLogNamesIt) {
+    startKelo();
+    const QString log = kelo->stderrText();
+    EXPECT_EQ(log.count("taken by the window manager (Openbox)"), 1) << log.toStdString();
+    for (const char* combo :
+         {"Ctrl+Alt+Left (Left Half)", "Ctrl+Alt+Right (Right Half)", "Ctrl+Alt+Up (Top Half)",
+          "Ctrl+Alt+Down (Bottom Half)", "Alt+Space (Open app switcher)"})
+        EXPECT_TRUE(log.contains(combo)) << combo << "\n" << log.toStdString();
+    EXPECT_FALSE(log.contains("Ctrl+Alt+Return")) << log.toStdString();
+
+    auto before = front->frame();
+    auto backBefore = back->frame();
+    ASSERT_EQ(currentDesktop(), 0u);
+    ASSERT_TRUE(key("ctrl+alt+Right"));
+    EXPECT_TRUE(waitUntil([&] { return currentDesktop() == 1u; })) << "openbox did not switch";
+    ASSERT_TRUE(key("ctrl+alt+Left"));
+    EXPECT_TRUE(waitUntil([&] { return currentDesktop() == 0u; })) << "openbox did not switch back";
+    pumpFor(300ms);
+    EXPECT_EQ(front->frame(), before) << show(front->frame());
+    EXPECT_EQ(back->frame(), backBefore) << show(back->frame()); // no partner placed either
+    EXPECT_TRUE(kelo->stderrText().contains("\"snapLeftHalf\" is another program's"));
+}
+
+TEST_F(StockOpenboxE2E, AKeyNobodyHoldsStillWorks) {
+    startKelo();
+    ASSERT_TRUE(key("ctrl+alt+Return"));
+    EXPECT_TRUE(waitUntil([&] { return near(front->frame(), 8, 8, kWorkW, kWorkH); }))
+        << show(front->frame());
+}
