@@ -3,11 +3,15 @@
 
 #include "DesktopTest.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <cmath>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kelo::e2e;
 
@@ -165,6 +169,76 @@ TEST_F(AppE2E, ASecondInstanceSaysSoAndExits) {
     EXPECT_TRUE(other->stderrText().contains("already running"))
         << other->stderrText().toStdString();
     EXPECT_TRUE(kelo->isRunning());
+}
+
+TEST_F(AppE2E, OneKeloPerDisplayWhateverItsRuntimeFolder) {
+    startKelo();
+    // Another user session's environment on the same display: its own runtime folder.
+    auto other = desktop->startKelo({});
+    ASSERT_TRUE(other);
+    ASSERT_NE(other->runtimeDir(), kelo->runtimeDir());
+    ASSERT_TRUE(waitUntil([&] { return !other->isRunning(); }, 10s));
+    EXPECT_NE(other->exitCode(), 0);
+    EXPECT_TRUE(
+        other->stderrText().contains(QStringLiteral("already running on display %1 (process %2)")
+                                         .arg(desktop->display())
+                                         .arg(kelo->pid())))
+        << other->stderrText().toStdString();
+    EXPECT_TRUE(kelo->isRunning());
+}
+
+namespace {
+// A temporary folder as another local user could have prepared it before Kelo's
+// first start: Kelo's old per-user folder name under it.
+struct PlantedTmp {
+    QTemporaryDir root;
+    QString tmp() const { return root.path() + "/tmp"; }
+    QString keloDir() const { return tmp() + QStringLiteral("/kelo-%1").arg(::getuid()); }
+};
+
+std::map<QString, QString> withoutRuntimeFolder(const PlantedTmp& planted) {
+    return {{"TMPDIR", planted.tmp()}, {"XDG_RUNTIME_DIR", ""}};
+}
+} // namespace
+
+TEST_F(AppE2E, APlantedSymlinkIsNeverWrittenThrough) {
+    PlantedTmp planted;
+    ASSERT_TRUE(QDir().mkpath(planted.keloDir()));
+    const QString victim = planted.root.path() + "/victim";
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("precious\n");
+    }
+    const QString lockName = QStringLiteral("/kelo-%1.lock").arg(desktop->display());
+    ASSERT_TRUE(QFile::link(victim, planted.keloDir() + lockName));
+    ASSERT_TRUE(QFile::link(victim, planted.tmp() + lockName));
+
+    KeloOptions options;
+    options.env = withoutRuntimeFolder(planted);
+    startKelo(options);
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("precious\n"));
+    // And the display is still claimed: a second start refuses.
+    auto second = desktop->startKelo(options);
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(waitUntil([&] { return !second->isRunning(); }, 10s));
+    EXPECT_TRUE(second->stderrText().contains("already running"));
+}
+
+TEST_F(AppE2E, AFolderAnotherUserOwnsNeitherBlocksNorReceivesAnything) {
+    PlantedTmp planted;
+    ASSERT_TRUE(QDir().mkpath(planted.keloDir()));
+    const QByteArray dir = QFile::encodeName(planted.keloDir());
+    ASSERT_EQ(::chown(dir.constData(), 12345, 12345), 0) << "the tests run as root";
+    ASSERT_EQ(::chmod(dir.constData(), 0777), 0);
+
+    KeloOptions options;
+    options.env = withoutRuntimeFolder(planted);
+    startKelo(options);
+    EXPECT_TRUE(kelo->isRunning());
+    EXPECT_TRUE(QDir(planted.keloDir()).isEmpty());
 }
 
 TEST_F(AppE2E, KilledKeloNeverBlocksTheNextStartAndSigtermQuitsCleanly) {
