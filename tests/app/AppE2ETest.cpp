@@ -400,3 +400,92 @@ TEST_F(StockOpenboxE2E, AKeyNobodyHoldsStillWorks) {
     EXPECT_TRUE(waitUntil([&] { return near(front->frame(), 8, 8, kWorkW, kWorkH); }))
         << show(front->frame());
 }
+
+namespace {
+// A desktop whose tray host starts only when the test says so, as at a login where
+// the panel comes up after Kelo.
+class LateTrayE2E : public AppE2E {
+protected:
+    // Kelo's icon docked in trayer's panel (24 px at the top): a small visible window
+    // of Kelo's inside it.
+    std::optional<XRect> trayIcon() {
+        auto r = desktop->run("xdotool", {"search", "--onlyvisible", "--classname", "kelo"});
+        std::optional<XRect> found;
+        for (const QByteArray& line : r.out.split('\n')) {
+            bool ok = false;
+            WindowId w = line.trimmed().toUInt(&ok);
+            if (!ok)
+                continue;
+            auto rect = desktop->probe().clientRect(w);
+            if (rect && rect->y >= 0 && rect->y + rect->height <= 24 && rect->width <= 32 &&
+                rect->height <= 32 && rect->width > 0)
+                found = rect;
+        }
+        return found;
+    }
+    int trayIconCount() {
+        auto r = desktop->run("xdotool", {"search", "--onlyvisible", "--classname", "kelo"});
+        int n = 0;
+        for (const QByteArray& line : r.out.split('\n')) {
+            bool ok = false;
+            WindowId w = line.trimmed().toUInt(&ok);
+            auto rect = ok ? desktop->probe().clientRect(w) : std::nullopt;
+            n += rect && rect->y + rect->height <= 24 && rect->width <= 32 ? 1 : 0;
+        }
+        return n;
+    }
+    // How many of the icon's pixels stand out from the panel around it.
+    int contrastingPixels(const XRect& icon, const QString& saveAs) {
+        QImage shot = desktop->screenshot();
+        QImage crop = shot.copy(icon.x - 8, 0, icon.width + 16, 24);
+        QDir().mkpath(Desktop::artifactsDir());
+        crop.save(Desktop::artifactsDir() + "/" + saveAs); // for a look at it
+        QColor panel = shot.pixelColor(icon.x - 4, icon.y + icon.height / 2);
+        int n = 0;
+        for (int y = icon.y; y < icon.y + icon.height; ++y)
+            for (int x = icon.x; x < icon.x + icon.width; ++x)
+                n += std::abs(qGray(shot.pixel(x, y)) - qGray(panel.rgb())) > 90 ? 1 : 0;
+        return n;
+    }
+    bool clickOpensThePopover(const XRect& icon) {
+        int x = icon.x + icon.width / 2, y = icon.y + icon.height / 2;
+        return desktop->xdotool(
+                   {"mousemove", QString::number(x), QString::number(y), "click", "1"}) &&
+               waitUntil([&] { return popoverOn(*desktop).has_value(); });
+    }
+};
+} // namespace
+
+TEST_F(LateTrayE2E, ATrayThatStartsAfterKeloGetsTheIconAndItsClickOpensThePopover) {
+    startKelo();
+    EXPECT_TRUE(kelo->stderrText().contains("no system tray"));
+    pumpFor(3s); // the panel is late; nothing of Kelo's shows meanwhile
+    EXPECT_FALSE(trayIcon());
+
+    QString error;
+    ASSERT_TRUE(desktop->startTray({}, &error)) << error.toStdString();
+    std::optional<XRect> icon;
+    ASSERT_TRUE(waitUntil([&] { return (icon = trayIcon()).has_value(); }, 10s))
+        << kelo->stderrText().toStdString();
+    EXPECT_GE(contrastingPixels(*icon, "tray-icon-light-panel.png"), 20);
+    EXPECT_TRUE(clickOpensThePopover(*icon)) << kelo->stderrText().toStdString();
+}
+
+TEST_F(LateTrayE2E, TheIconComesBackWhenTheTrayRestartsAndShowsOnADarkPanel) {
+    QString error;
+    ASSERT_TRUE(desktop->startTray({}, &error)) << error.toStdString();
+    startKelo();
+    ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 10s));
+
+    ASSERT_TRUE(desktop->stopTray());
+    TrayOptions dark;
+    dark.dark = true;
+    ASSERT_TRUE(desktop->startTray(dark, &error)) << error.toStdString();
+    std::optional<XRect> icon;
+    ASSERT_TRUE(waitUntil([&] { return (icon = trayIcon()).has_value(); }, 10s))
+        << kelo->stderrText().toStdString();
+    pumpFor(500ms); // a second docking of the same icon would show by now
+    EXPECT_EQ(trayIconCount(), 1);
+    EXPECT_GE(contrastingPixels(*icon, "tray-icon-dark-panel.png"), 20);
+    EXPECT_TRUE(clickOpensThePopover(*icon)) << kelo->stderrText().toStdString();
+}
