@@ -489,3 +489,16 @@ TEST_F(LateTrayE2E, TheIconComesBackWhenTheTrayRestartsAndShowsOnADarkPanel) {
     EXPECT_GE(contrastingPixels(*icon, "tray-icon-dark-panel.png"), 20);
     EXPECT_TRUE(clickOpensThePopover(*icon)) << kelo->stderrText().toStdString();
 }
+
+TEST_F(StockOpenboxE2E, TheReadmesRebindingGivesTheHalvesFreeKeys) {
+    KeloOptions options;
+    // The README's lines, as a user would paste them.
+    options.configIni = R"ini([General]
+shortcutMap="@ByteArray([\"snapLeftHalf\",{\"keyCode\":123,\"command\":true,\"option\":true,\"control\":false,\"shift\":false},\"snapRightHalf\",{\"keyCode\":124,\"command\":true,\"option\":true,\"control\":false,\"shift\":false}])"
+)ini";
+    startKelo(options);
+    EXPECT_FALSE(kelo->stderrText().contains("(Left Half)")) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(key("super+alt+Left"));
+    EXPECT_TRUE(waitUntil([&] { return near(front->frame(), 8, 8, 948, kWorkH); }))
+        << show(front->frame());
+}
