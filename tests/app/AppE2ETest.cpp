@@ -407,33 +407,24 @@ namespace {
 // the panel comes up after Kelo.
 class LateTrayE2E : public AppE2E {
 protected:
-    // Kelo's icon docked in trayer's panel (24 px at the top): a small visible window
-    // of Kelo's inside it.
-    std::optional<XRect> trayIcon() {
+    // Kelo's icons docked in trayer's panel (24 px at the top): small visible windows of
+    // Kelo's inside it.
+    std::vector<XRect> trayIcons() {
         auto r = desktop->run("xdotool", {"search", "--onlyvisible", "--classname", "kelo"});
-        std::optional<XRect> found;
-        for (const QByteArray& line : r.out.split('\n')) {
-            bool ok = false;
-            WindowId w = line.trimmed().toUInt(&ok);
-            if (!ok)
-                continue;
-            auto rect = desktop->probe().clientRect(w);
-            if (rect && rect->y >= 0 && rect->y + rect->height <= 24 && rect->width <= 32 &&
-                rect->height <= 32 && rect->width > 0)
-                found = rect;
-        }
-        return found;
-    }
-    int trayIconCount() {
-        auto r = desktop->run("xdotool", {"search", "--onlyvisible", "--classname", "kelo"});
-        int n = 0;
+        std::vector<XRect> found;
         for (const QByteArray& line : r.out.split('\n')) {
             bool ok = false;
             WindowId w = line.trimmed().toUInt(&ok);
             auto rect = ok ? desktop->probe().clientRect(w) : std::nullopt;
-            n += rect && rect->y + rect->height <= 24 && rect->width <= 32 ? 1 : 0;
+            if (rect && rect->y >= 0 && rect->y + rect->height <= 24 && rect->width > 0 &&
+                rect->width <= 32)
+                found.push_back(*rect);
         }
-        return n;
+        return found;
+    }
+    std::optional<XRect> trayIcon() {
+        auto all = trayIcons();
+        return all.empty() ? std::nullopt : std::optional<XRect>(all.front());
     }
     // How many of the icon's pixels stand out from the panel around it.
     int contrastingPixels(const XRect& icon, const QString& saveAs) {
@@ -486,7 +477,7 @@ TEST_F(LateTrayE2E, TheIconComesBackWhenTheTrayRestartsAndShowsOnADarkPanel) {
     ASSERT_TRUE(waitUntil([&] { return (icon = trayIcon()).has_value(); }, 10s))
         << kelo->stderrText().toStdString();
     pumpFor(500ms); // a second docking of the same icon would show by now
-    EXPECT_EQ(trayIconCount(), 1);
+    EXPECT_EQ(trayIcons().size(), 1u);
     EXPECT_GE(contrastingPixels(*icon, "tray-icon-dark-panel.png"), 20);
     EXPECT_TRUE(clickOpensThePopover(*icon)) << kelo->stderrText().toStdString();
 }
