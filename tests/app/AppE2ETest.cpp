@@ -432,7 +432,8 @@ protected:
         QImage crop = shot.copy(icon.x - 8, 0, icon.width + 16, 24);
         QDir().mkpath(Desktop::artifactsDir());
         crop.save(Desktop::artifactsDir() + "/" + saveAs); // for a look at it
-        QColor panel = shot.pixelColor(icon.x - 4, icon.y + icon.height / 2);
+        // The icon's corner is transparent: the panel shows there.
+        QColor panel = shot.pixelColor(icon.x + 1, icon.y + 1);
         int n = 0;
         for (int y = icon.y; y < icon.y + icon.height; ++y)
             for (int x = icon.x; x < icon.x + icon.width; ++x)
