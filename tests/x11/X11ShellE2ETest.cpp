@@ -152,6 +152,11 @@ TEST_F(X11DisplayClaimE2E, OneHolderPerDisplayAndTheClaimEndsWithItsHolder) {
     EXPECT_EQ(outcome, X11DisplayClaim::Outcome::HeldByAnother);
     EXPECT_EQ(holder, qint64(::getpid()));
 
+    // Another display is another claim.
+    auto other = Desktop::start();
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(X11DisplayClaim::claim(other->display().toLocal8Bit(), &outcome));
+
     first.reset();
     EXPECT_TRUE(waitUntil([&] { return !desktop->probe().hasSelectionOwner("_KELO_S0"); }));
     EXPECT_TRUE(X11DisplayClaim::claim(display, &outcome));
