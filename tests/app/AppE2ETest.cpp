@@ -567,3 +567,54 @@ TEST_F(CompositedNoticeE2E, TheNoticeCardCastsItsShadow) {
         << "the shadow falls downwards: " << below.name().toStdString() << " "
         << above.name().toStdString();
 }
+
+TEST_F(AppE2E, AWindowManagerThatTakesTheKeysLaterGetsThem) {
+    startKelo();
+    ASSERT_TRUE(key("ctrl+alt+Left"));
+    ASSERT_TRUE(waitUntil([&] { return near(front->frame(), 8, 8, 948, kWorkH); }))
+        << show(front->frame());
+
+    // xdotool's presses can announce a keymap change, which makes Kelo look again after
+    // a while: let that pass, so only the new window manager makes it look.
+    pumpFor(600ms); // twice the settling time Kelo waits after such a change
+
+    // Another openbox replaces the test one, with Ctrl+Alt+Left switching desktops.
+    QFile testRc(desktop->scratchDir() + "/openbox-rc.xml");
+    ASSERT_TRUE(testRc.open(QIODevice::ReadOnly));
+    QByteArray rc = testRc.readAll();
+    ASSERT_TRUE(rc.contains("<keyboard>\n</keyboard>"));
+    rc.replace("<keyboard>\n</keyboard>",
+               "<keyboard><keybind key=\"C-A-Left\"><action name=\"GoToDesktop\"><to>right</to>"
+               "</action></keybind></keyboard>");
+    const QString replacingRc = desktop->scratchDir() + "/openbox-rc-replacing.xml";
+    QFile out(replacingRc);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(rc);
+    out.close();
+    auto checkWindow = [&] {
+        auto v = desktop->probe().property32(desktop->probe().root(), "_NET_SUPPORTING_WM_CHECK");
+        return v && !v->empty() ? v->front() : 0u;
+    };
+    const auto oldCheck = checkWindow();
+    Process::Spec spec;
+    spec.program = "openbox";
+    spec.args = {"--replace", "--config-file", replacingRc};
+    spec.env = desktop->environment();
+    spec.stderrPath = desktop->scratchDir() + "/openbox-replacing.log";
+    auto replacing = Process::start(spec);
+    ASSERT_TRUE(replacing);
+    ASSERT_TRUE(waitUntil([&] { return checkWindow() != 0 && checkWindow() != oldCheck; }, 10s));
+
+    EXPECT_TRUE(
+        waitUntil([&] { return kelo->stderrText().contains("Ctrl+Alt+Left (Left Half)"); }, 10s))
+        << kelo->stderrText().toStdString();
+    ASSERT_TRUE(desktop->activate(front->window()));
+    auto before = front->frame();
+    ASSERT_TRUE(key("ctrl+alt+Left"));
+    EXPECT_TRUE(waitUntil([&] {
+        auto v = desktop->probe().property32(desktop->probe().root(), "_NET_CURRENT_DESKTOP");
+        return v && !v->empty() && v->front() == 1u;
+    })) << "the new openbox did not switch";
+    pumpFor(300ms);
+    EXPECT_EQ(front->frame(), before) << show(front->frame());
+}
