@@ -277,7 +277,7 @@ class KeloDragOrders : public KeloDragE2E, public ::testing::WithParamInterface<
 protected:
     DesktopOptions desktopOptions() const override {
         DesktopOptions o;
-        o.stockOpenbox = GetParam();
+        o.stockKeyBindings = GetParam();
         return o;
     }
 };

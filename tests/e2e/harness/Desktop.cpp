@@ -27,6 +27,17 @@ QString testClientPath() {
 #endif
 }
 
+QString openboxConfigPath(bool stockKeyBindings) {
+#ifdef KELO_OPENBOX_RC
+    QString path = QStringLiteral(KELO_OPENBOX_RC);
+    if (stockKeyBindings)
+        path.replace(QStringLiteral("openbox-rc.xml"), QStringLiteral("openbox-rc-stock.xml"));
+    return path;
+#else
+    return {};
+#endif
+}
+
 void setError(QString* error, const QString& text) {
     if (error)
         *error = text;
@@ -91,13 +102,8 @@ std::optional<QString> Desktop::missingPrerequisite() {
 
 Desktop::Desktop() : m_dir(QDir::tempPath() + QStringLiteral("/kelo-e2e-desktop-XXXXXX")) {}
 
-QString Desktop::openboxConfigFile(bool stock) {
-#if defined(KELO_OPENBOX_RC) && defined(KELO_OPENBOX_STOCK_RC)
-    return stock ? QStringLiteral(KELO_OPENBOX_STOCK_RC) : QStringLiteral(KELO_OPENBOX_RC);
-#else
-    (void)stock;
-    return {};
-#endif
+QString Desktop::openboxConfigFile(bool stockKeyBindings) {
+    return openboxConfigPath(stockKeyBindings);
 }
 
 std::unique_ptr<Desktop> Desktop::start(const DesktopOptions& options, QString* error) {
@@ -116,6 +122,8 @@ std::unique_ptr<Desktop> Desktop::start(const DesktopOptions& options, QString* 
     QDir().mkpath(d->m_dir.path() + QStringLiteral("/runtime"));
     QFile::setPermissions(d->m_dir.path() + QStringLiteral("/runtime"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    d->m_stockKeyBindings = options.stockKeyBindings;
+    d->m_openboxConfig = options.openboxConfig;
     if (!d->startServer(options, error))
         return nullptr;
     // Before the window manager, which reads the monitors once at its start.
@@ -123,12 +131,9 @@ std::unique_ptr<Desktop> Desktop::start(const DesktopOptions& options, QString* 
         setError(error, QStringLiteral("the server refused the monitor layout"));
         return nullptr;
     }
-    if (!d->startWindowManager(options.openboxConfig.isEmpty()
-                                   ? openboxConfigFile(options.stockOpenbox)
-                                   : options.openboxConfig,
-                               error))
+    if (!d->startWindowManager(error))
         return nullptr;
-    if (options.tray && !d->startTray(error))
+    if (options.tray && !d->startTray({}, error))
         return nullptr;
     if (options.compositor && !d->startCompositor(error))
         return nullptr;
@@ -141,6 +146,7 @@ Desktop::~Desktop() {
     m_clipboardOwner.reset();
     // The window manager and helpers go before the server, so none of them logs a
     // lost-connection error.
+    m_tray.reset();
     while (!m_helpers.empty())
         m_helpers.pop_back();
     m_probe.reset();
@@ -225,8 +231,10 @@ std::unique_ptr<Process> Desktop::spawn(const QString& name, const QString& prog
     return Process::start(spec);
 }
 
-bool Desktop::startWindowManager(const QString& rc, QString* error) {
+bool Desktop::startWindowManager(QString* error) {
     QStringList args;
+    QString rc =
+        m_openboxConfig.isEmpty() ? openboxConfigPath(m_stockKeyBindings) : m_openboxConfig;
     if (!rc.isEmpty() && QFile::exists(rc)) {
         // openbox may rewrite its file; it gets a copy.
         QString copy = m_dir.path() + QStringLiteral("/openbox-rc.xml");
@@ -253,24 +261,39 @@ bool Desktop::startWindowManager(const QString& rc, QString* error) {
     return true;
 }
 
-bool Desktop::startTray(QString* error) {
+bool Desktop::startTray(const TrayOptions& options, QString* error) {
     if (!haveProgram(QStringLiteral("trayer"))) {
         setError(error, QStringLiteral("trayer is not installed"));
         return false;
     }
-    auto tray =
-        spawn(QStringLiteral("trayer"), QStringLiteral("trayer"),
-              {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-               QStringLiteral("right"), QStringLiteral("--SetDockType"), QStringLiteral("true"),
-               QStringLiteral("--SetPartialStrut"), QStringLiteral("true"),
-               QStringLiteral("--expand"), QStringLiteral("true"), QStringLiteral("--widthtype"),
-               QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("24"),
-               QStringLiteral("--transparent"), QStringLiteral("false")});
-    if (!tray) {
+    stopTray();
+    QStringList args{QStringLiteral("--edge"),
+                     QStringLiteral("top"),
+                     QStringLiteral("--align"),
+                     QStringLiteral("right"),
+                     QStringLiteral("--SetDockType"),
+                     QStringLiteral("true"),
+                     QStringLiteral("--SetPartialStrut"),
+                     QStringLiteral("true"),
+                     QStringLiteral("--expand"),
+                     QStringLiteral("true"),
+                     QStringLiteral("--widthtype"),
+                     QStringLiteral("request"),
+                     QStringLiteral("--height"),
+                     QStringLiteral("24")};
+    if (options.dark)
+        // Fully tinted: a flat near-black panel.
+        args << QStringLiteral("--transparent") << QStringLiteral("true")
+             << QStringLiteral("--tint") << QStringLiteral("0x202020") << QStringLiteral("--alpha")
+             << QStringLiteral("0");
+    else
+        args << QStringLiteral("--transparent") << QStringLiteral("false");
+    // Each run logs to its own file, so a restart keeps the first run's log.
+    m_tray = spawn(QStringLiteral("trayer-%1").arg(m_trayStarts++), QStringLiteral("trayer"), args);
+    if (!m_tray) {
         setError(error, QStringLiteral("trayer did not start"));
         return false;
     }
-    m_helpers.push_back(std::move(tray));
     if (!waitUntil(
             [&] {
                 auto area = m_probe->workArea();
@@ -282,6 +305,14 @@ bool Desktop::startTray(QString* error) {
         return false;
     }
     return true;
+}
+
+bool Desktop::stopTray() {
+    if (!m_tray)
+        return true;
+    m_tray.reset();
+    return waitUntil(
+        [&] { return !m_probe->hasSelectionOwner(QStringLiteral("_NET_SYSTEM_TRAY_S0")); }, 10s);
 }
 
 bool Desktop::startCompositor(QString* error) {
