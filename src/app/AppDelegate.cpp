@@ -124,9 +124,7 @@ void AppDelegate::setActivationPolicyAccessory() {
 }
 
 void AppDelegate::setupStatusItem() {
-    statusItem_ = StatusItem::make(this);
-    if (!statusItem_)
-        return;
+    statusItem_ = std::make_unique<StatusItem>(platform_.trayHost(), this);
     connect(statusItem_.get(), &StatusItem::clicked, this, &AppDelegate::toggleStatusPopover);
 }
 
@@ -141,7 +139,8 @@ void AppDelegate::setupPopover() {
 }
 
 void AppDelegate::toggleStatusPopover() {
-    if (!statusItem_ || !statusPopover_)
+    // No host shows the item: it has nothing to hang the popover from.
+    if (!statusItem_ || !statusItem_->isInTray() || !statusPopover_)
         return;
     // A click on the tray item always closes the switcher.
     hideHUD();
@@ -363,8 +362,10 @@ void AppDelegate::showPermissionNotice(const QString& title, const QString& mess
         return;
     }
     auto panel = std::make_unique<KeyablePanel>();
-    panel->setTranslucent(platform_.screens().compositingActive());
-    if (!panel->setContent(engine_, kNoticeView, {{"title", title}, {"message", message}}))
+    const bool translucent = platform_.screens().compositingActive();
+    panel->setTranslucent(translucent);
+    if (!panel->setContent(engine_, kNoticeView,
+                           {{"title", title}, {"message", message}, {"translucent", translucent}}))
         return;
     QQuickItem* root = panel->contentRoot();
     connect(root, SIGNAL(openSettings()), this, SLOT(noticeOpenSettings()));

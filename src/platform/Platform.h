@@ -5,10 +5,12 @@
 #include "platform/Haptics.h"
 #include "platform/InputMonitor.h"
 #include "platform/KeyInjection.h"
+#include "platform/KeyGrabs.h"
 #include "platform/Permissions.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
 #include "platform/SettingsBackend.h"
+#include "platform/TrayHost.h"
 #include "platform/WindowSystem.h"
 
 #include <memory>
@@ -30,6 +32,8 @@ public:
     virtual Haptics& haptics() = 0;
     virtual Clipboard& clipboard() = 0;
     virtual KeyInjection& keyInjection() = 0;
+    virtual KeyGrabs& keyGrabs() = 0;
+    virtual TrayHost& trayHost() = 0;
     // A fresh listen-only input monitor for one owner.
     virtual std::unique_ptr<InputMonitor> createInputMonitor() = 0;
 

@@ -29,6 +29,8 @@ public:
     FakeHaptics haptic;
     FakeClipboard clipboardFake;
     FakeKeyInjection keys;
+    FakeKeyGrabs grabs;
+    FakeTrayHost tray;
     Settings settings{settingsStore};
     // Every input monitor handed out, in order; the test plays events into them.
     std::vector<FakeInputMonitor*> inputMonitors;
@@ -43,6 +45,8 @@ public:
     platform::Haptics& haptics() override { return haptic; }
     platform::Clipboard& clipboard() override { return clipboardFake; }
     platform::KeyInjection& keyInjection() override { return keys; }
+    platform::KeyGrabs& keyGrabs() override { return grabs; }
+    platform::TrayHost& trayHost() override { return tray; }
     std::unique_ptr<platform::InputMonitor> createInputMonitor() override;
 };
 

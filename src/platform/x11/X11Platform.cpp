@@ -19,6 +19,8 @@ Clipboard& X11Platform::clipboard() {
     if (!clipboard_)
         clipboard_ = std::make_unique<X11Clipboard>(*conn_);
     return *clipboard_;
+    keyGrabs_ = std::make_unique<X11KeyGrabs>(*conn_);
+    trayHost_ = std::make_unique<X11TrayHost>(*conn_);
 }
 
 X11Platform::~X11Platform() {
