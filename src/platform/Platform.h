@@ -3,6 +3,7 @@
 #include "platform/Applications.h"
 #include "platform/Haptics.h"
 #include "platform/InputMonitor.h"
+#include "platform/KeyboardLock.h"
 #include "platform/Permissions.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
@@ -26,6 +27,8 @@ public:
     virtual Scheduler& scheduler() = 0;
     virtual SettingsBackend& settingsBackend() = 0;
     virtual Haptics& haptics() = 0;
+    // The one keyboard lock of cleaning mode.
+    virtual KeyboardLock& keyboardLock() = 0;
     // A fresh listen-only input monitor for one owner.
     virtual std::unique_ptr<InputMonitor> createInputMonitor() = 0;
 

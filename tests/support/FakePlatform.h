@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeDesktop.h"
+#include "FakeKeyboardLock.h"
 #include "FakeScheduler.h"
 #include "FakeWindowSystem.h"
 
@@ -26,6 +27,7 @@ public:
     FakeScheduler clock;
     MemorySettingsBackend settingsStore;
     FakeHaptics haptic;
+    FakeKeyboardLock keyLock;
     Settings settings{settingsStore};
     // Every input monitor handed out, in order; the test plays events into them.
     std::vector<FakeInputMonitor*> inputMonitors;
@@ -38,6 +40,7 @@ public:
     platform::Scheduler& scheduler() override { return clock; }
     platform::SettingsBackend& settingsBackend() override { return settingsStore; }
     platform::Haptics& haptics() override { return haptic; }
+    platform::KeyboardLock& keyboardLock() override { return keyLock; }
     std::unique_ptr<platform::InputMonitor> createInputMonitor() override;
 };
 
