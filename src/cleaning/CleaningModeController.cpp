@@ -98,6 +98,7 @@ void CleaningModeController::attemptLock() {
         // within moments, so the lock is asked for again for a short while.
         if (platform_.scheduler().now() - lockingSince_ < kRetryWindow) {
             if (!retryTimer_) {
+                qCInfo(lcCleaning) << "the keyboard is held elsewhere, asking again";
                 QPointer<CleaningModeController> self(this);
                 retryTimer_ = platform_.scheduler().repeating(kRetryInterval, [self] {
                     if (self)

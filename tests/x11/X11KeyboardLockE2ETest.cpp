@@ -6,7 +6,6 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
 #include <memory>
 
 using namespace kelo::e2e;
@@ -15,25 +14,6 @@ using kelo::platform::X11KeyboardLock;
 using Outcome = KeyboardLock::Outcome;
 
 namespace {
-
-// Another client asking for the keyboard: answers its grab's status and lets go
-// at once when it got it.
-int otherClientGrab(XProbe& probe) {
-    xcb_connection_t* c = probe.connection();
-    std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&std::free)> reply(
-        xcb_grab_keyboard_reply(c,
-                                xcb_grab_keyboard(c, 1, probe.root(), XCB_CURRENT_TIME,
-                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-                                nullptr),
-        &std::free);
-    if (!reply)
-        return -1;
-    if (reply->status == XCB_GRAB_STATUS_SUCCESS) {
-        xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
-        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    }
-    return reply->status;
-}
 
 class X11KeyboardLockE2E : public DesktopTest {
 protected:
@@ -71,7 +51,7 @@ TEST_F(X11KeyboardLockE2E, KeysReachNobodyWhileLockedAndArriveAgainAfterUnlock) 
 
     ASSERT_EQ(lock->lock(60s), Outcome::Locked);
     EXPECT_TRUE(lock->isLocked());
-    EXPECT_EQ(otherClientGrab(desktop->probe()), XCB_GRAB_STATUS_ALREADY_GRABBED);
+    EXPECT_FALSE(desktop->probe().keyboardIsFree());
     ASSERT_TRUE(typed("b"));
     ASSERT_TRUE(typed("ctrl+alt+Left"));
     ASSERT_TRUE(typed("super+Escape"));
@@ -81,7 +61,7 @@ TEST_F(X11KeyboardLockE2E, KeysReachNobodyWhileLockedAndArriveAgainAfterUnlock) 
     lock->unlock();
     EXPECT_FALSE(lock->isLocked());
     // Free the moment unlock() returns.
-    EXPECT_EQ(otherClientGrab(desktop->probe()), XCB_GRAB_STATUS_SUCCESS);
+    EXPECT_TRUE(desktop->probe().keyboardIsFree());
     ASSERT_TRUE(typed("c"));
     EXPECT_TRUE(waitUntil([&] { return client->keyPressCount() == 2; }));
 }
@@ -92,11 +72,11 @@ TEST_F(X11KeyboardLockE2E, TheDeadlineFreesTheKeyboardWhileTheMainThreadNeverRet
     const auto start = std::chrono::steady_clock::now();
     // The main thread stays here, outside the event loop, asking for the keyboard
     // the way another client would, until it gets it.
-    int status = XCB_GRAB_STATUS_ALREADY_GRABBED;
-    while (status != XCB_GRAB_STATUS_SUCCESS && std::chrono::steady_clock::now() - start < 10s)
-        status = otherClientGrab(desktop->probe());
+    bool free = false;
+    while (!free && std::chrono::steady_clock::now() - start < 10s)
+        free = desktop->probe().keyboardIsFree();
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(status, XCB_GRAB_STATUS_SUCCESS);
+    EXPECT_TRUE(free);
     EXPECT_GE(took, 1400ms);
     EXPECT_LT(took, 6s);
     // The owner hears of it once its loop runs again.
@@ -118,7 +98,7 @@ TEST_F(X11KeyboardLockE2E, TheEmergencyChordUnlocksAtOnceAndIsWithheld) {
     ASSERT_TRUE(typed("super+alt+shift+Escape"));
     EXPECT_TRUE(waitUntil([&] { return chord.count() == 1; }));
     EXPECT_FALSE(lock->isLocked());
-    EXPECT_EQ(otherClientGrab(desktop->probe()), XCB_GRAB_STATUS_SUCCESS);
+    EXPECT_TRUE(desktop->probe().keyboardIsFree());
     EXPECT_EQ(client->keyPressCount(), 0);
     EXPECT_EQ(expired.count(), 0);
 
@@ -131,19 +111,10 @@ TEST_F(X11KeyboardLockE2E, TheEmergencyChordUnlocksAtOnceAndIsWithheld) {
 }
 
 TEST_F(X11KeyboardLockE2E, AKeyboardHeldByAnotherClientIsReportedAndWaylandIsRefused) {
-    xcb_connection_t* c = desktop->probe().connection();
-    std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&std::free)> held(
-        xcb_grab_keyboard_reply(c,
-                                xcb_grab_keyboard(c, 1, desktop->probe().root(), XCB_CURRENT_TIME,
-                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-                                nullptr),
-        &std::free);
-    ASSERT_TRUE(held);
-    ASSERT_EQ(held->status, XCB_GRAB_STATUS_SUCCESS);
+    ASSERT_EQ(desktop->probe().grabKeyboard(), XCB_GRAB_STATUS_SUCCESS);
     EXPECT_EQ(lock->lock(60s), Outcome::AlreadyGrabbed);
     EXPECT_FALSE(lock->isLocked());
-    xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
-    xcb_flush(c);
+    desktop->probe().ungrabKeyboard();
 
     {
         ScopedEnv wayland({{"XDG_SESSION_TYPE", QStringLiteral("wayland")}});

@@ -40,6 +40,7 @@ Item {
     }
 
     Shape {
+        objectName: "arc"
         anchors.fill: parent
         visible: ring.shownProgress > 0
         ShapePath {
@@ -66,7 +67,7 @@ Item {
             id: symbol
             anchors.horizontalCenter: parent.horizontalCenter
             source: "qrc:/kelo/cleaning/icons/bubbles.and.sparkles.svg"
-            sourceSize: Qt.size(36, 30)
+            sourceSize: Qt.size(40, 34)
             opacity: 0.62
 
             SequentialAnimation {
@@ -85,6 +86,7 @@ Item {
         }
 
         RollingNumber {
+            objectName: "secondsLeft"
             anchors.horizontalCenter: parent.horizontalCenter
             value: ring.remaining
             pixelSize: 44

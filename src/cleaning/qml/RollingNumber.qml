@@ -22,13 +22,16 @@ Row {
             id: cell
             required property int index
             readonly property string digit: number.digits.charAt(index)
+            // Set once the cell is made: digits a new cell starts with do not roll.
             property string previous: ""
             Component.onCompleted: previous = digit
             width: Math.ceil(metrics.advanceWidth("0"))
-            height: metrics.height
+            height: incoming.implicitHeight
             clip: true
 
             onDigitChanged: {
+                if (previous === "" || previous === digit)
+                    return
                 outgoing.text = previous
                 previous = digit
                 roll.restart()

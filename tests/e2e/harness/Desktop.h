@@ -26,6 +26,9 @@ struct DesktopOptions {
     // size of the screen. E.g. {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}} on a 3200x1080
     // screen.
     std::vector<XRect> monitors;
+    // openbox <keybind> elements for its <keyboard> section (none by default), e.g.
+    // <keybind key="W-F9"><action name="Execute"><command>touch /tmp/f</command></action></keybind>
+    QString windowManagerKeyBindings;
 };
 
 // A private X desktop for one test: Xvfb on a display it picks itself (so parallel tests
@@ -88,7 +91,7 @@ public:
 private:
     Desktop();
     bool startServer(const DesktopOptions& options, QString* error);
-    bool startWindowManager(QString* error);
+    bool startWindowManager(const QString& keyBindings, QString* error);
     bool startTray(QString* error);
     bool startCompositor(QString* error);
     void keepFailureEvidence();
