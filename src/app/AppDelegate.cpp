@@ -96,7 +96,8 @@ void AppDelegate::applicationWillTerminate() {
 void AppDelegate::setupDragController() {
     auto& picker =
         services_.picker ? *services_.picker : dragsnap::DragTargetPickerOverlay::shared();
-    dragController_ = std::make_unique<dragsnap::WindowDragController>(platform_, preview(), picker);
+    dragController_ =
+        std::make_unique<dragsnap::WindowDragController>(platform_, preview(), picker);
     dragsnap::WindowDragController::setCurrent(dragController_.get());
     dragController_->start();
 }
@@ -258,8 +259,10 @@ void AppDelegate::showPermissionNotice(const QString& title, const QString& mess
         return;
     }
     auto panel = std::make_unique<KeyablePanel>();
-    panel->setTranslucent(platform_.screens().compositingActive());
-    if (!panel->setContent(engine_, kNoticeView, {{"title", title}, {"message", message}}))
+    const bool translucent = platform_.screens().compositingActive();
+    panel->setTranslucent(translucent);
+    if (!panel->setContent(engine_, kNoticeView,
+                           {{"title", title}, {"message", message}, {"translucent", translucent}}))
         return;
     QQuickItem* root = panel->contentRoot();
     connect(root, SIGNAL(openSettings()), this, SLOT(noticeOpenSettings()));
