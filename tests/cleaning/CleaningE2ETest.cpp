@@ -131,13 +131,7 @@ protected:
 
 class CleaningTwoMonitorsE2E : public CleaningE2E {
 protected:
-    DesktopOptions desktopOptions() const override {
-        DesktopOptions o;
-        o.width = 3200;
-        o.height = 1080;
-        o.monitors = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
-        return o;
-    }
+    DesktopOptions desktopOptions() const override { return DesktopOptions::sideBySideMonitors(); }
 };
 
 } // namespace

@@ -29,6 +29,16 @@ struct DesktopOptions {
     // openbox <keybind> elements for its <keyboard> section (none by default), e.g.
     // <keybind key="W-F9"><action name="Execute"><command>touch /tmp/f</command></action></keybind>
     QString windowManagerKeyBindings;
+
+    // A 3200x1080 screen with the primary 1920x1080 monitor on the left and a 1280x1024
+    // one beside it, top-aligned.
+    static DesktopOptions sideBySideMonitors() {
+        DesktopOptions o;
+        o.width = 3200;
+        o.height = 1080;
+        o.monitors = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+        return o;
+    }
 };
 
 // A private X desktop for one test: Xvfb on a display it picks itself (so parallel tests
