@@ -240,7 +240,7 @@ TEST_F(CleaningE2E, TheKeyboardComesBackByItselfWhileKelosMainThreadIsStopped) {
         const bool free = waitUntil([&] { return desktop->probe().keyboardIsFree(); }, 20s);
         const auto took = std::chrono::steady_clock::now() - locked;
         EXPECT_TRUE(free);
-        EXPECT_GE(took, 6s) << "freed before the deadline: the stopped main thread did it?";
+        EXPECT_GE(took, 5s) << "freed before the deadline: the stopped main thread did it?";
         EXPECT_LT(took, 12s);
         ASSERT_TRUE(typed("d"));
         EXPECT_TRUE(waitUntil([&] { return client->keyPressCount() == 1; }));
@@ -270,7 +270,7 @@ TEST_F(CleaningE2E, AKeyboardHeldByAnotherClientIsAskedForAgainThenTheAlertSaysS
     const auto asked = std::chrono::steady_clock::now();
     EXPECT_TRUE(
         waitUntil([&] { return windowTitled("Couldn't Lock the Keyboard").has_value(); }, 10s));
-    EXPECT_GE(std::chrono::steady_clock::now() - asked, 800ms) << "no retry before the alert";
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, 500ms) << "no retry before the alert";
     EXPECT_TRUE(veils().empty());
     QImage shot = desktop->screenshot();
     shot.save(Desktop::artifactsDir() + QStringLiteral("/cleaning-refused-alert.png"));

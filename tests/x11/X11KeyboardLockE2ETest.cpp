@@ -108,6 +108,13 @@ TEST_F(X11KeyboardLockE2E, TheEmergencyChordUnlocksAtOnceAndIsWithheld) {
     ASSERT_TRUE(typed("super+alt+Escape"));
     EXPECT_TRUE(waitUntil([&] { return chord.count() == 2; }));
     EXPECT_EQ(client->keyPressCount(), 1); // only the Num_Lock press
+
+    // And with Caps Lock on as well.
+    ASSERT_TRUE(typed("Caps_Lock"));
+    ASSERT_EQ(lock->lock(60s), Outcome::Locked);
+    ASSERT_TRUE(typed("super+alt+Escape"));
+    EXPECT_TRUE(waitUntil([&] { return chord.count() == 3; }));
+    EXPECT_EQ(client->keyPressCount(), 2);
 }
 
 TEST_F(X11KeyboardLockE2E, AKeyboardHeldByAnotherClientIsReportedAndWaylandIsRefused) {
