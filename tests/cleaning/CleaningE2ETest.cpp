@@ -250,6 +250,22 @@ TEST_F(CleaningE2E, TheKeyboardComesBackByItselfWhileKelosMainThreadIsStopped) {
     EXPECT_TRUE(kelo->isRunning());
 }
 
+TEST_F(CleaningE2E, TheChordUnlocksAtOnceWhileKelosMainThreadIsStopped) {
+    ASSERT_TRUE(startKeloLocking(120));
+    ASSERT_TRUE(waitForVeils(1));
+    {
+        ThreadStall stall(kelo->pid());
+        if (!stall.stopped() && stall.error() == std::strerror(EPERM))
+            GTEST_SKIP() << "this machine does not allow ptrace";
+        ASSERT_TRUE(stall.stopped()) << stall.error();
+        EXPECT_FALSE(desktop->probe().keyboardIsFree());
+        ASSERT_TRUE(typed("super+alt+Escape"));
+        EXPECT_TRUE(waitUntil([&] { return desktop->probe().keyboardIsFree(); }, 3s));
+    }
+    EXPECT_TRUE(waitUntil([&] { return veils().empty(); }, 5s));
+    EXPECT_TRUE(kelo->isRunning());
+}
+
 TEST_F(CleaningE2E, AKeyboardHeldByAnotherClientIsAskedForAgainThenTheAlertSaysSo) {
     // Held until kelo has asked once: the retry takes it.
     ASSERT_EQ(desktop->probe().grabKeyboard(), XCB_GRAB_STATUS_SUCCESS);
