@@ -4,10 +4,12 @@
 #include "platform/Haptics.h"
 #include "platform/InputMonitor.h"
 #include "platform/KeyboardLock.h"
+#include "platform/KeyGrabs.h"
 #include "platform/Permissions.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
 #include "platform/SettingsBackend.h"
+#include "platform/TrayHost.h"
 #include "platform/WindowSystem.h"
 
 #include <memory>
@@ -29,6 +31,8 @@ public:
     virtual Haptics& haptics() = 0;
     // The one keyboard lock of cleaning mode.
     virtual KeyboardLock& keyboardLock() = 0;
+    virtual KeyGrabs& keyGrabs() = 0;
+    virtual TrayHost& trayHost() = 0;
     // A fresh listen-only input monitor for one owner.
     virtual std::unique_ptr<InputMonitor> createInputMonitor() = 0;
 

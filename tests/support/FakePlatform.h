@@ -28,6 +28,8 @@ public:
     MemorySettingsBackend settingsStore;
     FakeHaptics haptic;
     FakeKeyboardLock keyLock;
+    FakeKeyGrabs grabs;
+    FakeTrayHost tray;
     Settings settings{settingsStore};
     // Every input monitor handed out, in order; the test plays events into them.
     std::vector<FakeInputMonitor*> inputMonitors;
@@ -41,6 +43,8 @@ public:
     platform::SettingsBackend& settingsBackend() override { return settingsStore; }
     platform::Haptics& haptics() override { return haptic; }
     platform::KeyboardLock& keyboardLock() override { return keyLock; }
+    platform::KeyGrabs& keyGrabs() override { return grabs; }
+    platform::TrayHost& trayHost() override { return tray; }
     std::unique_ptr<platform::InputMonitor> createInputMonitor() override;
 };
 
