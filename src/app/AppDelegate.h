@@ -99,6 +99,7 @@ protected:
     virtual void setupHotkeys();
     virtual void setupDragController();
     virtual void runCheckAccessibility() { checkAccessibility(); }
+    virtual void startCleaningModeForTests();
 
 private slots:
     void noticeOpenSettings();
