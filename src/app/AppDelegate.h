@@ -128,6 +128,7 @@ protected:
     virtual void startClipboardService();
     virtual void seedRecentApps();
     virtual void runCheckAccessibility() { checkAccessibility(); }
+    virtual void startCleaningModeForTests();
 
 private slots:
     void noticeOpenSettings();

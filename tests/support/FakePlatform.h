@@ -2,6 +2,7 @@
 
 #include "FakeClipboard.h"
 #include "FakeDesktop.h"
+#include "FakeKeyboardLock.h"
 #include "FakeScheduler.h"
 #include "FakeWindowSystem.h"
 
@@ -29,6 +30,7 @@ public:
     FakeHaptics haptic;
     FakeClipboard clipboardFake;
     FakeKeyInjection keys;
+    FakeKeyboardLock keyLock;
     FakeKeyGrabs grabs;
     FakeTrayHost tray;
     Settings settings{settingsStore};
@@ -45,6 +47,7 @@ public:
     platform::Haptics& haptics() override { return haptic; }
     platform::Clipboard& clipboard() override { return clipboardFake; }
     platform::KeyInjection& keyInjection() override { return keys; }
+    platform::KeyboardLock& keyboardLock() override { return keyLock; }
     platform::KeyGrabs& keyGrabs() override { return grabs; }
     platform::TrayHost& trayHost() override { return tray; }
     std::unique_ptr<platform::InputMonitor> createInputMonitor() override;

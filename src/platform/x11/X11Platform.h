@@ -9,6 +9,7 @@
 #include "platform/x11/X11Applications.h"
 #include "platform/x11/X11Clipboard.h"
 #include "platform/x11/X11KeyInjection.h"
+#include "platform/x11/X11KeyboardLock.h"
 #include "platform/x11/X11KeyGrabs.h"
 #include "platform/x11/X11Permissions.h"
 #include "platform/x11/X11Screens.h"
@@ -36,6 +37,7 @@ public:
     Haptics& haptics() override { return haptics_; }
     Clipboard& clipboard() override;
     KeyInjection& keyInjection() override { return *keyInjection_; }
+    KeyboardLock& keyboardLock() override { return keyboardLock_; }
     KeyGrabs& keyGrabs() override { return *keyGrabs_; }
     TrayHost& trayHost() override { return *trayHost_; }
     std::unique_ptr<InputMonitor> createInputMonitor() override;
@@ -58,6 +60,7 @@ private:
     std::unique_ptr<X11KeyInjection> keyInjection_;
     // Made on first use: it needs the QGuiApplication.
     std::unique_ptr<X11Clipboard> clipboard_;
+    X11KeyboardLock keyboardLock_;
 };
 
 } // namespace kelo::platform::x11
