@@ -36,10 +36,22 @@ ClipboardService& ClipboardService::shared() {
 }
 
 void ClipboardService::startPolling() {
-    if (timer_)
+    if (polling_)
         return;
+    polling_ = true;
+    // The change count moves only with the clipboard's change signal, so waiting
+    // for the signal misses nothing that a free-running half-second timer would
+    // see, and sleeps while nothing is copied.
+    connect(&clipboard_, &platform::Clipboard::changed, this, &ClipboardService::schedulePoll);
+    if (clipboard_.changeCount() != lastChangeCount_)
+        schedulePoll();
+}
+
+void ClipboardService::schedulePoll() {
+    if (!polling_ || (timer_ && timer_->isActive()))
+        return; // the poll already due sees this change too
     QPointer<ClipboardService> self(this);
-    timer_ = scheduler_.repeating(kPollInterval, [this, self] {
+    timer_ = scheduler_.singleShot(kPollInterval, [this, self] {
         scheduler_.post([self] {
             if (self)
                 self->poll();

@@ -47,9 +47,11 @@ public:
     // Rows the panel shows and navigates.
     static constexpr int kVisibleLimit = 60;
 
-    // Starts the repeating poll unless it runs already.
+    // Starts polling unless it runs already: from now on every change of the
+    // clipboard is looked at by a poll at most kPollInterval after it. The timer
+    // runs only while a change waits, so an idle clipboard costs no wake-ups.
     void startPolling();
-    bool isPolling() const { return timer_ != nullptr; }
+    bool isPolling() const { return polling_; }
 
     // Looks at the clipboard once and records what changed.
     void poll();
@@ -110,6 +112,8 @@ private:
     QString searchText_;
     int selectedIndex_ = 0;
     bool focusSearch_ = false;
+    void schedulePoll();
+    bool polling_ = false;
     std::unique_ptr<platform::Timer> timer_;
     quint64 lastChangeCount_ = 0;
     // The app in front when the clipboard last changed, and at which count.

@@ -282,18 +282,24 @@ TEST_F(ClipboardService, ClearReportsAFailedSave) {
     EXPECT_FALSE(reported);
 }
 
-TEST_F(ClipboardService, PollsEveryHalfSecondFromOneTimer) {
+TEST_F(ClipboardService, PollsHalfASecondAfterAChangeAndSleepsWhileNothingChanges) {
     service->startPolling();
     service->startPolling();
+    EXPECT_EQ(platform.clock.activeTimerCount(), 0u) << "an idle clipboard wakes nothing";
+    board().copyText("first");
+    board().copyText("timed"); // two changes before the poll: one entry, the state at the poll
     EXPECT_EQ(platform.clock.activeTimerCount(), 1u);
-    board().copyText("timed");
     platform.clock.advance(std::chrono::milliseconds(499));
     EXPECT_TRUE(service->items().isEmpty());
     platform.clock.advance(std::chrono::milliseconds(1));
     EXPECT_EQ(texts(), QStringList{"timed"});
     const int typeReads = board().typeReads;
     platform.clock.advance(std::chrono::seconds(5));
-    EXPECT_EQ(board().typeReads, typeReads) << "an idle poll reads only the change count";
+    EXPECT_EQ(board().typeReads, typeReads);
+    EXPECT_EQ(platform.clock.activeTimerCount(), 0u);
+    board().copyText("later");
+    platform.clock.advance(std::chrono::milliseconds(500));
+    EXPECT_EQ(texts(), (QStringList{"later", "timed"}));
 }
 
 TEST_F(ClipboardService, WhatIsOnTheClipboardAtStartIsNotRecorded) {
