@@ -5,10 +5,9 @@
 #include "FakePanelSurface.h"
 #include "FakePlatform.h"
 
-#include "app/PanelWindow.h"
+#include "app/ClipboardPanelSurface.h"
 #include "clipboard/ClipboardPanel.h"
 #include "clipboard/ClipboardService.h"
-#include "clipboard/ClipboardThumbnails.h"
 #include "store/Persistence.h"
 
 #include <QFile>
@@ -59,19 +58,8 @@ struct Rig {
             platform.clipboardFake, platform.apps, platform.clock, platform.settings, ctx);
         panel = std::make_unique<clipboard::ClipboardPanel>(platform, *service);
         panel->setupClipboardPanel(
-            [this](clipboard::ClipboardService& s, clipboard::ClipboardHistoryModel& m)
-                -> std::unique_ptr<switching::PanelSurface> {
-                engine.addImageProvider(QStringLiteral("clipboard"),
-                                        new clipboard::ClipboardThumbnails(s));
-                auto window = std::make_unique<app::PanelWindow>(
-                    engine, platform.screenList,
-                    QUrl(QStringLiteral("qrc:/kelo/clipboard/qml/ClipboardHistoryView.qml")),
-                    QVariantMap{{QStringLiteral("service"), QVariant::fromValue<QObject*>(&s)},
-                                {QStringLiteral("history"), QVariant::fromValue<QObject*>(&m)}},
-                    QStringLiteral("Clipboard History"));
-                if (!window->isValid())
-                    return nullptr;
-                return window;
+            [this](clipboard::ClipboardService& s, clipboard::ClipboardHistoryModel& m) {
+                return app::makeClipboardPanelSurface(engine, platform.screenList, s, m);
             });
     }
 };

@@ -1,9 +1,9 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppLog.h"
+#include "app/ClipboardPanelSurface.h"
 #include "app/PanelWindow.h"
 #include "app/PopoverEnvironment.h"
-#include "clipboard/ClipboardThumbnails.h"
 
 #include "dragsnap/AppIconProvider.h"
 
@@ -22,7 +22,6 @@ namespace {
 const QUrl kNoticeView(QStringLiteral("qrc:/kelo/app/qml/PermissionNoticeView.qml"));
 const QUrl kPopoverRoot(QStringLiteral("qrc:/kelo/app/qml/StatusPopoverRoot.qml"));
 const QUrl kSwitcherView(QStringLiteral("qrc:/kelo/switching/qml/SwitcherHUD.qml"));
-const QUrl kClipboardView(QStringLiteral("qrc:/kelo/clipboard/qml/ClipboardHistoryView.qml"));
 
 // Hides a panel and frees it once control is back in the event loop: the
 // panel may be the one whose button is being handled right now.
@@ -249,18 +248,8 @@ void AppDelegate::setupClipboardPanel() {
     auto factory = services_.clipboardSurface;
     if (!factory) {
         factory = [this](clipboard::ClipboardService& service,
-                         clipboard::ClipboardHistoryModel& model)
-            -> std::unique_ptr<switching::PanelSurface> {
-            engine_.addImageProvider(QStringLiteral("clipboard"),
-                                     new clipboard::ClipboardThumbnails(service));
-            auto window = std::make_unique<PanelWindow>(
-                engine_, platform_.screens(), kClipboardView,
-                QVariantMap{{QStringLiteral("service"), QVariant::fromValue<QObject*>(&service)},
-                            {QStringLiteral("history"), QVariant::fromValue<QObject*>(&model)}},
-                QStringLiteral("Clipboard History"));
-            if (!window->isValid())
-                return nullptr;
-            return window;
+                         clipboard::ClipboardHistoryModel& model) {
+            return makeClipboardPanelSurface(engine_, platform_.screens(), service, model);
         };
     }
     clipboardPanel_->setupClipboardPanel(factory);
