@@ -70,7 +70,8 @@ public:
     Q_INVOKABLE void togglePin(QObject* item);
     Q_INVOKABLE void deleteItem(QObject* item);
     // Deletes every unpinned entry in the store and keeps the pinned ones. False
-    // (with the history unchanged) when the store could not do it.
+    // when the delete or its save failed; a failed save is retried, like any
+    // other change, by the store's next save.
     Q_INVOKABLE bool clearHistory();
 
     QString searchText() const { return searchText_; }
