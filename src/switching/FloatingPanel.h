@@ -36,6 +36,9 @@ public:
 
     PanelSurface& surface() { return *surface_; }
     bool isVisible() const { return surface_->isVisible(); }
+    // Visible and not on its way out: a panel fading out counts as hidden, so
+    // that the panel's key pressed again during the fade brings it back.
+    bool isShown() const { return isVisible() && !fadingOut_; }
 
     // Maps the panel in front with the keyboard; a panel that was not visible
     // starts transparent, ready to fade in.
@@ -53,7 +56,7 @@ public:
 
     const PanelFades& fades() const { return fades_; }
 
-    // Hides a panel that exists and is visible, else shows it.
+    // Hides a panel that exists and is shown, else shows it.
     static void togglePanel(const FloatingPanel* panel, const std::function<void()>& show,
                             const std::function<void()>& hide);
 
@@ -67,6 +70,7 @@ private:
     std::unique_ptr<KeyMonitor> keyMonitor_;
     std::unique_ptr<platform::Timer> orderOutTimer_;
     quint64 generation_ = 0;
+    bool fadingOut_ = false;
 };
 
 } // namespace kelo::switching

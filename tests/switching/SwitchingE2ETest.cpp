@@ -4,6 +4,7 @@
 
 #include "DesktopTest.h"
 
+#include <QDir>
 #include <QProcess>
 
 #include <csignal>
@@ -21,6 +22,11 @@ std::string show(const std::optional<XRect>& r) {
         return "none";
     return std::to_string(r->x) + "," + std::to_string(r->y) + " " + std::to_string(r->width) +
            "x" + std::to_string(r->height);
+}
+
+QString artifactPath(const QString& name) {
+    QDir().mkpath(QStringLiteral(KELO_SWITCHING_ARTIFACTS));
+    return QStringLiteral(KELO_SWITCHING_ARTIFACTS) + "/" + name;
 }
 
 class SwitchingE2E : public DesktopTest {
@@ -114,6 +120,7 @@ TEST_F(SwitchingE2E, ActivationsFillTheListAndReturnSplitsThePickedAndThePreviou
     // The typing reaches the search field: the query narrows the list to AppA.
     ASSERT_TRUE(desktop->xdotool({"type", "--delay", "30", "appa"}));
     ASSERT_TRUE(logged("switcher query: \"appa\"")) << kelo->stderrText().toStdString();
+    desktop->saveScreenshot(artifactPath("switcher-filtered.png"));
     ASSERT_TRUE(desktop->xdotool({"key", "Return"}));
 
     EXPECT_TRUE(waitUntil([&] { return client(0).frame() == kLeft; }, 10s))
@@ -143,6 +150,42 @@ TEST_F(SwitchingE2E, ActivationsFillTheListAndReturnSplitsThePickedAndThePreviou
         << rows.join(' ').toStdString();
     for (const QString& row : rows)
         EXPECT_FALSE(row.startsWith("kelo")) << row.toStdString();
+}
+
+// With a compositing manager the panel fades; hiding and at once showing it again
+// leaves it on screen, opaque, although the first fade-out's end passes.
+class SwitchingCompositedE2E : public SwitchingE2E {
+protected:
+    DesktopOptions desktopOptions() const override {
+        DesktopOptions o;
+        o.compositor = true;
+        return o;
+    }
+    std::optional<double> switcherOpacity() {
+        auto w = switcherWindow();
+        if (!w)
+            return std::nullopt;
+        // Qt sets the opacity on the client window; the value is a fraction of 2^32 - 1.
+        auto v = desktop->probe().property32(*w, "_NET_WM_WINDOW_OPACITY");
+        if (!v || v->empty())
+            return 1.0;
+        return double(v->front()) / 0xffffffffu;
+    }
+};
+
+TEST_F(SwitchingCompositedE2E, AShowDuringTheFadeOutKeepsThePanel) {
+    activate(0);
+    ASSERT_TRUE(desktop->xdotool({"key", "alt+space"}));
+    ASSERT_TRUE(waitUntil([&] { return switcherMapped(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return switcherOpacity() > 0.99; }, 10s));
+    desktop->saveScreenshot(artifactPath("switcher-composited.png"));
+    ASSERT_TRUE(desktop->xdotool({"key", "Escape", "alt+space"}));
+    ASSERT_TRUE(logged("switcher shown with", 2)) << kelo->stderrText().toStdString();
+    pumpFor(600ms); // well past the first fade-out's end
+    EXPECT_TRUE(switcherMapped());
+    EXPECT_TRUE(waitUntil([&] { return switcherOpacity() > 0.99; }, 10s));
+    ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
+    EXPECT_TRUE(waitUntil([&] { return !switcherMapped(); }, 10s));
 }
 
 TEST_F(SwitchingE2E, AKilledKeloKeepsTheUsageEventsItSaved) {
