@@ -3,14 +3,13 @@
 // private Xvfb + openbox desktop holding 30 client windows. Printed beside the
 // keyboard snap latency (⌃⌥← to the window's ConfigureNotify) of the same run.
 
-#include "Desktop.h"
+#include "KeloRig.h"
 
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
 #include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,32 +27,10 @@ constexpr xcb_keycode_t kControl = 37, kAlt = 64, kSpace = 65, kEscape = 9, kLef
                         kRight = 114;
 constexpr int kWindows = 30;
 
-struct Rig {
-    std::unique_ptr<Desktop> desktop;
+struct Rig : kelo::bench::KeloRig {
     std::vector<std::unique_ptr<TestClient>> clients;
-    std::unique_ptr<KeloApp> kelo;
-    xcb_connection_t* conn = nullptr;
-    xcb_window_t root = 0;
     xcb_window_t panel = 0;
-    QString error;
-
-    ~Rig() {
-        if (conn)
-            xcb_disconnect(conn);
-    }
 };
-
-void key(Rig& r, uint8_t type, xcb_keycode_t code) {
-    xcb_test_fake_input(r.conn, type, code, XCB_CURRENT_TIME, r.root, 0, 0, 0);
-}
-
-void chord(Rig& r, std::initializer_list<xcb_keycode_t> codes) {
-    for (auto c : codes)
-        key(r, XCB_KEY_PRESS, c);
-    for (auto it = std::rbegin(codes); it != std::rend(codes); ++it)
-        key(r, XCB_KEY_RELEASE, *it);
-    xcb_flush(r.conn);
-}
 
 xcb_window_t focusWindow(Rig& r) {
     auto* reply = xcb_get_input_focus_reply(r.conn, xcb_get_input_focus(r.conn), nullptr);
@@ -84,51 +61,29 @@ template <typename Pred> bool pollUntil(Pred pred) {
 Rig& rig() {
     static std::unique_ptr<Rig> made = [] {
         auto r = std::make_unique<Rig>();
-        if (auto missing = Desktop::missingPrerequisite()) {
-            r->error = *missing;
+        KeloOptions options;
+        options.env["QT_LOGGING_RULES"] = "kelo.app.debug=true\nkelo.windows.debug=true";
+        bool started = r->start(
+            [&](Desktop& d) {
+                for (int i = 0; i < kWindows; ++i) {
+                    ClientOptions o;
+                    o.title = QStringLiteral("Window %1").arg(i);
+                    o.wmClass = QStringLiteral("App%1").arg(i);
+                    o.position = std::pair{40 + 20 * i, 40 + 15 * i};
+                    o.width = 500;
+                    o.height = 350;
+                    auto c = d.openClient(o);
+                    if (!c)
+                        return false;
+                    r->clients.push_back(std::move(c));
+                }
+                return true;
+            },
+            options);
+        if (!started)
             return r;
-        }
-        if (KeloApp::binaryPath().isEmpty()) {
-            r->error = "kelo is not built";
-            return r;
-        }
-        r->desktop = Desktop::start({}, &r->error);
-        if (!r->desktop)
-            return r;
-        for (int i = 0; i < kWindows; ++i) {
-            ClientOptions o;
-            o.title = QStringLiteral("Window %1").arg(i);
-            o.wmClass = QStringLiteral("App%1").arg(i);
-            o.position = std::pair{40 + 20 * i, 40 + 15 * i};
-            o.width = 500;
-            o.height = 350;
-            auto c = r->desktop->openClient(o);
-            if (!c) {
-                r->error = "clients did not open";
-                return r;
-            }
-            r->clients.push_back(std::move(c));
-        }
-        KeloOptions k;
-        k.env["QT_LOGGING_RULES"] = "kelo.app.debug=true";
-        r->kelo = r->desktop->startKelo(k);
-        if (!r->kelo || !waitUntil(
-                            [&] {
-                                return r->kelo->stderrText().contains("listening") &&
-                                       r->kelo->stderrText().contains("Kelo is running");
-                            },
-                            10s)) {
-            r->error = "kelo did not start";
-            return r;
-        }
-        r->conn = xcb_connect(qPrintable(r->desktop->display()), nullptr);
-        if (xcb_connection_has_error(r->conn)) {
-            r->error = "no connection to the test display";
-            return r;
-        }
-        r->root = xcb_setup_roots_iterator(xcb_get_setup(r->conn)).data->root;
         // One opening to learn the panel's window.
-        chord(*r, {kAlt, kSpace});
+        r->chord({kAlt, kSpace});
         if (!waitUntil(
                 [&] {
                     for (auto w : r->desktop->probe().clientList())
@@ -140,19 +95,12 @@ Rig& rig() {
             r->error = "the switcher did not open";
             return r;
         }
-        chord(*r, {kEscape});
+        r->chord({kEscape});
         if (!pollUntil([&] { return !viewable(*r, r->panel); }))
             r->error = "the switcher did not close";
         return r;
     }();
     return *made;
-}
-
-double median(std::vector<double> v) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 void BM_AltSpaceToFocusedSwitcher(benchmark::State& state) {
@@ -164,14 +112,14 @@ void BM_AltSpaceToFocusedSwitcher(benchmark::State& state) {
     std::vector<double> ms;
     for (auto _ : state) {
         QCoreApplication::processEvents();
-        key(r, XCB_KEY_PRESS, kAlt);
-        key(r, XCB_KEY_PRESS, kSpace);
+        r.key(XCB_KEY_PRESS, kAlt);
+        r.key(XCB_KEY_PRESS, kSpace);
         xcb_flush(r.conn);
         auto t0 = Clock::now();
         bool open = pollUntil([&] { return focusWindow(r) == r.panel && viewable(r, r.panel); });
         double s = std::chrono::duration<double>(Clock::now() - t0).count();
-        key(r, XCB_KEY_RELEASE, kSpace);
-        key(r, XCB_KEY_RELEASE, kAlt);
+        r.key(XCB_KEY_RELEASE, kSpace);
+        r.key(XCB_KEY_RELEASE, kAlt);
         xcb_flush(r.conn);
         if (!open) {
             state.SkipWithError("the switcher did not open with the focus");
@@ -179,13 +127,13 @@ void BM_AltSpaceToFocusedSwitcher(benchmark::State& state) {
         }
         ms.push_back(s * 1000);
         state.SetIterationTime(s);
-        chord(r, {kEscape});
+        r.chord({kEscape});
         if (!pollUntil([&] { return !viewable(r, r.panel); })) {
             state.SkipWithError("the switcher did not close");
             return;
         }
     }
-    state.counters["median_ms"] = median(ms);
+    state.counters["median_ms"] = kelo::bench::medianOf(ms);
 }
 
 void BM_SnapHotkeyToConfigureNotify(benchmark::State& state) {
@@ -194,46 +142,37 @@ void BM_SnapHotkeyToConfigureNotify(benchmark::State& state) {
         state.SkipWithError(qPrintable(r.error));
         return;
     }
-    // The window in front after the switcher runs moves.
-    TestClient* active = nullptr;
-    waitUntil(
-        [&] {
-            auto w = r.desktop->probe().activeWindow();
-            for (auto& c : r.clients)
-                if (w && c->window() == *w)
-                    active = c.get();
-            return active != nullptr;
-        },
-        5s);
-    if (!active) {
-        state.SkipWithError("no client window is active");
-        return;
-    }
-    TestClient& front = *active;
+    // The frontmost client moves; activated as a user would, so that the focus
+    // the closed switcher handed back has settled.
+    TestClient& front = *r.clients.back();
+    r.desktop->xdotool({"windowactivate", "--sync", QString::number(front.window())});
+    pumpFor(300ms);
     std::vector<double> ms;
     int i = 0;
     for (auto _ : state) {
         auto before = front.frame();
         xcb_keycode_t arrow = (i++ % 2) ? kLeft : kRight;
-        key(r, XCB_KEY_PRESS, kControl);
-        key(r, XCB_KEY_PRESS, kAlt);
-        key(r, XCB_KEY_PRESS, arrow);
+        r.key(XCB_KEY_PRESS, kControl);
+        r.key(XCB_KEY_PRESS, kAlt);
+        r.key(XCB_KEY_PRESS, arrow);
         xcb_flush(r.conn);
         auto t0 = Clock::now();
         bool moved = pollUntil([&] { return front.frame() != before; });
         double s = std::chrono::duration<double>(Clock::now() - t0).count();
-        key(r, XCB_KEY_RELEASE, arrow);
-        key(r, XCB_KEY_RELEASE, kAlt);
-        key(r, XCB_KEY_RELEASE, kControl);
+        r.key(XCB_KEY_RELEASE, arrow);
+        r.key(XCB_KEY_RELEASE, kAlt);
+        r.key(XCB_KEY_RELEASE, kControl);
         xcb_flush(r.conn);
         if (!moved) {
+            // What kelo made of the key, for the record.
+            fprintf(stderr, "%s\n", qPrintable(r.kelo->stderrText().right(800)));
             state.SkipWithError("the window did not move");
             return;
         }
         ms.push_back(s * 1000);
         state.SetIterationTime(s);
     }
-    state.counters["median_ms"] = median(ms);
+    state.counters["median_ms"] = kelo::bench::medianOf(ms);
 }
 
 BENCHMARK(BM_AltSpaceToFocusedSwitcher)

@@ -173,12 +173,7 @@ void AppDelegate::setupHotkeys() {
 
 void AppDelegate::togglePanel(QWindow* panel, const std::function<void()>& show,
                               const std::function<void()>& hide) {
-    if (panel && panel->isVisible()) {
-        if (hide)
-            hide();
-    } else if (show) {
-        show();
-    }
+    switching::FloatingPanel::toggle(panel && panel->isVisible(), show, hide);
 }
 
 dashboard::WorkflowInsightsService& AppDelegate::insights() const {

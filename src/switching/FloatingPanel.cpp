@@ -64,12 +64,14 @@ void FloatingPanel::removeKeyMonitor() {
 
 void FloatingPanel::togglePanel(const FloatingPanel* panel, const std::function<void()>& show,
                                 const std::function<void()>& hide) {
-    if (panel && panel->isShown()) {
-        if (hide)
-            hide();
-    } else if (show) {
-        show();
-    }
+    toggle(panel && panel->isShown(), show, hide);
+}
+
+void FloatingPanel::toggle(bool shown, const std::function<void()>& show,
+                           const std::function<void()>& hide) {
+    const auto& run = shown ? hide : show;
+    if (run)
+        run();
 }
 
 } // namespace kelo::switching

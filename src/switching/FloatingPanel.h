@@ -59,6 +59,9 @@ public:
     // Hides a panel that exists and is shown, else shows it.
     static void togglePanel(const FloatingPanel* panel, const std::function<void()>& show,
                             const std::function<void()>& hide);
+    // The same for any panel: `hide` when `shown`, else `show`.
+    static void toggle(bool shown, const std::function<void()>& show,
+                       const std::function<void()>& hide);
 
 private:
     platform::Scheduler& scheduler() const;

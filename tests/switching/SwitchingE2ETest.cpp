@@ -58,13 +58,7 @@ protected:
             "kelo.app.debug=true\nkelo.switching.debug=true\nkelo.dashboard.insights.debug=true";
         kelo = desktop->startKelo(options);
         ASSERT_TRUE(kelo);
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                return kelo->stderrText().contains("listening for key combinations") &&
-                       kelo->stderrText().contains("Kelo is running");
-            },
-            10s))
-            << kelo->stderrText().toStdString();
+        ASSERT_TRUE(kelo->waitUntilLaunched()) << kelo->stderrText().toStdString();
     }
 
     TestClient& client(int i) { return *clients[std::size_t(i)]; }
