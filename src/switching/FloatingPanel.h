@@ -27,6 +27,11 @@ struct PanelFades {
 // A show that overtakes a running fade-out cancels that fade's order-out (a
 // generation counter), so hiding and at once showing again never leaves the
 // panel unmapped.
+//
+// A panel's show is: surface().setFrame(...), orderFront(), installKeyMonitor(...),
+// fadeIn(); its hide: removeKeyMonitor(), then fadeOut() when it is visible. The
+// real surface is app/PanelWindow (a KeyablePanel with QML content); tests use
+// test::FakePanelSurface.
 class FloatingPanel {
 public:
     // `scheduler` null: the current platform's at every use.
