@@ -1,7 +1,9 @@
 #include "app/PanelWindow.h"
 
 #include "FakePlatform.h"
+#include "QuietSnapPreviewSurface.h"
 
+#include "switching/AppSwitcher.h"
 #include "switching/HUDState.h"
 
 #include <QCoreApplication>
@@ -76,4 +78,42 @@ TEST_F(Window, WithACompositorThePanelTakesItsFrameElseItShrinksToTheCardAndFade
             EXPECT_EQ(g.center().x(), QRect(680, 174, 560, 560).center().x());
         }
     }
+}
+
+TEST_F(Window, TheSwitcherViewDrawsTheRowsAndAClickPicksItsApp) {
+    p.apps.apps = {{100, "editor", "Editor"}, {200, "mail", "Mail"}};
+    p.windowSystem.add({1, 100, "Editor", "doc", {100, 100, 600, 400}});
+    p.windowSystem.add({2, 200, "Mail", "Inbox", {300, 200, 500, 400}});
+    hud.setRecentApps(p.apps.apps);
+    p.settings.setValue("edgeGap", 8.0);
+    windows::WindowResizeService resize{&p};
+    windows::SnapPreviewOverlay preview{
+        &p.clock, [](windows::SnapPreviewState&) {
+            return std::make_unique<test::QuietSnapPreviewSurface>();
+        }};
+    switching::AppSwitcher switcher{p, hud, resize, preview};
+    PanelWindow* window = nullptr;
+    switcher.setupHUDPanel([&](switching::HUDState&) {
+        auto w = make();
+        window = w.get();
+        return w;
+    });
+    ASSERT_TRUE(window);
+    switcher.showHUD();
+    std::function<int(QQuickItem*)> rowsIn = [&](QQuickItem* item) {
+        int n = item->objectName() == "row" && item->isVisible() ? 1 : 0;
+        for (QQuickItem* child : item->childItems())
+            n += rowsIn(child);
+        return n;
+    };
+    auto rows = [&] { return rowsIn(qobject_cast<QQuickItem*>(window->contentRoot())); };
+    EXPECT_EQ(rows(), 2);
+    hud.setSearchText("zzz");
+    EXPECT_EQ(rows(), 0);
+    hud.setSearchText("");
+
+    // A click picks the row's app without moving the selection first.
+    QMetaObject::invokeMethod(window->contentRoot(), "picked", Q_ARG(int, 200));
+    EXPECT_EQ(p.windowSystem.find(2)->frame, (Rect{8, 8, 948, 1064}));
+    EXPECT_EQ(p.windowSystem.find(1)->frame, (Rect{964, 8, 948, 1064}));
 }
