@@ -190,3 +190,18 @@ TEST_F(SwitchingE2E, AKilledKeloKeepsTheUsageEventsItSaved) {
     ASSERT_TRUE(waitUntil([&] { return !kelo->isRunning(); }, 10s));
     EXPECT_EQ(usageRows(), (QStringList{"AppA|", "AppB|AppA"}));
 }
+
+TEST_F(SwitchingE2E, AnAppOpenedWhileKeloRunsIsListedOnceFocused) {
+    activate(0);
+    ASSERT_TRUE(logged("recent apps: AppA, ")) << kelo->stderrText().toStdString();
+    ClientOptions o;
+    o.title = "AppD window";
+    o.wmClass = "AppD";
+    o.position = std::pair{300, 500};
+    clients.push_back(openClient(o));
+    ASSERT_TRUE(clients.back());
+    activate(3);
+    EXPECT_TRUE(logged("recent apps: AppD, AppA")) << kelo->stderrText().toStdString();
+    activate(0);
+    EXPECT_TRUE(logged("recent apps: AppA, AppD")) << kelo->stderrText().toStdString();
+}
