@@ -5,6 +5,7 @@
 #include "DesktopTest.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 
 #include <csignal>
@@ -204,4 +205,25 @@ TEST_F(SwitchingE2E, AnAppOpenedWhileKeloRunsIsListedOnceFocused) {
     EXPECT_TRUE(logged("recent apps: AppD, AppA")) << kelo->stderrText().toStdString();
     activate(0);
     EXPECT_TRUE(logged("recent apps: AppA, AppD")) << kelo->stderrText().toStdString();
+}
+
+TEST_F(SwitchingE2E, AStoreFileKeloCannotUseLeavesItRunningInMemoryAndTheFileUntouched) {
+    ASSERT_EQ(kelo->stop(), 0);
+    QDir().mkpath(kelo->dataHome() + "/Kelo");
+    QFile file(storeFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QByteArray garbage(4096, 'x');
+    file.write(garbage);
+    file.close();
+
+    ASSERT_TRUE(kelo->start());
+    ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().count("Kelo is running") >= 2; }, 10s))
+        << kelo->stderrText().toStdString();
+    EXPECT_TRUE(kelo->stderrText().contains("using a store in memory"))
+        << kelo->stderrText().toStdString();
+    activate(1);
+    EXPECT_TRUE(logged("usage event: AppB")) << kelo->stderrText().toStdString();
+    EXPECT_TRUE(kelo->isRunning());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), garbage);
 }
