@@ -1,5 +1,7 @@
 #include "platform/x11/X11Platform.h"
 
+#include "platform/linux/LogindBrightness.h"
+
 #include "platform/x11/X11InputMonitor.h"
 
 #include <unistd.h>
@@ -12,6 +14,14 @@ X11Platform::X11Platform(std::unique_ptr<XcbConnection> conn, const QString& set
     screens_ = std::make_unique<X11Screens>(*conn_, *windows_);
     applications_ = std::make_unique<X11Applications>(*windows_, identity_);
     permissions_ = std::make_unique<X11Permissions>(*conn_);
+    // The system bus is joined at the first brightness change, not at start.
+    backlight_ = std::make_unique<SysfsBacklight>(
+        "/", [logind = std::shared_ptr<LogindBrightness>()](const QString& device,
+                                                            std::uint32_t raw) mutable {
+            if (!logind)
+                logind = std::make_shared<LogindBrightness>();
+            return logind->set(QStringLiteral("backlight"), device, raw);
+        });
 }
 
 X11Platform::~X11Platform() {
