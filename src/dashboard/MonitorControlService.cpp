@@ -24,11 +24,21 @@ MonitorControlService::MonitorControlService(platform::AudioOutput& audio,
     refreshBrightness();
 }
 
-MonitorControlService& MonitorControlService::shared() {
-    auto& p = platform::Platform::current();
-    static MonitorControlService instance(p.audioOutput(), p.backlight());
-    return instance;
+namespace {
+MonitorControlService* sharedService = nullptr;
 }
+
+MonitorControlService::~MonitorControlService() {
+    if (sharedService == this)
+        sharedService = nullptr;
+}
+
+MonitorControlService& MonitorControlService::shared() {
+    Q_ASSERT_X(sharedService, "MonitorControlService::shared", "the delegate makes it at launch");
+    return *sharedService;
+}
+
+void MonitorControlService::setShared(MonitorControlService* service) { sharedService = service; }
 
 void MonitorControlService::refreshVolume() {
     auto state = audio_.defaultOutput();

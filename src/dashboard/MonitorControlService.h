@@ -23,8 +23,11 @@ public:
     MonitorControlService(platform::AudioOutput& audio, platform::Backlight& backlight,
                           QObject* parent = nullptr);
 
-    // The instance the program made with the real platform.
+    ~MonitorControlService() override;
+
+    // The program's one instance, which the delegate makes at launch.
     static MonitorControlService& shared();
+    static void setShared(MonitorControlService* service);
 
     double volume() const { return volume_; }
     bool isMuted() const { return muted_; }

@@ -10,6 +10,8 @@ class SampleQueue {
 public:
     virtual ~SampleQueue() = default;
     virtual void run(std::function<void()> work) = 0;
+    // Called from a work item: runs `onMain` on the main thread later.
+    virtual void deliver(std::function<void()> onMain) = 0;
     // Finishes the item that is running, drops the rest and ends the worker.
     virtual void stop() = 0;
 };

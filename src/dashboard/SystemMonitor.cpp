@@ -7,6 +7,10 @@
 
 namespace kelo::dashboard {
 
+namespace {
+SystemMonitor* sharedMonitor = nullptr;
+}
+
 SystemMonitor::SystemMonitor(platform::Scheduler& scheduler, platform::SystemCounters& counters,
                              std::unique_ptr<SampleQueue> queue, QObject* parent)
     : QObject(parent), scheduler_(scheduler),
@@ -14,26 +18,37 @@ SystemMonitor::SystemMonitor(platform::Scheduler& scheduler, platform::SystemCou
           counters, [&scheduler] { return scheduler.now(); })),
       queue_(std::move(queue)) {}
 
-SystemMonitor::~SystemMonitor() { shutdown(); }
+SystemMonitor::~SystemMonitor() {
+    shutdown();
+    if (sharedMonitor == this)
+        sharedMonitor = nullptr;
+}
 
 SystemMonitor& SystemMonitor::shared() {
-    auto& p = platform::Platform::current();
-    static SystemMonitor instance(p.scheduler(), p.systemCounters(),
-                                  std::make_unique<ThreadSampleQueue>());
-    return instance;
+    Q_ASSERT_X(sharedMonitor, "SystemMonitor::shared", "the delegate makes it at launch");
+    return *sharedMonitor;
+}
+
+void SystemMonitor::setShared(SystemMonitor* monitor) { sharedMonitor = monitor; }
+
+std::unique_ptr<SystemMonitor> SystemMonitor::make(platform::Platform& platform) {
+    return std::make_unique<SystemMonitor>(platform.scheduler(), platform.systemCounters(),
+                                           std::make_unique<ThreadSampleQueue>());
 }
 
 void SystemMonitor::start() {
     if (timer_)
         return;
     ++session_;
-    queue_->run([fetcher = fetcher_] { fetcher->resetBaselines(); });
-    sample();
+    // Running before the first reading is queued, so its result is taken
+    // however soon it arrives.
+    timer_ = scheduler_.repeating(kInterval, [this] { sample(); });
     secondSample_ = scheduler_.singleShot(kSecondSample, [this] {
         if (timer_)
             sample();
     });
-    timer_ = scheduler_.repeating(kInterval, [this] { sample(); });
+    queue_->run([fetcher = fetcher_] { fetcher->resetBaselines(); });
+    sample();
     emit runningChanged();
 }
 
@@ -53,11 +68,11 @@ void SystemMonitor::shutdown() {
 
 void SystemMonitor::sample() {
     QPointer<SystemMonitor> self(this);
-    platform::Scheduler* scheduler = &scheduler_;
+    SampleQueue* queue = queue_.get();
     std::uint64_t session = session_;
-    queue_->run([fetcher = fetcher_, scheduler, self, session] {
+    queue_->run([fetcher = fetcher_, queue, self, session] {
         SystemStatus status = fetcher->fetch();
-        scheduler->post([self, status = std::move(status), session] {
+        queue->deliver([self, status = std::move(status), session] {
             if (self)
                 self->publish(status, session);
         });

@@ -3,6 +3,7 @@
 #include "dashboard/SampleQueue.h"
 #include "dashboard/SystemStatus.h"
 #include "dashboard/SystemStatusFetcher.h"
+#include "platform/Platform.h"
 #include "platform/Scheduler.h"
 #include "platform/SystemCounters.h"
 
@@ -28,8 +29,11 @@ public:
                   std::unique_ptr<SampleQueue> queue, QObject* parent = nullptr);
     ~SystemMonitor() override;
 
-    // The instance the program made with the real platform.
+    // The program's one instance, which the delegate makes at launch.
     static SystemMonitor& shared();
+    static void setShared(SystemMonitor* monitor);
+    // Sampling `platform`'s counters on a worker thread of its own.
+    static std::unique_ptr<SystemMonitor> make(platform::Platform& platform);
 
     // Starts sampling unless it already runs.
     void start();

@@ -1,5 +1,8 @@
 #include "dashboard/ThreadSampleQueue.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -17,6 +20,12 @@ void ThreadSampleQueue::run(std::function<void()> work) {
     if (!worker_.joinable())
         worker_ = std::thread([this] { loop(); });
     wake_.notify_one();
+}
+
+void ThreadSampleQueue::deliver(std::function<void()> onMain) {
+    // Queued to the application object, which lives on the main thread.
+    if (auto* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, std::move(onMain), Qt::QueuedConnection);
 }
 
 void ThreadSampleQueue::stop() {

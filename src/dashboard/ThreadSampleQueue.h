@@ -17,6 +17,7 @@ public:
     ~ThreadSampleQueue() override;
 
     void run(std::function<void()> work) override;
+    void deliver(std::function<void()> onMain) override;
     void stop() override;
 
 private:

@@ -23,6 +23,15 @@ public:
         if (!stopped)
             items.push_back(std::move(work));
     }
+    // Delivered with the rest of the work, as the main thread would pick it up.
+    std::vector<std::function<void()>> delivered;
+    void deliver(std::function<void()> onMain) override { delivered.push_back(std::move(onMain)); }
+    void deliverAll() {
+        auto d = std::move(delivered);
+        delivered.clear();
+        for (auto& f : d)
+            f();
+    }
     void stop() override {
         stopped = true;
         items.clear();
@@ -56,12 +65,12 @@ struct Monitor : ::testing::Test {
         for (auto step = 0ms; step < by; step += 100ms) {
             p.clock.advance(100ms);
             queue->drain();
-            p.clock.runPosted();
+            queue->deliverAll();
         }
     }
     void settle() {
         queue->drain();
-        p.clock.runPosted();
+        queue->deliverAll();
     }
 };
 
@@ -117,7 +126,7 @@ TEST_F(Monitor, AReadingOfAnEarlierOpeningNeverShowsInTheNextOne) {
     p.counters.cpuReading->total = {30, 30, 40, 0};
     int before = published;
     queue->drain();
-    p.clock.runPosted();
+    queue->deliverAll();
     EXPECT_EQ(published, before + 1);
     // Only the new opening's sample shows: the load since boot of the
     // rewritten counters, not the interval against the earlier baseline.
