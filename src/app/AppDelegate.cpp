@@ -88,7 +88,8 @@ void AppDelegate::applicationWillTerminate() {
 void AppDelegate::setupDragController() {
     auto& picker =
         services_.picker ? *services_.picker : dragsnap::DragTargetPickerOverlay::shared();
-    dragController_ = std::make_unique<dragsnap::WindowDragController>(platform_, preview(), picker);
+    dragController_ =
+        std::make_unique<dragsnap::WindowDragController>(platform_, preview(), picker);
     dragsnap::WindowDragController::setCurrent(dragController_.get());
     dragController_->start();
 }
@@ -151,11 +152,11 @@ void AppDelegate::setupPopover() {
             self->closeStatusPopover();
     });
     dashboard::installDashboardQml(engine_);
-    statusPopover_->setRootView(dashboard::kStatusPopoverViewUrl,
-                                {{QStringLiteral("view"), QVariant::fromValue<QObject*>(dashboardView_.get())},
-                                 {QStringLiteral("monitor"), QVariant::fromValue<QObject*>(&systemMonitor())},
-                                 {QStringLiteral("controls"),
-                                  QVariant::fromValue<QObject*>(&monitorControls())}});
+    statusPopover_->setRootView(
+        dashboard::kStatusPopoverViewUrl,
+        {{QStringLiteral("view"), QVariant::fromValue<QObject*>(dashboardView_.get())},
+         {QStringLiteral("monitor"), QVariant::fromValue<QObject*>(&systemMonitor())},
+         {QStringLiteral("controls"), QVariant::fromValue<QObject*>(&monitorControls())}});
     connect(statusPopover_.get(), &StatusPopover::closed, this, &AppDelegate::popoverDidClose);
 }
 
@@ -183,9 +184,13 @@ void AppDelegate::startCleaningMode(int seconds) {
     qCInfo(lcApp) << "keyboard cleaning mode for" << seconds << "s is not part of this build";
 }
 
-void AppDelegate::openSettingsWindow() { qCDebug(lcApp) << "settings window requested"; }
+void AppDelegate::openSettingsWindow() {
+    qCDebug(lcApp) << "settings window requested";
+}
 
-void AppDelegate::quitApplication() { QCoreApplication::quit(); }
+void AppDelegate::quitApplication() {
+    QCoreApplication::quit();
+}
 
 void AppDelegate::closeStatusPopover() {
     if (statusPopover_)

@@ -41,13 +41,13 @@ public:
     using UrlOpener = std::function<bool(const QUrl&)>;
 
     struct Services {
-        windows::WindowResizeService* resize = nullptr; // null: shared()
-        windows::SnapPreviewOverlay* preview = nullptr; // null: shared()
-        ShortcutStore* shortcuts = nullptr;             // null: shared()
-        dragsnap::DragTargetPickerOverlay* picker = nullptr; // null: shared()
-        UrlOpener openUrl;                              // empty: QDesktopServices
-        dashboard::SystemMonitor* monitor = nullptr;            // null: made at launch
-        dashboard::MonitorControlService* controls = nullptr;   // null: made at launch
+        windows::WindowResizeService* resize = nullptr;       // null: shared()
+        windows::SnapPreviewOverlay* preview = nullptr;       // null: shared()
+        ShortcutStore* shortcuts = nullptr;                   // null: shared()
+        dragsnap::DragTargetPickerOverlay* picker = nullptr;  // null: shared()
+        UrlOpener openUrl;                                    // empty: QDesktopServices
+        dashboard::SystemMonitor* monitor = nullptr;          // null: made at launch
+        dashboard::MonitorControlService* controls = nullptr; // null: made at launch
     };
 
     explicit AppDelegate(platform::Platform& platform, QObject* parent = nullptr);

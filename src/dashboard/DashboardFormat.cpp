@@ -9,7 +9,9 @@ constexpr double kGiB = 1073741824.0;
 constexpr double kMiB = 1048576.0;
 constexpr double kKiB = 1024.0;
 
-double finiteOrZero(double v) { return std::isfinite(v) ? v : 0.0; }
+double finiteOrZero(double v) {
+    return std::isfinite(v) ? v : 0.0;
+}
 } // namespace
 
 // QString::asprintf formats with the C locale, unlike std::snprintf, which
@@ -39,13 +41,17 @@ QString uptimeText(double seconds) {
                              (long long)((s % 86400) / 3600), (long long)((s % 3600) / 60));
 }
 
-QString hostLine(const QString& hostName) { return hostName.section(QLatin1Char('.'), 0, 0); }
+QString hostLine(const QString& hostName) {
+    return hostName.section(QLatin1Char('.'), 0, 0);
+}
 
 QString percentOneDecimal(double percent) {
     return QString::asprintf("%.1f%%", finiteOrZero(percent));
 }
 
-QString wholeNumber(double value) { return QString::asprintf("%.0f", finiteOrZero(value)); }
+QString wholeNumber(double value) {
+    return QString::asprintf("%.0f", finiteOrZero(value));
+}
 
 QString batteryRemainingText(std::int64_t m) {
     if (m < 1)

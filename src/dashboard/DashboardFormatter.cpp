@@ -27,12 +27,18 @@ std::uint64_t byteCount(double v) {
 }
 } // namespace
 
-QString DashboardFormatter::bytes(double b) const { return formatBytes(byteCount(b)); }
-QString DashboardFormatter::rate(double r) const { return formatRate(r); }
+QString DashboardFormatter::bytes(double b) const {
+    return formatBytes(byteCount(b));
+}
+QString DashboardFormatter::rate(double r) const {
+    return formatRate(r);
+}
 QString DashboardFormatter::percentOneDecimal(double p) const {
     return dashboard::percentOneDecimal(p);
 }
-QString DashboardFormatter::wholeNumber(double v) const { return dashboard::wholeNumber(v); }
+QString DashboardFormatter::wholeNumber(double v) const {
+    return dashboard::wholeNumber(v);
+}
 
 double DashboardFormatter::memoryUsedFraction(const SystemStatus& s) const {
     return dashboard::memoryUsedFraction(s);
@@ -64,7 +70,9 @@ double DashboardFormatter::memorySegment(const SystemStatus& s, int kind, double
 QString DashboardFormatter::swapLine(const SystemStatus& s) const {
     return dashboard::swapLine(s.swapUsed, s.swapTotal);
 }
-bool DashboardFormatter::hasSwap(const SystemStatus& s) const { return s.swapTotal != 0; }
+bool DashboardFormatter::hasSwap(const SystemStatus& s) const {
+    return s.swapTotal != 0;
+}
 
 QString DashboardFormatter::batteryIcon(const SystemStatus& s) const {
     return dashboard::batteryIcon(s);
@@ -76,7 +84,9 @@ QString DashboardFormatter::batteryRemaining(const SystemStatus& s) const {
     return batteryRemainingText(s.batteryMinutesRemain);
 }
 
-double DashboardFormatter::progress(double value) const { return widgets::clampedProgress(value); }
+double DashboardFormatter::progress(double value) const {
+    return widgets::clampedProgress(value);
+}
 double DashboardFormatter::accentBarWidth(double width, double progress) const {
     return widgets::accentBarWidth(width, progress);
 }

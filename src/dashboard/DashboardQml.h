@@ -6,7 +6,8 @@
 namespace kelo::dashboard {
 
 // The dashboard's root view.
-inline const QUrl kStatusPopoverViewUrl{QStringLiteral("qrc:/kelo/dashboard/qml/StatusPopoverView.qml")};
+inline const QUrl kStatusPopoverViewUrl{
+    QStringLiteral("qrc:/kelo/dashboard/qml/StatusPopoverView.qml")};
 
 // Makes the dashboard's views loadable in `engine`: the sample's value type,
 // and the `Dashboard` formatter every view prints its numbers with.

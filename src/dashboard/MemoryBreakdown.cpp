@@ -5,7 +5,9 @@
 namespace kelo::dashboard {
 
 namespace {
-std::uint64_t minus(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
+std::uint64_t minus(std::uint64_t a, std::uint64_t b) {
+    return a > b ? a - b : 0;
+}
 } // namespace
 
 MemoryBreakdown breakDown(const platform::MemoryReading& m, std::uint64_t total) {

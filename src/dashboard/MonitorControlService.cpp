@@ -38,7 +38,9 @@ MonitorControlService& MonitorControlService::shared() {
     return *sharedService;
 }
 
-void MonitorControlService::setShared(MonitorControlService* service) { sharedService = service; }
+void MonitorControlService::setShared(MonitorControlService* service) {
+    sharedService = service;
+}
 
 void MonitorControlService::refreshVolume() {
     auto state = audio_.defaultOutput();

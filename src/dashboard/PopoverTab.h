@@ -11,8 +11,8 @@ namespace kelo::dashboard {
 // "popoverTab" as the raw text.
 enum class PopoverTab { overview, system, productivity };
 
-inline constexpr std::array<PopoverTab, 3> kAllPopoverTabs{
-    PopoverTab::overview, PopoverTab::system, PopoverTab::productivity};
+inline constexpr std::array<PopoverTab, 3> kAllPopoverTabs{PopoverTab::overview, PopoverTab::system,
+                                                           PopoverTab::productivity};
 
 QString rawValue(PopoverTab tab);
 QString title(PopoverTab tab);

@@ -51,7 +51,9 @@ QStringList StatusPopoverView::tabTitles() const {
     return titles;
 }
 
-QString StatusPopoverView::uptimeText() const { return dashboard::uptimeText(host_.uptimeSeconds()); }
+QString StatusPopoverView::uptimeText() const {
+    return dashboard::uptimeText(host_.uptimeSeconds());
+}
 
 void StatusPopoverView::startCleaningMode() {
     if (actions_.dismissPopover)

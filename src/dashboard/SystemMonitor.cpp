@@ -14,8 +14,8 @@ SystemMonitor* sharedMonitor = nullptr;
 SystemMonitor::SystemMonitor(platform::Scheduler& scheduler, platform::SystemCounters& counters,
                              std::unique_ptr<SampleQueue> queue, QObject* parent)
     : QObject(parent), scheduler_(scheduler),
-      fetcher_(std::make_shared<SystemStatusFetcher>(
-          counters, [&scheduler] { return scheduler.now(); })),
+      fetcher_(std::make_shared<SystemStatusFetcher>(counters,
+                                                     [&scheduler] { return scheduler.now(); })),
       queue_(std::move(queue)) {}
 
 SystemMonitor::~SystemMonitor() {
@@ -29,7 +29,9 @@ SystemMonitor& SystemMonitor::shared() {
     return *sharedMonitor;
 }
 
-void SystemMonitor::setShared(SystemMonitor* monitor) { sharedMonitor = monitor; }
+void SystemMonitor::setShared(SystemMonitor* monitor) {
+    sharedMonitor = monitor;
+}
 
 std::unique_ptr<SystemMonitor> SystemMonitor::make(platform::Platform& platform) {
     return std::make_unique<SystemMonitor>(platform.scheduler(), platform.systemCounters(),

@@ -10,7 +10,9 @@
 
 namespace kelo::dashboard {
 
-ThreadSampleQueue::~ThreadSampleQueue() { stop(); }
+ThreadSampleQueue::~ThreadSampleQueue() {
+    stop();
+}
 
 void ThreadSampleQueue::run(std::function<void()> work) {
     std::lock_guard lock(mutex_);

@@ -6,10 +6,14 @@
 namespace kelo::dashboard::widgets {
 
 namespace {
-double finite(double v) { return std::isfinite(v) ? v : 0.0; }
+double finite(double v) {
+    return std::isfinite(v) ? v : 0.0;
+}
 } // namespace
 
-double clampedProgress(double progress) { return std::clamp(finite(progress), 0.0, 1.0); }
+double clampedProgress(double progress) {
+    return std::clamp(finite(progress), 0.0, 1.0);
+}
 
 double accentBarWidth(double width, double progress) {
     return std::max(finite(width) * clampedProgress(progress), 4.0);

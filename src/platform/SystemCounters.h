@@ -55,7 +55,7 @@ struct ByteTotals {
 using DeviceTotals = std::map<QString, ByteTotals>;
 
 struct BatteryReading {
-    std::int64_t current = 0;  // charge or energy now, or a percent
+    std::int64_t current = 0;   // charge or energy now, or a percent
     std::int64_t maximum = 100; // the same unit when full
     bool charging = false;
     std::int64_t minutesToEmpty = -1;

@@ -17,8 +17,11 @@ TEST(DashboardFormat, BytesAndRatesAtTheirBoundaries) {
     struct {
         double bytes;
         const char* text;
-    } bytes[] = {{0, "0.0 GB"},       {5 * GiB, "5.0 GB"}, {9.99 * GiB, "10.0 GB"},
-                 {10 * GiB, "10 GB"}, {16 * GiB, "16 GB"}};
+    } bytes[] = {{0, "0.0 GB"},
+                 {5 * GiB, "5.0 GB"},
+                 {9.99 * GiB, "10.0 GB"},
+                 {10 * GiB, "10 GB"},
+                 {16 * GiB, "16 GB"}};
     for (const auto& c : bytes)
         EXPECT_EQ(formatBytes(std::uint64_t(c.bytes)).toStdString(), c.text) << c.bytes;
 
@@ -40,8 +43,8 @@ TEST(DashboardFormat, UptimeTexts) {
     struct {
         double seconds;
         const char* text;
-    } cases[] = {{59, "0h 00m"},      {3725, "1h 02m"},      {86399, "23h 59m"},
-                 {86400, "1d 0h 0m"}, {90061, "1d 1h 1m"},   {3 * 86400 + 4 * 3600 + 420, "3d 4h 7m"},
+    } cases[] = {{59, "0h 00m"},      {3725, "1h 02m"},    {86399, "23h 59m"},
+                 {86400, "1d 0h 0m"}, {90061, "1d 1h 1m"}, {3 * 86400 + 4 * 3600 + 420, "3d 4h 7m"},
                  {3725.9, "1h 02m"},  {-5, "0h 00m"}};
     for (const auto& c : cases)
         EXPECT_EQ(uptimeText(c.seconds).toStdString(), c.text) << c.seconds;

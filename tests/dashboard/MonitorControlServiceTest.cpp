@@ -23,7 +23,7 @@ TEST_F(Controls, ReadsAtCreationAndClampsWhatItShows) {
     p.backlightDevice.level = 0.4;
     make();
     EXPECT_TRUE(service->volumeAvailable());
-    EXPECT_EQ(service->volume(), 1.0); // above 100 %: shown full ...
+    EXPECT_EQ(service->volume(), 1.0);         // above 100 %: shown full ...
     EXPECT_TRUE(p.audio.volumeWrites.empty()); // ... and not written back
     EXPECT_TRUE(service->brightnessAvailable());
     EXPECT_DOUBLE_EQ(service->brightness(), 0.4);

@@ -58,7 +58,8 @@ struct PopoverQml : ::testing::Test {
 
     void SetUp() override {
         app();
-        p.counters.cpuReading = platform::CpuReading{{70, 3, 927, 0}, {{0, {40, 0, 460, 0}}, {1, {30, 3, 467, 0}}}};
+        p.counters.cpuReading =
+            platform::CpuReading{{70, 3, 927, 0}, {{0, {40, 0, 460, 0}}, {1, {30, 3, 467, 0}}}};
         p.counters.physical = 16ull << 30;
         platform::MemoryReading m;
         m.total = 16ull << 30;
@@ -69,7 +70,8 @@ struct PopoverQml : ::testing::Test {
         p.counters.memoryReading = m;
         p.counters.space = platform::DiskSpace{100ull << 30, 25ull << 30};
         p.audio.state = platform::AudioOutputState{0.6, false, true};
-        monitor = std::make_unique<SystemMonitor>(p.clock, p.counters, std::make_unique<InlineQueue>());
+        monitor =
+            std::make_unique<SystemMonitor>(p.clock, p.counters, std::make_unique<InlineQueue>());
         controls = std::make_unique<MonitorControlService>(p.audio, p.backlightDevice);
         StatusPopoverView::Actions a;
         a.dismissPopover = [this] { calls.push_back("dismiss"); };
@@ -102,8 +104,7 @@ struct PopoverQml : ::testing::Test {
         root->setParentItem(window->contentItem());
         window->show();
     }
-    template <typename T = QQuickItem>
-    T* find(const char* name) {
+    template <typename T = QQuickItem> T* find(const char* name) {
         return root->findChild<T*>(name);
     }
     std::string textOf(const char* parent, const char* child) {

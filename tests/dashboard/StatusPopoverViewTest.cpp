@@ -76,8 +76,14 @@ TEST_F(PopoverView, CleaningClosesAtOnceAndStartsLaterWithTheDurationLimited) {
     struct {
         std::optional<QVariant> stored;
         int seconds;
-    } cases[] = {{std::nullopt, 60}, {5, 15},    {0, 15},          {-20, 15},
-                 {300, 300},         {1000, 300}, {QString("x"), 15}, {QString("120"), 120}};
+    } cases[] = {{std::nullopt, 60},
+                 {5, 15},
+                 {0, 15},
+                 {-20, 15},
+                 {300, 300},
+                 {1000, 300},
+                 {QString("x"), 15},
+                 {QString("120"), 120}};
     for (const auto& c : cases) {
         p.settingsStore.values.clear();
         if (c.stored)

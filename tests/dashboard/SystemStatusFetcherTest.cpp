@@ -61,10 +61,9 @@ struct Fetcher : ::testing::Test {
         QByteArray text;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const Ticks& t = lines[i];
-            QByteArray name = i == 0 ? QByteArray("cpu ")
-                                     : "cpu" + QByteArray::number(numbers.empty()
-                                                                      ? int(i - 1)
-                                                                      : numbers[i - 1]);
+            QByteArray name =
+                i == 0 ? QByteArray("cpu ")
+                       : "cpu" + QByteArray::number(numbers.empty() ? int(i - 1) : numbers[i - 1]);
             // iowait, irq, softirq, steal are 0 here.
             text += name + " " + QByteArray::number(t.user) + " " + QByteArray::number(t.nice) +
                     " " + QByteArray::number(t.system) + " " + QByteArray::number(t.idle) +
@@ -304,31 +303,50 @@ INSTANTIATE_TEST_SUITE_P(
                      {"energy_now", "30000000"},
                      {"energy_full", "40000000"},
                      {"power_now", "10000000"}},
-                    true, 75, false, 180},
+                    true,
+                    75,
+                    false,
+                    180},
         BatteryCase{"chargeCharging",
                     {{"type", "Battery"},
                      {"status", "Charging"},
                      {"charge_now", "1000000"},
                      {"charge_full", "4000000"},
                      {"current_now", "2000000"}},
-                    true, 25, true, 90},
+                    true,
+                    25,
+                    true,
+                    90},
         BatteryCase{"maxZero",
                     {{"type", "Battery"}, {"energy_now", "500"}, {"energy_full", "0"}},
-                    true, 0, false, -1},
+                    true,
+                    0,
+                    false,
+                    -1},
         BatteryCase{"currentAboveMax",
                     {{"type", "Battery"}, {"energy_now", "5000"}, {"energy_full", "4000"}},
-                    true, 100, false, -1},
+                    true,
+                    100,
+                    false,
+                    -1},
         BatteryCase{"chargingWithoutEstimate",
                     {{"type", "Battery"}, {"status", "Charging"}, {"capacity", "42"}},
-                    true, 42, true, -1},
+                    true,
+                    42,
+                    true,
+                    -1},
         BatteryCase{"timesGiven",
-                    {{"type", "Battery"},
-                     {"capacity", "80"},
-                     {"time_to_empty_now", "7500"}},
-                    true, 80, false, 125},
+                    {{"type", "Battery"}, {"capacity", "80"}, {"time_to_empty_now", "7500"}},
+                    true,
+                    80,
+                    false,
+                    125},
         BatteryCase{"notPresent",
                     {{"type", "Battery"}, {"present", "0"}, {"capacity", "80"}},
-                    false, 0, false, -1}),
+                    false,
+                    0,
+                    false,
+                    -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -44,7 +44,8 @@ QString LinuxHostInfo::hostName() {
 QString LinuxHostInfo::osName() {
     for (const char* file : {"etc/os-release", "usr/lib/os-release"}) {
         if (auto text = readSmallFile(root_ + file))
-            return osNameFrom(parseOsRelease(QString::fromUtf8(text->data(), qsizetype(text->size()))));
+            return osNameFrom(
+                parseOsRelease(QString::fromUtf8(text->data(), qsizetype(text->size()))));
     }
     return {};
 }

@@ -37,7 +37,9 @@ std::string sysBlockName(std::string_view device) {
     return name;
 }
 
-bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+bool exists(const std::string& path) {
+    return ::access(path.c_str(), F_OK) == 0;
+}
 
 std::vector<std::string> sortedEntries(const std::string& folder) {
     std::vector<std::string> names;
@@ -55,14 +57,12 @@ std::optional<std::int64_t> numberAt(const std::string& path) {
 
 } // namespace
 
-ProcSystemCounters::ProcSystemCounters(std::string root) : root_(std::move(root)) {
-    if (root_.empty())
-        root_ = "/";
-    if (root_.back() != '/')
-        root_ += '/';
-}
+ProcSystemCounters::ProcSystemCounters(std::string root)
+    : root_(root.empty() || root.back() != '/' ? root + "/" : std::move(root)) {}
 
-std::string ProcSystemCounters::path(const char* relative) const { return root_ + relative; }
+std::string ProcSystemCounters::path(const char* relative) const {
+    return root_ + relative;
+}
 
 std::optional<CpuReading> ProcSystemCounters::cpu() {
     auto text = readSmallFile(path("proc/stat"));
@@ -145,7 +145,8 @@ std::optional<DiskSpace> ProcSystemCounters::rootDiskSpace() {
     struct statvfs s {};
     if (::statvfs(root_.c_str(), &s) != 0)
         return std::nullopt;
-    return DiskSpace{std::uint64_t(s.f_blocks) * s.f_frsize, std::uint64_t(s.f_bavail) * s.f_frsize};
+    return DiskSpace{std::uint64_t(s.f_blocks) * s.f_frsize,
+                     std::uint64_t(s.f_bavail) * s.f_frsize};
 }
 
 std::optional<DeviceTotals> ProcSystemCounters::diskTotals() {

@@ -15,7 +15,9 @@ struct PulseAudioOutput::Sink {
 
 PulseAudioOutput::PulseAudioOutput() = default;
 
-PulseAudioOutput::~PulseAudioOutput() { disconnect(); }
+PulseAudioOutput::~PulseAudioOutput() {
+    disconnect();
+}
 
 void PulseAudioOutput::disconnect() {
     if (context_) {
@@ -122,7 +124,9 @@ std::optional<AudioOutputState> PulseAudioOutput::defaultOutput() {
 }
 
 namespace {
-void onSuccess(pa_context*, int success, void* user) { *static_cast<bool*>(user) = success != 0; }
+void onSuccess(pa_context*, int success, void* user) {
+    *static_cast<bool*>(user) = success != 0;
+}
 } // namespace
 
 bool PulseAudioOutput::setVolume(double volume) {

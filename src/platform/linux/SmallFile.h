@@ -44,8 +44,7 @@ inline std::uint64_t toU64(std::string_view field) {
 }
 
 // Calls `fn(line)` for every line of `text`.
-template <typename Fn>
-void forEachLine(std::string_view text, Fn&& fn) {
+template <typename Fn> void forEachLine(std::string_view text, Fn&& fn) {
     while (!text.empty()) {
         auto end = text.find('\n');
         fn(text.substr(0, end));

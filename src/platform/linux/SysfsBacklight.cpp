@@ -58,7 +58,8 @@ std::uint32_t SysfsBacklight::rawFor(double fraction, std::int64_t maximum) {
         return 0;
     double f = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
     auto raw = std::int64_t(std::llround(f * double(maximum)));
-    return std::uint32_t(std::clamp<std::int64_t>(raw, 1, std::min<std::int64_t>(maximum, UINT32_MAX)));
+    return std::uint32_t(
+        std::clamp<std::int64_t>(raw, 1, std::min<std::int64_t>(maximum, UINT32_MAX)));
 }
 
 bool SysfsBacklight::setBrightness(double fraction) {

@@ -56,7 +56,8 @@ std::unique_ptr<PulseServer> PulseServer::start(QString* error) {
     if (!up || !s->m_server->isRunning()) {
         QFile log(spec.stderrPath);
         log.open(QIODevice::ReadOnly);
-        return fail(QStringLiteral("pulseaudio did not answer: ") + QString::fromUtf8(log.readAll()));
+        return fail(QStringLiteral("pulseaudio did not answer: ") +
+                    QString::fromUtf8(log.readAll()));
     }
     return s;
 }
