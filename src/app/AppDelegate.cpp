@@ -319,8 +319,10 @@ void AppDelegate::showPermissionNotice(const QString& title, const QString& mess
         return;
     }
     auto panel = std::make_unique<KeyablePanel>();
-    panel->setTranslucent(platform_.screens().compositingActive());
-    if (!panel->setContent(engine_, kNoticeView, {{"title", title}, {"message", message}}))
+    const bool translucent = platform_.screens().compositingActive();
+    panel->setTranslucent(translucent);
+    if (!panel->setContent(engine_, kNoticeView,
+                           {{"title", title}, {"message", message}, {"translucent", translucent}}))
         return;
     QQuickItem* root = panel->contentRoot();
     connect(root, SIGNAL(openSettings()), this, SLOT(noticeOpenSettings()));

@@ -37,7 +37,7 @@ std::optional<KeyCombo> decodeCombo(const QJsonValue& v) {
         return std::nullopt;
     QJsonObject o = v.toObject();
     auto code = integerValue(o.value(QLatin1String("keyCode")));
-    if (!code)
+    if (!code || !KeyCombo::isBindableKeyCode(*code))
         return std::nullopt;
     KeyCombo c;
     c.keyCode = *code;

@@ -32,6 +32,16 @@ std::string show(const std::optional<XRect>& r) {
            "x" + std::to_string(r->height);
 }
 
+// Kelo's mapped managed window (the permission notice in these tests).
+std::optional<WindowId> mappedKeloClient(XProbe& probe) {
+    for (WindowId w : probe.clientList()) {
+        auto cls = probe.propertyBytes(w, "WM_CLASS");
+        if (cls && cls->startsWith("kelo") && probe.isMapped(w))
+            return w;
+    }
+    return std::nullopt;
+}
+
 // The INI text QSettings writes for a shortcutMap value (binary data).
 QString iniWithShortcutMap(const QByteArray& json) {
     QTemporaryDir dir;
@@ -190,16 +200,7 @@ TEST_F(AppE2E, WithoutPermissionTheNoticeShowsAndEscapeClosesIt) {
     ASSERT_TRUE(kelo);
     auto& probe = desktop->probe();
     std::optional<WindowId> notice;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            for (WindowId w : probe.clientList()) {
-                auto cls = probe.propertyBytes(w, "WM_CLASS");
-                if (cls && cls->startsWith("kelo") && probe.isMapped(w))
-                    notice = w;
-            }
-            return notice.has_value();
-        },
-        10s))
+    ASSERT_TRUE(waitUntil([&] { return (notice = mappedKeloClient(probe)).has_value(); }, 10s))
         << kelo->stderrText().toStdString();
     EXPECT_TRUE(kelo->stderrText().contains("cannot be watched"));
 
@@ -263,4 +264,76 @@ TEST_F(TrayE2E, TrayIconOpensThePopoverUnderItAndAClickOutsideClosesIt) {
     // And the item opens it again.
     ASSERT_TRUE(desktop->xdotool({"mousemove", "1908", "12", "click", "1"}));
     EXPECT_TRUE(waitUntil([&] { return popoverOn(*desktop).has_value(); }));
+}
+
+TEST_F(AppE2E, WithCapsLockOnTheCombinationsStillMatch) {
+    startKelo();
+    ASSERT_TRUE(key("Caps_Lock"));
+    auto capsLockOn = [&] {
+        return desktop->run("xset", {"q"}).out.simplified().contains("Caps Lock: on");
+    };
+    ASSERT_TRUE(waitUntil(capsLockOn)) << desktop->run("xset", {"q"}).out.toStdString();
+    ASSERT_TRUE(key("ctrl+alt+Left"));
+    EXPECT_TRUE(waitUntil([&] { return near(front->frame(), 8, 8, 948, kWorkH); }))
+        << show(front->frame());
+    ASSERT_TRUE(key("ctrl+alt+Return"));
+    EXPECT_TRUE(waitUntil([&] { return near(front->frame(), 8, 8, kWorkW, kWorkH); }))
+        << show(front->frame());
+    EXPECT_TRUE(capsLockOn()) << "the presses did not turn it off";
+}
+
+namespace {
+class CompositedNoticeE2E : public DesktopTest {
+protected:
+    DesktopOptions desktopOptions() const override {
+        DesktopOptions o;
+        o.compositor = true;
+        return o;
+    }
+};
+} // namespace
+
+// The notice's card casts its shadow below it when a compositor can draw the
+// transparent room around it.
+TEST_F(CompositedNoticeE2E, TheNoticeCardCastsItsShadow) {
+    if (KeloApp::binaryPath().isEmpty())
+        GTEST_SKIP() << "kelo is not built";
+    // A light desktop, so that a shadow shows.
+    ASSERT_TRUE(desktop->run("xsetroot", {"-solid", "#d8d8d8"}).ok());
+    KeloOptions options;
+    options.env["XDG_SESSION_TYPE"] = "wayland"; // the notice path
+    auto kelo = desktop->startKelo(options);
+    ASSERT_TRUE(kelo);
+    auto& probe = desktop->probe();
+    std::optional<WindowId> notice;
+    ASSERT_TRUE(waitUntil([&] { return (notice = mappedKeloClient(probe)).has_value(); }, 10s))
+        << kelo->stderrText().toStdString();
+    auto rect = probe.clientRect(*notice);
+    ASSERT_TRUE(rect);
+    // The 340 wide card with 28 of room for its shadow on every side, centred.
+    EXPECT_EQ(rect->width, 340 + 2 * 28);
+    EXPECT_NEAR(rect->x + rect->width / 2.0, 960, 2);
+    EXPECT_NEAR(rect->y + rect->height / 2.0, 540, 2);
+
+    const int cardBottom = rect->y + rect->height - 28;
+    const int middle = rect->x + rect->width / 2;
+    QImage shot;
+    auto darker = [](QColor a, QColor b) { return a.lightness() + 12 < b.lightness(); };
+    // Below the card: the shadow, offset downwards, so darker than beside it
+    // at the top, and than the bare desktop further down.
+    EXPECT_TRUE(waitUntil([&] {
+        shot = desktop->screenshot();
+        const QColor below = shot.pixelColor(middle, cardBottom + 6);
+        const QColor bare = shot.pixelColor(middle, rect->y + rect->height + 20);
+        return darker(below, bare);
+    }));
+    desktop->saveScreenshot(QStringLiteral("/tmp/kelo-notice-shadow.png"));
+    const QColor below = shot.pixelColor(middle, cardBottom + 6);
+    const QColor above = shot.pixelColor(middle, rect->y + 28 - 6);
+    const QColor bare = shot.pixelColor(middle, rect->y + rect->height + 20);
+    EXPECT_TRUE(darker(below, bare))
+        << below.name().toStdString() << " " << bare.name().toStdString();
+    EXPECT_TRUE(darker(below, above))
+        << "the shadow falls downwards: " << below.name().toStdString() << " "
+        << above.name().toStdString();
 }

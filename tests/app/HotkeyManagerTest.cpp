@@ -88,7 +88,8 @@ TEST_F(Hotkeys, StartsAKeysMonitorAndMatchesExactlyTheFourModifiers) {
 
 TEST_F(Hotkeys, CapsLockIsNoModifierSoTheComboStillMatches) {
     // Caps lock never reaches Modifiers; a press typed with it on carries
-    // upper-case text and the same four flags.
+    // upper-case text and the same four flags. That the adapter really leaves
+    // the lock out is proved with the real caps lock in AppE2E.
     manager.start();
     KeyEvent e = key(123, kCtrlAlt);
     e.text = "L";
