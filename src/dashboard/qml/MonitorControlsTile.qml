@@ -16,8 +16,15 @@ MetricTile {
     title: "Display & Sound"
     value: ""
 
-    // Refresh when the tile comes on screen.
-    onVisibleChanged: if (visible && service) { service.refreshVolume(); service.refreshBrightness() }
+    // Refresh when the tile comes on screen: made with its tab, or shown again.
+    function refresh() {
+        if (service) {
+            service.refreshVolume()
+            service.refreshBrightness()
+        }
+    }
+    Component.onCompleted: refresh()
+    onVisibleChanged: if (visible) refresh()
 
     ColumnLayout {
         Layout.fillWidth: true
