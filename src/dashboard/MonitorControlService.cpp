@@ -46,89 +46,47 @@ void MonitorControlService::refreshVolume() {
     auto state = audio_.defaultOutput();
     auto v = state ? unit(state->volume) : std::nullopt;
     if (!v) {
-        assignVolumeAvailable(false);
+        assign(volumeAvailable_, false, &MonitorControlService::volumeAvailableChanged);
         return;
     }
     // Above 100 % shows as full, and is written back only when the user
     // moves the slider.
-    assignVolume(*v);
-    assignVolumeAvailable(true);
-    assignMuteAvailable(state->hasMute);
+    assign(volume_, *v, &MonitorControlService::volumeChanged);
+    assign(volumeAvailable_, true, &MonitorControlService::volumeAvailableChanged);
+    assign(muteAvailable_, state->hasMute, &MonitorControlService::muteAvailableChanged);
     if (state->hasMute)
-        assignMuted(state->muted);
+        assign(muted_, state->muted, &MonitorControlService::isMutedChanged);
 }
 
 void MonitorControlService::refreshBrightness() {
     auto b = backlight_.brightness();
     auto v = b ? unit(*b) : std::nullopt;
     if (!v) {
-        assignBrightnessAvailable(false);
+        assign(brightnessAvailable_, false, &MonitorControlService::brightnessAvailableChanged);
         return;
     }
-    assignBrightness(*v);
-    assignBrightnessAvailable(true);
+    assign(brightness_, *v, &MonitorControlService::brightnessChanged);
+    assign(brightnessAvailable_, true, &MonitorControlService::brightnessAvailableChanged);
 }
 
 void MonitorControlService::setVolume(double volume) {
     auto v = unit(volume);
     if (!v || !audio_.setVolume(*v))
         return;
-    assignVolume(*v);
+    assign(volume_, *v, &MonitorControlService::volumeChanged);
     if (*v > 0 && muted_)
         setMuted(false);
 }
 
 void MonitorControlService::setMuted(bool muted) {
     if (audio_.setMuted(muted))
-        assignMuted(muted);
+        assign(muted_, muted, &MonitorControlService::isMutedChanged);
 }
 
 void MonitorControlService::setBrightness(double brightness) {
     auto v = unit(brightness);
     if (v && backlight_.setBrightness(*v))
-        assignBrightness(*v);
-}
-
-void MonitorControlService::assignVolume(double v) {
-    if (v == volume_)
-        return;
-    volume_ = v;
-    emit volumeChanged();
-}
-
-void MonitorControlService::assignMuted(bool m) {
-    if (m == muted_)
-        return;
-    muted_ = m;
-    emit isMutedChanged();
-}
-
-void MonitorControlService::assignVolumeAvailable(bool a) {
-    if (a == volumeAvailable_)
-        return;
-    volumeAvailable_ = a;
-    emit volumeAvailableChanged();
-}
-
-void MonitorControlService::assignMuteAvailable(bool a) {
-    if (a == muteAvailable_)
-        return;
-    muteAvailable_ = a;
-    emit muteAvailableChanged();
-}
-
-void MonitorControlService::assignBrightness(double b) {
-    if (b == brightness_)
-        return;
-    brightness_ = b;
-    emit brightnessChanged();
-}
-
-void MonitorControlService::assignBrightnessAvailable(bool a) {
-    if (a == brightnessAvailable_)
-        return;
-    brightnessAvailable_ = a;
-    emit brightnessAvailableChanged();
+        assign(brightness_, *v, &MonitorControlService::brightnessChanged);
 }
 
 } // namespace kelo::dashboard

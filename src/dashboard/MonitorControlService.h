@@ -53,12 +53,13 @@ signals:
     void brightnessAvailableChanged();
 
 private:
-    void assignVolume(double v);
-    void assignMuted(bool m);
-    void assignVolumeAvailable(bool a);
-    void assignMuteAvailable(bool a);
-    void assignBrightness(double b);
-    void assignBrightnessAvailable(bool a);
+    // The change-only setter every field goes through.
+    template <typename T> void assign(T& field, T value, void (MonitorControlService::*changed)()) {
+        if (field == value)
+            return;
+        field = value;
+        emit(this->*changed)();
+    }
 
     platform::AudioOutput& audio_;
     platform::Backlight& backlight_;
