@@ -3,6 +3,7 @@
 #include "FixtureTree.h"
 
 #include "platform/linux/LinuxHostInfo.h"
+#include "platform/linux/ProcSystemCounters.h"
 #include "platform/linux/SysfsBacklight.h"
 
 #include <gtest/gtest.h>
@@ -89,4 +90,22 @@ TEST_F(Backlight, ZeroIsTheLowestLitValueAndTheFileIsTheFallback) {
     ASSERT_TRUE(b.setBrightness(0));
     EXPECT_EQ(tree.read("sys/class/backlight/intel_backlight/brightness"), "1\n");
     EXPECT_FALSE(b.setBrightness(std::numeric_limits<double>::quiet_NaN()));
+}
+
+TEST(ProcSystemCounters, ReadsThisMachine) {
+    platform::ProcSystemCounters counters;
+    auto cpu = counters.cpu();
+    ASSERT_TRUE(cpu);
+    EXPECT_FALSE(cpu->cores.empty());
+    auto memory = counters.memory();
+    ASSERT_TRUE(memory);
+    EXPECT_GT(memory->total, 0u);
+    EXPECT_GT(counters.physicalMemory(), 0u);
+    auto space = counters.rootDiskSpace();
+    ASSERT_TRUE(space);
+    EXPECT_LE(space->available, space->total);
+    auto links = counters.networkTotals();
+    ASSERT_TRUE(links);
+    for (const auto& [name, totals] : *links)
+        EXPECT_NE(name, "lo");
 }
