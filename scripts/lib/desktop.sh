@@ -49,4 +49,6 @@ desktop_private_home() {
     export HOME=$desktop_scratch/home XDG_CONFIG_HOME=$desktop_scratch/home/.config
     export XDG_DATA_HOME=$desktop_scratch/home/.local/share XDG_RUNTIME_DIR=$desktop_scratch/runtime
     mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+    # Nor the user's sound: no server to reach.
+    export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/no-sound-server
 }
