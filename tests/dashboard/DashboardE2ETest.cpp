@@ -133,7 +133,8 @@ TEST_F(DashboardE2E, TheTrayIconOpensTheDashboardWithItsRingsUnderTheIcon) {
     ASSERT_FALSE(image.isNull());
     image.save(Desktop::artifactsDir() + "/dashboard-e2e-overview.png");
     // Three ring cards, each with its track drawn, and the memory and disk
-    // rings (never 0 % on a running machine) with an accent arc.
+    // rings (never 0 % on a running machine) with an accent arc: at 1 % that
+    // is little more than its two round ends.
     for (int ring = 0; ring < 3; ++ring) {
         int left = 16 + ring * 120, right = left + 108;
         int track = 0, accent = 0;
@@ -147,7 +148,7 @@ TEST_F(DashboardE2E, TheTrayIconOpensTheDashboardWithItsRingsUnderTheIcon) {
             }
         EXPECT_GT(track, 100) << "ring " << ring;
         if (ring > 0) {
-            EXPECT_GT(accent, 50) << "ring " << ring;
+            EXPECT_GT(accent, 15) << "ring " << ring;
         }
     }
     EXPECT_TRUE(closePopover());
