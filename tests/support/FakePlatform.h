@@ -27,6 +27,8 @@ public:
     FakeScheduler clock;
     MemorySettingsBackend settingsStore;
     FakeHaptics haptic;
+    FakeKeyGrabs grabs;
+    FakeTrayHost tray;
     Settings settings{settingsStore};
     // Every input monitor handed out, in order; the test plays events into them.
     std::vector<FakeInputMonitor*> inputMonitors;
@@ -43,6 +45,8 @@ public:
     platform::Scheduler& scheduler() override { return clock; }
     platform::SettingsBackend& settingsBackend() override { return settingsStore; }
     platform::Haptics& haptics() override { return haptic; }
+    platform::KeyGrabs& keyGrabs() override { return grabs; }
+    platform::TrayHost& trayHost() override { return tray; }
     std::unique_ptr<platform::InputMonitor> createInputMonitor() override;
     platform::SystemCounters& systemCounters() override { return counters; }
     platform::HostInfo& hostInfo() override { return host; }
