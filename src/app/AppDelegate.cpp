@@ -4,6 +4,8 @@
 #include "app/PopoverEnvironment.h"
 #include "dashboard/DashboardQml.h"
 
+#include "cleaning/CleaningModeController.h"
+
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QQmlContext>
@@ -71,7 +73,19 @@ void AppDelegate::applicationDidFinishLaunching() {
     setupHotkeys();
     setupDragController();
     runCheckAccessibility();
+    startCleaningModeForTests();
     qCInfo(lcApp) << "Kelo is running";
+}
+
+void AppDelegate::startCleaningModeForTests() {
+    // The end-to-end tests' way into cleaning mode in the real program:
+    // KELO_E2E_CLEANING_SECONDS=<seconds> starts one lock once launched.
+    bool ok = false;
+    const qint64 seconds = qEnvironmentVariable("KELO_E2E_CLEANING_SECONDS").toLongLong(&ok);
+    if (!ok)
+        return;
+    platform_.scheduler().post(
+        [seconds] { cleaning::CleaningModeController::shared().start(seconds); });
 }
 
 void AppDelegate::applicationWillTerminate() {
@@ -180,7 +194,7 @@ void AppDelegate::openStatusPopover(std::optional<QRect> anchor) {
 }
 
 void AppDelegate::startCleaningMode(int seconds) {
-    qCInfo(lcApp) << "keyboard cleaning mode for" << seconds << "s is not part of this build";
+    cleaning::CleaningModeController::shared().start(seconds);
 }
 
 void AppDelegate::openSettingsWindow() {

@@ -110,13 +110,13 @@ protected:
     virtual void setupHotkeys();
     virtual void setupDragController();
     virtual void runCheckAccessibility() { checkAccessibility(); }
-    // The dashboard footer's buttons.
-    // Keyboard cleaning mode arrives with its own subsystem: until then the
-    // button closes the popover and this says so in the log.
+    // The dashboard footer's buttons: keyboard cleaning mode for that long,
     virtual void startCleaningMode(int seconds);
-    // The settings window comes later; the button only closes the popover.
+    // the settings window (which comes later: until then the button only
+    // closes the popover), and quitting.
     virtual void openSettingsWindow();
     virtual void quitApplication();
+    virtual void startCleaningModeForTests();
 
 private slots:
     void noticeOpenSettings();

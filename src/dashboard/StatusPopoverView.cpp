@@ -1,14 +1,12 @@
 #include "dashboard/StatusPopoverView.h"
 
+#include "cleaning/CleaningModeController.h"
 #include "dashboard/DashboardFormat.h"
-
-#include <algorithm>
 
 namespace kelo::dashboard {
 
 namespace {
 const QString kTabKey = QStringLiteral("popoverTab");
-const QString kCleaningKey = QStringLiteral("cleaningDuration");
 } // namespace
 
 StatusPopoverView::StatusPopoverView(Settings& settings, platform::Scheduler& scheduler,
@@ -59,10 +57,7 @@ void StatusPopoverView::startCleaningMode() {
     if (actions_.dismissPopover)
         actions_.dismissPopover();
     // Read now: a change made during the delay does not alter this start.
-    int seconds = kDefaultCleaningSeconds;
-    if (settings_.contains(kCleaningKey))
-        seconds = int(std::clamp<qint64>(settings_.intValue(kCleaningKey), kMinCleaningSeconds,
-                                         kMaxCleaningSeconds));
+    int seconds = int(cleaning::CleaningModeController::lockDuration(settings_));
     std::erase_if(pendingStarts_, [](const auto& t) { return !t->isActive(); });
     pendingStarts_.push_back(scheduler_.singleShot(kCleaningDelay, [this, seconds] {
         if (actions_.startCleaningMode)
