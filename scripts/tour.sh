@@ -65,20 +65,13 @@ if command -v trayer >/dev/null; then
     trayer --edge top --align right --SetDockType true --SetPartialStrut true --expand true \
         --widthtype request --height 24 --transparent false >/dev/null 2>&1 &
     desktop_track $!
-    dashboard_mapped() {
-        local w
-        for w in $(xdotool search --onlyvisible --classname kelo 2>/dev/null); do
-            xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 380x600' && return 0
-        done
-        return 1
-    }
     # The icon may still be on its way into the tray: click until the dashboard shows.
     for _ in $(seq 10); do
         sleep 0.5
         xdotool mousemove 1908 12 click 1
-        wait_for 1 dashboard_mapped && break
+        wait_for 1 kelo_dashboard_mapped && break
     done
     sleep 2.5 # a few samples
-    shot 6-dashboard "the tray icon opens the dashboard: live system status, volume"
+    shot 6-dashboard "the tray icon opens the dashboard with live system status"
 fi
 echo "Screenshots are in $out"

@@ -52,3 +52,12 @@ desktop_private_home() {
     # Nor the user's sound: no server to reach.
     export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/no-sound-server
 }
+
+# Whether Kelo's dashboard (its 380 x 600 popover) is mapped.
+kelo_dashboard_mapped() {
+    local w
+    for w in $(xdotool search --onlyvisible --classname kelo 2>/dev/null); do
+        xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 380x600' && return 0
+    done
+    return 1
+}
