@@ -14,36 +14,72 @@ using Kind = store::ClipboardItem::Kind;
 ClipboardService::ClipboardService(platform::Clipboard& clipboard, platform::Applications& apps,
                                    platform::Scheduler& scheduler, Settings& settings,
                                    store::StoreContext& context, QObject* parent)
-    : QObject(parent), clipboard_(clipboard), apps_(apps), scheduler_(scheduler),
-      settings_(settings), context_(context), lastChangeCount_(clipboard.changeCount()) {
-    connect(&clipboard_, &platform::Clipboard::changed, this, &ClipboardService::noteSource);
-    connect(&settings_, &Settings::changed, this, [this](const QString& key) {
-        if (key == kEnabledKey)
-            emit recordingEnabledChanged();
-    });
+    : QObject(parent), clipboard_(&clipboard), apps_(&apps), scheduler_(&scheduler),
+      settings_(&settings), context_(&context), lastChangeCount_(clipboard.changeCount()) {
+    watch();
+    reload();
+}
+
+ClipboardService::ClipboardService() : lastChangeCount_(clipboard().changeCount()) {
+    watch();
     reload();
 }
 
 ClipboardService::~ClipboardService() = default;
 
 ClipboardService& ClipboardService::shared() {
-    static ClipboardService* instance = [] {
-        auto& p = platform::Platform::current();
-        return new ClipboardService(p.clipboard(), p.applications(), p.scheduler(),
-                                    Settings::shared(), store::Persistence::shared().context());
-    }();
+    static auto* instance = new ClipboardService();
     return *instance;
 }
 
-void ClipboardService::startPolling() {
-    if (polling_)
+platform::Clipboard& ClipboardService::clipboard() const {
+    return clipboard_ ? *clipboard_ : platform::Platform::current().clipboard();
+}
+
+platform::Applications& ClipboardService::apps() const {
+    return apps_ ? *apps_ : platform::Platform::current().applications();
+}
+
+platform::Scheduler& ClipboardService::scheduler() const {
+    return scheduler_ ? *scheduler_ : platform::Platform::current().scheduler();
+}
+
+Settings& ClipboardService::settings() const {
+    return settings_ ? *settings_ : Settings::shared();
+}
+
+store::StoreContext& ClipboardService::context() const {
+    return context_ ? *context_ : store::Persistence::shared().context();
+}
+
+void ClipboardService::watch() {
+    platform::Clipboard& board = clipboard();
+    if (watched_ == &board)
         return;
-    polling_ = true;
+    if (watched_)
+        disconnect(watched_, nullptr, this, nullptr);
+    // A poll due on another clipboard's clock would never come.
+    timer_.reset();
+    watched_ = &board;
+    connect(&board, &platform::Clipboard::changed, this, &ClipboardService::noteSource);
+    connect(&board, &platform::Clipboard::changed, this, &ClipboardService::schedulePoll);
+    Settings& s = settings();
+    disconnect(&s, &Settings::changed, this, nullptr);
+    connect(&s, &Settings::changed, this, [this](const QString& key) {
+        if (key == kEnabledKey)
+            emit recordingEnabledChanged();
+    });
+}
+
+void ClipboardService::startPolling() {
+    if (polling_ && watched_ == &clipboard())
+        return;
     // The change count moves only with the clipboard's change signal, so waiting
     // for the signal misses nothing that a free-running half-second timer would
     // see, and sleeps while nothing is copied.
-    connect(&clipboard_, &platform::Clipboard::changed, this, &ClipboardService::schedulePoll);
-    if (clipboard_.changeCount() != lastChangeCount_)
+    polling_ = true;
+    watch();
+    if (clipboard().changeCount() != lastChangeCount_)
         schedulePoll();
 }
 
@@ -51,8 +87,8 @@ void ClipboardService::schedulePoll() {
     if (!polling_ || (timer_ && timer_->isActive()))
         return; // the poll already due sees this change too
     QPointer<ClipboardService> self(this);
-    timer_ = scheduler_.singleShot(kPollInterval, [this, self] {
-        scheduler_.post([self] {
+    timer_ = scheduler().singleShot(kPollInterval, [this, self] {
+        scheduler().post([self] {
             if (self)
                 self->poll();
         });
@@ -60,11 +96,11 @@ void ClipboardService::schedulePoll() {
 }
 
 bool ClipboardService::isEnabled() const {
-    return settings_.boolValue(kEnabledKey, true);
+    return settings().boolValue(kEnabledKey, true);
 }
 
 int ClipboardService::limit() const {
-    const qint64 stored = settings_.intValue(kLimitKey);
+    const qint64 stored = settings().intValue(kLimitKey);
     if (stored < 1)
         return kDefaultLimit;
     return int(std::min<qint64>(stored, std::numeric_limits<int>::max()));
@@ -73,25 +109,25 @@ int ClipboardService::limit() const {
 void ClipboardService::noteSource() {
     // The app in front now is the one the copy came from; by the poll, up to
     // half a second later, the user may have moved on.
-    sourceApp_ = apps_.frontmostApp();
-    sourceCount_ = clipboard_.changeCount();
+    sourceApp_ = apps().frontmostApp();
+    sourceCount_ = clipboard().changeCount();
 }
 
 std::optional<platform::RunningApp> ClipboardService::sourceOfChange(quint64 count) {
     if (sourceCount_ == count)
         return sourceApp_;
-    return apps_.frontmostApp();
+    return apps().frontmostApp();
 }
 
 void ClipboardService::poll() {
-    const quint64 count = clipboard_.changeCount();
+    const quint64 count = clipboard().changeCount();
     if (count == lastChangeCount_)
         return;
     // Consumed from here on, whatever follows decides.
     lastChangeCount_ = count;
     if (!isEnabled())
         return;
-    auto capture = captureClipboard(clipboard_);
+    auto capture = captureClipboard(clipboard());
     if (!capture)
         return;
 
@@ -105,12 +141,12 @@ void ClipboardService::poll() {
     auto item = std::make_unique<Item>(capture->kind, capture->text, capture->png,
                                        capture->filePaths, bundleId, appName);
     if (Item* last = newest(); last && isDuplicate(*last, *item)) {
-        last->setCreatedAt(context_.now());
+        last->setCreatedAt(context().now());
         qCDebug(lcClipboard).noquote() << "folded a repeat of" << last->kindRaw();
         saveAndReload();
         return;
     }
-    Item* inserted = context_.insert(std::move(item));
+    Item* inserted = context().insert(std::move(item));
     trimToLimit(inserted);
     // Never the content: the history may hold secrets.
     qCDebug(lcClipboard).noquote() << "recorded" << inserted->kindRaw() << "from"
@@ -143,7 +179,7 @@ bool ClipboardService::isDuplicate(const Item& a, const Item& b) {
 void ClipboardService::trimToLimit(const Item* keep) {
     const int max = limit();
     QList<Item*> unpinned;
-    for (Item* item : context_.fetchClipboardItems())
+    for (Item* item : context().fetchClipboardItems())
         if (!item->isPinned())
             unpinned.append(item);
     if (unpinned.size() <= max)
@@ -153,17 +189,17 @@ void ClipboardService::trimToLimit(const Item* keep) {
     if (keep)
         unpinned.removeOne(const_cast<Item*>(keep));
     for (qsizetype i = max - (keep ? 1 : 0); i < unpinned.size(); ++i)
-        context_.remove(unpinned[i]);
+        context().remove(unpinned[i]);
 }
 
 void ClipboardService::saveAndReload() {
-    context_.save(); // a failure keeps the changes for the next save
+    context().save(); // a failure keeps the changes for the next save
     reload();
 }
 
 void ClipboardService::reload() {
     QList<Item*> pinned, others;
-    for (Item* item : context_.fetchClipboardItems())
+    for (Item* item : context().fetchClipboardItems())
         (item->isPinned() ? pinned : others).append(item);
     if (searchKeys_.size() > 2 * (pinned.size() + others.size()) + 64)
         searchKeys_.clear(); // entries deleted since: let the keys be made again
@@ -230,10 +266,10 @@ void ClipboardService::copyToPasteboard(QObject* object) {
         payload.filePaths = item->filePaths();
         break;
     }
-    if (!clipboard_.write(payload))
+    if (!clipboard().write(payload))
         qCWarning(lcClipboard) << "the clipboard could not be taken";
     // Our own write is no new copy: never recorded, and the entry keeps its date.
-    lastChangeCount_ = clipboard_.changeCount();
+    lastChangeCount_ = clipboard().changeCount();
 }
 
 void ClipboardService::togglePin(QObject* object) {
@@ -248,13 +284,13 @@ void ClipboardService::deleteItem(QObject* object) {
     auto* item = qobject_cast<Item*>(object);
     if (!item)
         return;
-    context_.remove(item);
+    context().remove(item);
     saveAndReload();
 }
 
 bool ClipboardService::clearHistory() {
-    auto removed = context_.removeUnpinnedClipboardItems();
-    bool ok = removed.has_value() && context_.save();
+    auto removed = context().removeUnpinnedClipboardItems();
+    bool ok = removed.has_value() && context().save();
     if (!ok)
         qCWarning(lcClipboard) << "the clipboard history could not be cleared";
     reload();

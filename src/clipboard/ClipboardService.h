@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -36,8 +37,8 @@ public:
                      store::StoreContext& context, QObject* parent = nullptr);
     ~ClipboardService() override;
 
-    // The instance made on first use from the current platform, the shared
-    // settings and the shared store; kept until exit.
+    // The instance made on first use, kept until exit. It reaches the current
+    // platform, the shared settings and the shared store at every use.
     static ClipboardService& shared();
 
     static inline const QString kEnabledKey = QStringLiteral("clipboardEnabled");
@@ -103,11 +104,22 @@ private:
     std::optional<platform::RunningApp> sourceOfChange(quint64 count);
     void saveAndReload();
 
-    platform::Clipboard& clipboard_;
-    platform::Applications& apps_;
-    platform::Scheduler& scheduler_;
-    Settings& settings_;
-    store::StoreContext& context_;
+    ClipboardService();
+    platform::Clipboard& clipboard() const;
+    platform::Applications& apps() const;
+    platform::Scheduler& scheduler() const;
+    Settings& settings() const;
+    store::StoreContext& context() const;
+    // Follows the changes of the clipboard in use (once per clipboard).
+    void watch();
+
+    // Null: the current platform's, the shared settings, the shared store.
+    platform::Clipboard* clipboard_ = nullptr;
+    platform::Applications* apps_ = nullptr;
+    platform::Scheduler* scheduler_ = nullptr;
+    Settings* settings_ = nullptr;
+    store::StoreContext* context_ = nullptr;
+    QPointer<platform::Clipboard> watched_;
 
     QList<Item*> items_;
     QString searchText_;

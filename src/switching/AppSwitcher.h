@@ -35,7 +35,7 @@ public:
     void showHUD();
     void hideHUD();
     void toggle();
-    bool isShown() const { return panel_ && panel_->isVisible(); }
+    bool isShown() const { return panel_ && panel_->isShown(); }
 
     KeyVerdict handleSwitcherKey(const PanelKeyEvent& event);
     void moveHUDSelection(int delta);

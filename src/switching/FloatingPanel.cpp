@@ -22,6 +22,7 @@ void FloatingPanel::orderFront() {
 
 void FloatingPanel::fadeIn() {
     ++generation_;
+    fadingOut_ = false;
     orderOutTimer_.reset();
     if (!surface_->fadesAnimate()) {
         surface_->setOpacity(1);
@@ -39,6 +40,7 @@ void FloatingPanel::fadeOut() {
         return;
     }
     surface_->animateOpacity(0, fades_.out, fades_.outCurve);
+    fadingOut_ = true;
     orderOutTimer_ =
         scheduler().singleShot(fades_.out, [this, generation] { orderOutAfterFade(generation); });
 }
@@ -47,6 +49,7 @@ void FloatingPanel::orderOutAfterFade(quint64 generation) {
     // A show since this fade began owns the window now.
     if (generation != generation_)
         return;
+    fadingOut_ = false;
     surface_->orderOut();
 }
 
@@ -61,12 +64,14 @@ void FloatingPanel::removeKeyMonitor() {
 
 void FloatingPanel::togglePanel(const FloatingPanel* panel, const std::function<void()>& show,
                                 const std::function<void()>& hide) {
-    if (panel && panel->isVisible()) {
-        if (hide)
-            hide();
-    } else if (show) {
-        show();
-    }
+    toggle(panel && panel->isShown(), show, hide);
+}
+
+void FloatingPanel::toggle(bool shown, const std::function<void()>& show,
+                           const std::function<void()>& hide) {
+    const auto& run = shown ? hide : show;
+    if (run)
+        run();
 }
 
 } // namespace kelo::switching

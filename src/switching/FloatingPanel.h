@@ -27,6 +27,11 @@ struct PanelFades {
 // A show that overtakes a running fade-out cancels that fade's order-out (a
 // generation counter), so hiding and at once showing again never leaves the
 // panel unmapped.
+//
+// A panel's show is: surface().setFrame(...), orderFront(), installKeyMonitor(...),
+// fadeIn(); its hide: removeKeyMonitor(), then fadeOut() when it is visible. The
+// real surface is app/PanelWindow (a KeyablePanel with QML content); tests use
+// test::FakePanelSurface.
 class FloatingPanel {
 public:
     // `scheduler` null: the current platform's at every use.
@@ -36,6 +41,9 @@ public:
 
     PanelSurface& surface() { return *surface_; }
     bool isVisible() const { return surface_->isVisible(); }
+    // Visible and not on its way out: a panel fading out counts as hidden, so
+    // that the panel's key pressed again during the fade brings it back.
+    bool isShown() const { return isVisible() && !fadingOut_; }
 
     // Maps the panel in front with the keyboard; a panel that was not visible
     // starts transparent, ready to fade in.
@@ -53,9 +61,12 @@ public:
 
     const PanelFades& fades() const { return fades_; }
 
-    // Hides a panel that exists and is visible, else shows it.
+    // Hides a panel that exists and is shown, else shows it.
     static void togglePanel(const FloatingPanel* panel, const std::function<void()>& show,
                             const std::function<void()>& hide);
+    // The same for any panel: `hide` when `shown`, else `show`.
+    static void toggle(bool shown, const std::function<void()>& show,
+                       const std::function<void()>& hide);
 
 private:
     platform::Scheduler& scheduler() const;
@@ -67,6 +78,7 @@ private:
     std::unique_ptr<KeyMonitor> keyMonitor_;
     std::unique_ptr<platform::Timer> orderOutTimer_;
     quint64 generation_ = 0;
+    bool fadingOut_ = false;
 };
 
 } // namespace kelo::switching

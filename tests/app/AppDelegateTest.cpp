@@ -3,6 +3,7 @@
 
 #include "FakePanelSurface.h"
 #include "FakePlatform.h"
+#include "QuietSnapPreviewSurface.h"
 
 #include "dashboard/WorkflowInsightsService.h"
 #include "store/Persistence.h"
@@ -25,17 +26,7 @@ using windows::WindowLayout;
 
 namespace {
 
-class QuietSurface final : public SnapPreviewSurface {
-public:
-    std::optional<platform::ScreenInfo> covering;
-    int fronts = 0;
-    void cover(const platform::ScreenInfo& s) override { covering = s; }
-    void setOpacity(double) override {}
-    void animateOpacity(double, std::chrono::milliseconds, Curve) override {}
-    void orderFront() override { ++fronts; }
-    void orderOut() override {}
-    bool isShown() const override { return fronts > 0; }
-};
+using QuietSurface = kelo::test::QuietSnapPreviewSurface;
 
 // Records the launch steps as they run, then runs them.
 class RecordingDelegate : public AppDelegate {

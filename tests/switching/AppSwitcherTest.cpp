@@ -2,6 +2,7 @@
 
 #include "FakePanelSurface.h"
 #include "FakePlatform.h"
+#include "QuietSnapPreviewSurface.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +15,7 @@ using kelo::test::FakePlatform;
 
 namespace {
 
-class QuietPreview final : public windows::SnapPreviewSurface {
-public:
-    std::optional<platform::ScreenInfo> covering;
-    int fronts = 0;
-    void cover(const platform::ScreenInfo& s) override { covering = s; }
-    void setOpacity(double) override {}
-    void animateOpacity(double, std::chrono::milliseconds, Curve) override {}
-    void orderFront() override { ++fronts; }
-    void orderOut() override {}
-    bool isShown() const override { return fronts > 0; }
-};
+using QuietPreview = kelo::test::QuietSnapPreviewSurface;
 
 RunningApp app(platform::Pid pid, QString name) {
     RunningApp a;

@@ -116,4 +116,11 @@ TEST_F(Panel, ToggleHidesAVisiblePanelElseShows) {
     show();
     FloatingPanel::togglePanel(panel.get(), s, h);
     EXPECT_EQ(hides, 1);
+
+    // Pressed again while the panel fades out: it comes back.
+    panel->fadeOut();
+    EXPECT_FALSE(panel->isShown());
+    FloatingPanel::togglePanel(panel.get(), s, h);
+    EXPECT_EQ(shows, 3);
+    EXPECT_EQ(hides, 1);
 }

@@ -4,6 +4,8 @@
 
 #include "DesktopTest.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 
 #include <csignal>
@@ -21,6 +23,11 @@ std::string show(const std::optional<XRect>& r) {
         return "none";
     return std::to_string(r->x) + "," + std::to_string(r->y) + " " + std::to_string(r->width) +
            "x" + std::to_string(r->height);
+}
+
+QString artifactPath(const QString& name) {
+    QDir().mkpath(QStringLiteral(KELO_SWITCHING_ARTIFACTS));
+    return QStringLiteral(KELO_SWITCHING_ARTIFACTS) + "/" + name;
 }
 
 class SwitchingE2E : public DesktopTest {
@@ -52,13 +59,7 @@ protected:
             "kelo.app.debug=true\nkelo.switching.debug=true\nkelo.dashboard.insights.debug=true";
         kelo = desktop->startKelo(options);
         ASSERT_TRUE(kelo);
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                return kelo->stderrText().contains("listening for key combinations") &&
-                       kelo->stderrText().contains("Kelo is running");
-            },
-            10s))
-            << kelo->stderrText().toStdString();
+        ASSERT_TRUE(kelo->waitUntilLaunched()) << kelo->stderrText().toStdString();
     }
 
     TestClient& client(int i) { return *clients[std::size_t(i)]; }
@@ -114,6 +115,7 @@ TEST_F(SwitchingE2E, ActivationsFillTheListAndReturnSplitsThePickedAndThePreviou
     // The typing reaches the search field: the query narrows the list to AppA.
     ASSERT_TRUE(desktop->xdotool({"type", "--delay", "30", "appa"}));
     ASSERT_TRUE(logged("switcher query: \"appa\"")) << kelo->stderrText().toStdString();
+    desktop->saveScreenshot(artifactPath("switcher-filtered.png"));
     ASSERT_TRUE(desktop->xdotool({"key", "Return"}));
 
     EXPECT_TRUE(waitUntil([&] { return client(0).frame() == kLeft; }, 10s))
@@ -145,6 +147,42 @@ TEST_F(SwitchingE2E, ActivationsFillTheListAndReturnSplitsThePickedAndThePreviou
         EXPECT_FALSE(row.startsWith("kelo")) << row.toStdString();
 }
 
+// With a compositing manager the panel fades; hiding and at once showing it again
+// leaves it on screen, opaque, although the first fade-out's end passes.
+class SwitchingCompositedE2E : public SwitchingE2E {
+protected:
+    DesktopOptions desktopOptions() const override {
+        DesktopOptions o;
+        o.compositor = true;
+        return o;
+    }
+    std::optional<double> switcherOpacity() {
+        auto w = switcherWindow();
+        if (!w)
+            return std::nullopt;
+        // Qt sets the opacity on the client window; the value is a fraction of 2^32 - 1.
+        auto v = desktop->probe().property32(*w, "_NET_WM_WINDOW_OPACITY");
+        if (!v || v->empty())
+            return 1.0;
+        return double(v->front()) / 0xffffffffu;
+    }
+};
+
+TEST_F(SwitchingCompositedE2E, AShowDuringTheFadeOutKeepsThePanel) {
+    activate(0);
+    ASSERT_TRUE(desktop->xdotool({"key", "alt+space"}));
+    ASSERT_TRUE(waitUntil([&] { return switcherMapped(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return switcherOpacity() > 0.99; }, 10s));
+    desktop->saveScreenshot(artifactPath("switcher-composited.png"));
+    ASSERT_TRUE(desktop->xdotool({"key", "Escape", "alt+space"}));
+    ASSERT_TRUE(logged("switcher shown with", 2)) << kelo->stderrText().toStdString();
+    pumpFor(600ms); // well past the first fade-out's end
+    EXPECT_TRUE(switcherMapped());
+    EXPECT_TRUE(waitUntil([&] { return switcherOpacity() > 0.99; }, 10s));
+    ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
+    EXPECT_TRUE(waitUntil([&] { return !switcherMapped(); }, 10s));
+}
+
 TEST_F(SwitchingE2E, AKilledKeloKeepsTheUsageEventsItSaved) {
     activate(0);
     activate(1);
@@ -152,4 +190,40 @@ TEST_F(SwitchingE2E, AKilledKeloKeepsTheUsageEventsItSaved) {
     ASSERT_EQ(::kill(kelo->pid(), SIGKILL), 0);
     ASSERT_TRUE(waitUntil([&] { return !kelo->isRunning(); }, 10s));
     EXPECT_EQ(usageRows(), (QStringList{"AppA|", "AppB|AppA"}));
+}
+
+TEST_F(SwitchingE2E, AnAppOpenedWhileKeloRunsIsListedOnceFocused) {
+    activate(0);
+    ASSERT_TRUE(logged("recent apps: AppA, ")) << kelo->stderrText().toStdString();
+    ClientOptions o;
+    o.title = "AppD window";
+    o.wmClass = "AppD";
+    o.position = std::pair{300, 500};
+    clients.push_back(openClient(o));
+    ASSERT_TRUE(clients.back());
+    activate(3);
+    EXPECT_TRUE(logged("recent apps: AppD, AppA")) << kelo->stderrText().toStdString();
+    activate(0);
+    EXPECT_TRUE(logged("recent apps: AppA, AppD")) << kelo->stderrText().toStdString();
+}
+
+TEST_F(SwitchingE2E, AStoreFileKeloCannotUseLeavesItRunningInMemoryAndTheFileUntouched) {
+    ASSERT_EQ(kelo->stop(), 0);
+    QDir().mkpath(kelo->dataHome() + "/Kelo");
+    QFile file(storeFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QByteArray garbage(4096, 'x');
+    file.write(garbage);
+    file.close();
+
+    ASSERT_TRUE(kelo->start());
+    ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().count("Kelo is running") >= 2; }, 10s))
+        << kelo->stderrText().toStdString();
+    EXPECT_TRUE(kelo->stderrText().contains("using a store in memory"))
+        << kelo->stderrText().toStdString();
+    activate(1);
+    EXPECT_TRUE(logged("usage event: AppB")) << kelo->stderrText().toStdString();
+    EXPECT_TRUE(kelo->isRunning());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), garbage);
 }

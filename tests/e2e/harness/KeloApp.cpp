@@ -1,5 +1,7 @@
 #include "KeloApp.h"
 
+#include "Wait.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -59,6 +61,10 @@ bool KeloApp::start() {
     spec.env[QStringLiteral("XDG_RUNTIME_DIR")] = runtimeDir();
     spec.env[QStringLiteral("QT_QPA_PLATFORM")] = QStringLiteral("xcb");
     spec.env[QStringLiteral("QT_QUICK_BACKEND")] = QStringLiteral("software");
+    // No sound server unless the test brings its own (PulseServer): never the
+    // machine's.
+    spec.env[QStringLiteral("PULSE_SERVER")] = QStringLiteral("unix:") + runtimeDir() +
+                                               QStringLiteral("/no-sound-server");
     for (const auto& [k, v] : m_options.env)
         spec.env[k] = v;
     spec.stdoutPath = m_root.path() + QStringLiteral("/kelo.stdout");
@@ -72,6 +78,16 @@ std::optional<int> KeloApp::stop(std::chrono::milliseconds grace) {
         return std::nullopt;
     m_process->terminate(grace);
     return m_process->exitCode();
+}
+
+bool KeloApp::waitUntilLaunched(std::chrono::milliseconds timeout) {
+    return waitUntil(
+        [&] {
+            const QString text = stderrText();
+            return text.contains(QStringLiteral("listening for key combinations")) &&
+                   text.contains(QStringLiteral("Kelo is running"));
+        },
+        timeout);
 }
 
 QString KeloApp::stderrText() const {

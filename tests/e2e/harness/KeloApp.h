@@ -20,9 +20,10 @@ struct KeloOptions {
 };
 
 // The real kelo binary running on a Desktop with a private HOME, XDG_CONFIG_HOME,
-// XDG_DATA_HOME and XDG_RUNTIME_DIR (0700), QT_QPA_PLATFORM=xcb and the software Qt
-// Quick backend. Its stderr goes to a file; it is printed when the test has failed.
-// Made by Desktop::startKelo; must not outlive the Desktop.
+// XDG_DATA_HOME and XDG_RUNTIME_DIR (0700), QT_QPA_PLATFORM=xcb, the software Qt
+// Quick backend and no sound server (a test's PulseServer goes in `env`). Its stderr
+// goes to a file; it is printed when the test has failed. Made by Desktop::startKelo;
+// must not outlive the Desktop.
 class KeloApp {
 public:
     // The binary the tests were built against, or empty when kelo is not built.
@@ -39,6 +40,9 @@ public:
     bool isRunning() { return m_process && m_process->isRunning(); }
     std::optional<int> exitCode() { return m_process ? m_process->exitCode() : std::nullopt; }
     pid_t pid() const { return m_process ? m_process->pid() : -1; }
+    // Waits until the whole launch has run once (its hotkeys listening, its last
+    // step logged). Needs kelo.app at debug level, the default.
+    bool waitUntilLaunched(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
     QString home() const { return m_root.path() + QStringLiteral("/home"); }
     QString configHome() const { return home() + QStringLiteral("/.config"); }
