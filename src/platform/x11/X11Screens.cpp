@@ -105,6 +105,22 @@ std::vector<Strut> X11Screens::struts() {
     return out;
 }
 
+std::optional<Rect> X11Screens::workArea() {
+    xcb_connection_t* c = conn_.raw();
+    auto area =
+        requestProperty(c, conn_.root(), conn_.atom(Atom::NET_WORKAREA), XCB_ATOM_CARDINAL, 4 * 64);
+    auto desktop = requestProperty(c, conn_.root(), conn_.atom(Atom::NET_CURRENT_DESKTOP),
+                                   XCB_ATOM_CARDINAL, 1);
+    auto values = readProperty(c, area);
+    auto current = readProperty(c, desktop);
+    if (!values)
+        return std::nullopt;
+    std::optional<std::uint32_t> index;
+    if (current && !current->cardinals().empty())
+        index = current->cardinals().front();
+    return workAreaOf(values->cardinals(), index);
+}
+
 double X11Screens::pixelRatioFor(const QString& name, const Rect& frame) {
     if (!qGuiApp)
         return 1.0;
@@ -125,6 +141,7 @@ double X11Screens::pixelRatioFor(const QString& name, const Rect& frame) {
 std::vector<ScreenInfo> X11Screens::screens() {
     auto mons = monitors();
     auto st = struts();
+    const auto area = workArea();
     Size root{double(conn_.screen().width_in_pixels), double(conn_.screen().height_in_pixels)};
     double maxX = 0, maxY = 0;
     for (const Monitor& m : mons)
@@ -136,7 +153,10 @@ std::vector<ScreenInfo> X11Screens::screens() {
         ScreenInfo s;
         s.name = m.name;
         s.frame = flipped(m.frame, primaryHeight);
-        s.visibleFrame = flipped(visibleFrame(m.frame, st, root), primaryHeight);
+        Rect visible = visibleFrame(m.frame, st, root);
+        if (area)
+            visible = withinWorkArea(visible, m.frame, *area, st, root);
+        s.visibleFrame = flipped(visible, primaryHeight);
         s.devicePixelRatio = pixelRatioFor(m.name, m.frame);
         out.push_back(s);
     }
@@ -219,9 +239,13 @@ void X11Screens::onEvent(const xcb_generic_event_t& ev) {
         auto& e = reinterpret_cast<const xcb_property_notify_event_t&>(ev);
         bool strutChange = e.atom == conn_.atom(Atom::NET_WM_STRUT) ||
                            e.atom == conn_.atom(Atom::NET_WM_STRUT_PARTIAL);
-        bool listChange = e.window == conn_.root() && e.atom == conn_.atom(Atom::NET_CLIENT_LIST);
+        const bool onRoot = e.window == conn_.root();
+        bool listChange = onRoot && e.atom == conn_.atom(Atom::NET_CLIENT_LIST);
         if (strutChange || listChange)
             checkStruts();
+        else if (onRoot && (e.atom == conn_.atom(Atom::NET_WORKAREA) ||
+                            e.atom == conn_.atom(Atom::NET_CURRENT_DESKTOP)))
+            emit screensChanged();
     }
 }
 

@@ -27,6 +27,7 @@ private:
     };
     std::vector<Monitor> monitors();
     std::vector<Strut> struts();
+    std::optional<Rect> workArea();
     void onEvent(const xcb_generic_event_t& ev);
     void checkStruts();
     static double pixelRatioFor(const QString& name, const Rect& frame);

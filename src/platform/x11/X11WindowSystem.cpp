@@ -36,18 +36,32 @@ std::vector<xcb_window_t> X11WindowSystem::managedClients() {
     return reader_.windowListProperty(Atom::NET_CLIENT_LIST).value_or(std::vector<xcb_window_t>{});
 }
 
-std::vector<xcb_window_t> X11WindowSystem::stackingFrontToBack() {
-    auto v = reader_.windowListProperty(Atom::NET_CLIENT_LIST_STACKING)
-                 .value_or(std::vector<xcb_window_t>{});
-    std::reverse(v.begin(), v.end());
+std::optional<std::vector<xcb_window_t>> X11WindowSystem::frontToBack() {
+    if (auto v = reader_.windowListProperty(Atom::NET_CLIENT_LIST_STACKING)) {
+        std::reverse(v->begin(), v->end()); // the property is bottom to top
+        return v;
+    }
+    // Some window managers (xfwm4) publish no stacking list until a second window
+    // has existed: the client list then, newest first, with the active window in
+    // front.
+    auto v = reader_.windowListProperty(Atom::NET_CLIENT_LIST);
+    if (!v)
+        return std::nullopt;
+    std::reverse(v->begin(), v->end());
+    auto active = reader_.cardinalProperty(conn_.root(), Atom::NET_ACTIVE_WINDOW);
+    if (auto it = std::find(v->begin(), v->end(), active.value_or(XCB_NONE)); it != v->end())
+        std::rotate(v->begin(), it, it + 1);
     return v;
 }
 
+std::vector<xcb_window_t> X11WindowSystem::stackingFrontToBack() {
+    return frontToBack().value_or(std::vector<xcb_window_t>{});
+}
+
 std::optional<std::vector<RawWindowEntry>> X11WindowSystem::windowList() {
-    auto stacking = reader_.windowListProperty(Atom::NET_CLIENT_LIST_STACKING);
+    auto stacking = frontToBack();
     if (!stacking)
         return std::nullopt;
-    std::reverse(stacking->begin(), stacking->end()); // the property is bottom to top
     auto current = reader_.cardinalProperty(conn_.root(), Atom::NET_CURRENT_DESKTOP);
     auto facts = reader_.read(*stacking, ClientReader::All & ~ClientReader::Struts);
     const xcb_atom_t hidden = conn_.atom(Atom::NET_WM_STATE_HIDDEN);

@@ -39,9 +39,12 @@ public:
     // For the other X11 adapters.
     ClientReader& reader() { return reader_; }
     std::vector<xcb_window_t> managedClients(); // _NET_CLIENT_LIST, oldest first
+    // _NET_CLIENT_LIST_STACKING front to back, else the client list with the
+    // active window first; empty when the window manager publishes neither.
     std::vector<xcb_window_t> stackingFrontToBack();
 
 private:
+    std::optional<std::vector<xcb_window_t>> frontToBack();
     void onEvent(const xcb_generic_event_t& ev);
     void watchClients();
     void watch(xcb_window_t client);

@@ -20,6 +20,7 @@ const char* const atomNames[] = {
     "_NET_CLIENT_LIST_STACKING",
     "_NET_ACTIVE_WINDOW",
     "_NET_CURRENT_DESKTOP",
+    "_NET_WORKAREA",
     "_NET_WM_DESKTOP",
     "_NET_WM_STATE",
     "_NET_WM_STATE_HIDDEN",

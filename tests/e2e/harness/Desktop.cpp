@@ -89,6 +89,32 @@ void removeAbandonedFolders() {
 
 } // namespace
 
+QString programOf(WindowManager wm) {
+    switch (wm) {
+    case WindowManager::openbox:
+        return QStringLiteral("openbox");
+    case WindowManager::icewm:
+        return QStringLiteral("icewm");
+    case WindowManager::fluxbox:
+        return QStringLiteral("fluxbox");
+    case WindowManager::xfwm4:
+        return QStringLiteral("xfwm4");
+    }
+    return QStringLiteral("openbox");
+}
+
+std::optional<QString> Desktop::missingPrerequisite(const DesktopOptions& options) {
+    if (auto missing = missingPrerequisite())
+        return missing;
+    const QString wm = programOf(options.windowManager);
+    if (!haveProgram(wm))
+        return wm + QStringLiteral(" is not installed: scripts/install-deps.sh installs it");
+    if (options.windowManager == WindowManager::xfwm4 &&
+        !haveProgram(QStringLiteral("dbus-daemon")))
+        return QStringLiteral("dbus-daemon is not installed: xfwm4 needs a session bus");
+    return std::nullopt;
+}
+
 std::optional<QString> Desktop::missingPrerequisite() {
     if (!haveProgram(QStringLiteral("Xvfb")))
         return QStringLiteral("Xvfb is not installed: end-to-end tests need it");
@@ -100,7 +126,7 @@ std::optional<QString> Desktop::missingPrerequisite() {
 Desktop::Desktop() : m_dir(QDir::tempPath() + QStringLiteral("/kelo-e2e-desktop-XXXXXX")) {}
 
 std::unique_ptr<Desktop> Desktop::start(const DesktopOptions& options, QString* error) {
-    if (auto missing = missingPrerequisite()) {
+    if (auto missing = missingPrerequisite(options)) {
         setError(error, *missing);
         return nullptr;
     }
@@ -122,7 +148,7 @@ std::unique_ptr<Desktop> Desktop::start(const DesktopOptions& options, QString* 
         setError(error, QStringLiteral("the server refused the monitor layout"));
         return nullptr;
     }
-    if (!d->startWindowManager(error))
+    if (!d->startWindowManager(options, error))
         return nullptr;
     if (options.tray && !d->startTray(error))
         return nullptr;
@@ -221,18 +247,59 @@ std::unique_ptr<Process> Desktop::spawn(const QString& name, const QString& prog
     return Process::start(spec);
 }
 
-bool Desktop::startWindowManager(QString* error) {
-    QStringList args;
-    QString rc = openboxConfigPath();
-    if (!rc.isEmpty() && QFile::exists(rc)) {
-        // openbox may rewrite its file; it gets a copy.
-        QString copy = m_dir.path() + QStringLiteral("/openbox-rc.xml");
-        QFile::copy(rc, copy);
-        args << QStringLiteral("--config-file") << copy;
+bool Desktop::startSessionBus(QString* error) {
+    const QString socket = m_dir.path() + QStringLiteral("/session-bus");
+    auto bus = spawn(QStringLiteral("dbus-daemon"), QStringLiteral("dbus-daemon"),
+                     {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                      QStringLiteral("--address=unix:path=") + socket});
+    if (!bus || !waitUntil([&] { return QFile::exists(socket) || !bus->isRunning(); }, 10s) ||
+        !bus->isRunning()) {
+        setError(error, QStringLiteral("the session bus did not start: ") + logs());
+        return false;
     }
-    auto wm = spawn(QStringLiteral("openbox"), QStringLiteral("openbox"), args);
+    m_helpers.push_back(std::move(bus));
+    m_sessionBus = QStringLiteral("unix:path=") + socket;
+    return true;
+}
+
+bool Desktop::startWindowManager(const DesktopOptions& options, QString* error) {
+    const QString program = programOf(options.windowManager);
+    QStringList args;
+    std::map<QString, QString> extraEnv;
+    switch (options.windowManager) {
+    case WindowManager::openbox: {
+        QString rc = openboxConfigPath();
+        if (!rc.isEmpty() && QFile::exists(rc)) {
+            // openbox may rewrite its file; it gets a copy.
+            QString copy = m_dir.path() + QStringLiteral("/openbox-rc.xml");
+            QFile::copy(rc, copy);
+            args << QStringLiteral("--config-file") << copy;
+        }
+        break;
+    }
+    case WindowManager::icewm:
+    case WindowManager::fluxbox:
+        break; // stock settings: icewm's taskbar, fluxbox's toolbar
+    case WindowManager::xfwm4:
+        // Its settings live in xfconfd, reached over the session bus; without a bus
+        // it exits at once. Without a compositor it draws like the others.
+        if (!startSessionBus(error))
+            return false;
+        args << QStringLiteral("--compositor=off");
+        extraEnv[QStringLiteral("NO_AT_BRIDGE")] = QStringLiteral("1");
+        break;
+    }
+    Process::Spec spec;
+    spec.program = program;
+    spec.args = args;
+    spec.env = environment();
+    for (const auto& [k, v] : extraEnv)
+        spec.env[k] = v;
+    spec.stdoutPath = m_dir.path() + QLatin1Char('/') + program + QStringLiteral(".log");
+    spec.stderrPath = spec.stdoutPath;
+    auto wm = Process::start(spec);
     if (!wm) {
-        setError(error, QStringLiteral("openbox did not start"));
+        setError(error, program + QStringLiteral(" did not start"));
         return false;
     }
     Process* p = wm.get();
@@ -244,7 +311,7 @@ bool Desktop::startWindowManager(QString* error) {
         waitUntil([&] { return m_probe->windowManagerFramesWindows(500ms) || !p->isRunning(); },
                   15s);
     if (!ready || !p->isRunning()) {
-        setError(error, QStringLiteral("openbox did not come up: ") + logs());
+        setError(error, program + QStringLiteral(" did not come up: ") + logs());
         return false;
     }
     return true;
@@ -313,6 +380,8 @@ std::map<QString, QString> Desktop::environment() const {
     env[QStringLiteral("XDG_CONFIG_HOME")] = m_dir.path() + QStringLiteral("/home/.config");
     env[QStringLiteral("XDG_RUNTIME_DIR")] = m_dir.path() + QStringLiteral("/runtime");
     env[QStringLiteral("XDG_SESSION_TYPE")] = QStringLiteral("x11");
+    if (!m_sessionBus.isEmpty())
+        env[QStringLiteral("DBUS_SESSION_BUS_ADDRESS")] = m_sessionBus;
     return env;
 }
 
@@ -334,6 +403,9 @@ std::unique_ptr<TestClient> Desktop::openClient(const ClientOptions& o, QString*
         args << QStringLiteral("--geometry") << QStringLiteral("%1x%2").arg(o.width).arg(o.height);
     if (o.fixedSize)
         args << QStringLiteral("--fixed-size");
+    if (o.minSize)
+        args << QStringLiteral("--min-size")
+             << QStringLiteral("%1x%2").arg(o.minSize->first).arg(o.minSize->second);
     auto four = [](const Extents& e) {
         return QStringLiteral("%1,%2,%3,%4").arg(e.left).arg(e.right).arg(e.top).arg(e.bottom);
     };

@@ -18,8 +18,19 @@
 
 namespace kelo::e2e {
 
+// The window manager a desktop runs. openbox (with the test configuration) is the
+// default; the others run with their stock settings: icewm draws its own taskbar and
+// fluxbox its toolbar (both publish only _NET_WORKAREA for them, no strut), and xfwm4
+// (on a private session bus, compositor off) publishes no stacking list until a
+// second window has existed.
+enum class WindowManager { openbox, icewm, fluxbox, xfwm4 };
+
+// The program's name ("openbox", ...).
+QString programOf(WindowManager wm);
+
 struct DesktopOptions {
     int width = 1920, height = 1080;
+    WindowManager windowManager = WindowManager::openbox;
     bool tray = false;       // trayer: a 24 px dock at the top (strut) hosting a system tray
     bool compositor = false; // xcompmgr
     // Monitors within the screen (RandR), the first one primary; empty: one monitor the
@@ -38,6 +49,8 @@ class Desktop {
 public:
     // What is missing for a desktop on this machine ("Xvfb is not installed"), or nothing.
     static std::optional<QString> missingPrerequisite();
+    // The same for a desktop with these options (another window manager).
+    static std::optional<QString> missingPrerequisite(const DesktopOptions& options);
     // Nothing when the desktop cannot be brought up; `error` then says why.
     static std::unique_ptr<Desktop> start(const DesktopOptions& options = {},
                                           QString* error = nullptr);
@@ -88,7 +101,8 @@ public:
 private:
     Desktop();
     bool startServer(const DesktopOptions& options, QString* error);
-    bool startWindowManager(QString* error);
+    bool startWindowManager(const DesktopOptions& options, QString* error);
+    bool startSessionBus(QString* error);
     bool startTray(QString* error);
     bool startCompositor(QString* error);
     void keepFailureEvidence();
@@ -99,7 +113,8 @@ private:
     QString m_display;
     std::unique_ptr<Process> m_server;
     std::unique_ptr<XProbe> m_probe;
-    std::vector<std::unique_ptr<Process>> m_helpers; // openbox, trayer, xcompmgr
+    std::vector<std::unique_ptr<Process>> m_helpers; // window manager, trayer, xcompmgr
+    QString m_sessionBus; // DBUS_SESSION_BUS_ADDRESS of a private bus, when one runs
     std::unique_ptr<Process> m_clipboardOwner;
     int m_clientCount = 0;
 };

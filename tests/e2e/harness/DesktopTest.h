@@ -7,7 +7,7 @@
 namespace kelo::e2e {
 
 // Base fixture for end-to-end tests: a fresh private desktop per test, skipped (with the
-// reason) only when Xvfb or openbox is not installed. Members a test adds in a subclass
+// reason) only when Xvfb or the window manager is not installed. Members a test adds in a subclass
 // are destroyed before the desktop.
 class DesktopTest : public ::testing::Test {
 protected:
@@ -15,7 +15,7 @@ protected:
     virtual DesktopOptions desktopOptions() const { return {}; }
 
     void SetUp() override {
-        if (auto missing = Desktop::missingPrerequisite())
+        if (auto missing = Desktop::missingPrerequisite(desktopOptions()))
             GTEST_SKIP() << qPrintable(*missing);
         QString error;
         desktop = Desktop::start(desktopOptions(), &error);
