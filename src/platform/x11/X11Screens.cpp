@@ -43,6 +43,12 @@ X11Screens::X11Screens(XcbConnection& conn, X11WindowSystem& windows, QObject* p
     compositing_ = compositingActive();
     struts();
     conn_.addListener([this](const xcb_generic_event_t& ev) { onEvent(ev); });
+    conn_.addObserver([this](const xcb_generic_event_t& ev) {
+        if (movesMonitors(ev))
+            monitors_.reset();
+        if (cached_ && changesScreens(ev))
+            cached_.reset();
+    });
 }
 
 std::vector<X11Screens::Monitor> X11Screens::monitors() {
@@ -138,8 +144,35 @@ double X11Screens::pixelRatioFor(const QString& name, const Rect& frame) {
     return 1.0;
 }
 
+bool X11Screens::movesMonitors(const xcb_generic_event_t& ev) const {
+    const int type = ev.response_type & 0x7f;
+    if (randrEvent_ && (type == *randrEvent_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
+                        type == *randrEvent_ + XCB_RANDR_NOTIFY))
+        return true;
+    return type == XCB_CONFIGURE_NOTIFY &&
+           reinterpret_cast<const xcb_configure_notify_event_t&>(ev).window == conn_.root();
+}
+
+bool X11Screens::changesScreens(const xcb_generic_event_t& ev) const {
+    const int type = ev.response_type & 0x7f;
+    if (movesMonitors(ev))
+        return true;
+    // A dock with a strut that comes or goes changes the client list.
+    if (type != XCB_PROPERTY_NOTIFY)
+        return false;
+    const xcb_atom_t a = reinterpret_cast<const xcb_property_notify_event_t&>(ev).atom;
+    return a == conn_.atom(Atom::NET_WM_STRUT) || a == conn_.atom(Atom::NET_WM_STRUT_PARTIAL) ||
+           a == conn_.atom(Atom::NET_CLIENT_LIST) || a == conn_.atom(Atom::NET_WORKAREA) ||
+           a == conn_.atom(Atom::NET_CURRENT_DESKTOP);
+}
+
 std::vector<ScreenInfo> X11Screens::screens() {
-    auto mons = monitors();
+    conn_.readAhead();
+    if (cached_)
+        return *cached_;
+    if (!monitors_)
+        monitors_ = monitors();
+    const std::vector<Monitor> mons = *monitors_;
     auto st = struts();
     const auto area = workArea();
     Size root{double(conn_.screen().width_in_pixels), double(conn_.screen().height_in_pixels)};
@@ -160,6 +193,7 @@ std::vector<ScreenInfo> X11Screens::screens() {
         s.devicePixelRatio = pixelRatioFor(m.name, m.frame);
         out.push_back(s);
     }
+    cached_ = out;
     return out;
 }
 

@@ -42,8 +42,26 @@ public:
     // _NET_CLIENT_LIST_STACKING front to back, else the client list with the
     // active window first; empty when the window manager publishes neither.
     std::vector<xcb_window_t> stackingFrontToBack();
+    // Every managed window front to back with its facts (all but struts), from the
+    // current snapshot.
+    std::vector<ClientFacts> frontToBackFacts();
 
 private:
+    // What one listing read: the windows front to back with their facts, the
+    // current desktop and the active window. Kept until an event says something
+    // changed (observed as soon as it is read off the socket) or the event loop
+    // goes idle, so the several listings of one key press cost one read.
+    struct Snapshot {
+        std::vector<ClientFacts> facts;
+        std::optional<std::uint32_t> currentDesktop;
+        xcb_window_t active = XCB_NONE;
+    };
+    // The valid snapshot, taken now when there is none; null when the window
+    // manager publishes no client list.
+    const Snapshot* snapshot();
+    // The valid snapshot's facts of a window, without taking a new snapshot.
+    const ClientFacts* snapshotFacts(xcb_window_t window);
+    bool makesStale(const xcb_generic_event_t& ev) const;
     std::optional<std::vector<xcb_window_t>> frontToBack();
     void onEvent(const xcb_generic_event_t& ev);
     void watchClients();
@@ -62,6 +80,8 @@ private:
     std::unordered_map<xcb_window_t, xcb_window_t> frameToClient_; // frame -> client
     std::unordered_set<xcb_window_t> closed_; // unmapped clients already reported
     WindowId lastActive_ = 0;
+    std::optional<Snapshot> snapshot_;
+    bool readingSnapshot_ = false;
 };
 
 } // namespace kelo::platform::x11
