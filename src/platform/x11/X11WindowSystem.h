@@ -45,6 +45,8 @@ public:
     // Every managed window front to back with its facts (all but struts), from the
     // current snapshot.
     std::vector<ClientFacts> frontToBackFacts();
+    // The next listing reads the server again (what the end of a burst of work does).
+    void dropSnapshot() { snapshot_.reset(); }
 
 private:
     // What one listing read: the windows front to back with their facts, the
