@@ -82,7 +82,8 @@ void AppDelegate::applicationWillTerminate() {
 void AppDelegate::setupDragController() {
     auto& picker =
         services_.picker ? *services_.picker : dragsnap::DragTargetPickerOverlay::shared();
-    dragController_ = std::make_unique<dragsnap::WindowDragController>(platform_, preview(), picker);
+    dragController_ =
+        std::make_unique<dragsnap::WindowDragController>(platform_, preview(), picker);
     dragsnap::WindowDragController::setCurrent(dragController_.get());
     dragController_->start();
 }
@@ -93,9 +94,7 @@ void AppDelegate::setActivationPolicyAccessory() {
 }
 
 void AppDelegate::setupStatusItem() {
-    statusItem_ = StatusItem::make(this);
-    if (!statusItem_)
-        return;
+    statusItem_ = std::make_unique<StatusItem>(platform_.trayHost(), this);
     connect(statusItem_.get(), &StatusItem::clicked, this, &AppDelegate::toggleStatusPopover);
 }
 
@@ -110,7 +109,8 @@ void AppDelegate::setupPopover() {
 }
 
 void AppDelegate::toggleStatusPopover() {
-    if (!statusItem_ || !statusPopover_)
+    // No host shows the item: it has nothing to hang the popover from.
+    if (!statusItem_ || !statusItem_->isInTray() || !statusPopover_)
         return;
     if (statusPopover_->isShown()) {
         statusPopover_->closePopover();
@@ -244,8 +244,10 @@ void AppDelegate::showPermissionNotice(const QString& title, const QString& mess
         return;
     }
     auto panel = std::make_unique<KeyablePanel>();
-    panel->setTranslucent(platform_.screens().compositingActive());
-    if (!panel->setContent(engine_, kNoticeView, {{"title", title}, {"message", message}}))
+    const bool translucent = platform_.screens().compositingActive();
+    panel->setTranslucent(translucent);
+    if (!panel->setContent(engine_, kNoticeView,
+                           {{"title", title}, {"message", message}, {"translucent", translucent}}))
         return;
     QQuickItem* root = panel->contentRoot();
     connect(root, SIGNAL(openSettings()), this, SLOT(noticeOpenSettings()));

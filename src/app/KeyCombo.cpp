@@ -28,6 +28,16 @@ QString KeyCombo::keyName(std::int64_t keyCode) {
     return QStringLiteral("Key %1").arg(keyCode);
 }
 
+bool KeyCombo::isBindableKeyCode(std::int64_t keyCode) {
+    // X keycodes run from 8 to 255.
+    if (keyCode >= kXKeycodeBase + 8 && keyCode <= kXKeycodeBase + 255)
+        return true;
+    for (const auto& entry : kKeyNames)
+        if (entry.first == keyCode)
+            return true;
+    return false;
+}
+
 QString KeyCombo::displayString() const {
     QString s;
     if (control)

@@ -22,6 +22,13 @@ struct KeyCombo {
 
     // The key's name ("A", "Space", "↩", "F5"), else "Key <code>".
     static QString keyName(std::int64_t keyCode);
+
+    // Keys outside the named positions are kept as this base plus their X keycode
+    // (8 to 255).
+    static constexpr std::int64_t kXKeycodeBase = 1000;
+    // A code a binding may hold: a named position or a kept X keycode. Anything
+    // else, -1 ("no position") above all, would match keys the user never chose.
+    static bool isBindableKeyCode(std::int64_t keyCode);
 };
 
 } // namespace kelo::app

@@ -37,7 +37,7 @@ std::optional<KeyCombo> decodeCombo(const QJsonValue& v) {
         return std::nullopt;
     QJsonObject o = v.toObject();
     auto code = integerValue(o.value(QLatin1String("keyCode")));
-    if (!code)
+    if (!code || !KeyCombo::isBindableKeyCode(*code))
         return std::nullopt;
     KeyCombo c;
     c.keyCode = *code;
@@ -148,6 +148,7 @@ void ShortcutStore::reset(HotkeyAction action) {
 void ShortcutStore::save() {
     settings_.setValue(kSettingsKey, encode(map_));
     bindings_ = bindingList(map_);
+    emit activeBindingsChanged();
 }
 
 std::vector<Binding> ShortcutStore::bindingList(const ShortcutMap& map) {

@@ -3,10 +3,12 @@
 #include "platform/Applications.h"
 #include "platform/Haptics.h"
 #include "platform/InputMonitor.h"
+#include "platform/KeyGrabs.h"
 #include "platform/Permissions.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
 #include "platform/SettingsBackend.h"
+#include "platform/TrayHost.h"
 #include "platform/WindowSystem.h"
 
 #include <memory>
@@ -26,6 +28,8 @@ public:
     virtual Scheduler& scheduler() = 0;
     virtual SettingsBackend& settingsBackend() = 0;
     virtual Haptics& haptics() = 0;
+    virtual KeyGrabs& keyGrabs() = 0;
+    virtual TrayHost& trayHost() = 0;
     // A fresh listen-only input monitor for one owner.
     virtual std::unique_ptr<InputMonitor> createInputMonitor() = 0;
 

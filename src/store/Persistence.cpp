@@ -3,6 +3,7 @@
 #include "store/StoreLog.h"
 #include "store/StoreOpener.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -34,8 +35,19 @@ Persistence::Persistence(Options options, QObject* parent) : QObject(parent) {
 Persistence::~Persistence() = default;
 
 Persistence& Persistence::shared() {
-    static Persistence* instance = new Persistence(Options{});
+    static Persistence* instance = [] {
+        auto* made = new Persistence(Options{});
+        // The connection is never closed (closing would checkpoint): without this
+        // the saves of the run would stay in the -wal file beside the store.
+        if (auto* app = QCoreApplication::instance())
+            connect(app, &QCoreApplication::aboutToQuit, made, &Persistence::checkpoint);
+        return made;
+    }();
     return *instance;
+}
+
+bool Persistence::checkpoint() {
+    return !isOnDisk() || context_->checkpoint();
 }
 
 QString Persistence::defaultFolder() {

@@ -35,6 +35,7 @@ public:
     ~Persistence() override;
 
     // The instance created on first use with the default folder; kept until exit.
+    // It is checkpointed when the application quits, since it is never closed.
     static Persistence& shared();
     static QString defaultFolder();
 
@@ -48,6 +49,10 @@ public:
     // "on disk", or why the store is in memory, for the user.
     QString statusText() const;
     QString storePath() const { return path_; }
+
+    // Leaves every saved change in the store file itself (StoreContext::checkpoint);
+    // true at once for a store in memory.
+    bool checkpoint();
 
 signals:
     void saveFailed(const QString& reason);

@@ -55,8 +55,7 @@ ClipboardItem* StoreContext::insert(std::unique_ptr<ClipboardItem> item) {
     ClipboardItem* raw = item.release();
     raw->setParent(this);
     adopt(raw);
-    if (!ensureTransaction() || !writeRow(raw))
-        writeFailed();
+    write(raw);
     return raw;
 }
 
@@ -66,11 +65,10 @@ Workspace* StoreContext::insert(std::unique_ptr<Workspace> workspace) {
     adopt(raw);
     for (WorkspaceWindow* window : raw->windows_)
         adopt(window);
-    bool ok = ensureTransaction() && writeRow(raw);
+    // The workspace first: its windows refer to its row.
+    write(raw);
     for (WorkspaceWindow* window : raw->windows_)
-        ok = ok && writeRow(window);
-    if (!ok)
-        writeFailed();
+        write(window);
     return raw;
 }
 
@@ -78,21 +76,62 @@ AppUsageEvent* StoreContext::insert(std::unique_ptr<AppUsageEvent> event) {
     AppUsageEvent* raw = event.release();
     raw->setParent(this);
     adopt(raw);
-    if (!ensureTransaction() || !writeRow(raw))
-        writeFailed();
+    write(raw);
     return raw;
 }
 
 void StoreContext::insertWindowOf(Workspace*, WorkspaceWindow* window) {
     adopt(window);
-    if (!ensureTransaction() || !writeRow(window))
-        writeFailed();
+    write(window);
 }
 
 void StoreContext::objectChanged(StoreObject* object) {
     touched_.insert(object);
-    if (!ensureTransaction() || !writeRow(object))
+    write(object);
+}
+
+void StoreContext::write(StoreObject* object) {
+    if (!ensureTransaction() || !writeChange(object))
         writeFailed();
+}
+
+bool StoreContext::writeChange(StoreObject* object) {
+    const bool isNew = object->id_ == 0;
+    refusal_.clear();
+    if (!execute(db_, "SAVEPOINT change")) {
+        failure_ = lastError(db_);
+        return false;
+    }
+    if (writeRow(object)) {
+        execute(db_, "RELEASE change");
+        return true;
+    }
+    // Refused before any SQL, or by SQLite for this row's own values.
+    const int code = sqlite3_errcode(db_) & 0xff;
+    const bool refused = !refusal_.isEmpty() || code == SQLITE_CONSTRAINT ||
+                         code == SQLITE_MISMATCH || code == SQLITE_TOOBIG || code == SQLITE_RANGE;
+    const QString reason = refusal_.isEmpty() ? lastError(db_) : refusal_;
+    // A store-wide failure may have rolled back the whole transaction, and the
+    // savepoint with it; then there is nothing to undo here.
+    if (inTransaction()) {
+        execute(db_, "ROLLBACK TO change");
+        execute(db_, "RELEASE change");
+    }
+    // The identifier of a rolled-back insert would be handed out again.
+    if (isNew && object->id_ != 0)
+        forgetId(object);
+    if (!refused) {
+        failure_ = reason;
+        return false;
+    }
+    drop(object, reason);
+    return true;
+}
+
+void StoreContext::drop(StoreObject* object, const QString& reason) {
+    touched_.remove(object);
+    dropped_.append(reason);
+    logOnce(QStringLiteral("a change was refused by the store and dropped: %1").arg(reason));
 }
 
 void StoreContext::remove(StoreObject* object) {
@@ -123,7 +162,10 @@ void StoreContext::remove(StoreObject* object) {
         deletedObjects_.append(doomed);
         if (doomed->id_ != 0) {
             deletedRows_.append({table, doomed->id_});
-            ok = ok && deleteRow(table, doomed->id_);
+            if (ok && !deleteRow(table, doomed->id_)) {
+                failure_ = lastError(db_);
+                ok = false;
+            }
         }
     }
     if (!ok)
@@ -131,8 +173,10 @@ void StoreContext::remove(StoreObject* object) {
 }
 
 bool StoreContext::ensureTransaction() {
-    if (!inTransaction() && !execute(db_, "BEGIN IMMEDIATE"))
+    if (!inTransaction() && !execute(db_, "BEGIN IMMEDIATE")) {
+        failure_ = lastError(db_);
         return false;
+    }
     if (needsReplay_) {
         needsReplay_ = false;
         if (!replay()) {
@@ -145,43 +189,75 @@ bool StoreContext::ensureTransaction() {
 
 // Writes again every change since the last commit: after a failed commit SQLite
 // has rolled the transaction back, but the objects in memory still hold the values.
+// A change the store refuses is dropped here, so it cannot block the others.
 bool StoreContext::replay() {
-    bool ok = true;
     const QList<StoreObject*> objects(touched_.begin(), touched_.end());
+    QList<StoreObject*> ordered;
     // Parents before children, for the foreign keys.
     for (StoreObject* o : objects)
         if (qobject_cast<Workspace*>(o))
-            ok = ok && writeRow(o);
+            ordered.append(o);
     for (StoreObject* o : objects)
         if (!qobject_cast<Workspace*>(o))
-            ok = ok && writeRow(o);
-    for (const auto& [table, id] : deletedRows_)
-        ok = ok && deleteRow(table, id);
-    return ok;
+            ordered.append(o);
+    for (StoreObject* o : ordered)
+        if (!writeChange(o))
+            return false;
+    for (const auto& [table, id] : deletedRows_) {
+        if (!deleteRow(table, id)) {
+            failure_ = lastError(db_);
+            return false;
+        }
+    }
+    return true;
 }
 
 void StoreContext::writeFailed() {
-    logOnce(QStringLiteral("a change could not be written: %1").arg(lastError(db_)));
+    logOnce(QStringLiteral("a change could not be written: %1").arg(failure_));
     needsReplay_ = true;
 }
 
 bool StoreContext::save() {
-    if (!hasChanges())
-        return true;
     QString reason;
-    if (!ensureTransaction()) {
-        reason = lastError(db_);
-    } else if (execute(db_, "COMMIT")) {
-        committed();
-        return true;
-    } else {
-        reason = lastError(db_);
-        if (!inTransaction())
-            needsReplay_ = true;
+    if (hasChanges()) {
+        if (!ensureTransaction()) {
+            reason = failure_;
+        } else if (execute(db_, "COMMIT")) {
+            committed();
+        } else {
+            reason = lastError(db_);
+            if (!inTransaction())
+                needsReplay_ = true;
+        }
     }
+    if (reason.isEmpty() && !dropped_.isEmpty())
+        reason = QStringLiteral("a change was dropped: %1").arg(dropped_.first());
+    dropped_.clear();
+    if (reason.isEmpty())
+        return true;
     logOnce(QStringLiteral("saving failed: %1").arg(reason));
     emit saveFailed(reason);
     return false;
+}
+
+bool StoreContext::checkpoint() {
+    // A checkpoint cannot run inside this connection's own write transaction.
+    if (inTransaction()) {
+        execute(db_, "ROLLBACK");
+        if (!touched_.isEmpty() || !deletedRows_.isEmpty())
+            needsReplay_ = true;
+    }
+    Statement s(db_, "PRAGMA wal_checkpoint(TRUNCATE)");
+    if (!s.step()) {
+        logOnce(QStringLiteral("checkpointing failed: %1").arg(lastError(db_)));
+        return false;
+    }
+    // The first column is 1 when another connection kept the log from emptying.
+    if (s.integer(0) != 0) {
+        logOnce(QStringLiteral("checkpointing failed: the store is busy"));
+        return false;
+    }
+    return true;
 }
 
 void StoreContext::committed() {

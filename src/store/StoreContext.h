@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QSet>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -22,7 +23,10 @@ namespace kelo::store {
 // on the main thread. Changes are written to the file at once inside an open
 // transaction, so fetches see them, and become durable only with save(). If a
 // save fails the objects keep their new values and the next save writes them
-// again. The context owns every object inserted into it or fetched from it.
+// again. A change the store refuses for itself (a constraint, a value too big)
+// is dropped rather than kept, so it never holds back the others: the next save
+// commits everything else and reports the drop as its failure. The context owns
+// every object inserted into it or fetched from it.
 class StoreContext final : public QObject {
     Q_OBJECT
 public:
@@ -39,9 +43,16 @@ public:
     void remove(StoreObject* object);
 
     // Makes every change since the last save durable. On failure emits saveFailed
-    // and keeps the changes for the next save.
+    // and keeps the changes for the next save; a change that was dropped since the
+    // last save also makes it answer false, after the others are committed.
     bool save();
     bool hasChanges() const;
+
+    // Moves every saved change from the write-ahead log into the store file, so
+    // that the file alone holds them (a backup may copy only it). Changes not yet
+    // saved are rolled back first and kept for the next save. False, logged once,
+    // when the log could not be emptied.
+    bool checkpoint();
 
     // Fetches; a failed fetch gives an empty list. Newest-first orders break ties
     // by identifier, newest identifier first; oldest-first ones the other way.
@@ -78,6 +89,14 @@ private:
     bool inTransaction() const;
     bool replay();
     void committed();
+    // Writes the object's rows inside the open transaction, or queues a replay.
+    void write(StoreObject* object);
+    // Writes the object's rows as one unit: when any of them fails none is left
+    // behind. A change the store refuses for its own values is dropped (writing
+    // it again would fail the same way); false, with failure_ set, only when the
+    // store itself failed (a full disk, a lost lock) and the change is kept.
+    bool writeChange(StoreObject* object);
+    void drop(StoreObject* object, const QString& reason);
     void writeFailed();
     void logOnce(const QString& message);
 
@@ -91,6 +110,7 @@ private:
     bool writeImage(ClipboardItem* item);
     bool deleteRow(const char* table, qint64 id);
     void assignId(StoreObject* object, qint64 id);
+    void forgetId(StoreObject* object);
 
     // Row readers (StoreFetch.cpp).
     QList<AppUsageEvent*> fetchEvents(const char* sql, const QDateTime* bound);
@@ -103,6 +123,12 @@ private:
     QSet<StoreObject*> touched_;
     QList<std::pair<const char*, qint64>> deletedRows_;
     QList<StoreObject*> deletedObjects_;
+    // Why changes were dropped since the last save; reported by the next save.
+    QStringList dropped_;
+    // A row writer that refuses an object before any SQL says why here.
+    QString refusal_;
+    // Why the last write of the whole store failed.
+    QString failure_;
     QHash<qint64, ClipboardItem*> items_;
     QHash<qint64, Workspace*> workspaces_;
     QHash<qint64, WorkspaceWindow*> windows_;

@@ -2,6 +2,7 @@
 
 #include "store/Schema.h"
 #include "store/Sqlite.h"
+#include "store/StoreLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -144,15 +145,48 @@ bool createPrivateFile(const QByteArray& path, QString* error) {
     return ok;
 }
 
+// Files owned by someone else keep their owner's access: their owner could read
+// the store, or change it under us. Ones of our own are made private, since a
+// copy or a restore may have brought them back readable by everyone.
+std::optional<OpenedStore> claimPrivate(const QByteArray& path, mode_t mode, bool isFolder) {
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0)
+        return std::nullopt;
+    const QString name = QFile::decodeName(path);
+    if (isFolder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))
+        return OpenedStore{
+            nullptr, isFolder ? FallbackReason::FolderMissing : FallbackReason::Unreadable,
+            QStringLiteral("%1 is not a %2").arg(name, isFolder ? "folder" : "regular file")};
+    if (st.st_uid != ::geteuid())
+        return OpenedStore{nullptr, FallbackReason::NotOwned,
+                           QStringLiteral("%1 belongs to user id %2").arg(name).arg(st.st_uid)};
+    if ((st.st_mode & 07777) != mode && ::chmod(path.constData(), mode) != 0)
+        return OpenedStore{nullptr, FallbackReason::Unreadable,
+                           QStringLiteral("cannot make %1 private: %2").arg(name, errnoText())};
+    return std::nullopt;
+}
+
 void configure(sqlite3* db) {
     sqlite3_busy_timeout(db, 2000);
     execute(db, "PRAGMA foreign_keys = ON");
-    execute(db, "PRAGMA journal_mode = WAL");
+    QString mode;
+    if (!useWriteAheadLog(db, &mode))
+        qCWarning(lcStore).noquote()
+            << "the store cannot use a write-ahead log (its journal mode is" << mode + "):"
+            << "saves still reach the disk, but each one rewrites the journal";
     // A save that returned is on disk, also after a power loss.
     execute(db, "PRAGMA synchronous = FULL");
 }
 
 } // namespace
+
+bool useWriteAheadLog(sqlite3* db, QString* mode) {
+    // SQLite answers the mode it ended up in; it keeps the old one without an
+    // error when the file system cannot share the log's index.
+    Statement s(db, "PRAGMA journal_mode = WAL");
+    *mode = s.step() ? s.text(0).toLower() : QStringLiteral("unknown: ") + lastError(db);
+    return *mode == QLatin1String("wal");
+}
 
 bool makePrivateFolder(const QString& path, QString* error) {
     const QString clean =
@@ -183,8 +217,15 @@ OpenedStore openStoreFile(const QString& folder, const QString& fileName) {
     QString error;
     if (!makePrivateFolder(folder, &error))
         return OpenedStore{nullptr, FallbackReason::FolderMissing, error};
+    if (auto refused = claimPrivate(QFile::encodeName(QDir::cleanPath(folder)), 0700, true))
+        return *refused;
 
     const QByteArray path = QFile::encodeName(QDir(folder).filePath(fileName));
+    // The side files first: SQLite gives the ones it makes the main file's mode.
+    for (const char* suffix : {"-wal", "-shm", "-journal", ""})
+        if (auto refused = claimPrivate(path + suffix, 0600, false))
+            return *refused;
+
     bool fresh = false;
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0) {
@@ -192,9 +233,6 @@ OpenedStore openStoreFile(const QString& folder, const QString& fileName) {
             return OpenedStore{nullptr, FallbackReason::Unreadable, error};
         fresh = true;
     } else {
-        if (!S_ISREG(st.st_mode))
-            return OpenedStore{nullptr, FallbackReason::Unreadable,
-                               QStringLiteral("not a regular file")};
         auto probed = probe(path);
         if (auto* failed = std::get_if<OpenedStore>(&probed))
             return *failed;
@@ -242,6 +280,8 @@ QString describe(FallbackReason reason) {
         return QStringLiteral("the store file cannot be opened");
     case FallbackReason::FolderMissing:
         return QStringLiteral("the store folder is missing and cannot be created");
+    case FallbackReason::NotOwned:
+        return QStringLiteral("the store folder or file belongs to another user");
     }
     return {};
 }

@@ -9,17 +9,23 @@ namespace kelo::store {
 
 namespace {
 
+// Each writer finalizes a statement that ran before it prepares the next one:
+// finalizing a statement that succeeded clears the connection's error, and the
+// caller reads the failing statement's error from the connection.
+
 // Runs an UPDATE; when it matched no row (the insert was rolled back with a
 // failed commit) runs the INSERT that names the identifier.
 template <typename Bind>
 bool upsert(sqlite3* db, const char* update, const char* insertWithId, qint64 id, Bind bind) {
-    Statement u(db, update);
-    bind(u);
-    u.bind(1, id);
-    if (!u.run())
-        return false;
-    if (sqlite3_changes(db) > 0)
-        return true;
+    {
+        Statement u(db, update);
+        bind(u);
+        u.bind(1, id);
+        if (!u.run())
+            return false;
+        if (sqlite3_changes(db) > 0)
+            return true;
+    }
     Statement i(db, insertWithId);
     bind(i);
     i.bind(1, id);
@@ -38,6 +44,19 @@ void StoreContext::assignId(StoreObject* object, qint64 id) {
         windows_.insert(id, window);
     else if (auto* event = qobject_cast<AppUsageEvent*>(object))
         events_.insert(id, event);
+    emit object->persistentIdChanged();
+}
+
+void StoreContext::forgetId(StoreObject* object) {
+    if (qobject_cast<ClipboardItem*>(object))
+        items_.remove(object->id_);
+    else if (qobject_cast<Workspace*>(object))
+        workspaces_.remove(object->id_);
+    else if (qobject_cast<WorkspaceWindow*>(object))
+        windows_.remove(object->id_);
+    else if (qobject_cast<AppUsageEvent*>(object))
+        events_.remove(object->id_);
+    object->id_ = 0;
     emit object->persistentIdChanged();
 }
 
@@ -91,10 +110,12 @@ bool StoreContext::writeItem(ClipboardItem* item) {
 bool StoreContext::writeImage(ClipboardItem* item) {
     if (!item->imageDirty_)
         return true;
-    Statement clear(db_, "DELETE FROM clipboard_image WHERE item_id = ?1");
-    clear.bind(1, item->id_);
-    if (!clear.run())
-        return false;
+    {
+        Statement clear(db_, "DELETE FROM clipboard_image WHERE item_id = ?1");
+        clear.bind(1, item->id_);
+        if (!clear.run())
+            return false;
+    }
     if (!item->imageData_)
         return true;
     Statement s(db_, "INSERT INTO clipboard_image (item_id, bytes) VALUES (?1, ?2)");
@@ -130,6 +151,16 @@ bool StoreContext::writeWorkspace(Workspace* workspace) {
 }
 
 bool StoreContext::writeWindow(WorkspaceWindow* window) {
+    // NULL in a REAL NOT NULL column would fail the write; such a frame never
+    // reaches SQL (the setters and appendWindow refuse it first).
+    if (!window->hasFiniteFrame()) {
+        refusal_ = QStringLiteral("a window frame that is not a number");
+        return false;
+    }
+    if (window->workspace_ && window->workspace_->persistentId() == 0) {
+        refusal_ = QStringLiteral("a window whose workspace is not stored");
+        return false;
+    }
     auto bind = [window](Statement& s) {
         if (window->workspace_ && window->workspace_->persistentId() != 0)
             s.bind(2, window->workspace_->persistentId());

@@ -19,6 +19,9 @@ enum class FallbackReason {
     Unreadable,
     // The folder is missing and cannot be created (for example a file has its name).
     FolderMissing,
+    // The folder or one of the store's files belongs to another user, who could
+    // read what the store keeps; nothing of it is changed.
+    NotOwned,
 };
 
 QString describe(FallbackReason reason);

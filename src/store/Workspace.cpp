@@ -41,6 +41,8 @@ const QList<WorkspaceWindow*>& Workspace::windows() const {
 }
 
 WorkspaceWindow* Workspace::appendWindow(std::unique_ptr<WorkspaceWindow> window) {
+    if (!window || !window->hasFiniteFrame())
+        return nullptr;
     windows();
     WorkspaceWindow* w = window.release();
     w->workspace_ = this;

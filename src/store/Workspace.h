@@ -42,7 +42,8 @@ public:
     const QList<WorkspaceWindow*>& windows() const;
     int windowCount() const { return int(windows().size()); }
     // Sets both sides of the relationship; the workspace takes the window. On a
-    // workspace already in a context the window is inserted with it.
+    // workspace already in a context the window is inserted with it. A window
+    // whose frame is not finite is refused: null, and the window is discarded.
     WorkspaceWindow* appendWindow(std::unique_ptr<WorkspaceWindow> window);
 
 signals:

@@ -1,5 +1,7 @@
 #include "store/WorkspaceWindow.h"
 
+#include <cmath>
+
 namespace kelo::store {
 
 WorkspaceWindow::WorkspaceWindow() = default;
@@ -33,21 +35,29 @@ void WorkspaceWindow::setTitle(const std::optional<QString>& title) {
     assignStored(title_, title, &WorkspaceWindow::titleChanged);
 }
 
-void WorkspaceWindow::setCoordinate(double& field, double v) {
-    assignStored(field, v, &WorkspaceWindow::frameChanged);
+bool WorkspaceWindow::hasFiniteFrame() const {
+    return std::isfinite(x_) && std::isfinite(y_) && std::isfinite(width_) &&
+           std::isfinite(height_);
 }
 
-void WorkspaceWindow::setX(double v) {
-    setCoordinate(x_, v);
+bool WorkspaceWindow::setCoordinate(double& field, double v) {
+    if (!std::isfinite(v))
+        return false;
+    assignStored(field, v, &WorkspaceWindow::frameChanged);
+    return true;
 }
-void WorkspaceWindow::setY(double v) {
-    setCoordinate(y_, v);
+
+bool WorkspaceWindow::setX(double v) {
+    return setCoordinate(x_, v);
 }
-void WorkspaceWindow::setWidth(double v) {
-    setCoordinate(width_, v);
+bool WorkspaceWindow::setY(double v) {
+    return setCoordinate(y_, v);
 }
-void WorkspaceWindow::setHeight(double v) {
-    setCoordinate(height_, v);
+bool WorkspaceWindow::setWidth(double v) {
+    return setCoordinate(width_, v);
+}
+bool WorkspaceWindow::setHeight(double v) {
+    return setCoordinate(height_, v);
 }
 
 } // namespace kelo::store

@@ -26,7 +26,8 @@ class WorkspaceWindow final : public StoreObject {
 public:
     WorkspaceWindow();
     // The frame is standardised first: a negative width or height is turned into
-    // the same area with a positive size.
+    // the same area with a positive size. A frame that is not finite is kept as
+    // given, but such a window is refused by Workspace::appendWindow.
     WorkspaceWindow(QString bundleID, QString appName, std::optional<QString> title, Rect frame);
 
     QString bundleID() const { return bundleID_; }
@@ -40,11 +41,14 @@ public:
     double y() const { return y_; }
     double width() const { return width_; }
     double height() const { return height_; }
-    void setX(double v);
-    void setY(double v);
-    void setWidth(double v);
-    void setHeight(double v);
+    // A coordinate that is NaN or infinite is refused (false, nothing changes): the
+    // store keeps only numbers it can write and read back.
+    bool setX(double v);
+    bool setY(double v);
+    bool setWidth(double v);
+    bool setHeight(double v);
     Rect frame() const { return Rect{x_, y_, width_, height_}; }
+    bool hasFiniteFrame() const;
 
     // The inverse side of Workspace::windows; set by Workspace::appendWindow.
     Workspace* workspace() const { return workspace_; }
@@ -59,7 +63,7 @@ private:
     friend class Workspace;
     friend class StoreContext;
     QString titleOrEmpty() const { return title_.value_or(QString()); }
-    void setCoordinate(double& field, double v);
+    bool setCoordinate(double& field, double v);
 
     QString bundleID_;
     QString appName_;

@@ -121,6 +121,15 @@ struct Shell : ::testing::Test {
         p.clock.runPosted();
     }
     Rect frameOf(platform::WindowId id) { return p.windowSystem.find(id)->frame; }
+    // The notice's card on the screen (the window also holds the card's shadow).
+    QRectF noticeCard() {
+        auto* panel = delegate->permissionNoticePanel();
+        auto* card = panel ? panel->contentRoot()->findChild<QQuickItem*>("noticeCard") : nullptr;
+        if (!card)
+            return {};
+        return QRectF(panel->x() + card->x(), panel->y() + card->y(), card->width(),
+                      card->height());
+    }
     QString noticeText(const char* name) {
         auto* panel = delegate->permissionNoticePanel();
         auto* item = panel ? panel->contentRoot()->findChild<QObject*>(name) : nullptr;
@@ -164,14 +173,37 @@ TEST_F(Shell, QuittingStopsTheDragController) {
     EXPECT_EQ(dragsnap::WindowDragController::current(), nullptr);
 }
 
-TEST_F(Shell, WithoutATrayThereIsNoItemAndTheRestWorks) {
-    // The offscreen platform has no tray host.
+TEST_F(Shell, WithoutATrayTheItemWaitsAndTheRestWorks) {
+    // The fake desktop has no tray host at launch.
     launch();
-    EXPECT_EQ(delegate->statusItem(), nullptr);
+    ASSERT_TRUE(delegate->statusItem());
+    EXPECT_FALSE(delegate->statusItem()->isInTray());
+    EXPECT_EQ(delegate->statusItem()->offers(), 0);
     delegate->toggleStatusPopover();
     EXPECT_FALSE(delegate->statusPopover()->isVisible());
     press(123, kCtrlAlt);
     EXPECT_EQ(frameOf(1), (Rect{8, 25 + 8, 708, 859}));
+}
+
+TEST_F(Shell, ALateTrayHostGetsTheOneItemAndSoDoesItsSuccessor) {
+    launch();
+    StatusItem* item = delegate->statusItem();
+    ASSERT_TRUE(item);
+    p.tray.appear();
+    EXPECT_EQ(delegate->statusItem(), item); // made once
+    EXPECT_TRUE(item->isInTray());
+    EXPECT_EQ(item->offers(), 1);
+    delegate->toggleStatusPopover();
+    EXPECT_TRUE(delegate->statusPopover()->isVisible());
+    delegate->toggleStatusPopover();
+    EXPECT_FALSE(delegate->statusPopover()->isVisible());
+
+    // The panel restarts.
+    p.tray.vanish();
+    EXPECT_FALSE(item->isInTray());
+    p.tray.appear();
+    EXPECT_EQ(item->offers(), 2);
+    EXPECT_TRUE(item->isInTray());
 }
 
 TEST_F(Shell, LeftHalfPlacesThePartnerAndFlashesBoth) {
@@ -258,10 +290,14 @@ TEST_F(Shell, NoticeShowsOnceHalfASecondAfterAFailedCheck) {
     EXPECT_EQ(noticeText("noticeTitle"), "Accessibility Permission Required");
     EXPECT_EQ(noticeText("noticeMessage"), AppDelegate::accessibilityMessage());
     EXPECT_TRUE(noticeText("noticeMessage").contains("\n\nGo to System Settings"));
-    EXPECT_EQ(notice->width(), 340);
-    EXPECT_GT(notice->height(), 100);
-    EXPECT_EQ(notice->x(), (1440 - 340) / 2);
-    EXPECT_EQ(notice->y(), (900 - notice->height()) / 2);
+    // A 340 wide card centred on the screen, with room for its shadow around it.
+    const QRectF card = noticeCard();
+    EXPECT_EQ(card.width(), 340);
+    EXPECT_GT(card.height(), 100);
+    EXPECT_EQ(card.x(), (1440 - 340) / 2);
+    EXPECT_NEAR(card.center().y(), 900 / 2.0, 1);
+    EXPECT_EQ(notice->width(), 340 + 2 * 28);
+    EXPECT_EQ(notice->height(), card.height() + 2 * 28);
     EXPECT_TRUE(notice->flags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(notice->flags().testFlag(Qt::Tool));
 
@@ -285,7 +321,18 @@ TEST_F(Shell, LongerMessageMakesATallerNoticeOfTheSameWidth) {
     int shortHeight = delegate->permissionNoticePanel()->height();
     delegate->showPermissionNotice("T", QString("a long line of words ").repeated(40), {});
     EXPECT_GT(delegate->permissionNoticePanel()->height(), shortHeight);
-    EXPECT_EQ(delegate->permissionNoticePanel()->width(), 340);
+    EXPECT_EQ(noticeCard().width(), 340);
+}
+
+TEST_F(Shell, WithoutACompositorTheNoticeWindowIsJustTheCard) {
+    // Transparent pixels would draw black: no room and no shadow around the card.
+    p.screenList.compositing = false;
+    delegate->showPermissionNotice("T", "short", {});
+    auto* notice = delegate->permissionNoticePanel();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->width(), 340);
+    EXPECT_EQ(noticeCard(), QRectF(notice->x(), notice->y(), 340, notice->height()));
+    EXPECT_EQ(notice->x(), (1440 - 340) / 2);
 }
 
 TEST_F(Shell, NoScreenNoNotice) {

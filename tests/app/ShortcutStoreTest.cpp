@@ -13,6 +13,12 @@ using kelo::test::FakePlatform;
 
 namespace {
 
+// A stored map that puts ⌃⌥ and the key `code` on snapLeftHalf.
+QByteArray leftHalfOn(int code) {
+    return R"(["snapLeftHalf",{"keyCode":)" + QByteArray::number(code) +
+           R"(,"command":false,"option":true,"control":true,"shift":false}])";
+}
+
 struct Store : ::testing::Test {
     FakePlatform p;
     void store(const QByteArray& data) { p.settingsStore.values.insert("shortcutMap", data); }
@@ -89,6 +95,12 @@ TEST_F(Store, ReadsOnlyTheExactStoredForm) {
         {"combination not an object", R"(["snapLeftHalf",[0,true,false,false,false]])", false},
         {"not JSON", "snapLeftHalf=ctrl+a", false},
         {"truncated JSON", "[" + left, false},
+        {"no position code (-1)", leftHalfOn(-1), false},
+        {"a code outside the named positions", leftHalfOn(10), false},
+        {"below the X keycodes", leftHalfOn(1007), false},
+        {"above the X keycodes", leftHalfOn(1256), false},
+        {"the lowest X keycode", leftHalfOn(1008), true},
+        {"the highest X keycode", leftHalfOn(1255), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,6 +150,18 @@ TEST_F(Store, StoredStringIsNotData) {
             R"(["snapLeftHalf",{"keyCode":0,"command":true,"option":false,"control":false,"shift":false}])"));
     ShortcutStore s(p.settings);
     EXPECT_EQ(s.map(), ShortcutStore::defaults());
+}
+
+TEST_F(Store, AStoredCodeOfNoKeyKeepsTheDefaults) {
+    // -1 is what the input monitor reports for a key without a position code: as a
+    // binding it would fire on every such key held with ⌃⌥.
+    store(
+        R"(["snapMaximize",{"keyCode":-1,"command":false,"option":true,"control":true,"shift":false},)"
+        R"("snapCenter",{"keyCode":1,"command":false,"option":true,"control":true,"shift":false}])");
+    ShortcutStore s(p.settings);
+    EXPECT_EQ(s.map(), ShortcutStore::defaults());
+    for (const Binding& b : s.activeBindings())
+        EXPECT_TRUE(KeyCombo::isBindableKeyCode(b.second.keyCode)) << b.second.keyCode;
 }
 
 TEST_F(Store, DuplicateActionTakesItsLaterCombination) {

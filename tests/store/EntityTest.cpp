@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
 using namespace kelo;
 using namespace kelo::store;
 using test::StoreFolder;
@@ -397,4 +400,123 @@ TEST(ClipboardItem, ImageBytesAreReadOnlyWhenAskedFor) {
     // bytes would still hold the old ones.
     ASSERT_TRUE(test::runSql(dir.storeFile(), "UPDATE clipboard_image SET bytes = 'second'"));
     EXPECT_EQ(items[0]->imageData(), QByteArray("second"));
+}
+
+TEST(WorkspaceWindow, FramesThatAreNotNumbersAreRefusedWhereTheyEnter) {
+    test::FakePlatform platform;
+    StoreFolder dir;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    {
+        auto store = dir.open();
+        auto ws = std::make_unique<Workspace>(QStringLiteral("Desk"), Workspace::kDefaultSymbol);
+        for (const Rect& bad : {Rect{nan, 0, 10, 10}, Rect{0, inf, 10, 10}, Rect{0, 0, -inf, 10},
+                                Rect{0, 0, 10, nan}}) {
+            EXPECT_EQ(
+                ws->appendWindow(std::make_unique<WorkspaceWindow>("b", "A", std::nullopt, bad)),
+                nullptr);
+        }
+        EXPECT_TRUE(ws->windows().isEmpty());
+        WorkspaceWindow* kept = ws->appendWindow(
+            std::make_unique<WorkspaceWindow>("b", "A", std::nullopt, Rect{1, 2, 3, 4}));
+        Workspace* saved = store->context().insert(std::move(ws));
+        ASSERT_TRUE(store->context().save());
+
+        int notices = 0;
+        QObject::connect(kept, &WorkspaceWindow::frameChanged, [&] { ++notices; });
+        EXPECT_FALSE(kept->setX(nan));
+        EXPECT_FALSE(kept->setY(-inf));
+        EXPECT_FALSE(kept->setWidth(inf));
+        EXPECT_FALSE(kept->setHeight(nan));
+        EXPECT_EQ(notices, 0);
+        EXPECT_EQ(kept->frame(), (Rect{1, 2, 3, 4}));
+        EXPECT_TRUE(kept->setX(5));
+        EXPECT_TRUE(kept->setX(5)) << "an equal number is accepted, silently";
+        EXPECT_EQ(notices, 1);
+        // A later window of the same workspace is still saved.
+        EXPECT_NE(saved->appendWindow(
+                      std::make_unique<WorkspaceWindow>("c", "C", std::nullopt, Rect{7, 8, 9, 10})),
+                  nullptr);
+        EXPECT_TRUE(store->context().save());
+    }
+    auto store = dir.open();
+    const auto list = store->context().fetchWorkspaces();
+    ASSERT_EQ(list.size(), 1);
+    ASSERT_EQ(list[0]->windows().size(), 2);
+    EXPECT_EQ(list[0]->windows()[0]->frame(), (Rect{5, 2, 3, 4}));
+    EXPECT_EQ(list[0]->windows()[1]->frame(), (Rect{7, 8, 9, 10}));
+}
+
+// The store itself refuses one change (here a trigger stands in for any row the
+// store cannot take). That change is dropped and reported; every other change of
+// the same and of later saves is still written.
+TEST(Store, AChangeTheStoreRefusesNeverHoldsBackTheOthers) {
+    using Change = std::function<void(StoreContext&, ClipboardItem * stored)>;
+    const struct {
+        const char* name;
+        const char* trigger;
+        Change refused;
+    } cases[] = {
+        {"an insert",
+         "CREATE TRIGGER refuse BEFORE INSERT ON app_usage_event WHEN NEW.bundle_id = 'bad' "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+         [](StoreContext& ctx, ClipboardItem*) {
+             ctx.insert(std::make_unique<AppUsageEvent>("bad", "Bad", std::nullopt));
+         }},
+        {"an update",
+         "CREATE TRIGGER refuse BEFORE UPDATE ON clipboard_item WHEN NEW.text = 'forbidden' "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+         [](StoreContext&, ClipboardItem* stored) {
+             stored->setText(QStringLiteral("forbidden"));
+         }},
+        {"the second row of an insert",
+         "CREATE TRIGGER refuse BEFORE INSERT ON clipboard_image "
+         "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+         [](StoreContext& ctx, ClipboardItem*) {
+             ctx.insert(std::make_unique<ClipboardItem>(ClipboardItem::Kind::Image, std::nullopt,
+                                                        QByteArray("png"), QList<QByteArray>{},
+                                                        std::nullopt, std::nullopt));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FakePlatform platform;
+        StoreFolder dir;
+        {
+            auto store = dir.open();
+            store->context().insert(textItem("stored"));
+            ASSERT_TRUE(store->context().save());
+        }
+        ASSERT_TRUE(test::runSql(dir.storeFile(), c.trigger));
+        {
+            auto store = dir.open();
+            ASSERT_TRUE(store->isOnDisk());
+            auto& ctx = store->context();
+            QStringList failures;
+            QObject::connect(store.get(), &Persistence::saveFailed,
+                             [&](const QString& why) { failures.append(why); });
+            ClipboardItem* stored = ctx.fetchClipboardItems().value(0);
+            ASSERT_TRUE(stored);
+            c.refused(ctx, stored);
+            ctx.insert(textItem("same save"));
+            EXPECT_FALSE(ctx.save()) << "the drop is reported";
+            ASSERT_EQ(failures.size(), 1);
+            EXPECT_TRUE(failures[0].contains("refused")) << failures[0].toStdString();
+            ctx.insert(textItem("next save"));
+            EXPECT_TRUE(ctx.save());
+            ctx.insert(std::make_unique<AppUsageEvent>("good", "Good", std::nullopt));
+            EXPECT_TRUE(ctx.save());
+            EXPECT_EQ(failures.size(), 1);
+        }
+        EXPECT_EQ(test::countRows(dir.storeFile(), "clipboard_image"), 0) << "nothing half-written";
+        auto store = dir.open();
+        QStringList texts;
+        for (const ClipboardItem* item : store->context().fetchClipboardItems())
+            texts.append(item->text().value_or(QString()));
+        EXPECT_EQ(texts, (QStringList{"next save", "same save", "stored"}));
+        const auto events =
+            store->context().fetchUsageEventsBefore(test::utc("2100-01-01T00:00:00"));
+        ASSERT_EQ(events.size(), 1);
+        EXPECT_EQ(events[0]->bundleID(), "good");
+    }
 }

@@ -26,6 +26,8 @@ public:
     FakeScheduler clock;
     MemorySettingsBackend settingsStore;
     FakeHaptics haptic;
+    FakeKeyGrabs grabs;
+    FakeTrayHost tray;
     Settings settings{settingsStore};
     // Every input monitor handed out, in order; the test plays events into them.
     std::vector<FakeInputMonitor*> inputMonitors;
@@ -38,6 +40,8 @@ public:
     platform::Scheduler& scheduler() override { return clock; }
     platform::SettingsBackend& settingsBackend() override { return settingsStore; }
     platform::Haptics& haptics() override { return haptic; }
+    platform::KeyGrabs& keyGrabs() override { return grabs; }
+    platform::TrayHost& trayHost() override { return tray; }
     std::unique_ptr<platform::InputMonitor> createInputMonitor() override;
 };
 

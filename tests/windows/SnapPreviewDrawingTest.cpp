@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPalette>
+#include <QQuickItem>
 #include <QQuickView>
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ int distance(QColor a, QColor b) {
 TEST(SnapPreviewMask, ShapesTilesBracketsBarAndRing) {
     SnapPreviewState st;
     EXPECT_TRUE(snapPreviewMask(st, 600).isEmpty()); // the initial state draws nothing
-    st.setPrimary({100, 100, 300, 200}); // window rect (100, 300, 300, 200)
+    st.setPrimary({100, 100, 300, 200});             // window rect (100, 300, 300, 200)
     QRegion m = snapPreviewMask(st, 600);
     EXPECT_TRUE(m.contains(QPoint(250, 400)));  // the tile's middle
     EXPECT_FALSE(m.contains(QPoint(103, 303))); // between target and tile
@@ -130,8 +131,8 @@ TEST(PreviewDrawingGeometry, CoversTheScreenInLogicalTopLeftPixels) {
         QRect geometry;
         double scale;
     } cases[] = {
-        {0, {0, 0, 800, 600}, 0.5},     // two device pixels per point
-        {1, {0, -600, 800, 600}, 1.0},  // above the primary: negative root y
+        {0, {0, 0, 800, 600}, 0.5},    // two device pixels per point
+        {1, {0, -600, 800, 600}, 1.0}, // above the primary: negative root y
         {2, {1600, 200, 1000, 800}, 1.0},
     };
     for (const auto& c : cases) {
@@ -161,4 +162,54 @@ TEST(PreviewDrawingLook, FollowsThePalette) {
     QGuiApplication::setPalette(before);
     QCoreApplication::processEvents();
     EXPECT_FALSE(w.dark());
+}
+
+TEST(PreviewDrawingLabel, KeepsItsLastTextWhenAbsentAndRollsInANewOne) {
+    app();
+    test::FakePlatform p;
+    p.screenList.setSingle(800, 600);
+    SnapPreviewState st;
+    SnapPreviewWindow w(st);
+    ASSERT_EQ(w.view()->status(), QQuickView::Ready);
+    QObject* label = w.view()->rootObject()->findChild<QObject*>("indicatorLabel");
+    ASSERT_TRUE(label);
+    auto shownText = [&] { return label->property("shownText").toString(); };
+    auto opacity = [&] { return label->property("opacity").toDouble(); };
+    auto rolling = [&] { return label->property("roll").toDouble() < 1; };
+    auto rollEnds = [&] {
+        QElapsedTimer t;
+        t.start();
+        while (rolling() && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return !rolling();
+    };
+    st.setPrimary({100, 100, 300, 200});
+
+    // The first label rolls in.
+    st.setIndicator(QString("1/3"));
+    EXPECT_EQ(shownText(), "1/3");
+    EXPECT_EQ(opacity(), 1);
+    EXPECT_TRUE(rolling());
+    EXPECT_EQ(label->property("previousText").toString(), "");
+    ASSERT_TRUE(rollEnds());
+
+    // Gone: transparent, still holding its text.
+    st.setIndicator(std::nullopt);
+    EXPECT_EQ(opacity(), 0);
+    EXPECT_EQ(shownText(), "1/3");
+    EXPECT_FALSE(rolling());
+
+    // A new text rolls in over the one it kept.
+    st.setIndicator(QString("2/3"));
+    EXPECT_EQ(shownText(), "2/3");
+    EXPECT_EQ(label->property("previousText").toString(), "1/3");
+    EXPECT_TRUE(rolling());
+    EXPECT_EQ(opacity(), 1);
+    ASSERT_TRUE(rollEnds());
+
+    // The same text again after a gap shows in place.
+    st.setIndicator(std::nullopt);
+    st.setIndicator(QString("2/3"));
+    EXPECT_FALSE(rolling());
+    EXPECT_EQ(opacity(), 1);
 }

@@ -104,8 +104,8 @@ TEST_F(Overlay, RectanglesAreConvertedAgainstTheChosenScreen) {
     EXPECT_EQ(surface->covering->name, "right");
     EXPECT_EQ(overlay.state().primary(), (Rect{60, 100, 300, 400}));
     EXPECT_EQ(overlay.state().secondary(), (Rect{0, 0, 10, 10}));
-    overlay.showPersistent({100, 100, 50, 50}, Rect{10, 20, 30, 40}, Rect{1, 2, 3, 4},
-                           std::nullopt, main);
+    overlay.showPersistent({100, 100, 50, 50}, Rect{10, 20, 30, 40}, Rect{1, 2, 3, 4}, std::nullopt,
+                           main);
     EXPECT_EQ(surface->covering->name, "main");
     EXPECT_EQ(overlay.state().guide(), (Rect{10, 20, 30, 40}));
     EXPECT_EQ(overlay.state().highlight(), (Rect{1, 2, 3, 4}));
@@ -114,8 +114,8 @@ TEST_F(Overlay, RectanglesAreConvertedAgainstTheChosenScreen) {
 TEST_F(Overlay, PersistentShowStaysUpAndRepeatsQuietly) {
     overlay.flash({8, 8, 708, 859}, Rect{724, 8, 708, 859}, QString("2/3"), main);
     takeLog();
-    overlay.showPersistent({100, 100, 400, 300}, Rect{500, 100, 6, 300}, std::nullopt,
-                           std::nullopt, main);
+    overlay.showPersistent({100, 100, 400, 300}, Rect{500, 100, 6, 300}, std::nullopt, std::nullopt,
+                           main);
     // The flash had cleared isPersistent, so the drag preview fades in afresh.
     EXPECT_EQ(takeLog(), kFadeIn);
     EXPECT_TRUE(overlay.isPersistent());
@@ -152,6 +152,34 @@ TEST_F(Overlay, DragEndingDuringAFlashLeavesTheFlashAlone) {
     EXPECT_EQ(takeLog(), Log{});
     clock.advance(700ms);
     EXPECT_EQ(takeLog(), Log{"out250easeIn"});
+}
+
+TEST_F(Overlay, AFlashDuringADragPreviewTakesItOverAndTheDragEndLeavesIt) {
+    overlay.showPersistent({100, 100, 400, 300}, Rect{500, 100, 6, 300}, Rect{1, 2, 30, 40},
+                           std::nullopt, main);
+    ASSERT_TRUE(overlay.isPersistent());
+    takeLog();
+    overlay.flash({8, 8, 708, 859}, Rect{724, 8, 708, 859}, QString("1/3"), main);
+    // The preview on screen is the flash's now, not the drag's.
+    EXPECT_FALSE(overlay.isPersistent());
+    EXPECT_EQ(takeLog(), kFadeIn);
+    EXPECT_TRUE(overlay.state().animate());
+    EXPECT_EQ(overlay.state().guide(), std::nullopt);
+    EXPECT_EQ(overlay.state().highlight(), std::nullopt);
+    // The drag ends: it must not cut the flash short.
+    if (overlay.isPersistent()) {
+        overlay.setPersistent(false);
+        overlay.hide();
+    }
+    clock.advance(699ms);
+    EXPECT_EQ(takeLog(), Log{});
+    clock.advance(1ms);
+    EXPECT_EQ(takeLog(), Log{"out250easeIn"});
+    // A drag preview after it fades in afresh.
+    clock.advance(250ms);
+    takeLog();
+    overlay.showPersistent({100, 100, 400, 300}, std::nullopt, std::nullopt, std::nullopt, main);
+    EXPECT_EQ(takeLog(), kFadeIn);
 }
 
 TEST_F(Overlay, HideBeforeAnyShowDoesNothing) {

@@ -5,8 +5,11 @@ import QtQuick
 PreviewPiece {
     id: label
 
-    property string text: ""
-    property bool hasText: false
+    // The label's text, or null when there is none. One value for both: with a
+    // separate "has text" flag the new text could arrive while the flag still
+    // held its old value, and an absent label would wipe the text it keeps.
+    property var text: null
+    readonly property bool hasText: text !== null && text !== undefined
     property string shownText: ""
     property string previousText: ""
     property real roll: 1 // 0: the change just started, 1: settled
@@ -14,16 +17,17 @@ PreviewPiece {
     present: true
     opacity: drawable && hasText ? 1 : 0
 
-    function followText() {
-        if (hasText && text !== shownText) {
+    // An absent text leaves the last one in place, so the label fades out
+    // holding it; a new one rolls in over it.
+    onTextChanged: {
+        // Not hasText: its binding may not have seen this change yet.
+        if (text !== null && text !== undefined && text !== shownText) {
             previousText = shownText
             shownText = text
             roll = 0
             rollIn.restart()
         }
     }
-    onTextChanged: followText()
-    onHasTextChanged: followText()
     Component.onCompleted: { if (hasText) shownText = text }
 
     // Response 0.5 s, damping 0.85: settled in about 0.6 s.

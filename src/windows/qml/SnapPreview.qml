@@ -25,9 +25,9 @@ Item {
         accent: preview.accent; compositing: preview.compositing; dark: preview.dark
     }
     IndicatorLabel {
+        objectName: "indicatorLabel"
         rect: previewState.primary
-        text: previewState.indicator
-        hasText: previewState.hasIndicator
+        text: previewState.hasIndicator ? previewState.indicator : null
         containerHeight: root.ch; k: root.k; animate: root.motion
     }
     GuideBar {
