@@ -31,8 +31,9 @@ X11WindowSystem::X11WindowSystem(XcbConnection& conn, AppIdentityResolver& ident
     conn_.selectEvents(conn_.root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
     conn_.addListener([this](const xcb_generic_event_t& ev) { onEvent(ev); });
     conn_.addObserver([this](const xcb_generic_event_t& ev) {
-        if (snapshot_ && !readingSnapshot_ && makesStale(ev))
+        if (snapshot_ && makesStale(ev))
             snapshot_.reset();
+        forgetProperties(ev);
     });
     // Windows that no event of ours describes (not yet watched) are read again
     // after every burst of work.
@@ -63,12 +64,30 @@ bool X11WindowSystem::makesStale(const xcb_generic_event_t& ev) const {
     }
 }
 
+void X11WindowSystem::forgetProperties(const xcb_generic_event_t& ev) {
+    const int type = ev.response_type & 0x7f;
+    if (type == XCB_PROPERTY_NOTIFY)
+        properties_.erase(reinterpret_cast<const xcb_property_notify_event_t&>(ev).window);
+    else if (type == XCB_DESTROY_NOTIFY)
+        properties_.erase(reinterpret_cast<const xcb_destroy_notify_event_t&>(ev).window);
+}
+
 const X11WindowSystem::Snapshot* X11WindowSystem::snapshot() {
     conn_.readAhead(); // what already arrived may make the kept one stale
     if (snapshot_)
         return &*snapshot_;
     xcb_connection_t* c = conn_.raw();
     const xcb_window_t root = conn_.root();
+    // One round trip: the root's lists and, for the windows of the last listing,
+    // their positions (and the properties of those whose cached ones went stale),
+    // all sent before the first reply is read.
+    std::vector<xcb_window_t> cachedOnes, freshOnes;
+    for (xcb_window_t w : lastOrder_)
+        (properties_.count(w) ? cachedOnes : freshOnes).push_back(w);
+    for (xcb_window_t w : freshOnes)
+        watch(w); // before reading, so that a later change is reported
+    auto positions = reader_.send(cachedOnes, ClientReader::Position);
+    auto wholes = reader_.send(freshOnes, ClientReader::Position | ClientReader::Properties);
     auto stackingCookie = requestProperty(c, root, conn_.atom(Atom::NET_CLIENT_LIST_STACKING),
                                           XCB_ATOM_WINDOW, 65536);
     auto listCookie =
@@ -107,12 +126,44 @@ const X11WindowSystem::Snapshot* X11WindowSystem::snapshot() {
     } else {
         return nullptr;
     }
-    snap.facts = reader_.read(order, ClientReader::All & ~ClientReader::Struts);
-    // Events read with these replies came before them: what they say is in what
-    // was read, so they leave the new snapshot standing.
-    readingSnapshot_ = true;
+    std::unordered_map<xcb_window_t, ClientFacts> placed;
+    for (ClientFacts& f : reader_.receive(*positions))
+        placed[f.window] = f;
+    std::vector<ClientFacts> whole = reader_.receive(*wholes);
+    // Changes reported before these replies: a cached window they name is read again.
     conn_.readAhead();
-    readingSnapshot_ = false;
+    for (ClientFacts& f : whole) {
+        if (f.exists)
+            properties_[f.window] = f;
+        placed[f.window] = std::move(f);
+    }
+    std::vector<xcb_window_t> missing; // new in the list, or its cached properties went stale
+    for (xcb_window_t w : order)
+        if (!placed.count(w) || !properties_.count(w))
+            missing.push_back(w);
+    if (!missing.empty()) {
+        for (xcb_window_t w : missing)
+            watch(w);
+        for (ClientFacts& f :
+             reader_.read(missing, ClientReader::Position | ClientReader::Properties)) {
+            if (f.exists)
+                properties_[f.window] = f;
+            placed[f.window] = std::move(f);
+        }
+        conn_.readAhead();
+    }
+    snap.facts.reserve(order.size());
+    for (xcb_window_t w : order) {
+        const ClientFacts& where = placed[w];
+        auto props = properties_.find(w);
+        ClientFacts f = props != properties_.end() ? props->second : where;
+        f.window = w;
+        f.exists = where.exists;
+        f.viewable = where.viewable;
+        f.clientRect = where.clientRect;
+        snap.facts.push_back(std::move(f));
+    }
+    lastOrder_ = order;
     snapshot_ = std::move(snap);
     return &*snapshot_;
 }

@@ -52,7 +52,8 @@ private:
     // What one listing read: the windows front to back with their facts, the
     // current desktop and the active window. Kept until an event says something
     // changed (observed as soon as it is read off the socket) or the event loop
-    // goes idle, so the several listings of one key press cost one read.
+    // goes idle, so the several listings of one key press cost one read; and that
+    // read is one round trip, as the windows' properties are cached.
     struct Snapshot {
         std::vector<ClientFacts> facts;
         std::optional<std::uint32_t> currentDesktop;
@@ -64,6 +65,7 @@ private:
     // The valid snapshot's facts of a window, without taking a new snapshot.
     const ClientFacts* snapshotFacts(xcb_window_t window);
     bool makesStale(const xcb_generic_event_t& ev) const;
+    void forgetProperties(const xcb_generic_event_t& ev);
     std::optional<std::vector<xcb_window_t>> frontToBack();
     void onEvent(const xcb_generic_event_t& ev);
     void watchClients();
@@ -83,7 +85,12 @@ private:
     std::unordered_set<xcb_window_t> closed_; // unmapped clients already reported
     WindowId lastActive_ = 0;
     std::optional<Snapshot> snapshot_;
-    bool readingSnapshot_ = false;
+    // The windows of the last snapshot, front to back: the next one asks for their
+    // positions together with the root's lists.
+    std::vector<xcb_window_t> lastOrder_;
+    // What the properties of watched windows said when last read, until the window
+    // reports a property change (so a listing reads positions, not properties).
+    std::unordered_map<xcb_window_t, ClientFacts> properties_;
 };
 
 } // namespace kelo::platform::x11
