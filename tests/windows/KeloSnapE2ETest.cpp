@@ -37,18 +37,9 @@ protected:
             GTEST_SKIP() << "kelo is not built";
     }
 
-    // A window the window manager made active. fluxbox right after its first start
-    // may ignore an activation request; a click into the window, as a user would
-    // give, focuses it then.
     std::unique_ptr<TestClient> openActive(ClientOptions o) {
         auto c = openClient(o);
-        if (!c || desktop->activate(c->window()))
-            return c;
-        auto r = c->clientRect();
-        if (r)
-            desktop->xdotool({"mousemove", QString::number(r->x + 20), QString::number(r->y + 20),
-                              "click", "1"});
-        if (!waitUntil([&] { return desktop->probe().activeWindow() == c->window(); }, 10s))
+        if (c && !desktop->activate(c->window()))
             ADD_FAILURE() << "the window did not become active";
         return c;
     }
@@ -120,9 +111,8 @@ TEST_P(KeloOnOwnPanels, PlacementsStayInsideThePublishedWorkArea) {
     EXPECT_TRUE(kelo->isRunning());
 }
 
-// fluxbox's toolbar is proved on the visible frame (tests/x11): on a freshly started
-// fluxbox a move request is now and then ignored, which would make this test flaky.
-INSTANTIATE_TEST_SUITE_P(WindowManagers, KeloOnOwnPanels, ::testing::Values(WindowManager::icewm),
+INSTANTIATE_TEST_SUITE_P(WindowManagers, KeloOnOwnPanels,
+                         ::testing::Values(WindowManager::icewm, WindowManager::fluxbox),
                          [](const auto& info) { return programOf(info.param).toStdString(); });
 
 class KeloOnXfwm4 : public KeloSnapE2E {

@@ -283,8 +283,18 @@ bool Desktop::startWindowManager(const DesktopOptions& options, QString* error) 
         break;
     }
     case WindowManager::icewm:
-    case WindowManager::fluxbox:
-        break; // stock settings: icewm's taskbar, fluxbox's toolbar
+        break; // stock settings, with its taskbar
+    case WindowManager::fluxbox: {
+        // Stock settings with its toolbar, but no wallpaper: the stock style sets one
+        // through fbsetbg, which fails on a bare X server and puts up an xmessage
+        // that takes the focus at a random moment.
+        const QString dir = m_dir.path() + QStringLiteral("/home/.fluxbox");
+        QDir().mkpath(dir);
+        QFile overlay(dir + QStringLiteral("/overlay"));
+        if (overlay.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            overlay.write("background: none\n");
+        break;
+    }
     case WindowManager::xfwm4:
         // Its settings live in xfconfd, reached over the session bus; without a bus
         // it exits at once. Without a compositor it draws like the others.
