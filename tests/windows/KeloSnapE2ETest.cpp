@@ -13,18 +13,6 @@ namespace {
 
 constexpr double kGap = 8;
 
-bool near(const std::optional<XRect>& r, double x, double y, double w, double h) {
-    return r && std::abs(r->x - x) <= 1 && std::abs(r->y - y) <= 1 && std::abs(r->width - w) <= 1 &&
-           std::abs(r->height - h) <= 1;
-}
-
-std::string show(const std::optional<XRect>& r) {
-    if (!r)
-        return "none";
-    return std::to_string(r->x) + "," + std::to_string(r->y) + " " + std::to_string(r->width) +
-           "x" + std::to_string(r->height);
-}
-
 class KeloSnapE2E : public DesktopTest {
 protected:
     std::unique_ptr<KeloApp> kelo;
@@ -49,41 +37,22 @@ protected:
         options.env["QT_LOGGING_RULES"] = "kelo.app.debug=true;kelo.windows.debug=true";
         kelo = desktop->startKelo(options);
         ASSERT_TRUE(kelo);
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                return kelo->stderrText().contains("listening for key combinations") &&
-                       kelo->stderrText().contains("Kelo is running");
-            },
-            10s))
-            << kelo->stderrText().toStdString();
+        ASSERT_TRUE(kelo->waitUntilLaunched()) << kelo->stderrText().toStdString();
     }
 
     bool key(const QString& combo) { return desktop->xdotool({"key", combo}); }
 };
 
 // Window managers that draw a panel themselves and publish only the work area.
-class KeloOnOwnPanels : public KeloSnapE2E, public ::testing::WithParamInterface<WindowManager> {
-protected:
-    DesktopOptions desktopOptions() const override {
-        DesktopOptions o;
-        o.windowManager = GetParam();
-        return o;
-    }
-};
+using KeloOnOwnPanels = PerWindowManager<KeloSnapE2E>;
 
 } // namespace
 
 // The combinations used here are ones these window managers leave alone in their
 // stock settings (both take Ctrl+Alt+Left/Right for workspaces).
 TEST_P(KeloOnOwnPanels, PlacementsStayInsideThePublishedWorkArea) {
-    std::optional<XRect> area;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            area = desktop->probe().workArea();
-            return area && area->height < 1080;
-        },
-        10s))
-        << "the panel never reserved its room";
+    auto area = desktop->reservedWorkArea();
+    ASSERT_TRUE(area) << "the panel never reserved its room";
     ClientOptions o;
     o.title = "Editor";
     auto client = openActive(o);
@@ -113,7 +82,7 @@ TEST_P(KeloOnOwnPanels, PlacementsStayInsideThePublishedWorkArea) {
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, KeloOnOwnPanels,
                          ::testing::Values(WindowManager::icewm, WindowManager::fluxbox),
-                         [](const auto& info) { return programOf(info.param).toStdString(); });
+                         windowManagerName);
 
 class KeloOnXfwm4 : public KeloSnapE2E {
 protected:

@@ -23,25 +23,12 @@ protected:
 };
 using X11ScreensE2E = X11Fixture;
 // Window managers that draw a panel themselves: no strut, only _NET_WORKAREA.
-class X11ScreensOwnPanelE2E : public X11Fixture,
-                              public ::testing::WithParamInterface<WindowManager> {
-protected:
-    DesktopOptions desktopOptions() const override {
-        DesktopOptions o;
-        o.windowManager = GetParam();
-        return o;
-    }
-};
+using X11ScreensOwnPanelE2E = PerWindowManager<X11Fixture>;
 } // namespace
 
 TEST_P(X11ScreensOwnPanelE2E, TheVisibleFrameStaysInsideThePublishedWorkArea) {
-    std::optional<XRect> area;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            area = desktop->probe().workArea();
-            return area && area->height < 1080;
-        },
-        10s));
+    auto area = desktop->reservedWorkArea();
+    ASSERT_TRUE(area);
     const Rect want = flipped(
         Rect{double(area->x), double(area->y), double(area->width), double(area->height)}, 1080);
     EXPECT_TRUE(waitUntil([&] {
@@ -53,7 +40,7 @@ TEST_P(X11ScreensOwnPanelE2E, TheVisibleFrameStaysInsideThePublishedWorkArea) {
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, X11ScreensOwnPanelE2E,
                          ::testing::Values(WindowManager::icewm, WindowManager::fluxbox),
-                         [](const auto& info) { return programOf(info.param).toStdString(); });
+                         windowManagerName);
 
 TEST_F(X11ScreensE2E, OneMonitorInScreenCoordinates) {
     auto all = platform->screens().screens();

@@ -197,6 +197,8 @@ QString Desktop::artifactsDir() {
 }
 
 bool Desktop::startServer(const DesktopOptions& options, QString* error) {
+    m_width = options.width;
+    m_height = options.height;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         setError(error, QStringLiteral("pipe failed"));
@@ -529,6 +531,18 @@ bool Desktop::activate(WindowId window) {
     return xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
                     QString::number(window)}) &&
            waitUntil([&] { return m_probe->activeWindow() == window; });
+}
+
+std::optional<XRect> Desktop::reservedWorkArea(std::chrono::milliseconds timeout) {
+    std::optional<XRect> area;
+    const XRect whole{0, 0, int(m_width), int(m_height)};
+    bool reserved = waitUntil(
+        [&] {
+            area = m_probe->workArea();
+            return area && *area != whole;
+        },
+        timeout);
+    return reserved ? area : std::nullopt;
 }
 
 bool Desktop::setClipboard(const QByteArray& data, const QString& type) {

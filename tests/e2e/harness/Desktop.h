@@ -91,6 +91,10 @@ public:
     bool xdotool(const QStringList& args);
     // Activates a window through the window manager and waits until it is active.
     bool activate(WindowId window);
+    // The work area once a panel has taken room from it (smaller than the screen);
+    // nothing when none does within the timeout.
+    std::optional<XRect>
+    reservedWorkArea(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
     // Puts data on the CLIPBOARD (an xclip process owns it until the next call or the
     // teardown) and waits until it can be read back.
@@ -126,7 +130,8 @@ private:
     std::unique_ptr<Process> m_server;
     std::unique_ptr<XProbe> m_probe;
     std::vector<std::unique_ptr<Process>> m_helpers; // window manager, session bus, xcompmgr
-    QString m_sessionBus; // DBUS_SESSION_BUS_ADDRESS of a private bus, when one runs
+    QString m_sessionBus;          // DBUS_SESSION_BUS_ADDRESS of a private bus, when one runs
+    int m_width = 0, m_height = 0; // the screen's size
     std::unique_ptr<Process> m_tray;
     bool m_stockKeyBindings = false;
     int m_trayStarts = 0;

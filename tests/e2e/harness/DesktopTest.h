@@ -33,4 +33,23 @@ protected:
     std::unique_ptr<Desktop> desktop;
 };
 
+// A fixture of `Base` (DesktopTest or one derived from it) run under each window
+// manager of its parameter:
+//   using OnPanels = PerWindowManager<DesktopTest>;
+//   INSTANTIATE_TEST_SUITE_P(Wms, OnPanels, ::testing::Values(WindowManager::icewm),
+//                            windowManagerName);
+template <class Base>
+class PerWindowManager : public Base, public ::testing::WithParamInterface<WindowManager> {
+protected:
+    DesktopOptions desktopOptions() const override {
+        DesktopOptions o = Base::desktopOptions();
+        o.windowManager = this->GetParam();
+        return o;
+    }
+};
+
+inline std::string windowManagerName(const ::testing::TestParamInfo<WindowManager>& info) {
+    return programOf(info.param).toStdString();
+}
+
 } // namespace kelo::e2e

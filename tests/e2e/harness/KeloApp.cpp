@@ -1,4 +1,5 @@
 #include "KeloApp.h"
+#include "Wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,6 +78,16 @@ std::optional<int> KeloApp::stop(std::chrono::milliseconds grace) {
 QString KeloApp::stderrText() const {
     QFile f(stderrPath());
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+bool KeloApp::waitUntilLaunched(std::chrono::milliseconds timeout) {
+    return waitUntil(
+        [&] {
+            const QString text = stderrText();
+            return text.contains(QStringLiteral("listening for key combinations")) &&
+                   text.contains(QStringLiteral("Kelo is running"));
+        },
+        timeout);
 }
 
 QString KeloApp::stdoutText() const {

@@ -48,6 +48,9 @@ public:
     QString stderrPath() const { return m_root.path() + QStringLiteral("/kelo.stderr"); }
     QString stderrText() const;
     QString stdoutText() const;
+    // Waits until the whole launch has run: it says so, and that its key combinations
+    // are ready (both need `kelo.app.debug=true` in QT_LOGGING_RULES).
+    bool waitUntilLaunched(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 private:
     std::map<QString, QString> m_baseEnv;
