@@ -36,6 +36,7 @@ namespace {
 
 // Evdev keycodes of the server's default map.
 constexpr xcb_keycode_t kControl = 37, kAlt = 64, kLeft = 113, kRight = 114;
+constexpr xcb_keycode_t kF12 = 96; // bound to nothing
 
 struct Rig {
     std::unique_ptr<Desktop> desktop;
@@ -194,15 +195,17 @@ bool hotkeyMove(Rig& r, xcb_keycode_t arrow, double* ms) {
     return moved;
 }
 
-// Each iteration: an idle pause, the bare request; an idle pause, the key press.
-// The iteration time is the key press's; both medians and their ratio are printed.
+// Each iteration: an idle pause, the bare request; an idle pause, the bare request
+// while ⌃⌥F12 (bound to nothing) goes down, which is the floor with the key events'
+// own cost to the server and window manager; an idle pause, the key press. The
+// iteration time is the key press's; the medians and the ratio are printed.
 void BM_KeyDownToFrame(benchmark::State& state) {
     Rig& r = rig();
     if (!r.error.isEmpty()) {
         state.SkipWithError(qPrintable(r.error));
         return;
     }
-    std::vector<double> bare, hotkey;
+    std::vector<double> bare, bareWithKeys, hotkey;
     int i = 0;
     for (auto _ : state) {
         // Alternate halves so that every move really moves the window; the bare
@@ -216,6 +219,26 @@ void BM_KeyDownToFrame(benchmark::State& state) {
         }
         bare.push_back(ms);
         settle(r);
+        key(r, XCB_KEY_PRESS, kControl);
+        key(r, XCB_KEY_PRESS, kAlt);
+        key(r, XCB_KEY_PRESS, kF12);
+        const bool moved = bareMove(r, left ? 8 : 964, &ms);
+        key(r, XCB_KEY_RELEASE, kF12);
+        key(r, XCB_KEY_RELEASE, kAlt);
+        key(r, XCB_KEY_RELEASE, kControl);
+        xcb_flush(r.conn);
+        if (!moved) {
+            state.SkipWithError("no ConfigureNotify for the bare request with keys down");
+            return;
+        }
+        bareWithKeys.push_back(ms);
+        // Back to where the key press moves it from.
+        settle(r);
+        if (!bareMove(r, left ? 964 : 8, &ms)) {
+            state.SkipWithError("no ConfigureNotify for the bare request");
+            return;
+        }
+        settle(r);
         if (!hotkeyMove(r, left ? kLeft : kRight, &ms)) {
             state.SkipWithError("the window did not move on the key press");
             return;
@@ -223,16 +246,18 @@ void BM_KeyDownToFrame(benchmark::State& state) {
         hotkey.push_back(ms);
         state.SetIterationTime(ms / 1000);
     }
-    const double b = median(bare), h = median(hotkey);
+    const double b = median(bare), bk = median(bareWithKeys), h = median(hotkey);
     state.counters["bare_median_ms"] = b;
+    state.counters["bare_keys_down_median_ms"] = bk;
     state.counters["hotkey_median_ms"] = h;
     if (b > 0)
         state.counters["ratio_to_bare"] = h / b;
-    std::printf("key-down to frame: kelo %.2f ms, bare request %.2f ms (median of %zu), %.2fx\n", h,
-                b, hotkey.size(), b > 0 ? h / b : 0.0);
+    std::printf("key-down to frame (median of %zu): kelo %.2f ms; bare request %.2f ms (%.2fx), "
+                "with keys down %.2f ms (%.2fx)\n",
+                hotkey.size(), h, b, b > 0 ? h / b : 0.0, bk, bk > 0 ? h / bk : 0.0);
 }
 
-BENCHMARK(BM_KeyDownToFrame)->Iterations(12)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyDownToFrame)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
