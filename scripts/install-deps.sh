@@ -21,7 +21,7 @@ packages=(
   x11-utils x11-apps x11-xkb-utils x11-xserver-utils trayer xcompmgr pulseaudio pulseaudio-utils
   # other window managers the end-to-end tests run under
   icewm fluxbox xfwm4
-  python3 imagemagick desktop-file-utils
+  python3 imagemagick desktop-file-utils sqlite3
 )
 
 missing=()

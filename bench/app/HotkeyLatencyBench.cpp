@@ -12,7 +12,7 @@
 // request after a pause (about 0.9 ms against 1.9 ms here). Both together made the
 // ratio look about 20 times the floor.
 
-#include "Desktop.h"
+#include "KeloRig.h"
 
 #include <QCoreApplication>
 
@@ -38,19 +38,9 @@ namespace {
 constexpr xcb_keycode_t kControl = 37, kAlt = 64, kLeft = 113, kRight = 114;
 constexpr xcb_keycode_t kF12 = 96; // bound to nothing
 
-struct Rig {
-    std::unique_ptr<Desktop> desktop;
+struct Rig : kelo::bench::KeloRig {
     std::unique_ptr<TestClient> back, front;
-    std::unique_ptr<KeloApp> kelo;
-    xcb_connection_t* conn = nullptr;
-    xcb_window_t root = 0;
     xcb_atom_t moveResize = 0;
-    QString error;
-
-    ~Rig() {
-        if (conn)
-            xcb_disconnect(conn);
-    }
 };
 
 xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
@@ -64,44 +54,24 @@ xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
 Rig& rig() {
     static std::unique_ptr<Rig> made = [] {
         auto r = std::make_unique<Rig>();
-        if (auto missing = Desktop::missingPrerequisite()) {
-            r->error = *missing;
-            return r;
-        }
-        if (KeloApp::binaryPath().isEmpty()) {
-            r->error = "kelo is not built";
-            return r;
-        }
-        r->desktop = Desktop::start({}, &r->error);
-        if (!r->desktop)
-            return r;
-        ClientOptions b;
-        b.title = "Back";
-        b.wmClass = "BackApp";
-        r->back = r->desktop->openClient(b);
-        ClientOptions f;
-        f.title = "Front";
-        f.wmClass = "FrontApp";
-        r->front = r->desktop->openClient(f);
-        if (!r->front || !r->back) {
-            r->error = "clients did not open";
-            return r;
-        }
-        r->desktop->xdotool({"windowactivate", "--sync", QString::number(r->front->window())});
         KeloOptions k;
         k.env["QT_LOGGING_RULES"] = "kelo.app.debug=true";
-        r->kelo = r->desktop->startKelo(k);
-        if (!r->kelo ||
-            !waitUntil([&] { return r->kelo->stderrText().contains("listening"); }, 10s)) {
-            r->error = "kelo did not start listening";
+        bool started = r->start(
+            [&](Desktop& d) {
+                ClientOptions b;
+                b.title = "Back";
+                b.wmClass = "BackApp";
+                r->back = d.openClient(b);
+                ClientOptions f;
+                f.title = "Front";
+                f.wmClass = "FrontApp";
+                r->front = d.openClient(f);
+                return r->front && r->back &&
+                       d.xdotool({"windowactivate", "--sync", QString::number(r->front->window())});
+            },
+            k);
+        if (!started)
             return r;
-        }
-        r->conn = xcb_connect(qPrintable(r->desktop->display()), nullptr);
-        if (xcb_connection_has_error(r->conn)) {
-            r->error = "no connection to the test display";
-            return r;
-        }
-        r->root = xcb_setup_roots_iterator(xcb_get_setup(r->conn)).data->root;
         r->moveResize = internAtom(r->conn, "_NET_MOVERESIZE_WINDOW");
         uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         xcb_change_window_attributes(r->conn, r->front->window(), XCB_CW_EVENT_MASK, &mask);
@@ -134,10 +104,6 @@ void drain(Rig& r) {
         free(ev);
 }
 
-void key(Rig& r, uint8_t type, xcb_keycode_t code) {
-    xcb_test_fake_input(r.conn, type, code, XCB_CURRENT_TIME, r.root, 0, 0, 0);
-}
-
 // Lets everything from the previous measurement end (the partner placement, the
 // preview's flash and fade) while the event loop keeps running.
 void settle(Rig& r) {
@@ -148,13 +114,6 @@ void settle(Rig& r) {
         ::poll(&p, 1, 10);
     }
     drain(r);
-}
-
-double median(std::vector<double> v) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // One bare request: NorthWest gravity, x y w h given, from a pager (source 2).
@@ -181,16 +140,16 @@ bool bareMove(Rig& r, int x, double* ms) {
 
 // The key-down of ⌃⌥ and an arrow; the time until the window's ConfigureNotify.
 bool hotkeyMove(Rig& r, xcb_keycode_t arrow, double* ms) {
-    key(r, XCB_KEY_PRESS, kControl);
-    key(r, XCB_KEY_PRESS, kAlt);
-    key(r, XCB_KEY_PRESS, arrow);
+    r.key(XCB_KEY_PRESS, kControl);
+    r.key(XCB_KEY_PRESS, kAlt);
+    r.key(XCB_KEY_PRESS, arrow);
     xcb_flush(r.conn);
     auto t0 = Clock::now();
     bool moved = awaitConfigure(r, r.front->window());
     *ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-    key(r, XCB_KEY_RELEASE, arrow);
-    key(r, XCB_KEY_RELEASE, kAlt);
-    key(r, XCB_KEY_RELEASE, kControl);
+    r.key(XCB_KEY_RELEASE, arrow);
+    r.key(XCB_KEY_RELEASE, kAlt);
+    r.key(XCB_KEY_RELEASE, kControl);
     xcb_flush(r.conn);
     return moved;
 }
@@ -219,13 +178,13 @@ void BM_KeyDownToFrame(benchmark::State& state) {
         }
         bare.push_back(ms);
         settle(r);
-        key(r, XCB_KEY_PRESS, kControl);
-        key(r, XCB_KEY_PRESS, kAlt);
-        key(r, XCB_KEY_PRESS, kF12);
+        r.key(XCB_KEY_PRESS, kControl);
+        r.key(XCB_KEY_PRESS, kAlt);
+        r.key(XCB_KEY_PRESS, kF12);
         const bool moved = bareMove(r, left ? 8 : 964, &ms);
-        key(r, XCB_KEY_RELEASE, kF12);
-        key(r, XCB_KEY_RELEASE, kAlt);
-        key(r, XCB_KEY_RELEASE, kControl);
+        r.key(XCB_KEY_RELEASE, kF12);
+        r.key(XCB_KEY_RELEASE, kAlt);
+        r.key(XCB_KEY_RELEASE, kControl);
         xcb_flush(r.conn);
         if (!moved) {
             state.SkipWithError("no ConfigureNotify for the bare request with keys down");
@@ -246,7 +205,8 @@ void BM_KeyDownToFrame(benchmark::State& state) {
         hotkey.push_back(ms);
         state.SetIterationTime(ms / 1000);
     }
-    const double b = median(bare), bk = median(bareWithKeys), h = median(hotkey);
+    const double b = kelo::bench::medianOf(bare), bk = kelo::bench::medianOf(bareWithKeys),
+                 h = kelo::bench::medianOf(hotkey);
     state.counters["bare_median_ms"] = b;
     state.counters["bare_keys_down_median_ms"] = bk;
     state.counters["hotkey_median_ms"] = h;

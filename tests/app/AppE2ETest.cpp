@@ -23,6 +23,18 @@ constexpr int kGap = 8;
 constexpr double kWorkW = 1920 - 2 * kGap;
 constexpr double kWorkH = 1080 - 2 * kGap;
 
+bool near(const std::optional<XRect>& r, double x, double y, double w, double h) {
+    return r && std::abs(r->x - x) <= 1 && std::abs(r->y - y) <= 1 && std::abs(r->width - w) <= 1 &&
+           std::abs(r->height - h) <= 1;
+}
+
+std::string show(const std::optional<XRect>& r) {
+    if (!r)
+        return "none";
+    return std::to_string(r->x) + "," + std::to_string(r->y) + " " + std::to_string(r->width) +
+           "x" + std::to_string(r->height);
+}
+
 // Kelo's mapped managed window (the permission notice in these tests).
 std::optional<WindowId> mappedKeloClient(XProbe& probe) {
     for (WindowId w : probe.clientList()) {
@@ -76,7 +88,14 @@ protected:
         options.env["QT_LOGGING_RULES"] = "kelo.app.debug=true";
         kelo = desktop->startKelo(options);
         ASSERT_TRUE(kelo);
-        ASSERT_TRUE(kelo->waitUntilLaunched()) << kelo->stderrText().toStdString();
+        // The whole launch has run once it says so (the hotkeys are ready before).
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return kelo->stderrText().contains("listening for key combinations") &&
+                       kelo->stderrText().contains("Kelo is running");
+            },
+            10s))
+            << kelo->stderrText().toStdString();
     }
 
     bool key(const QString& combo) { return desktop->xdotool({"key", combo}); }

@@ -169,7 +169,18 @@ bool FakeWindowSystem::raise(WindowId window) {
     return true;
 }
 
+bool FakeWindowSystem::beginInteractiveMove(WindowId window, Point rootPoint) {
+    interactiveMoves.push_back({window, rootPoint});
+    return find(window) != nullptr;
+}
+
 QImage FakeWindowSystem::icon(WindowId, int) {
+    return {};
+}
+
+platform::WindowSystem::Extents FakeWindowSystem::frameExtents(WindowId window) {
+    if (auto* w = find(window))
+        return w->extents;
     return {};
 }
 

@@ -62,17 +62,18 @@ TEST_P(KeloOnOwnPanels, PlacementsStayInsideThePublishedWorkArea) {
     const double w = area->width - 2 * kGap, h = area->height - 2 * kGap;
     const double top = area->y + kGap;
     ASSERT_TRUE(key("ctrl+alt+Return")); // maximize
-    EXPECT_TRUE(waitUntil([&] { return near(client->frame(), kGap, top, w, h); }, 10s))
-        << show(client->frame()) << " in work area " << show(area) << "\n"
+    EXPECT_TRUE(waitUntil([&] { return nearFrame(client->frame(), kGap, top, w, h); }, 10s))
+        << describeFrame(client->frame()) << " in work area " << describeFrame(area) << "\n"
         << kelo->stderrText().toStdString();
     ASSERT_TRUE(key("ctrl+alt+u")); // top left
     EXPECT_TRUE(
-        waitUntil([&] { return near(client->frame(), kGap, top, w / 2 - 4, h / 2 - 4); }, 10s))
-        << show(client->frame()) << " in work area " << show(area);
+        waitUntil([&] { return nearFrame(client->frame(), kGap, top, w / 2 - 4, h / 2 - 4); }, 10s))
+        << describeFrame(client->frame()) << " in work area " << describeFrame(area);
     ASSERT_TRUE(key("ctrl+alt+j")); // bottom left: its bottom edge one gap above the panel
     EXPECT_TRUE(waitUntil(
-        [&] { return near(client->frame(), kGap, top + h / 2 + 4, w / 2 - 4, h / 2 - 4); }, 10s))
-        << show(client->frame()) << " in work area " << show(area);
+        [&] { return nearFrame(client->frame(), kGap, top + h / 2 + 4, w / 2 - 4, h / 2 - 4); },
+        10s))
+        << describeFrame(client->frame()) << " in work area " << describeFrame(area);
     auto f = client->frame();
     ASSERT_TRUE(f);
     EXPECT_GE(f->y, 0); // the title bar is never cut off
@@ -103,12 +104,12 @@ TEST_F(KeloOnXfwm4, TheOnlyWindowIsSnappedWithoutAStackingList) {
     ASSERT_FALSE(desktop->probe().property32(desktop->probe().root(), "_NET_CLIENT_LIST_STACKING"));
     startKelo();
     ASSERT_TRUE(key("ctrl+alt+Return"));
-    EXPECT_TRUE(waitUntil([&] { return near(client->frame(), 8, 8, 1904, 1064); }, 10s))
-        << show(client->frame()) << "\n"
+    EXPECT_TRUE(waitUntil([&] { return nearFrame(client->frame(), 8, 8, 1904, 1064); }, 10s))
+        << describeFrame(client->frame()) << "\n"
         << kelo->stderrText().toStdString();
     ASSERT_TRUE(key("ctrl+alt+u"));
-    EXPECT_TRUE(waitUntil([&] { return near(client->frame(), 8, 8, 948, 528); }, 10s))
-        << show(client->frame());
+    EXPECT_TRUE(waitUntil([&] { return nearFrame(client->frame(), 8, 8, 948, 528); }, 10s))
+        << describeFrame(client->frame());
 }
 
 // On the test openbox (extents 1, 1, 20, 5), 1920 x 1080, working area (8, 8,
@@ -147,27 +148,27 @@ TEST_F(KeloRefusedSizes, AFixedSizeDialogIsCentredAndKeptAgainstTheHalfsEdge) {
 
     ASSERT_TRUE(key("ctrl+alt+c")); // center: on the working area's centre (960, 540)
     EXPECT_TRUE(waitUntil(
-        [&] { return near(dialog->frame(), 960 - fw / 2.0, 540 - fh / 2.0, fw, fh); }, 10s))
-        << show(dialog->frame());
+        [&] { return nearFrame(dialog->frame(), 960 - fw / 2.0, 540 - fh / 2.0, fw, fh); }, 10s))
+        << describeFrame(dialog->frame());
 
     ASSERT_TRUE(key("ctrl+alt+Right")); // against the right half's right edge
-    EXPECT_TRUE(waitUntil([&] { return near(dialog->frame(), 1912 - fw, 8, fw, fh); }, 10s))
-        << show(dialog->frame());
+    EXPECT_TRUE(waitUntil([&] { return nearFrame(dialog->frame(), 1912 - fw, 8, fw, fh); }, 10s))
+        << describeFrame(dialog->frame());
     // The partner takes the other half.
-    EXPECT_TRUE(waitUntil([&] { return near(other->frame(), 8, 8, 948, 1064); }, 10s))
-        << show(other->frame());
+    EXPECT_TRUE(waitUntil([&] { return nearFrame(other->frame(), 8, 8, 948, 1064); }, 10s))
+        << describeFrame(other->frame());
 
     // The cycle goes on although the dialog keeps its size: the partner's share
     // follows it to 1/3 and then 2/3.
     ASSERT_TRUE(key("ctrl+alt+Right"));
     const double third = 1904 / 3.0 - 4;
-    EXPECT_TRUE(waitUntil([&] { return near(other->frame(), 8, 8, third, 1064); }, 10s))
-        << show(other->frame());
+    EXPECT_TRUE(waitUntil([&] { return nearFrame(other->frame(), 8, 8, third, 1064); }, 10s))
+        << describeFrame(other->frame());
     ASSERT_TRUE(key("ctrl+alt+Right"));
     EXPECT_TRUE(
-        waitUntil([&] { return near(other->frame(), 8, 8, 1904 * 2 / 3.0 - 4, 1064); }, 10s))
-        << show(other->frame());
-    EXPECT_TRUE(near(dialog->frame(), 1912 - fw, 8, fw, fh)) << show(dialog->frame());
+        waitUntil([&] { return nearFrame(other->frame(), 8, 8, 1904 * 2 / 3.0 - 4, 1064); }, 10s))
+        << describeFrame(other->frame());
+    EXPECT_TRUE(nearFrame(dialog->frame(), 1912 - fw, 8, fw, fh)) << describeFrame(dialog->frame());
 }
 
 TEST_F(KeloRefusedSizes, AWindowWithALargeMinimumStaysOnScreen) {
@@ -183,9 +184,9 @@ TEST_F(KeloRefusedSizes, AWindowWithALargeMinimumStaysOnScreen) {
     startKelo();
     ASSERT_TRUE(key("ctrl+alt+Right"));
     // 1404 wide with its borders: against the half's right edge, not past the screen.
-    EXPECT_TRUE(waitUntil([&] { return near(big->frame(), 1912 - 1404, 8, 1404, 1064); }, 10s))
-        << show(big->frame());
+    EXPECT_TRUE(waitUntil([&] { return nearFrame(big->frame(), 1912 - 1404, 8, 1404, 1064); }, 10s))
+        << describeFrame(big->frame());
     ASSERT_TRUE(key("ctrl+alt+Left"));
-    EXPECT_TRUE(waitUntil([&] { return near(big->frame(), 8, 8, 1404, 1064); }, 10s))
-        << show(big->frame());
+    EXPECT_TRUE(waitUntil([&] { return nearFrame(big->frame(), 8, 8, 1404, 1064); }, 10s))
+        << describeFrame(big->frame());
 }

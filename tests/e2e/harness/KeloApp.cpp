@@ -1,4 +1,5 @@
 #include "KeloApp.h"
+
 #include "Wait.h"
 
 #include <QDir>
@@ -75,11 +76,6 @@ std::optional<int> KeloApp::stop(std::chrono::milliseconds grace) {
     return m_process->exitCode();
 }
 
-QString KeloApp::stderrText() const {
-    QFile f(stderrPath());
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
 bool KeloApp::waitUntilLaunched(std::chrono::milliseconds timeout) {
     return waitUntil(
         [&] {
@@ -88,6 +84,11 @@ bool KeloApp::waitUntilLaunched(std::chrono::milliseconds timeout) {
                    text.contains(QStringLiteral("Kelo is running"));
         },
         timeout);
+}
+
+QString KeloApp::stderrText() const {
+    QFile f(stderrPath());
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 QString KeloApp::stdoutText() const {

@@ -24,9 +24,9 @@ struct XRect {
 
 // Whether a frame is there and lies within one pixel of (x, y, w, h) in each value
 // (the window manager rounds each edge).
-bool near(const std::optional<XRect>& r, double x, double y, double w, double h);
+bool nearFrame(const std::optional<XRect>& r, double x, double y, double w, double h);
 // "x,y wxh", or "none", for failure messages.
-std::string show(const std::optional<XRect>& r);
+std::string describeFrame(const std::optional<XRect>& r);
 
 struct Extents {
     int left = 0, right = 0, top = 0, bottom = 0;
@@ -80,6 +80,15 @@ public:
     bool setMonitors(const std::vector<XRect>& monitors);
     // The RandR monitors as the server lists them, primary first.
     std::vector<XRect> monitors();
+
+    // An active keyboard grab, as a lock screen takes it: the grab's status
+    // (XCB_GRAB_STATUS_SUCCESS, ..._ALREADY_GRABBED), or nothing on error.
+    std::optional<int> grabKeyboard();
+    void ungrabKeyboard();
+    // Whether another client could take the keyboard now (grabs it and lets go).
+    bool keyboardIsFree();
+    // Mapped override-redirect top-level windows with this title, bottom to top.
+    std::vector<WindowId> mappedOverrideRedirectWindows(const QString& title);
 
     // The root window's pixels (what a user would see), or a null image.
     QImage screenshot();
