@@ -28,6 +28,8 @@ struct ClientOptions {
     QString type = QStringLiteral("normal"); // normal | dialog | dock | utility
     bool logKeys = false;                    // record the KeyPress events it receives
     QRgb color = 0x3c78b4;                   // its background fill
+    // A minimum size hint (client area): the window refuses to be made smaller.
+    std::optional<std::pair<int, int>> minSize;
     // Owns the CLIPBOARD once mapped, offering these targets (name, bytes).
     std::vector<std::pair<QString, QByteArray>> clipboard;
     bool logPastes = false;     // Control+key pastes the CLIPBOARD and records the text
