@@ -9,6 +9,7 @@
 #include "platform/Screens.h"
 #include "platform/SettingsBackend.h"
 #include "platform/TrayHost.h"
+#include "platform/WindowCapture.h"
 #include "platform/WindowSystem.h"
 
 #include <memory>
@@ -30,6 +31,7 @@ public:
     virtual Haptics& haptics() = 0;
     virtual KeyGrabs& keyGrabs() = 0;
     virtual TrayHost& trayHost() = 0;
+    virtual WindowCapture& windowCapture() = 0;
     // A fresh listen-only input monitor for one owner.
     virtual std::unique_ptr<InputMonitor> createInputMonitor() = 0;
 

@@ -12,6 +12,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -88,8 +89,16 @@ class FakePermissions final : public platform::Permissions {
 public:
     bool trusted = true;
     bool capture = true;
+    int captureRequests = 0;
+    // What a request changes (a user who grants it at the prompt).
+    std::function<void()> onCaptureRequest;
     bool accessibilityTrusted() override { return trusted; }
     bool screenCaptureAllowed() override { return capture; }
+    void requestScreenCapture() override {
+        ++captureRequests;
+        if (onCaptureRequest)
+            onCaptureRequest();
+    }
 };
 
 class MemorySettingsBackend final : public platform::SettingsBackend {

@@ -2,6 +2,7 @@
 
 #include "FakeDesktop.h"
 #include "FakeScheduler.h"
+#include "FakeWindowCapture.h"
 #include "FakeWindowSystem.h"
 
 #include "platform/Platform.h"
@@ -28,6 +29,7 @@ public:
     FakeHaptics haptic;
     FakeKeyGrabs grabs;
     FakeTrayHost tray;
+    FakeWindowCapture capture;
     Settings settings{settingsStore};
     // Every input monitor handed out, in order; the test plays events into them.
     std::vector<FakeInputMonitor*> inputMonitors;
@@ -42,6 +44,7 @@ public:
     platform::Haptics& haptics() override { return haptic; }
     platform::KeyGrabs& keyGrabs() override { return grabs; }
     platform::TrayHost& trayHost() override { return tray; }
+    platform::WindowCapture& windowCapture() override { return capture; }
     std::unique_ptr<platform::InputMonitor> createInputMonitor() override;
 };
 

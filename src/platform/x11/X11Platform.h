@@ -11,6 +11,7 @@
 #include "platform/x11/X11Permissions.h"
 #include "platform/x11/X11Screens.h"
 #include "platform/x11/X11TrayHost.h"
+#include "platform/x11/X11WindowCapture.h"
 #include "platform/x11/X11WindowSystem.h"
 #include "platform/x11/XcbConnection.h"
 
@@ -34,6 +35,7 @@ public:
     Haptics& haptics() override { return haptics_; }
     KeyGrabs& keyGrabs() override { return *keyGrabs_; }
     TrayHost& trayHost() override { return *trayHost_; }
+    WindowCapture& windowCapture() override { return capture_; }
     std::unique_ptr<InputMonitor> createInputMonitor() override;
 
     XcbConnection& connection() { return *conn_; }
@@ -51,6 +53,7 @@ private:
     QtScheduler scheduler_;
     IniSettingsBackend settings_;
     NoopHaptics haptics_;
+    X11WindowCapture capture_;
 };
 
 } // namespace kelo::platform::x11
