@@ -25,7 +25,9 @@ std::vector<QString> graphemes(const QString& text) {
 bool isWordSeparator(const QString& ch) {
     return ch == QLatin1String(" ") || ch == QLatin1String("-") || ch == QLatin1String("_");
 }
-bool isWordSeparator(char16_t ch) { return ch == u' ' || ch == u'-' || ch == u'_'; }
+bool isWordSeparator(char16_t ch) {
+    return ch == u' ' || ch == u'-' || ch == u'_';
+}
 
 // Whether every UTF-16 unit of `text` is a character of its own that the
 // grapheme path would leave alone: below the combining marks (U+0300), so no
@@ -94,9 +96,9 @@ std::optional<std::int64_t> FuzzyQuery::scoreByGraphemes(const QString& text) co
     if (empty_)
         return 0;
     const std::vector<QString> t = graphemes(text.toLower());
-    return walk([&](std::size_t k) -> const QString& { return graphemes_[k]; },
-                graphemes_.size(), [&](std::size_t i) -> const QString& { return t[i]; },
-                t.size(), [&](std::size_t i) { return isWordSeparator(t[i]); });
+    return walk([&](std::size_t k) -> const QString& { return graphemes_[k]; }, graphemes_.size(),
+                [&](std::size_t i) -> const QString& { return t[i]; }, t.size(),
+                [&](std::size_t i) { return isWordSeparator(t[i]); });
 }
 
 std::optional<std::int64_t> FuzzyQuery::score(const QString& text) const {

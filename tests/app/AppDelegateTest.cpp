@@ -51,6 +51,10 @@ protected:
         steps.push_back("hudPanel");
         AppDelegate::setupHUDPanel();
     }
+    void setupCommandPalettePanel() override {
+        steps.push_back("commandPalettePanel");
+        AppDelegate::setupCommandPalettePanel();
+    }
     void observeAppActivation() override {
         steps.push_back("observeActivation");
         AppDelegate::observeAppActivation();
@@ -96,6 +100,9 @@ struct Shell : ::testing::Test {
     store::Persistence persistence{{dataDir.filePath("Kelo"), {}}};
     dashboard::WorkflowInsightsService insights{&persistence.context(), &p.apps};
     test::FakePanelSurface* switcherPanel = nullptr;
+    switching::CommandPaletteState palette{&p, &hud};
+    switching::WindowThumbnails thumbnails{&p};
+    test::FakePanelSurface* palettePanel = nullptr;
     std::unique_ptr<RecordingDelegate> delegate;
 
     void SetUp() override {
@@ -123,6 +130,13 @@ struct Shell : ::testing::Test {
         services.switcherSurface = [this](switching::HUDState&) {
             auto s = std::make_unique<test::FakePanelSurface>();
             switcherPanel = s.get();
+            return s;
+        };
+        services.palette = &palette;
+        services.thumbnails = &thumbnails;
+        services.paletteSurface = [this](switching::CommandPaletteState&) {
+            auto s = std::make_unique<test::FakePanelSurface>();
+            palettePanel = s.get();
             return s;
         };
         delegate = std::make_unique<RecordingDelegate>(p, services);
@@ -175,10 +189,11 @@ TEST_F(Shell, RegisteredDefaultsAnswerAFreshUser) {
 TEST_F(Shell, LaunchRunsItsStepsInOrderOnce) {
     launch();
     launch();
-    EXPECT_EQ(delegate->steps, (std::vector<std::string>{
-                                   "activationPolicy", "statusItem", "popover", "hudPanel",
-                                   "observeActivation", "hotkeys", "dragController",
-                                   "pruneUsageEvents", "seedRecentApps", "checkAccessibility"}));
+    EXPECT_EQ(delegate->steps,
+              (std::vector<std::string>{"activationPolicy", "statusItem", "popover", "hudPanel",
+                                        "commandPalettePanel", "observeActivation", "hotkeys",
+                                        "dragController", "pruneUsageEvents", "seedRecentApps",
+                                        "checkAccessibility"}));
     EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
     EXPECT_TRUE(delegate->statusPopover());
     ASSERT_TRUE(delegate->hotkeyManager());
@@ -447,6 +462,31 @@ TEST_F(Shell, OptionSpaceOpensTheSwitcherOverTheSeededAppsAndReturnSplitsTheScre
     press(49, {false, true, false, false}); // toggles closed
     p.clock.advance(1s);
     EXPECT_FALSE(switcherPanel->visible);
+}
+
+TEST_F(Shell, OptionCommandSpaceOpensThePaletteOverTheSwitcherAndReturnRaisesTheWindow) {
+    launch();
+    constexpr platform::Modifiers kOptionCommand{true, true, false, false};
+    press(49, {false, true, false, false});
+    ASSERT_TRUE(switcherPanel && switcherPanel->visible);
+    press(49, kOptionCommand);
+    ASSERT_TRUE(palettePanel);
+    EXPECT_TRUE(palettePanel->visible);
+    p.clock.advance(1s);
+    EXPECT_FALSE(switcherPanel->visible) << "opening the palette hides the switcher";
+    ASSERT_EQ(palette.allGroups().size(), 2u);
+    EXPECT_EQ(palette.allGroups().front().id, 100); // the app the user came from
+
+    EXPECT_EQ(palettePanel->press(Qt::Key_Down), switching::KeyVerdict::withhold);
+    EXPECT_EQ(palettePanel->press(Qt::Key_Return), switching::KeyVerdict::withhold);
+    EXPECT_EQ(p.windowSystem.raised, (std::vector<platform::WindowId>{2}));
+    p.clock.advance(1s);
+    EXPECT_FALSE(palettePanel->visible);
+
+    press(49, kOptionCommand);
+    press(49, kOptionCommand); // toggles closed
+    p.clock.advance(1s);
+    EXPECT_FALSE(palettePanel->visible);
 }
 
 TEST_F(Shell, ActivationsOfOtherAppsAreListedAndStoredUntilQuit) {

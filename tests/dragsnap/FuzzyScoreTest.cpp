@@ -43,10 +43,13 @@ INSTANTIATE_TEST_SUITE_P(
 // must still go the full way.
 TEST(FuzzyQuery, TheShortcutAgreesWithTheGraphemeWalk) {
     const char* queries[] = {"ter", "ab", "É", "e", "i", "\r\n", "Ⱥ", "x-y", "😀"};
-    const char* texts[] = {"Terminal",    "Notes — Terminal", "a_b ab",   "CAFÉ",
-                           "Cafe\u0301",  "İstanbul",         "a\r\nb",   "ȺTLAS",
-                           "x-y_z",       "😀 smile",         "",         "ÀÉÎÕÜ ñ ß",
-                           "tab\tgap",    "Ärger über Ölpreise"};
+    const char* texts[] = {"Terminal",   "Notes — Terminal",
+                           "a_b ab",     "CAFÉ",
+                           "Cafe\u0301", "İstanbul",
+                           "a\r\nb",     "ȺTLAS",
+                           "x-y_z",      "😀 smile",
+                           "",           "ÀÉÎÕÜ ñ ß",
+                           "tab\tgap",   "Ärger über Ölpreise"};
     for (const char* q : queries) {
         kelo::dragsnap::FuzzyQuery query(QString::fromUtf8(q));
         for (const char* t : texts) {

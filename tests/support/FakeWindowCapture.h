@@ -59,8 +59,8 @@ public:
             answer(i, {});
             return;
         }
-        QImage image(platform::fitWithin(size->second, Size{double(r.maximum.width()),
-                                                            double(r.maximum.height())}),
+        QImage image(platform::fitWithin(
+                         size->second, Size{double(r.maximum.width()), double(r.maximum.height())}),
                      QImage::Format_RGB32);
         auto color = colors.find(r.window);
         image.fill(color == colors.end() ? QColor(Qt::gray) : color->second);

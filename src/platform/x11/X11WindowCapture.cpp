@@ -14,7 +14,9 @@ namespace kelo::platform::x11 {
 
 namespace {
 
-template <class T> Reply<T> own(T* p) { return Reply<T>(p); }
+template <class T> Reply<T> own(T* p) {
+    return Reply<T>(p);
+}
 
 bool ok(xcb_connection_t* c, xcb_void_cookie_t cookie) {
     Reply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
@@ -92,11 +94,11 @@ public:
         auto pixmap = namedPixmap(*top);
         if (!pixmap)
             return {};
-        auto image = own(xcb_get_image_reply(
-            conn_,
-            xcb_get_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, *pixmap, int16_t(x), int16_t(y),
-                          geometry->width, geometry->height, ~0u),
-            nullptr));
+        auto image = own(
+            xcb_get_image_reply(conn_,
+                                xcb_get_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, *pixmap, int16_t(x),
+                                              int16_t(y), geometry->width, geometry->height, ~0u),
+                                nullptr));
         xcb_free_pixmap(conn_, *pixmap);
         xcb_flush(conn_);
         if (!image)
@@ -141,7 +143,7 @@ private:
         if (redirected_.count(top))
             return true;
         if (!ok(conn_, xcb_composite_redirect_window_checked(conn_, top,
-                                                              XCB_COMPOSITE_REDIRECT_AUTOMATIC)))
+                                                             XCB_COMPOSITE_REDIRECT_AUTOMATIC)))
             return false;
         redirected_.insert(top);
         return true;
@@ -226,7 +228,9 @@ void X11WindowCapture::capture(WindowId window, QSize maximum, Completion done) 
     post({Job::Kind::capture, ticket, window, maximum});
 }
 
-void X11WindowCapture::releaseWindows() { post({Job::Kind::release, 0, 0, {}}); }
+void X11WindowCapture::releaseWindows() {
+    post({Job::Kind::release, 0, 0, {}});
+}
 
 void X11WindowCapture::post(Job job) {
     {
@@ -259,7 +263,8 @@ void X11WindowCapture::run() {
         QImage image = worker.capture(job.window, job.maximum);
         // Queued to the main thread; dropped by Qt if this object is gone by then.
         QMetaObject::invokeMethod(
-            this, [this, ticket = job.ticket, image = std::move(image)]() mutable {
+            this,
+            [this, ticket = job.ticket, image = std::move(image)]() mutable {
                 delivered(ticket, std::move(image));
             },
             Qt::QueuedConnection);
