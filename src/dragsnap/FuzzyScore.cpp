@@ -29,21 +29,35 @@ bool isWordSeparator(char16_t ch) {
     return ch == u' ' || ch == u'-' || ch == u'_';
 }
 
-// Whether every UTF-16 unit of `text` is a character of its own that the
-// grapheme path would leave alone: below the combining marks (U+0300), so no
-// unit joins its neighbour or changes under composition; not U+0130, whose
-// lower case is two units; and no CR LF pair, which is one character.
+// Whether a UTF-16 unit is a character of its own that the grapheme path
+// leaves alone, next to any other such unit: below the combining marks
+// (U+0300), where nothing joins a neighbour or changes under composition, except
+// U+0130, whose lower case is two units; or general punctuation (dashes, quotes,
+// bullets, the ellipsis), which has no case, less the joiners U+200C and U+200D
+// and the two spaces that composition replaces (U+2000, U+2001).
+bool isSimpleUnit(char16_t ch) {
+    if (ch < 0x300)
+        return ch != 0x130;
+    return ch >= 0x2002 && ch <= 0x206f && ch != 0x200c && ch != 0x200d;
+}
+
+// Whether every unit of `text` is simple and it holds no CR LF pair, which is
+// one character.
 bool isSimple(const QString& text) {
     const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t ch = p[i];
-        if (ch >= 0x300 || ch == 0x130)
+        if (!isSimpleUnit(ch))
             return false;
         if (ch == u'\r' && i + 1 < n && p[i + 1] == u'\n')
             return false;
     }
     return true;
+}
+
+char16_t folded(char16_t ch) {
+    return char16_t(QChar::toLower(char32_t(ch)));
 }
 
 // The scoring walk, over any sequence of comparable characters.
@@ -101,6 +115,14 @@ std::optional<std::int64_t> FuzzyQuery::scoreByGraphemes(const QString& text) co
                 [&](std::size_t i) { return isWordSeparator(t[i]); });
 }
 
+FuzzyText::FuzzyText(const QString& text) : text_(text), simple_(isSimple(text)) {
+    if (!simple_)
+        return;
+    folded_.reserve(std::size_t(text.size()));
+    for (QChar ch : text)
+        folded_.push_back(folded(ch.unicode()));
+}
+
 std::optional<std::int64_t> FuzzyQuery::score(const QString& text) const {
     if (empty_)
         return 0;
@@ -108,10 +130,20 @@ std::optional<std::int64_t> FuzzyQuery::score(const QString& text) const {
         return scoreByGraphemes(text);
     // Each unit is one character and folds to one unit: compare them directly.
     const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
-    const std::size_t n = std::size_t(text.size());
-    auto folded = [p](std::size_t i) { return char16_t(QChar::toLower(char32_t(p[i]))); };
-    return walk([&](std::size_t k) { return simple_[k]; }, simple_.size(), folded, n,
-                [&](std::size_t i) { return isWordSeparator(p[i]); });
+    return walk([&](std::size_t k) { return simple_[k]; }, simple_.size(),
+                [p](std::size_t i) { return folded(p[i]); }, std::size_t(text.size()),
+                [p](std::size_t i) { return isWordSeparator(p[i]); });
+}
+
+std::optional<std::int64_t> FuzzyQuery::score(const FuzzyText& text) const {
+    if (empty_)
+        return 0;
+    if (simple_.empty() || !text.simple_)
+        return scoreByGraphemes(text.text_);
+    const std::u16string& t = text.folded_;
+    return walk([&](std::size_t k) { return simple_[k]; }, simple_.size(),
+                [&](std::size_t i) { return t[i]; }, t.size(),
+                [&](std::size_t i) { return isWordSeparator(t[i]); });
 }
 
 std::optional<std::int64_t> fuzzyScore(const QString& query, const QString& text) {

@@ -14,6 +14,22 @@ namespace kelo::dragsnap {
 // empty query matches everything with 0.
 std::optional<std::int64_t> fuzzyScore(const QString& query, const QString& text);
 
+// A text prepared once for scoring against many queries (a palette scores each
+// window title again on every keystroke).
+class FuzzyText {
+public:
+    FuzzyText() = default;
+    explicit FuzzyText(const QString& text);
+    const QString& text() const { return text_; }
+
+private:
+    friend class FuzzyQuery;
+    QString text_;
+    // The folded characters when the text is simple (see FuzzyQuery).
+    std::u16string folded_;
+    bool simple_ = false;
+};
+
 // One query prepared for scoring many texts (a palette ranks every window on
 // each keystroke). score(text) answers exactly what fuzzyScore(query, text) does.
 class FuzzyQuery {
@@ -21,6 +37,7 @@ public:
     explicit FuzzyQuery(const QString& query);
 
     std::optional<std::int64_t> score(const QString& text) const;
+    std::optional<std::int64_t> score(const FuzzyText& text) const;
 
     // Every text scored through the full grapheme path, never the shortcut
     // (tests compare the two).

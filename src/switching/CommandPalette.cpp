@@ -5,6 +5,7 @@
 #include "windows/ScreenGeometry.h"
 #include "windows/WindowManagerService.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 
 namespace kelo::switching {
@@ -58,7 +59,10 @@ void CommandPalette::showCommandPalette() {
     if (hideOtherPanels)
         hideOtherPanels();
     requestScreenRecordingIfNeeded();
+    QElapsedTimer listing;
+    listing.start();
     state_.refresh();
+    const qint64 listedIn = listing.elapsed();
     auto screen = windows::ScreenGeometry::mainOrFirst(platform_.screens());
     if (!screen)
         return;
@@ -74,7 +78,8 @@ void CommandPalette::showCommandPalette() {
     for (const auto& g : state_.allGroups())
         windows += g.windows.size();
     qCDebug(lcSwitching) << "palette shown with" << state_.allGroups().size() << "groups,"
-                         << windows << "windows";
+                         << windows << "windows; listed in" << listedIn << "ms, shown in"
+                         << listing.elapsed() << "ms";
     emit shown();
 }
 

@@ -58,7 +58,7 @@ HUDState& CommandPaletteState::hud() const {
 }
 
 void CommandPaletteState::refresh() {
-    auto listed = windows::WindowManagerService(&platform()).listWindows();
+    auto listed = windows::WindowManagerService(&platform()).listWindows(&icons_);
 
     // Grouped by process, in the order each process was first met.
     std::vector<Pid> firstSeen;
@@ -115,6 +115,18 @@ const std::vector<AppGroup>& CommandPaletteState::filteredGroups() const {
         filtered_ = allGroups_;
         return filtered_;
     }
+    if (preparedListing_ != listing_) {
+        prepared_.clear();
+        prepared_.reserve(allGroups_.size());
+        for (const AppGroup& g : allGroups_) {
+            PreparedGroup pg{dragsnap::FuzzyText(g.appName), {}};
+            pg.titles.reserve(g.windows.size());
+            for (const WindowInfo& w : g.windows)
+                pg.titles.emplace_back(w.windowTitle);
+            prepared_.push_back(std::move(pg));
+        }
+        preparedListing_ = listing_;
+    }
     const dragsnap::FuzzyQuery fuzzy(query);
     filtered_.clear();
     struct Scored {
@@ -122,13 +134,15 @@ const std::vector<AppGroup>& CommandPaletteState::filteredGroups() const {
         const WindowInfo* window;
     };
     std::vector<Scored> scored;
-    for (const AppGroup& g : allGroups_) {
+    for (std::size_t gi = 0; gi < allGroups_.size(); ++gi) {
+        const AppGroup& g = allGroups_[gi];
+        const PreparedGroup& pg = prepared_[gi];
         // The group's name scores the same for each of its windows.
-        const auto byName = fuzzy.score(g.appName);
+        const auto byName = fuzzy.score(pg.name);
         scored.clear();
-        for (const WindowInfo& w : g.windows) {
-            if (auto s = better(byName, fuzzy.score(w.windowTitle)))
-                scored.push_back({*s, &w});
+        for (std::size_t wi = 0; wi < g.windows.size(); ++wi) {
+            if (auto s = better(byName, fuzzy.score(pg.titles[wi])))
+                scored.push_back({*s, &g.windows[wi]});
         }
         if (scored.empty())
             continue;

@@ -3,7 +3,10 @@
 #include "switching/AppGroup.h"
 #include "switching/HUDState.h"
 
+#include "dragsnap/FuzzyScore.h"
+
 #include "platform/Platform.h"
+#include "windows/AppIconCache.h"
 #include "windows/WindowInfo.h"
 
 #include <QObject>
@@ -90,6 +93,8 @@ private:
     platform::Platform* platform_;
     HUDState* hud_;
     std::vector<AppGroup> allGroups_;
+    // Application icons from one opening to the next.
+    windows::AppIconCache icons_;
     QString searchText_;
     qint64 groupIndex_ = 0;
     qint64 rowIndex_ = 0;
@@ -98,6 +103,13 @@ private:
 
     // filteredGroups() is read by every key, redraw and clamp; it is computed
     // once per query and listing.
+    // Each group's name and window titles, prepared for scoring once per listing.
+    struct PreparedGroup {
+        dragsnap::FuzzyText name;
+        std::vector<dragsnap::FuzzyText> titles;
+    };
+    mutable std::vector<PreparedGroup> prepared_;
+    mutable quint64 preparedListing_ = 0;
     mutable std::vector<AppGroup> filtered_;
     mutable QString filteredQuery_;
     mutable quint64 filteredListing_ = 0;

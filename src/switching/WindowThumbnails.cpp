@@ -25,6 +25,7 @@ void WindowThumbnails::windowThumbnail(platform::WindowId window, QSize maximum,
         return;
     }
     if (!platform().permissions().screenCaptureAllowed()) {
+        qCDebug(lcSwitching) << "no capture permission for window" << window;
         if (done)
             done({});
         return;
@@ -37,6 +38,8 @@ void WindowThumbnails::windowThumbnail(platform::WindowId window, QSize maximum,
                 qCDebug(lcSwitching) << "dropped a thumbnail of an earlier opening:" << window;
                 return;
             }
+            if (image.isNull())
+                qCDebug(lcSwitching) << "no picture of window" << window;
             if (!image.isNull()) {
                 // A later capture of the same window replaces an earlier one.
                 self->cache_.insert(window, image);
@@ -50,6 +53,7 @@ void WindowThumbnails::windowThumbnail(platform::WindowId window, QSize maximum,
 
 void WindowThumbnails::removeAllObjects() {
     cache_.clear();
+    viewPending_.clear();
     ++generation_;
     platform().windowCapture().releaseWindows();
     emit generationChanged();
@@ -66,9 +70,17 @@ bool WindowThumbnails::request(quint64 window) {
     const auto id = platform::WindowId(window);
     if (cache_.contains(id))
         return true;
+    if (viewPending_.contains(id))
+        return false;
+    viewPending_.insert(id);
     QPointer<WindowThumbnails> self(this);
-    windowThumbnail(id, kPaletteSize, [self, window](QImage image) {
-        if (self && !image.isNull())
+    const quint64 generation = generation_;
+    windowThumbnail(id, kPaletteSize, [self, id, window, generation](QImage image) {
+        if (!self)
+            return;
+        if (generation == self->generation_)
+            self->viewPending_.remove(id);
+        if (!image.isNull())
             emit self->ready(window);
     });
     return false;

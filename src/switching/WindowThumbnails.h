@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QSet>
 #include <QSize>
 
 #include <functional>
@@ -42,7 +43,8 @@ public:
     quint64 generation() const { return generation_; }
 
     // The view's request, at the palette's size: true when the picture is
-    // already there; else `ready` follows when a capture gives one.
+    // already there; else `ready` follows when a capture gives one. A window
+    // already being captured for the view is not captured twice.
     Q_INVOKABLE bool request(quint64 window);
 
     static constexpr QSize kPaletteSize{96, 96};
@@ -56,6 +58,7 @@ private:
 
     platform::Platform* platform_;
     QHash<platform::WindowId, QImage> cache_;
+    QSet<platform::WindowId> viewPending_; // the view's captures under way
     quint64 generation_ = 1;
 };
 

@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
 // walk gives, and texts it cannot take (marks, İ, CR LF, astral characters)
 // must still go the full way.
 TEST(FuzzyQuery, TheShortcutAgreesWithTheGraphemeWalk) {
-    const char* queries[] = {"ter", "ab", "É", "e", "i", "\r\n", "Ⱥ", "x-y", "😀"};
+    const char* queries[] = {"ter", "ab", "É", "e", "i", "\r\n", "Ⱥ", "x-y", "😀", "—", "a b"};
     const char* texts[] = {"Terminal",   "Notes — Terminal",
                            "a_b ab",     "CAFÉ",
                            "Cafe\u0301", "İstanbul",
@@ -55,6 +55,8 @@ TEST(FuzzyQuery, TheShortcutAgreesWithTheGraphemeWalk) {
         for (const char* t : texts) {
             const QString text = QString::fromUtf8(t);
             EXPECT_EQ(query.score(text), query.scoreByGraphemes(text)) << q << " / " << t;
+            EXPECT_EQ(query.score(kelo::dragsnap::FuzzyText(text)), query.scoreByGraphemes(text))
+                << q << " / " << t;
         }
     }
     EXPECT_EQ(fuzzyScore("e", "Cafe\u0301"), std::nullopt) << "é is one character, not e";

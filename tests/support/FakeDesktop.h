@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -65,7 +66,14 @@ public:
     std::optional<platform::RunningApp> frontmostApp() override {
         return frontmostPid ? app(*frontmostPid) : std::nullopt;
     }
-    QImage icon(platform::Pid, int) override { return {}; }
+    // Icons by process; every lookup counted.
+    std::map<platform::Pid, QImage> icons;
+    int iconLookups = 0;
+    QImage icon(platform::Pid pid, int) override {
+        ++iconLookups;
+        auto it = icons.find(pid);
+        return it == icons.end() ? QImage() : it->second;
+    }
     bool activate(platform::Pid pid) override {
         activations.push_back(pid);
         if (!app(pid))

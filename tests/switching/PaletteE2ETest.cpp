@@ -104,7 +104,7 @@ protected:
         ASSERT_TRUE(desktop->xdotool({"key", "alt+super+space"}));
         ASSERT_TRUE(waitUntil([&] { return paletteMapped(); }, 10s))
             << kelo->stderrText().toStdString();
-        ASSERT_TRUE(logged("palette shown with 3 groups, 6 windows", times))
+        ASSERT_TRUE(logged("palette shown with 3 groups, 6 windows;", times))
             << kelo->stderrText().toStdString();
     }
     // The topmost of the six windows in the server's stacking order.

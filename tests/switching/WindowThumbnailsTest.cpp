@@ -108,3 +108,17 @@ TEST_F(Thumbnails, TheViewsRequestSignalsWhenThePictureArrives) {
     p.capture.finish(1); // no picture: no signal
     EXPECT_EQ(ready.size(), 1u);
 }
+
+TEST_F(Thumbnails, TheViewNeverCapturesAWindowTwiceAtOnce) {
+    EXPECT_FALSE(thumbnails.request(1));
+    EXPECT_FALSE(thumbnails.request(1));
+    EXPECT_EQ(p.capture.requests.size(), 1u);
+    thumbnails.removeAllObjects(); // the palette hid with the capture under way
+    EXPECT_FALSE(thumbnails.request(1)) << "the next opening asks again";
+    EXPECT_EQ(p.capture.requests.size(), 2u);
+    p.capture.finish(0);
+    EXPECT_FALSE(thumbnails.request(1)) << "the old answer changed nothing";
+    EXPECT_EQ(p.capture.requests.size(), 2u);
+    p.capture.finish(1);
+    EXPECT_TRUE(thumbnails.request(1));
+}

@@ -257,10 +257,12 @@ void X11WindowCapture::run() {
             jobs_.pop_front();
         }
         if (job.kind == Job::Kind::release) {
+            qCDebug(lcX11) << "releasing the captured windows";
             worker.release();
             continue;
         }
         QImage image = worker.capture(job.window, job.maximum);
+        qCDebug(lcX11) << "captured window" << job.window << image.size();
         // Queued to the main thread; dropped by Qt if this object is gone by then.
         QMetaObject::invokeMethod(
             this,

@@ -202,13 +202,18 @@ Item {
         border.width: selected ? 1.5 : 0
         border.color: PanelColors.selectionStroke
 
-        // The picture is asked for when the row appears, and again for another
-        // window; an opening that ended drops its answer.
+        // The picture is asked for when the row appears, for another window,
+        // and at every opening (a row may outlive an opening with the same
+        // window); an opening that ended drops its answer.
+        readonly property string listing: root.listing
         function askForThumbnail() {
-            hasThumbnail = root.thumbnails ? root.thumbnails.request(windowID) : false
+            if (!showThumbnail || !root.thumbnails || !windowID)
+                return
+            hasThumbnail = root.thumbnails.request(windowID)
         }
-        Component.onCompleted: if (showThumbnail) askForThumbnail()
-        onWindowIDChanged: if (showThumbnail) askForThumbnail()
+        Component.onCompleted: askForThumbnail()
+        onWindowIDChanged: askForThumbnail()
+        onListingChanged: askForThumbnail()
         Connections {
             target: row.showThumbnail ? root.thumbnails : null
             function onReady(window) { if (window === row.windowID) row.hasThumbnail = true }
