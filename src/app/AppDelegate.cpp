@@ -4,6 +4,7 @@
 #include "app/PanelWindow.h"
 #include "app/PopoverEnvironment.h"
 
+#include "cleaning/CleaningModeController.h"
 #include "dragsnap/AppIconProvider.h"
 #include "switching/PaletteImageProvider.h"
 
@@ -88,7 +89,19 @@ void AppDelegate::applicationDidFinishLaunching() {
     pruneOldUsageEvents();
     seedRecentApps();
     runCheckAccessibility();
+    startCleaningModeForTests();
     qCInfo(lcApp) << "Kelo is running";
+}
+
+void AppDelegate::startCleaningModeForTests() {
+    // The end-to-end tests' way into cleaning mode in the real program:
+    // KELO_E2E_CLEANING_SECONDS=<seconds> starts one lock once launched.
+    bool ok = false;
+    const qint64 seconds = qEnvironmentVariable("KELO_E2E_CLEANING_SECONDS").toLongLong(&ok);
+    if (!ok)
+        return;
+    platform_.scheduler().post(
+        [seconds] { cleaning::CleaningModeController::shared().start(seconds); });
 }
 
 void AppDelegate::applicationWillTerminate() {

@@ -133,6 +133,7 @@ protected:
     virtual void pruneOldUsageEvents();
     virtual void seedRecentApps();
     virtual void runCheckAccessibility() { checkAccessibility(); }
+    virtual void startCleaningModeForTests();
 
 private slots:
     void noticeOpenSettings();

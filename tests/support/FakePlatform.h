@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeDesktop.h"
+#include "FakeKeyboardLock.h"
 #include "FakeScheduler.h"
 #include "FakeWindowCapture.h"
 #include "FakeWindowSystem.h"
@@ -27,6 +28,7 @@ public:
     FakeScheduler clock;
     MemorySettingsBackend settingsStore;
     FakeHaptics haptic;
+    FakeKeyboardLock keyLock;
     FakeKeyGrabs grabs;
     FakeTrayHost tray;
     FakeWindowCapture capture;
@@ -42,6 +44,7 @@ public:
     platform::Scheduler& scheduler() override { return clock; }
     platform::SettingsBackend& settingsBackend() override { return settingsStore; }
     platform::Haptics& haptics() override { return haptic; }
+    platform::KeyboardLock& keyboardLock() override { return keyLock; }
     platform::KeyGrabs& keyGrabs() override { return grabs; }
     platform::TrayHost& trayHost() override { return tray; }
     platform::WindowCapture& windowCapture() override { return capture; }

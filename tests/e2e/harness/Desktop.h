@@ -25,10 +25,25 @@ struct DesktopOptions {
     // openbox with its own default key bindings (as Debian ships them: Ctrl+Alt+arrows
     // switch desktops, Alt+Space opens the window menu) instead of none.
     bool stockKeyBindings = false;
+    // An openbox configuration file of the test's own, in place of either.
+    QString openboxConfig;
     // Monitors within the screen (RandR), the first one primary; empty: one monitor the
     // size of the screen. E.g. {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}} on a 3200x1080
     // screen.
     std::vector<XRect> monitors;
+    // openbox <keybind> elements for its <keyboard> section (none by default), e.g.
+    // <keybind key="W-F9"><action name="Execute"><command>touch /tmp/f</command></action></keybind>
+    QString windowManagerKeyBindings;
+
+    // A 3200x1080 screen with the primary 1920x1080 monitor on the left and a 1280x1024
+    // one beside it, top-aligned.
+    static DesktopOptions sideBySideMonitors() {
+        DesktopOptions o;
+        o.width = 3200;
+        o.height = 1080;
+        o.monitors = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+        return o;
+    }
 };
 
 struct TrayOptions {
@@ -43,6 +58,8 @@ struct TrayOptions {
 // prints the window manager's and the server's logs first.
 class Desktop {
 public:
+    // The openbox configuration a desktop uses: the test one, or the stock one.
+    static QString openboxConfigFile(bool stockKeyBindings = false);
     // What is missing for a desktop on this machine ("Xvfb is not installed"), or nothing.
     static std::optional<QString> missingPrerequisite();
     // Nothing when the desktop cannot be brought up; `error` then says why.
@@ -101,7 +118,7 @@ public:
 private:
     Desktop();
     bool startServer(const DesktopOptions& options, QString* error);
-    bool startWindowManager(QString* error);
+    bool startWindowManager(const QString& keyBindings, QString* error);
     bool startCompositor(QString* error);
     void keepFailureEvidence();
     std::unique_ptr<Process> spawn(const QString& name, const QString& program,
@@ -114,6 +131,7 @@ private:
     std::vector<std::unique_ptr<Process>> m_helpers; // openbox, xcompmgr
     std::unique_ptr<Process> m_tray;
     bool m_stockKeyBindings = false;
+    QString m_openboxConfig;
     int m_trayStarts = 0;
     std::unique_ptr<Process> m_clipboardOwner;
     int m_clientCount = 0;
