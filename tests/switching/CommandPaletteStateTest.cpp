@@ -34,15 +34,14 @@ struct Palette : ::testing::Test {
     }
     // "App: id id | App: id" for the filtered groups.
     std::string shape() {
-        std::string out;
+        QStringList groups;
         for (const AppGroup& g : state.filteredGroups()) {
-            if (!out.empty())
-                out += " | ";
-            out += g.appName.toStdString() + ":";
+            QString one = g.appName + u':';
             for (const auto& w : g.windows)
-                out += " " + std::to_string(w.windowID);
+                one += u' ' + QString::number(w.windowID);
+            groups << one;
         }
-        return out;
+        return groups.join(QStringLiteral(" | ")).toStdString();
     }
     std::pair<qint64, qint64> selection() const { return {state.groupIndex(), state.rowIndex()}; }
 };
