@@ -54,6 +54,21 @@ void KeloRig::chord(std::initializer_list<xcb_keycode_t> codes) {
     xcb_flush(conn);
 }
 
+xcb_window_t KeloRig::focusWindow() {
+    auto* reply = xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr);
+    xcb_window_t w = reply ? reply->focus : 0;
+    free(reply);
+    return w;
+}
+
+bool KeloRig::viewable(xcb_window_t window) {
+    auto* a =
+        xcb_get_window_attributes_reply(conn, xcb_get_window_attributes(conn, window), nullptr);
+    bool v = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(a);
+    return v;
+}
+
 double medianOf(std::vector<double> values) {
     if (values.empty())
         return 0;

@@ -39,17 +39,6 @@ template <class T> std::unique_ptr<T, decltype(&std::free)> own(T* p) {
     return {p, &std::free};
 }
 
-xcb_window_t focusWindow(Rig& r) {
-    auto reply = own(xcb_get_input_focus_reply(r.conn, xcb_get_input_focus(r.conn), nullptr));
-    return reply ? reply->focus : 0;
-}
-
-bool viewable(Rig& r, xcb_window_t w) {
-    auto a =
-        own(xcb_get_window_attributes_reply(r.conn, xcb_get_window_attributes(r.conn, w), nullptr));
-    return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-}
-
 // Whether the palette's area of the screen shows a pixel of the first app's colour.
 bool pictureShown(Rig& r) {
     auto g = own(xcb_get_geometry_reply(r.conn, xcb_get_geometry(r.conn, r.panel), nullptr));
@@ -71,17 +60,7 @@ bool pictureShown(Rig& r) {
     return false;
 }
 
-// Polls the server until `pred` holds; false after 3 s. `pauseMs` between polls
-// keeps a heavy probe (a screen read) from starving the server.
-template <typename Pred> bool pollUntil(Pred pred, int pauseMs = 0) {
-    auto deadline = Clock::now() + 3s;
-    while (Clock::now() < deadline) {
-        if (pred())
-            return true;
-        ::poll(nullptr, 0, pauseMs);
-    }
-    return false;
-}
+using kelo::bench::pollUntil;
 
 void press(Rig& r) {
     r.key(XCB_KEY_PRESS, kAlt);
@@ -143,14 +122,14 @@ Rig& rig() {
                     for (auto w : r->desktop->probe().clientList())
                         if (r->desktop->probe().title(w) == QStringLiteral("Command Palette"))
                             r->panel = w;
-                    return r->panel != 0 && focusWindow(*r) == r->panel;
+                    return r->panel != 0 && r->focusWindow() == r->panel;
                 },
                 10s)) {
             r->error = "the palette did not open";
             return r;
         }
         r->chord({kEscape});
-        if (!pollUntil([&] { return !viewable(*r, r->panel); }))
+        if (!pollUntil([&] { return !r->viewable(r->panel); }))
             r->error = "the palette did not close";
         return r;
     }();
@@ -163,20 +142,21 @@ bool openOnce(Rig& r, double& shownSeconds, double& pictureSeconds) {
     QCoreApplication::processEvents();
     press(r);
     const auto t0 = Clock::now();
-    bool open = pollUntil([&] { return focusWindow(r) == r.panel && viewable(r, r.panel); });
+    bool open = pollUntil([&] { return r.focusWindow() == r.panel && r.viewable(r.panel); });
     shownSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
     release(r);
     bool picture = open && pollUntil([&] { return pictureShown(r); }, 2);
     pictureSeconds = std::chrono::duration<double>(Clock::now() - t0).count();
     r.chord({kEscape});
-    pollUntil([&] { return !viewable(r, r.panel); });
+    pollUntil([&] { return !r.viewable(r.panel); });
     if (!open || !picture)
         fprintf(stderr, "open %d, picture %d\n%s\n", open, picture,
                 qPrintable(r.kelo->stderrText().right(1500)));
     return open && picture;
 }
 
-void BM_KeyDownToPaletteShown(benchmark::State& state) {
+// `toPicture`: time to the first picture, else to the map with focus.
+void BM_AltSuperSpace(benchmark::State& state, bool toPicture) {
     Rig& r = rig();
     if (!r.error.isEmpty()) {
         state.SkipWithError(qPrintable(r.error));
@@ -189,34 +169,19 @@ void BM_KeyDownToPaletteShown(benchmark::State& state) {
             state.SkipWithError("the palette did not open with its pictures");
             return;
         }
-        ms.push_back(shown * 1000);
-        state.SetIterationTime(shown);
+        const double s = toPicture ? picture : shown;
+        ms.push_back(s * 1000);
+        state.SetIterationTime(s);
     }
     state.counters["median_ms"] = kelo::bench::medianOf(ms);
     state.counters["windows"] = kApps * kWindowsPerApp;
 }
 
-void BM_KeyDownToFirstThumbnail(benchmark::State& state) {
-    Rig& r = rig();
-    if (!r.error.isEmpty()) {
-        state.SkipWithError(qPrintable(r.error));
-        return;
-    }
-    std::vector<double> ms;
-    for (auto _ : state) {
-        double shown = 0, picture = 0;
-        if (!openOnce(r, shown, picture)) {
-            state.SkipWithError("the palette did not open with its pictures");
-            return;
-        }
-        ms.push_back(picture * 1000);
-        state.SetIterationTime(picture);
-    }
-    state.counters["median_ms"] = kelo::bench::medianOf(ms);
-}
-
-BENCHMARK(BM_KeyDownToPaletteShown)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeyDownToFirstThumbnail)
+BENCHMARK_CAPTURE(BM_AltSuperSpace, to_palette_shown, false)
+    ->Iterations(15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AltSuperSpace, to_first_thumbnail, true)
     ->Iterations(15)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

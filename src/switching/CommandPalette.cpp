@@ -95,17 +95,8 @@ void CommandPalette::hideCommandPalette() {
 }
 
 void CommandPalette::toggle() {
-    QPointer<CommandPalette> self(this);
-    FloatingPanel::togglePanel(
-        panel_.get(),
-        [self] {
-            if (self)
-                self->showCommandPalette();
-        },
-        [self] {
-            if (self)
-                self->hideCommandPalette();
-        });
+    FloatingPanel::togglePanel(panel_.get(), this, &CommandPalette::showCommandPalette,
+                               &CommandPalette::hideCommandPalette);
 }
 
 KeyVerdict CommandPalette::handleCommandPaletteKey(const PanelKeyEvent& event) {

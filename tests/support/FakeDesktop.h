@@ -41,6 +41,15 @@ public:
     bool compositingActive() override { return compositing; }
 };
 
+// A running app whose id is its name in lower case.
+inline platform::RunningApp runningApp(platform::Pid pid, const QString& name) {
+    platform::RunningApp a;
+    a.pid = pid;
+    a.bundleId = name.toLower();
+    a.name = name;
+    return a;
+}
+
 class FakeApplications final : public platform::Applications {
 public:
     std::vector<platform::RunningApp> apps;

@@ -15,12 +15,8 @@ using kelo::test::FakePlatform;
 
 namespace {
 
-RunningApp app(platform::Pid pid, QString name) {
-    RunningApp a;
-    a.pid = pid;
-    a.bundleId = name.toLower();
-    a.name = name;
-    return a;
+RunningApp app(platform::Pid pid, const QString& name) {
+    return test::runningApp(pid, name);
 }
 
 struct Notice {
