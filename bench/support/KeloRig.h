@@ -34,6 +34,11 @@ struct KeloRig {
     // Presses the keys in order and releases them in reverse, then flushes.
     void chord(std::initializer_list<xcb_keycode_t> codes);
 
+    // Opens a panel with `open`, learns its window by `title` once it has the
+    // focus, and closes it with `close`. 0, with `error` set, when it failed.
+    xcb_window_t learnPanel(const QString& title, std::initializer_list<xcb_keycode_t> open,
+                            xcb_keycode_t close);
+
     // The window with the keyboard focus, as the server has it now.
     xcb_window_t focusWindow();
     bool viewable(xcb_window_t window);

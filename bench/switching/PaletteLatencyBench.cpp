@@ -116,21 +116,8 @@ Rig& rig() {
         r->desktop->xdotool(
             {"windowactivate", "--sync", QString::number(r->clients.front()->window())});
         pumpFor(300ms);
-        r->chord({kAlt, kSuper, kSpace});
-        if (!waitUntil(
-                [&] {
-                    for (auto w : r->desktop->probe().clientList())
-                        if (r->desktop->probe().title(w) == QStringLiteral("Command Palette"))
-                            r->panel = w;
-                    return r->panel != 0 && r->focusWindow() == r->panel;
-                },
-                10s)) {
-            r->error = "the palette did not open";
-            return r;
-        }
-        r->chord({kEscape});
-        if (!pollUntil([&] { return !r->viewable(r->panel); }))
-            r->error = "the palette did not close";
+        r->panel =
+            r->learnPanel(QStringLiteral("Command Palette"), {kAlt, kSuper, kSpace}, kEscape);
         return r;
     }();
     return *made;

@@ -59,21 +59,7 @@ Rig& rig() {
         if (!started)
             return r;
         // One opening to learn the panel's window.
-        r->chord({kAlt, kSpace});
-        if (!waitUntil(
-                [&] {
-                    for (auto w : r->desktop->probe().clientList())
-                        if (r->desktop->probe().title(w) == QStringLiteral("App Switcher"))
-                            r->panel = w;
-                    return r->panel != 0 && r->focusWindow() == r->panel;
-                },
-                10s)) {
-            r->error = "the switcher did not open";
-            return r;
-        }
-        r->chord({kEscape});
-        if (!pollUntil([&] { return !r->viewable(r->panel); }))
-            r->error = "the switcher did not close";
+        r->panel = r->learnPanel(QStringLiteral("App Switcher"), {kAlt, kSpace}, kEscape);
         return r;
     }();
     return *made;
