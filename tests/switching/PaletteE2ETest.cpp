@@ -168,16 +168,18 @@ TEST_F(PaletteE2E, TypingPartOfATitleAndReturnRaisesExactlyThatWindow) {
     EXPECT_EQ(desktop->probe().activeWindow(), behind);
 }
 
-// The covered canvas shows nowhere on screen until the palette draws its picture.
-void coveredWindowShowsItsOwnColour(PaletteE2E& test, Desktop& desktop, KeloApp& kelo,
-                                    WindowId canvas, const QString& artifact,
+// The covered canvas shows nowhere on screen until the palette draws its picture
+// (the `opening`th one of this run).
+void coveredWindowShowsItsOwnColour(Desktop& desktop, KeloApp& kelo, WindowId canvas,
+                                    const QString& artifact, int opening,
                                     const std::function<void()>& open) {
-    EXPECT_EQ(pixelsOf(desktop.screenshot(), kCanvas), 0) << "the canvas is covered";
+    EXPECT_TRUE(waitUntil([&] { return pixelsOf(desktop.screenshot(), kCanvas) == 0; }, 10s))
+        << "the canvas is covered";
     open();
     ASSERT_TRUE(waitUntil(
         [&] {
-            return kelo.stderrText().contains(
-                QStringLiteral("thumbnail of window %1: 96x67").arg(canvas));
+            return kelo.stderrText().count(
+                       QStringLiteral("thumbnail of window %1: 96x67").arg(canvas)) >= opening;
         },
         10s))
         << kelo.stderrText().toStdString();
@@ -197,9 +199,24 @@ void coveredWindowShowsItsOwnColour(PaletteE2E& test, Desktop& desktop, KeloApp&
 TEST_F(PaletteE2E, ACoveredWindowsPictureHasItsOwnColour) {
     activate(4); // the ledger over the canvas
     activate(3); // AppB's other window: AppB comes first, opened
-    ASSERT_EQ(desktop->probe().pixel(550, 475).rgb(), 0xff000000u | kLedger);
-    coveredWindowShowsItsOwnColour(*this, *desktop, *kelo, window(2),
-                                   artifactPath("palette-thumbnails.png"), [&] { openPalette(1); });
+    ASSERT_TRUE(waitUntil(
+        [&] { return desktop->probe().pixel(550, 475).rgb() == (0xff000000u | kLedger); }, 10s));
+    coveredWindowShowsItsOwnColour(*desktop, *kelo, window(2),
+                                   artifactPath("palette-thumbnails.png"), 1,
+                                   [&] { openPalette(1); });
+
+    // Every opening takes a new picture, once.
+    const QString captured = QStringLiteral("thumbnail of window %1:").arg(window(2));
+    ASSERT_TRUE(logged(captured));
+    ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
+    ASSERT_TRUE(waitUntil([&] { return !paletteMapped(); }, 10s));
+    EXPECT_TRUE(waitUntil([&] { return pixelsOf(desktop->screenshot(), kCanvas) == 0; }, 10s))
+        << "covered again once closed";
+    coveredWindowShowsItsOwnColour(*desktop, *kelo, window(2),
+                                   artifactPath("palette-thumbnails-again.png"), 2,
+                                   [&] { openPalette(2); });
+    EXPECT_TRUE(logged(captured, 2));
+    EXPECT_EQ(kelo->stderrText().count(captured), 2) << "one capture a window and opening";
 }
 
 TEST_F(PaletteCompositedE2E, ACoveredWindowsPictureHasItsOwnColourUnderACompositor) {
@@ -207,7 +224,7 @@ TEST_F(PaletteCompositedE2E, ACoveredWindowsPictureHasItsOwnColourUnderAComposit
     activate(3);
     ASSERT_TRUE(waitUntil(
         [&] { return desktop->probe().pixel(550, 475).rgb() == (0xff000000u | kLedger); }, 10s));
-    coveredWindowShowsItsOwnColour(*this, *desktop, *kelo, window(2),
-                                   artifactPath("palette-thumbnails-composited.png"),
+    coveredWindowShowsItsOwnColour(*desktop, *kelo, window(2),
+                                   artifactPath("palette-thumbnails-composited.png"), 1,
                                    [&] { openPalette(1); });
 }
