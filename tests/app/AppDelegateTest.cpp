@@ -489,6 +489,32 @@ TEST_F(Shell, OptionCommandSpaceOpensThePaletteOverTheSwitcherAndReturnRaisesThe
     EXPECT_FALSE(palettePanel->visible);
 }
 
+TEST_F(Shell, TheScreenRecordingNoticeOverThePaletteTakesItsKeysAndGivesThemBack) {
+    p.perms.capture = false;
+    launch();
+    press(49, {true, true, false, false});
+    ASSERT_TRUE(palettePanel && palettePanel->visible);
+    EXPECT_EQ(p.perms.captureRequests, 1);
+    p.clock.advance(500ms);
+    ASSERT_TRUE(delegate->permissionNoticePanel());
+    EXPECT_EQ(noticeText("noticeTitle"), "Screen Recording Permission Needed");
+    EXPECT_FALSE(palettePanel->key) << "the notice has the keyboard";
+    EXPECT_EQ(palettePanel->press(Qt::Key_Escape), switching::KeyVerdict::pass);
+    EXPECT_TRUE(palettePanel->visible) << "Escape was the notice's";
+
+    QMetaObject::invokeMethod(delegate->permissionNoticePanel()->contentRoot(), "dismiss");
+    EXPECT_EQ(delegate->permissionNoticePanel(), nullptr);
+    EXPECT_TRUE(palettePanel->key) << "the palette has the keys again";
+    EXPECT_EQ(palettePanel->press(Qt::Key_Escape), switching::KeyVerdict::withhold);
+    p.clock.advance(1s);
+    EXPECT_FALSE(palettePanel->visible);
+
+    press(49, {true, true, false, false});
+    p.clock.advance(1s);
+    EXPECT_EQ(p.perms.captureRequests, 1) << "asked once a run";
+    EXPECT_EQ(delegate->permissionNoticePanel(), nullptr);
+}
+
 TEST_F(Shell, ActivationsOfOtherAppsAreListedAndStoredUntilQuit) {
     launch();
     p.apps.apps.push_back({p.apps.ownProcess, "kelo", "Kelo", false});
