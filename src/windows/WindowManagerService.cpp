@@ -123,8 +123,10 @@ std::optional<Rect> WindowManagerService::frame(WindowId window) {
     return f;
 }
 
-Rect WindowManagerService::setFrame(WindowId window, const Rect& rect) {
+Rect WindowManagerService::setFrame(WindowId window, const Rect& rect, bool* changed) {
     auto& ws = platform().windows();
+    if (changed)
+        *changed = false;
     if (!rect.isFinite() || rect.width <= 0 || rect.height <= 0) {
         qCWarning(lcWindows) << "refusing to send an unusable frame to window" << window;
         return frame(window).value_or(rect);
@@ -139,6 +141,8 @@ Rect WindowManagerService::setFrame(WindowId window, const Rect& rect) {
         after = ws.awaitFrameChange(window, kFrameWait);
     if (!after || !after->isFinite())
         return rect;
+    if (changed)
+        *changed = !before || *after != *before;
     return *after;
 }
 

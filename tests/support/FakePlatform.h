@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeDashboardSources.h"
 #include "FakeDesktop.h"
 #include "FakeKeyboardLock.h"
 #include "FakeScheduler.h"
@@ -36,6 +37,10 @@ public:
     // Every input monitor handed out, in order; the test plays events into them.
     std::vector<FakeInputMonitor*> inputMonitors;
     bool inputAvailable = true;
+    FakeSystemCounters counters;
+    FakeHostInfo host;
+    FakeAudioOutput audio;
+    FakeBacklight backlightDevice;
 
     platform::WindowSystem& windows() override { return windowSystem; }
     platform::Screens& screens() override { return screenList; }
@@ -49,6 +54,10 @@ public:
     platform::TrayHost& trayHost() override { return tray; }
     platform::WindowCapture& windowCapture() override { return capture; }
     std::unique_ptr<platform::InputMonitor> createInputMonitor() override;
+    platform::SystemCounters& systemCounters() override { return counters; }
+    platform::HostInfo& hostInfo() override { return host; }
+    platform::AudioOutput& audioOutput() override { return audio; }
+    platform::Backlight& backlight() override { return backlightDevice; }
 };
 
 } // namespace kelo::test
