@@ -341,7 +341,7 @@ void AppDelegate::setupCommandPalettePanel() {
                 switching::CommandPaletteState& state) -> std::unique_ptr<switching::PanelSurface> {
             auto window = std::make_unique<PanelWindow>(
                 engine_, platform_.screens(), kPaletteView,
-                QVariantMap{{QStringLiteral("palette"), QVariant::fromValue(&state)},
+                QVariantMap{{QStringLiteral("paletteState"), QVariant::fromValue(&state)},
                             {QStringLiteral("thumbnails"), QVariant::fromValue(&thumbnails())}},
                 QStringLiteral("Command Palette"));
             if (!window->isValid())

@@ -185,8 +185,10 @@ void CommandPalette::clickGroupRow(int group) {
     const auto& groups = state_.filteredGroups();
     if (group < 0 || group >= int(groups.size()))
         return;
-    if (groups[std::size_t(group)].windows.size() < 2)
-        focusWindow(groups[std::size_t(group)].windows.front());
+    if (groups[std::size_t(group)].windows.size() < 2) {
+        const windows::WindowInfo window = groups[std::size_t(group)].windows.front();
+        focusWindow(window);
+    }
 }
 
 } // namespace kelo::switching

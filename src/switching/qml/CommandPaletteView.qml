@@ -8,14 +8,14 @@ import "qrc:/kelo/app/qml"
 // Escape and the arrows are handled before the field sees them.
 Item {
     id: root
-    property QtObject palette
+    property QtObject paletteState
     property QtObject thumbnails
     property bool translucent: true
     signal windowClicked(int group, int row)
     signal groupClicked(int group)
 
-    readonly property var groups: palette ? palette.visibleGroups : []
-    readonly property string listing: palette ? String(palette.listing) : "0"
+    readonly property var groups: paletteState ? paletteState.visibleGroups : []
+    readonly property string listing: paletteState ? String(paletteState.listing) : "0"
     readonly property string generation: thumbnails ? String(thumbnails.generation) : "0"
 
     // Without a compositing manager the window is only as large as the card.
@@ -23,13 +23,13 @@ Item {
     implicitHeight: translucent ? 480 : card.height
 
     Connections {
-        target: root.palette
+        target: root.paletteState
         function onFocusSearchChanged() {
-            if (!root.palette.focusSearch)
+            if (!root.paletteState.focusSearch)
                 return
             field.input.forceActiveFocus()
             field.focused = true
-            root.palette.focusSearch = false
+            root.paletteState.focusSearch = false
         }
     }
 
@@ -48,8 +48,8 @@ Item {
             width: 620 - 36
             icon: "sparkle.magnifyingglass"
             placeholder: "Search windows…"
-            text: root.palette ? root.palette.searchText : ""
-            onTextChanged: if (root.palette && root.palette.searchText !== text) root.palette.searchText = text
+            text: root.paletteState ? root.paletteState.searchText : ""
+            onTextChanged: if (root.paletteState && root.paletteState.searchText !== text) root.paletteState.searchText = text
         }
 
         Item {
