@@ -22,6 +22,8 @@ packages=(
   # other window managers the end-to-end tests run under
   icewm fluxbox xfwm4
   python3 imagemagick desktop-file-utils sqlite3
+  # benchmarks: the palette ranking is timed beside fzy
+  fzy
 )
 
 # --peers: the other programs the benchmarks measure Kelo beside.

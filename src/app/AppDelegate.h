@@ -14,8 +14,11 @@
 #include "dragsnap/DragTargetPickerOverlay.h"
 #include "dragsnap/WindowDragController.h"
 #include "switching/AppSwitcher.h"
+#include "switching/CommandPalette.h"
+#include "switching/CommandPaletteState.h"
 #include "switching/HUDState.h"
 #include "switching/RecentApps.h"
+#include "switching/WindowThumbnails.h"
 
 #include "platform/Platform.h"
 #include "windows/SnapPreviewOverlay.h"
@@ -61,6 +64,10 @@ public:
         switching::AppSwitcher::SurfaceFactory switcherSurface;
         // The clipboard panel's window; empty: a PanelWindow with ClipboardHistoryView.
         clipboard::ClipboardPanel::SurfaceFactory clipboardSurface;
+        switching::CommandPaletteState* palette = nullptr; // null: shared()
+        switching::WindowThumbnails* thumbnails = nullptr; // null: shared()
+        // The palette's window; empty: a PanelWindow with CommandPaletteView.
+        switching::CommandPalette::SurfaceFactory paletteSurface;
     };
 
     explicit AppDelegate(platform::Platform& platform, QObject* parent = nullptr);
@@ -106,6 +113,13 @@ public:
     switching::HUDState& hudState() const;
     switching::AppActivationObserver* workspaceObserver() const { return workspaceObserver_.get(); }
 
+    // The command palette.
+    void showCommandPalette();
+    void hideCommandPalette();
+    switching::CommandPalette* commandPalette() const { return palette_.get(); }
+    switching::CommandPaletteState& paletteState() const;
+    switching::WindowThumbnails& thumbnails() const;
+
     StatusItem* statusItem() const { return statusItem_.get(); }
     StatusPopover* statusPopover() const { return statusPopover_.get(); }
     HotkeyManager* hotkeyManager() const { return hotkeyManager_.get(); }
@@ -132,6 +146,7 @@ protected:
     virtual void setupPopover();
     virtual void setupHUDPanel();
     virtual void setupClipboardPanel();
+    virtual void setupCommandPalettePanel();
     virtual void observeAppActivation();
     virtual void setupHotkeys();
     virtual void setupDragController();
@@ -174,6 +189,7 @@ private:
     std::unique_ptr<KeyablePanel> permissionNoticePanel_;
     std::unique_ptr<switching::AppSwitcher> switcher_;
     std::unique_ptr<clipboard::ClipboardPanel> clipboardPanel_;
+    std::unique_ptr<switching::CommandPalette> palette_;
     std::unique_ptr<switching::AppActivationObserver> workspaceObserver_;
     std::unique_ptr<platform::Timer> noticeTimer_;
     QString noticeLink_;

@@ -16,6 +16,7 @@
 #include "platform/SettingsBackend.h"
 #include "platform/SystemCounters.h"
 #include "platform/TrayHost.h"
+#include "platform/WindowCapture.h"
 #include "platform/WindowSystem.h"
 
 #include <memory>
@@ -41,6 +42,7 @@ public:
     virtual KeyboardLock& keyboardLock() = 0;
     virtual KeyGrabs& keyGrabs() = 0;
     virtual TrayHost& trayHost() = 0;
+    virtual WindowCapture& windowCapture() = 0;
     // A fresh listen-only input monitor for one owner.
     virtual std::unique_ptr<InputMonitor> createInputMonitor() = 0;
     // The dashboard's sources: system counters, the machine, sound and backlight.

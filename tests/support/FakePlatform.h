@@ -5,6 +5,7 @@
 #include "FakeDesktop.h"
 #include "FakeKeyboardLock.h"
 #include "FakeScheduler.h"
+#include "FakeWindowCapture.h"
 #include "FakeWindowSystem.h"
 
 #include "platform/Platform.h"
@@ -34,6 +35,7 @@ public:
     FakeKeyboardLock keyLock;
     FakeKeyGrabs grabs;
     FakeTrayHost tray;
+    FakeWindowCapture capture;
     Settings settings{settingsStore};
     // Every input monitor handed out, in order; the test plays events into them.
     std::vector<FakeInputMonitor*> inputMonitors;
@@ -55,6 +57,7 @@ public:
     platform::KeyboardLock& keyboardLock() override { return keyLock; }
     platform::KeyGrabs& keyGrabs() override { return grabs; }
     platform::TrayHost& trayHost() override { return tray; }
+    platform::WindowCapture& windowCapture() override { return capture; }
     std::unique_ptr<platform::InputMonitor> createInputMonitor() override;
     platform::SystemCounters& systemCounters() override { return counters; }
     platform::HostInfo& hostInfo() override { return host; }

@@ -18,6 +18,7 @@
 #include "platform/x11/X11Permissions.h"
 #include "platform/x11/X11Screens.h"
 #include "platform/x11/X11TrayHost.h"
+#include "platform/x11/X11WindowCapture.h"
 #include "platform/x11/X11WindowSystem.h"
 #include "platform/x11/XcbConnection.h"
 
@@ -44,6 +45,7 @@ public:
     KeyboardLock& keyboardLock() override { return keyboardLock_; }
     KeyGrabs& keyGrabs() override { return *keyGrabs_; }
     TrayHost& trayHost() override { return *trayHost_; }
+    WindowCapture& windowCapture() override { return capture_; }
     std::unique_ptr<InputMonitor> createInputMonitor() override;
     SystemCounters& systemCounters() override { return counters_; }
     HostInfo& hostInfo() override { return host_; }
@@ -73,6 +75,7 @@ private:
     PulseAudioOutput audio_;
     std::unique_ptr<SysfsBacklight> backlight_;
     X11KeyboardLock keyboardLock_;
+    X11WindowCapture capture_;
 };
 
 } // namespace kelo::platform::x11
