@@ -2,6 +2,7 @@
 
 #include "app/AppLog.h"
 #include "app/PopoverEnvironment.h"
+#include "dashboard/DashboardQml.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -12,7 +13,6 @@ namespace kelo::app {
 
 namespace {
 const QUrl kNoticeView(QStringLiteral("qrc:/kelo/app/qml/PermissionNoticeView.qml"));
-const QUrl kPopoverRoot(QStringLiteral("qrc:/kelo/app/qml/StatusPopoverRoot.qml"));
 
 // Hides a panel and frees it once control is back in the event loop: the
 // panel may be the one whose button is being handled right now.
@@ -44,6 +44,9 @@ AppDelegate::AppDelegate(platform::Platform& platform, Services services, QObjec
 }
 
 AppDelegate::~AppDelegate() {
+    // The popover hides as it goes: no close handling on a half-gone delegate.
+    if (statusPopover_)
+        statusPopover_->disconnect(this);
     if (dragController_ && dragsnap::WindowDragController::current() == dragController_.get())
         dragsnap::WindowDragController::setCurrent(nullptr);
     if (hotkeyManager_ && HotkeyManager::current() == hotkeyManager_.get())
@@ -73,9 +76,12 @@ void AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::applicationWillTerminate() {
     // The hotkey monitor ends with the process; the drag controller hides its
-    // preview and picker on the way out.
+    // preview and picker on the way out, and the sampler's worker ends while
+    // the counters it reads still exist.
     if (dragController_)
         dragController_->stop();
+    if (statusPopover_)
+        systemMonitor().shutdown();
     qCDebug(lcApp) << "Kelo is quitting";
 }
 
@@ -98,13 +104,57 @@ void AppDelegate::setupStatusItem() {
     connect(statusItem_.get(), &StatusItem::clicked, this, &AppDelegate::toggleStatusPopover);
 }
 
+dashboard::SystemMonitor& AppDelegate::systemMonitor() const {
+    return services_.monitor ? *services_.monitor : *ownMonitor_;
+}
+
+dashboard::MonitorControlService& AppDelegate::monitorControls() const {
+    return services_.controls ? *services_.controls : *ownControls_;
+}
+
 void AppDelegate::setupPopover() {
+    // The dashboard's services live as long as the delegate, one each.
+    if (!services_.monitor) {
+        ownMonitor_ = dashboard::SystemMonitor::make(platform_);
+        dashboard::SystemMonitor::setShared(ownMonitor_.get());
+    }
+    if (!services_.controls) {
+        ownControls_ = std::make_unique<dashboard::MonitorControlService>(platform_.audioOutput(),
+                                                                          platform_.backlight());
+        dashboard::MonitorControlService::setShared(ownControls_.get());
+    }
+
     QPointer<AppDelegate> self(this);
+    dashboard::StatusPopoverView::Actions actions;
+    actions.dismissPopover = [self] {
+        if (self)
+            self->closeStatusPopover();
+    };
+    actions.startCleaningMode = [self](int seconds) {
+        if (self)
+            self->startCleaningMode(seconds);
+    };
+    actions.openSettingsWindow = [self] {
+        if (self)
+            self->openSettingsWindow();
+    };
+    actions.quit = [self] {
+        if (self)
+            self->quitApplication();
+    };
+    dashboardView_ = std::make_unique<dashboard::StatusPopoverView>(
+        Settings::shared(), platform_.scheduler(), platform_.hostInfo(), std::move(actions));
+
     statusPopover_ = std::make_unique<StatusPopover>(engine_, [self] {
         if (self)
             self->closeStatusPopover();
     });
-    statusPopover_->setRootView(kPopoverRoot);
+    dashboard::installDashboardQml(engine_);
+    statusPopover_->setRootView(
+        dashboard::kStatusPopoverViewUrl,
+        {{QStringLiteral("view"), QVariant::fromValue<QObject*>(dashboardView_.get())},
+         {QStringLiteral("monitor"), QVariant::fromValue<QObject*>(&systemMonitor())},
+         {QStringLiteral("controls"), QVariant::fromValue<QObject*>(&monitorControls())}});
     connect(statusPopover_.get(), &StatusPopover::closed, this, &AppDelegate::popoverDidClose);
 }
 
@@ -116,7 +166,29 @@ void AppDelegate::toggleStatusPopover() {
         statusPopover_->closePopover();
         return;
     }
-    statusPopover_->open(statusItem_->geometry());
+    openStatusPopover(statusItem_->geometry());
+}
+
+void AppDelegate::openStatusPopover(std::optional<QRect> anchor) {
+    if (!statusPopover_ || statusPopover_->isShown())
+        return;
+    // Live figures and fresh sound and backlight values before it shows.
+    systemMonitor().start();
+    monitorControls().refreshVolume();
+    monitorControls().refreshBrightness();
+    statusPopover_->open(anchor);
+}
+
+void AppDelegate::startCleaningMode(int seconds) {
+    qCInfo(lcApp) << "keyboard cleaning mode for" << seconds << "s is not part of this build";
+}
+
+void AppDelegate::openSettingsWindow() {
+    qCDebug(lcApp) << "settings window requested";
+}
+
+void AppDelegate::quitApplication() {
+    QCoreApplication::quit();
 }
 
 void AppDelegate::closeStatusPopover() {
@@ -125,6 +197,8 @@ void AppDelegate::closeStatusPopover() {
 }
 
 void AppDelegate::popoverDidClose() {
+    // The one place the sampler stops.
+    systemMonitor().stop();
     qCDebug(lcApp) << "popover closed";
 }
 

@@ -5,6 +5,9 @@
 #include "app/ShortcutStore.h"
 #include "app/StatusItem.h"
 #include "app/StatusPopover.h"
+#include "dashboard/MonitorControlService.h"
+#include "dashboard/StatusPopoverView.h"
+#include "dashboard/SystemMonitor.h"
 #include "dragsnap/DragTargetPickerOverlay.h"
 #include "dragsnap/WindowDragController.h"
 
@@ -38,11 +41,13 @@ public:
     using UrlOpener = std::function<bool(const QUrl&)>;
 
     struct Services {
-        windows::WindowResizeService* resize = nullptr; // null: shared()
-        windows::SnapPreviewOverlay* preview = nullptr; // null: shared()
-        ShortcutStore* shortcuts = nullptr;             // null: shared()
-        dragsnap::DragTargetPickerOverlay* picker = nullptr; // null: shared()
-        UrlOpener openUrl;                              // empty: QDesktopServices
+        windows::WindowResizeService* resize = nullptr;       // null: shared()
+        windows::SnapPreviewOverlay* preview = nullptr;       // null: shared()
+        ShortcutStore* shortcuts = nullptr;                   // null: shared()
+        dragsnap::DragTargetPickerOverlay* picker = nullptr;  // null: shared()
+        UrlOpener openUrl;                                    // empty: QDesktopServices
+        dashboard::SystemMonitor* monitor = nullptr;          // null: made at launch
+        dashboard::MonitorControlService* controls = nullptr; // null: made at launch
     };
 
     explicit AppDelegate(platform::Platform& platform, QObject* parent = nullptr);
@@ -56,6 +61,9 @@ public:
 
     // The tray item's action, and the popover's close.
     void toggleStatusPopover();
+    // Starts the sampler, refreshes sound and backlight, then shows the
+    // popover under `anchor` (else at the pointer).
+    void openStatusPopover(std::optional<QRect> anchor);
     void closeStatusPopover();
     // After every close of the popover.
     void popoverDidClose();
@@ -80,6 +88,9 @@ public:
     HotkeyManager* hotkeyManager() const { return hotkeyManager_.get(); }
     dragsnap::WindowDragController* dragController() const { return dragController_.get(); }
     KeyablePanel* permissionNoticePanel() const { return permissionNoticePanel_.get(); }
+    dashboard::StatusPopoverView* dashboardView() const { return dashboardView_.get(); }
+    dashboard::SystemMonitor& systemMonitor() const;
+    dashboard::MonitorControlService& monitorControls() const;
     // The engine every panel of the application shares.
     QQmlEngine& qmlEngine() { return engine_; }
 
@@ -99,6 +110,13 @@ protected:
     virtual void setupHotkeys();
     virtual void setupDragController();
     virtual void runCheckAccessibility() { checkAccessibility(); }
+    // The dashboard footer's buttons.
+    // Keyboard cleaning mode arrives with its own subsystem: until then the
+    // button closes the popover and this says so in the log.
+    virtual void startCleaningMode(int seconds);
+    // The settings window comes later; the button only closes the popover.
+    virtual void openSettingsWindow();
+    virtual void quitApplication();
 
 private slots:
     void noticeOpenSettings();
@@ -116,6 +134,9 @@ private:
     Services services_;
     QQmlEngine engine_;
     std::unique_ptr<StatusItem> statusItem_;
+    std::unique_ptr<dashboard::SystemMonitor> ownMonitor_;
+    std::unique_ptr<dashboard::MonitorControlService> ownControls_;
+    std::unique_ptr<dashboard::StatusPopoverView> dashboardView_;
     std::unique_ptr<StatusPopover> statusPopover_;
     std::unique_ptr<HotkeyManager> hotkeyManager_;
     std::unique_ptr<dragsnap::WindowDragController> dragController_;
