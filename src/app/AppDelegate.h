@@ -8,8 +8,12 @@
 #include "dashboard/MonitorControlService.h"
 #include "dashboard/StatusPopoverView.h"
 #include "dashboard/SystemMonitor.h"
+#include "dashboard/WorkflowInsightsService.h"
 #include "dragsnap/DragTargetPickerOverlay.h"
 #include "dragsnap/WindowDragController.h"
+#include "switching/AppSwitcher.h"
+#include "switching/HUDState.h"
+#include "switching/RecentApps.h"
 
 #include "platform/Platform.h"
 #include "windows/SnapPreviewOverlay.h"
@@ -41,13 +45,17 @@ public:
     using UrlOpener = std::function<bool(const QUrl&)>;
 
     struct Services {
-        windows::WindowResizeService* resize = nullptr;       // null: shared()
-        windows::SnapPreviewOverlay* preview = nullptr;       // null: shared()
-        ShortcutStore* shortcuts = nullptr;                   // null: shared()
-        dragsnap::DragTargetPickerOverlay* picker = nullptr;  // null: shared()
-        UrlOpener openUrl;                                    // empty: QDesktopServices
-        dashboard::SystemMonitor* monitor = nullptr;          // null: made at launch
-        dashboard::MonitorControlService* controls = nullptr; // null: made at launch
+        windows::WindowResizeService* resize = nullptr;         // null: shared()
+        windows::SnapPreviewOverlay* preview = nullptr;         // null: shared()
+        ShortcutStore* shortcuts = nullptr;                     // null: shared()
+        dragsnap::DragTargetPickerOverlay* picker = nullptr;    // null: shared()
+        UrlOpener openUrl;                                      // empty: QDesktopServices
+        dashboard::SystemMonitor* monitor = nullptr;            // null: made at launch
+        dashboard::MonitorControlService* controls = nullptr;   // null: made at launch
+        switching::HUDState* hud = nullptr;                     // null: shared()
+        dashboard::WorkflowInsightsService* insights = nullptr; // null: shared()
+        // The switcher's window; empty: a PanelWindow with SwitcherHUD.
+        switching::AppSwitcher::SurfaceFactory switcherSurface;
     };
 
     explicit AppDelegate(platform::Platform& platform, QObject* parent = nullptr);
@@ -83,6 +91,13 @@ public:
     static void togglePanel(QWindow* panel, const std::function<void()>& show,
                             const std::function<void()>& hide);
 
+    // The app switcher.
+    void showHUD();
+    void hideHUD();
+    switching::AppSwitcher* appSwitcher() const { return switcher_.get(); }
+    switching::HUDState& hudState() const;
+    switching::AppActivationObserver* workspaceObserver() const { return workspaceObserver_.get(); }
+
     StatusItem* statusItem() const { return statusItem_.get(); }
     StatusPopover* statusPopover() const { return statusPopover_.get(); }
     HotkeyManager* hotkeyManager() const { return hotkeyManager_.get(); }
@@ -107,8 +122,12 @@ protected:
     virtual void setActivationPolicyAccessory();
     virtual void setupStatusItem();
     virtual void setupPopover();
+    virtual void setupHUDPanel();
+    virtual void observeAppActivation();
     virtual void setupHotkeys();
     virtual void setupDragController();
+    virtual void pruneOldUsageEvents();
+    virtual void seedRecentApps();
     virtual void runCheckAccessibility() { checkAccessibility(); }
     // The dashboard footer's buttons.
     // Keyboard cleaning mode arrives with its own subsystem: until then the
@@ -125,6 +144,7 @@ private slots:
 private:
     windows::WindowResizeService& resize() const;
     windows::SnapPreviewOverlay& preview() const;
+    dashboard::WorkflowInsightsService& insights() const;
     // The screen that holds most of `frame` (screen coordinates), else `fallback`.
     std::optional<platform::ScreenInfo> screenShowing(const Rect& frame,
                                                       std::optional<platform::ScreenInfo> fallback);
@@ -141,6 +161,8 @@ private:
     std::unique_ptr<HotkeyManager> hotkeyManager_;
     std::unique_ptr<dragsnap::WindowDragController> dragController_;
     std::unique_ptr<KeyablePanel> permissionNoticePanel_;
+    std::unique_ptr<switching::AppSwitcher> switcher_;
+    std::unique_ptr<switching::AppActivationObserver> workspaceObserver_;
     std::unique_ptr<platform::Timer> noticeTimer_;
     QString noticeLink_;
     bool launched_ = false;
