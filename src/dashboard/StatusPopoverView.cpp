@@ -2,6 +2,8 @@
 
 #include "dashboard/DashboardFormat.h"
 
+#include "windows/WindowResizeService.h"
+
 #include <algorithm>
 
 namespace kelo::dashboard {
@@ -9,6 +11,7 @@ namespace kelo::dashboard {
 namespace {
 const QString kTabKey = QStringLiteral("popoverTab");
 const QString kCleaningKey = QStringLiteral("cleaningDuration");
+const QString kGapKey = QStringLiteral("edgeGap");
 } // namespace
 
 StatusPopoverView::StatusPopoverView(Settings& settings, platform::Scheduler& scheduler,
@@ -20,6 +23,8 @@ StatusPopoverView::StatusPopoverView(Settings& settings, platform::Scheduler& sc
     connect(&settings_, &Settings::changed, this, [this](const QString& key) {
         if (key == kTabKey)
             emit tabChanged();
+        else if (key == kGapKey)
+            emit edgeGapChanged();
     });
 }
 
@@ -49,6 +54,23 @@ QStringList StatusPopoverView::tabTitles() const {
     for (PopoverTab t : kAllPopoverTabs)
         titles << title(t);
     return titles;
+}
+
+double StatusPopoverView::edgeGap() const {
+    return windows::WindowResizeService::clampGap(settings_.doubleValue(kGapKey));
+}
+
+void StatusPopoverView::setEdgeGap(double gap) {
+    gap = windows::WindowResizeService::clampGap(gap);
+    auto stored = settings_.value(kGapKey);
+    if (stored && settings_.doubleValue(kGapKey) == gap)
+        return;
+    settings_.setValue(kGapKey, gap);
+    settings_.backend().sync();
+}
+
+QString StatusPopoverView::gapText() const {
+    return windowGapText(settings_.doubleValue(kGapKey));
 }
 
 QString StatusPopoverView::uptimeText() const {

@@ -17,7 +17,9 @@ namespace {
 
 const std::array<double, 3> kCycleFractions = {1.0 / 2.0, 2.0 / 3.0, 1.0 / 3.0};
 
-bool usable(const Rect& r) { return r.isFinite() && r.width > 0 && r.height > 0; }
+bool usable(const Rect& r) {
+    return r.isFinite() && r.width > 0 && r.height > 0;
+}
 
 } // namespace
 
@@ -34,10 +36,13 @@ platform::Platform& WindowResizeService::platform() const {
 
 double WindowResizeService::edgeGap() {
     // The settings read answers 0 for anything that is not a finite number.
-    double g = Settings::shared().doubleValue(QStringLiteral("edgeGap"));
-    if (!std::isfinite(g))
+    return clampGap(Settings::shared().doubleValue(QStringLiteral("edgeGap")));
+}
+
+double WindowResizeService::clampGap(double raw) {
+    if (!std::isfinite(raw))
         return 0;
-    return std::clamp(g, 0.0, kMaxGap);
+    return std::clamp(raw, 0.0, kMaxGap);
 }
 
 Rect WindowResizeService::workingArea(const ScreenInfo& screen, double gap) {
@@ -45,8 +50,7 @@ Rect WindowResizeService::workingArea(const ScreenInfo& screen, double gap) {
     return {v.x + gap, v.y + gap, v.width - 2 * gap, v.height - 2 * gap};
 }
 
-Rect WindowResizeService::halfFrame(WindowLayout half, const Rect& a, double gap,
-                                    double fraction) {
+Rect WindowResizeService::halfFrame(WindowLayout half, const Rect& a, double gap, double fraction) {
     const double hg = gap / 2;
     switch (half) {
     case WindowLayout::leftHalf:
@@ -94,8 +98,8 @@ Rect WindowResizeService::layoutFrame(WindowLayout layout, const ScreenInfo& scr
     case WindowLayout::maximize:
         return a;
     case WindowLayout::center:
-        return {a.minX() + (a.width - 0.6 * a.width) / 2, a.minY() + (a.height - 0.6 * a.height) / 2,
-                0.6 * a.width, 0.6 * a.height};
+        return {a.minX() + (a.width - 0.6 * a.width) / 2,
+                a.minY() + (a.height - 0.6 * a.height) / 2, 0.6 * a.width, 0.6 * a.height};
     }
     return a;
 }

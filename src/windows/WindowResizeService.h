@@ -31,13 +31,12 @@ public:
 
     // Places `app`'s focused window with the given share for halves; never
     // touches the cycle.
-    std::optional<Rect> snap(const platform::RunningApp& app, WindowLayout layout,
-                             double fraction);
+    std::optional<Rect> snap(const platform::RunningApp& app, WindowLayout layout, double fraction);
 
     // Places the focused window of the first other application in front-to-back
     // order; each process is tried once.
-    std::optional<Rect> snapPartner(std::optional<platform::Pid> excludedPid,
-                                    WindowLayout layout, double fraction);
+    std::optional<Rect> snapPartner(std::optional<platform::Pid> excludedPid, WindowLayout layout,
+                                    double fraction);
 
     // "1/3", "2/3" or "3/3" while `layout` is the last half snapped.
     std::optional<QString> cycleIndicator(WindowLayout layout) const;
@@ -55,11 +54,12 @@ public:
 
     // The gap: `edgeGap` from the settings, clamped to 0...40, 0 when not a number.
     static double edgeGap();
+    // A stored gap as every reader uses it: 0...40, 0 when not a finite number.
+    static double clampGap(double raw);
     // The screen's visible frame inset by `gap` on all sides.
     static Rect workingArea(const platform::ScreenInfo& screen, double gap);
     // A half's frame with share `fraction` (1/2 gives the fixed half frames).
-    static Rect halfFrame(WindowLayout half, const Rect& workingArea, double gap,
-                          double fraction);
+    static Rect halfFrame(WindowLayout half, const Rect& workingArea, double gap, double fraction);
     static bool framesMatch(const Rect& a, const Rect& b, double tolerance);
 
     // The screen whose frame holds the window's top-left corner.

@@ -1,0 +1,37 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls.Basic
+
+// The window gap: its text and a 0…40 slider that stores every step at once,
+// so the next snap and the settings window see the new gap.
+MetricTile {
+    id: tile
+    objectName: "windowGapTile"
+    property QtObject view // StatusPopoverView: edgeGap, gapText
+
+    icon: "rectangle.split.2x1"
+    title: "Window Gap"
+    value: view ? view.gapText : ""
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 4
+        DashboardSlider {
+            objectName: "gapSlider"
+            Layout.fillWidth: true
+            from: 0
+            to: 40
+            stepSize: 1
+            snapMode: Slider.SnapAlways
+            value: tile.view ? tile.view.edgeGap : 0
+            onMoved: tile.view.edgeGap = value
+        }
+        Text {
+            Layout.fillWidth: true
+            text: "Padding around screen edges and between snapped windows."
+            wrapMode: Text.WordWrap
+            font.pixelSize: 10
+            color: DashboardColors.tertiaryLabel
+        }
+    }
+}
