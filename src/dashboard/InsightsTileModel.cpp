@@ -17,7 +17,10 @@ InsightsTileModel::InsightsTileModel(WorkflowInsightsService& service, QObject* 
 }
 
 QVariantList InsightsTileModel::rows() const {
-    const auto& usage = service_.todayUsage();
+    return rowsFor(service_.todayUsage());
+}
+
+QVariantList InsightsTileModel::rowsFor(const std::vector<AppUsage>& usage) {
     const auto n = std::min<std::size_t>(usage.size(), kRows);
     QVariantList out;
     if (n == 0)

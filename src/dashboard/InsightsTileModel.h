@@ -30,6 +30,8 @@ public:
     QString switcherKeys() const { return switcherKeys_; }
     void setSwitcherKeys(const QString& keys);
 
+    // The rows for a usage list, most minutes first.
+    static QVariantList rowsFor(const std::vector<AppUsage>& usage);
     static QString suggestionSentence(const PairSuggestion& s, const QString& keys);
 
 signals:
