@@ -174,14 +174,34 @@ MetricTile {
                     }
                 }
             }
+            // A small standard push button.
             Button {
+                id: saveButton
                 objectName: "workspaceSaveButton"
                 text: "Save"
                 font.pixelSize: 11
-                padding: 4
+                topPadding: 3
+                bottomPadding: 3
                 leftPadding: 10
                 rightPadding: 10
                 onClicked: tile.tileState.commitName()
+                contentItem: Text {
+                    text: saveButton.text
+                    font: saveButton.font
+                    color: DashboardColors.label
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                background: Rectangle {
+                    implicitWidth: 44
+                    implicitHeight: 20
+                    radius: 5
+                    color: Qt.rgba(DashboardColors.primary.r, DashboardColors.primary.g,
+                                   DashboardColors.primary.b, saveButton.down ? 0.16 : 0.08)
+                    border.width: 0.5
+                    border.color: Qt.rgba(DashboardColors.primary.r, DashboardColors.primary.g,
+                                          DashboardColors.primary.b, 0.18)
+                }
             }
             Item {
                 objectName: "cancelNamingButton"
