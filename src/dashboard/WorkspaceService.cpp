@@ -99,8 +99,9 @@ void WorkspaceService::restore(QObject* workspace) {
 }
 
 void WorkspaceService::restore(store::Workspace& workspace) {
+    // Marked used now; saved once the frame requests are out, so the window
+    // manager moves the windows while the store writes.
     workspace.setLastUsedAt(context().now());
-    context().save();
 
     // Groups in the order their first window was saved.
     std::vector<std::pair<QString, std::vector<SavedPlacement>>> groups;
@@ -120,7 +121,7 @@ void WorkspaceService::restore(store::Workspace& workspace) {
         bool isRunning = std::any_of(running.begin(), running.end(),
                                      [&](const auto& a) { return a.bundleId == bundleId; });
         if (isRunning) {
-            applyPlacements(bundleId, placements);
+            applyPlacements(bundleId, placements, running);
             continue;
         }
         if (!apps.launch(bundleId)) {
@@ -130,6 +131,7 @@ void WorkspaceService::restore(store::Workspace& workspace) {
         qCInfo(lcWorkspaces).noquote() << "launched" << bundleId;
         applyAfterLaunch(bundleId, std::move(placements));
     }
+    context().save();
 }
 
 void WorkspaceService::applyAfterLaunch(const QString& bundleId,
@@ -145,21 +147,21 @@ void WorkspaceService::applyAfterLaunch(const QString& bundleId,
 
 bool WorkspaceService::applyPlacements(const QString& bundleId,
                                        const std::vector<SavedPlacement>& placements) {
-    auto& p = platform();
-    auto& ws = p.windows();
-    std::vector<platform::WindowId> windows;
-    for (const auto& app : p.applications().runningApps()) {
-        if (app.bundleId != bundleId)
-            continue;
-        for (platform::WindowId w : ws.windowsOfProcess(app.pid))
-            windows.push_back(w);
-    }
+    return applyPlacements(bundleId, placements, platform().applications().runningApps());
+}
+
+bool WorkspaceService::applyPlacements(const QString& bundleId,
+                                       const std::vector<SavedPlacement>& placements,
+                                       const std::vector<platform::RunningApp>& running) {
+    auto& ws = platform().windows();
+    std::vector<platform::Pid> pids;
+    for (const auto& app : running)
+        if (app.bundleId == bundleId)
+            pids.push_back(app.pid);
+    const auto windows = ws.windowsOfProcesses(pids);
     if (windows.empty())
         return false;
-    std::vector<std::optional<QString>> titles;
-    titles.reserve(windows.size());
-    for (platform::WindowId w : windows)
-        titles.push_back(ws.title(w));
+    const auto titles = ws.titles(windows);
 
     const double h = primaryHeight();
     const auto targets = matchPlacements(placements, titles);

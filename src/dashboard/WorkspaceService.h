@@ -72,6 +72,9 @@ private:
     store::StoreContext& context() const;
     platform::Platform& platform() const;
     double primaryHeight() const;
+    // The same over a list of running applications read once for a whole restore.
+    bool applyPlacements(const QString& bundleId, const std::vector<SavedPlacement>& placements,
+                         const std::vector<platform::RunningApp>& running);
     void applyAfterLaunch(const QString& bundleId, std::vector<SavedPlacement> placements);
     bool setWindowFrame(platform::WindowId window, const Rect& stored, double primaryHeight);
 
