@@ -56,6 +56,22 @@ void BM_TodayUsageAndSuggestion(benchmark::State& state) {
 }
 BENCHMARK(BM_TodayUsageAndSuggestion)->Unit(benchmark::kMillisecond);
 
+void BM_TodayUsageOnly(benchmark::State& state) {
+    const auto day = records(0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            UsageInsights::computeTodayUsage(day, std::int64_t(kEvents) * 5'000));
+}
+BENCHMARK(BM_TodayUsageOnly)->Unit(benchmark::kMillisecond);
+
+void BM_SuggestionOnly(benchmark::State& state) {
+    const auto day = records(0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            UsageInsights::computeSuggestion(day, [](const QString& id) { return id; }));
+}
+BENCHMARK(BM_SuggestionOnly)->Unit(benchmark::kMillisecond);
+
 void BM_RefreshFromTheStore(benchmark::State& state) {
     QTemporaryDir dir;
     store::Persistence persistence({dir.filePath("Kelo"), {}});

@@ -47,18 +47,11 @@ sleep 5
 t1=$(cpu_ticks $pid)
 hz=$(getconf CLK_TCK)
 
-popover_mapped() {
-    local w
-    for w in $(xdotool search --onlyvisible --classname kelo 2>/dev/null); do
-        xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 380x600' && return 0
-    done
-    return 1
-}
 open_ms=none
 click=$(ms)
 xdotool mousemove 1908 12 click 1
-until popover_mapped; do [ $(($(ms) - click)) -lt 5000 ] || break; done
-popover_mapped && open_ms=$(($(ms) - click))
+until kelo_dashboard_mapped; do [ $(($(ms) - click)) -lt 5000 ] || break; done
+kelo_dashboard_mapped && open_ms=$(($(ms) - click))
 sleep 2.5 # a few samples drawn
 rss_dashboard=$(status_kb $pid VmRSS)
 xdotool mousemove 300 700 click 1
@@ -67,11 +60,11 @@ wait_for 5 sh -c '! xdotool search --onlyvisible --classname kelo | grep -q .' |
 reopen_ms=none
 click=$(ms)
 xdotool mousemove 1908 12 click 1
-until popover_mapped; do [ $(($(ms) - click)) -lt 5000 ] || break; done
-popover_mapped && reopen_ms=$(($(ms) - click))
+until kelo_dashboard_mapped; do [ $(($(ms) - click)) -lt 5000 ] || break; done
+kelo_dashboard_mapped && reopen_ms=$(($(ms) - click))
 xdotool mousemove 300 700 click 1
 # What one poll of the window list costs, which both figures include.
-poll_start=$(ms); popover_mapped || true; poll_ms=$(($(ms) - poll_start))
+poll_start=$(ms); kelo_dashboard_mapped || true; poll_ms=$(($(ms) - poll_start))
 echo "kelo launch to running: $((ready - start)) ms"
 echo "kelo resident after start: $((rss_start / 1024)) MiB; after 40 snaps: $((rss_snaps / 1024)) MiB; peak $((hwm / 1024)) MiB"
 echo "kelo CPU while idle: $(( (t1 - t0) * 1000 / hz )) ms over 5 s"

@@ -5,6 +5,7 @@
 #include "app/PopoverEnvironment.h"
 #include "dashboard/DashboardQml.h"
 
+#include "cleaning/CleaningModeController.h"
 #include "dragsnap/AppIconProvider.h"
 
 #include "windows/ScreenGeometry.h"
@@ -52,11 +53,11 @@ AppDelegate::AppDelegate(platform::Platform& platform, Services services, QObjec
 }
 
 AppDelegate::~AppDelegate() {
+    if (workspaceObserver_)
+        workspaceObserver_->stop();
     // The popover hides as it goes: no close handling on a half-gone delegate.
     if (statusPopover_)
         statusPopover_->disconnect(this);
-    if (workspaceObserver_)
-        workspaceObserver_->stop();
     if (dragController_ && dragsnap::WindowDragController::current() == dragController_.get())
         dragsnap::WindowDragController::setCurrent(nullptr);
     if (hotkeyManager_ && HotkeyManager::current() == hotkeyManager_.get())
@@ -85,7 +86,19 @@ void AppDelegate::applicationDidFinishLaunching() {
     pruneOldUsageEvents();
     seedRecentApps();
     runCheckAccessibility();
+    startCleaningModeForTests();
     qCInfo(lcApp) << "Kelo is running";
+}
+
+void AppDelegate::startCleaningModeForTests() {
+    // The end-to-end tests' way into cleaning mode in the real program:
+    // KELO_E2E_CLEANING_SECONDS=<seconds> starts one lock once launched.
+    bool ok = false;
+    const qint64 seconds = qEnvironmentVariable("KELO_E2E_CLEANING_SECONDS").toLongLong(&ok);
+    if (!ok)
+        return;
+    platform_.scheduler().post(
+        [seconds] { cleaning::CleaningModeController::shared().start(seconds); });
 }
 
 void AppDelegate::applicationWillTerminate() {
@@ -205,7 +218,7 @@ void AppDelegate::toggleStatusPopover() {
 void AppDelegate::openStatusPopover(std::optional<QRect> anchor) {
     if (!statusPopover_ || statusPopover_->isShown())
         return;
-    // Live figures and fresh sound and backlight values before it shows.
+    // Live figures, fresh sound and backlight values and today's usage before it shows.
     systemMonitor().start();
     monitorControls().refreshVolume();
     monitorControls().refreshBrightness();
@@ -214,7 +227,7 @@ void AppDelegate::openStatusPopover(std::optional<QRect> anchor) {
 }
 
 void AppDelegate::startCleaningMode(int seconds) {
-    qCInfo(lcApp) << "keyboard cleaning mode for" << seconds << "s is not part of this build";
+    cleaning::CleaningModeController::shared().start(seconds);
 }
 
 void AppDelegate::openSettingsWindow() {

@@ -53,11 +53,11 @@ public:
         ShortcutStore* shortcuts = nullptr;                     // null: shared()
         dragsnap::DragTargetPickerOverlay* picker = nullptr;    // null: shared()
         UrlOpener openUrl;                                      // empty: QDesktopServices
-        dashboard::SystemMonitor* monitor = nullptr;            // null: made at launch
-        dashboard::MonitorControlService* controls = nullptr;   // null: made at launch
         switching::HUDState* hud = nullptr;                     // null: shared()
         dashboard::WorkflowInsightsService* insights = nullptr; // null: shared()
         dashboard::WorkspaceService* workspaces = nullptr;      // null: shared()
+        dashboard::SystemMonitor* monitor = nullptr;            // null: made at launch
+        dashboard::MonitorControlService* controls = nullptr;   // null: made at launch
         // The switcher's window; empty: a PanelWindow with SwitcherHUD.
         switching::AppSwitcher::SurfaceFactory switcherSurface;
     };
@@ -135,13 +135,13 @@ protected:
     virtual void pruneOldUsageEvents();
     virtual void seedRecentApps();
     virtual void runCheckAccessibility() { checkAccessibility(); }
-    // The dashboard footer's buttons.
-    // Keyboard cleaning mode arrives with its own subsystem: until then the
-    // button closes the popover and this says so in the log.
+    // The dashboard footer's buttons: keyboard cleaning mode for that long,
     virtual void startCleaningMode(int seconds);
-    // The settings window comes later; the button only closes the popover.
+    // the settings window (which comes later: until then the button only
+    // closes the popover), and quitting.
     virtual void openSettingsWindow();
     virtual void quitApplication();
+    virtual void startCleaningModeForTests();
 
 private slots:
     void noticeOpenSettings();

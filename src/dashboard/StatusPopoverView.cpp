@@ -1,16 +1,14 @@
 #include "dashboard/StatusPopoverView.h"
 
+#include "cleaning/CleaningModeController.h"
 #include "dashboard/DashboardFormat.h"
 
 #include "windows/WindowResizeService.h"
-
-#include <algorithm>
 
 namespace kelo::dashboard {
 
 namespace {
 const QString kTabKey = QStringLiteral("popoverTab");
-const QString kCleaningKey = QStringLiteral("cleaningDuration");
 const QString kGapKey = QStringLiteral("edgeGap");
 } // namespace
 
@@ -81,10 +79,7 @@ void StatusPopoverView::startCleaningMode() {
     if (actions_.dismissPopover)
         actions_.dismissPopover();
     // Read now: a change made during the delay does not alter this start.
-    int seconds = kDefaultCleaningSeconds;
-    if (settings_.contains(kCleaningKey))
-        seconds = int(std::clamp<qint64>(settings_.intValue(kCleaningKey), kMinCleaningSeconds,
-                                         kMaxCleaningSeconds));
+    int seconds = int(cleaning::CleaningModeController::lockDuration(settings_));
     std::erase_if(pendingStarts_, [](const auto& t) { return !t->isActive(); });
     pendingStarts_.push_back(scheduler_.singleShot(kCleaningDelay, [this, seconds] {
         if (actions_.startCleaningMode)

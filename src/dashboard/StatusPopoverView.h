@@ -38,9 +38,6 @@ public:
     };
 
     static constexpr platform::Millis kCleaningDelay{300};
-    static constexpr int kDefaultCleaningSeconds = 60;
-    static constexpr int kMinCleaningSeconds = 15;
-    static constexpr int kMaxCleaningSeconds = 300;
 
     StatusPopoverView(Settings& settings, platform::Scheduler& scheduler, platform::HostInfo& host,
                       Actions actions, QObject* parent = nullptr);

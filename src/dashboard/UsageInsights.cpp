@@ -3,7 +3,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <utility>
 
 namespace kelo::dashboard::UsageInsights {
 
@@ -46,22 +45,34 @@ std::vector<AppUsage> computeTodayUsage(const std::vector<UsageRecord>& records,
 std::optional<PairSuggestion>
 computeSuggestion(const std::vector<UsageRecord>& records,
                   const std::function<QString(const QString&)>& nameOf) {
-    // Both directions of a switch share one key: the two identifiers in order.
-    using PairKey = std::pair<QString, QString>;
-    QHash<PairKey, PairSuggestion> counts;
-    QHash<QString, QString> names;
-    std::optional<PairKey> best;
+    // Identifiers are numbered once, so each switch costs two string look-ups;
+    // both directions of a switch share one key: the two numbers in order.
+    QHash<QString, quint32> numbers;
+    std::vector<std::optional<QString>> names; // by number: the latest name seen today
+    auto number = [&](const QString& id) {
+        auto it = numbers.constFind(id);
+        if (it != numbers.constEnd())
+            return *it;
+        const quint32 n = quint32(names.size());
+        numbers.insert(id, n);
+        names.emplace_back();
+        return n;
+    };
+    QHash<quint64, PairSuggestion> counts;
+    std::optional<quint64> best;
     std::int64_t bestSwitches = 0;
     for (const UsageRecord& r : records) {
-        names.insert(r.bundleID, r.appName);
+        const quint32 self = number(r.bundleID);
+        names[self] = r.appName;
         if (!r.previousBundleID || *r.previousBundleID == r.bundleID)
             continue;
-        const QString& p = *r.previousBundleID;
-        PairKey key = p < r.bundleID ? PairKey{p, r.bundleID} : PairKey{r.bundleID, p};
+        const quint32 previous = number(*r.previousBundleID);
+        const quint64 key =
+            previous < self ? (quint64(previous) << 32) | self : (quint64(self) << 32) | previous;
         auto it = counts.find(key);
         if (it == counts.end()) {
-            auto name = names.constFind(p);
-            QString first = name != names.constEnd() ? *name : (nameOf ? nameOf(p) : p);
+            const QString& p = *r.previousBundleID;
+            QString first = names[previous] ? *names[previous] : (nameOf ? nameOf(p) : p);
             it = counts.insert(key, PairSuggestion{first, r.appName, 0});
         }
         ++it->switches;

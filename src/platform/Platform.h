@@ -6,13 +6,14 @@
 #include "platform/Haptics.h"
 #include "platform/HostInfo.h"
 #include "platform/InputMonitor.h"
+#include "platform/KeyboardLock.h"
 #include "platform/KeyGrabs.h"
 #include "platform/Permissions.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
 #include "platform/SettingsBackend.h"
-#include "platform/TrayHost.h"
 #include "platform/SystemCounters.h"
+#include "platform/TrayHost.h"
 #include "platform/WindowSystem.h"
 
 #include <memory>
@@ -32,6 +33,8 @@ public:
     virtual Scheduler& scheduler() = 0;
     virtual SettingsBackend& settingsBackend() = 0;
     virtual Haptics& haptics() = 0;
+    // The one keyboard lock of cleaning mode.
+    virtual KeyboardLock& keyboardLock() = 0;
     virtual KeyGrabs& keyGrabs() = 0;
     virtual TrayHost& trayHost() = 0;
     // A fresh listen-only input monitor for one owner.

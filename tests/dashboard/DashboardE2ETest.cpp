@@ -21,6 +21,7 @@ constexpr int kOverviewSegmentX = 75;
 constexpr int kSystemSegmentX = 190;
 constexpr int kRingsTop = 102, kRingsBottom = 222;
 constexpr int kVolumeY = 287, kVolumeLeft = 54, kVolumeRight = 350;
+constexpr int kFooterY = 571, kCleaningButtonX = 247;
 
 bool isAccent(QColor c) {
     return c.blue() > c.red() + 60 && c.blue() > c.green() + 20;
@@ -30,6 +31,7 @@ class DashboardE2E : public DesktopTest {
 protected:
     std::unique_ptr<PulseServer> sound;
     std::unique_ptr<KeloApp> kelo;
+    QString configIni; // for the first start
 
     DesktopOptions desktopOptions() const override {
         DesktopOptions o;
@@ -57,6 +59,7 @@ protected:
             KeloOptions options;
             options.env = sound->clientEnvironment();
             options.env["QT_LOGGING_RULES"] = "kelo.app.debug=true";
+            options.configIni = configIni;
             kelo = desktop->startKelo(options);
             ASSERT_TRUE(kelo);
         } else {
@@ -133,7 +136,8 @@ TEST_F(DashboardE2E, TheTrayIconOpensTheDashboardWithItsRingsUnderTheIcon) {
     ASSERT_FALSE(image.isNull());
     image.save(Desktop::artifactsDir() + "/dashboard-e2e-overview.png");
     // Three ring cards, each with its track drawn, and the memory and disk
-    // rings (never 0 % on a running machine) with an accent arc.
+    // rings (never 0 % on a running machine) with an accent arc: at 1 % that
+    // is little more than its two round ends.
     for (int ring = 0; ring < 3; ++ring) {
         int left = 16 + ring * 120, right = left + 108;
         int track = 0, accent = 0;
@@ -147,7 +151,7 @@ TEST_F(DashboardE2E, TheTrayIconOpensTheDashboardWithItsRingsUnderTheIcon) {
             }
         EXPECT_GT(track, 100) << "ring " << ring;
         if (ring > 0) {
-            EXPECT_GT(accent, 50) << "ring " << ring;
+            EXPECT_GT(accent, 15) << "ring " << ring;
         }
     }
     EXPECT_TRUE(closePopover());
@@ -175,6 +179,28 @@ TEST_F(DashboardE2E, TheChosenTabIsBackAfterARestart) {
     EXPECT_TRUE(
         waitUntil([&] { return raised(*r, kSystemSegmentX) && !raised(*r, kOverviewSegmentX); }));
     popoverImage(*r).save(Desktop::artifactsDir() + "/dashboard-e2e-system.png");
+}
+
+TEST_F(DashboardE2E, TheCleaningButtonClosesTheDashboardAndLocksTheKeyboardSoonAfter) {
+    ASSERT_TRUE(kelo->stop().has_value());
+    // 5 s stored: the lock still lasts the shortest 15 s.
+    configIni = "[General]\ncleaningDuration=5\n";
+    kelo.reset();
+    startKelo();
+    auto r = openPopover();
+    ASSERT_TRUE(r);
+    auto veils = [&] {
+        return desktop->probe().mappedOverrideRedirectWindows("Kelo cleaning mode").size();
+    };
+    ASSERT_TRUE(click(*r, kCleaningButtonX, kFooterY));
+    EXPECT_TRUE(waitUntil([&] { return !popover(); }));
+    ASSERT_TRUE(waitUntil([&] { return veils() == 1; }, 10s)) << kelo->stderrText().toStdString();
+    EXPECT_FALSE(desktop->probe().keyboardIsFree());
+    pumpFor(5500ms); // longer than the stored 5 s
+    EXPECT_EQ(veils(), 1u);
+    ASSERT_TRUE(desktop->xdotool({"key", "super+alt+Escape"}));
+    EXPECT_TRUE(waitUntil([&] { return veils() == 0; }, 5s));
+    EXPECT_TRUE(kelo->isRunning());
 }
 
 TEST_F(DashboardE2E, ControlQQuits) {

@@ -261,7 +261,11 @@ TEST_F(PopoverQml, TheWorkspaceTabSavesNamesShowsFocusAndSetsTheGap) {
     // The slider stores the gap at once, limited to whole points in 0...40.
     auto* slider = find<QObject>("gapSlider");
     ASSERT_TRUE(slider);
-    EXPECT_DOUBLE_EQ(slider->property("value").toDouble(), 8.9);
+    EXPECT_DOUBLE_EQ(slider->property("value").toDouble(), 8.9 / 40);
+    QMetaObject::invokeMethod(slider, "moved", Q_ARG(double, 0.3));
+    EXPECT_EQ(p.settings.doubleValue("edgeGap"), 12);
+    settle();
+    EXPECT_EQ(textOf("windowGapTile", "tileValue"), "12 pt");
     view->setEdgeGap(std::numeric_limits<double>::quiet_NaN());
     settle();
     EXPECT_EQ(p.settings.doubleValue("edgeGap"), 0);

@@ -2,6 +2,7 @@
 
 #include "FakeDashboardSources.h"
 #include "FakeDesktop.h"
+#include "FakeKeyboardLock.h"
 #include "FakeScheduler.h"
 #include "FakeWindowSystem.h"
 
@@ -27,6 +28,7 @@ public:
     FakeScheduler clock;
     MemorySettingsBackend settingsStore;
     FakeHaptics haptic;
+    FakeKeyboardLock keyLock;
     FakeKeyGrabs grabs;
     FakeTrayHost tray;
     Settings settings{settingsStore};
@@ -45,6 +47,7 @@ public:
     platform::Scheduler& scheduler() override { return clock; }
     platform::SettingsBackend& settingsBackend() override { return settingsStore; }
     platform::Haptics& haptics() override { return haptic; }
+    platform::KeyboardLock& keyboardLock() override { return keyLock; }
     platform::KeyGrabs& keyGrabs() override { return grabs; }
     platform::TrayHost& trayHost() override { return tray; }
     std::unique_ptr<platform::InputMonitor> createInputMonitor() override;

@@ -5,6 +5,7 @@
 #include "DesktopTest.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 
 #include <csignal>
@@ -189,4 +190,40 @@ TEST_F(SwitchingE2E, AKilledKeloKeepsTheUsageEventsItSaved) {
     ASSERT_EQ(::kill(kelo->pid(), SIGKILL), 0);
     ASSERT_TRUE(waitUntil([&] { return !kelo->isRunning(); }, 10s));
     EXPECT_EQ(usageRows(), (QStringList{"AppA|", "AppB|AppA"}));
+}
+
+TEST_F(SwitchingE2E, AnAppOpenedWhileKeloRunsIsListedOnceFocused) {
+    activate(0);
+    ASSERT_TRUE(logged("recent apps: AppA, ")) << kelo->stderrText().toStdString();
+    ClientOptions o;
+    o.title = "AppD window";
+    o.wmClass = "AppD";
+    o.position = std::pair{300, 500};
+    clients.push_back(openClient(o));
+    ASSERT_TRUE(clients.back());
+    activate(3);
+    EXPECT_TRUE(logged("recent apps: AppD, AppA")) << kelo->stderrText().toStdString();
+    activate(0);
+    EXPECT_TRUE(logged("recent apps: AppA, AppD")) << kelo->stderrText().toStdString();
+}
+
+TEST_F(SwitchingE2E, AStoreFileKeloCannotUseLeavesItRunningInMemoryAndTheFileUntouched) {
+    ASSERT_EQ(kelo->stop(), 0);
+    QDir().mkpath(kelo->dataHome() + "/Kelo");
+    QFile file(storeFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QByteArray garbage(4096, 'x');
+    file.write(garbage);
+    file.close();
+
+    ASSERT_TRUE(kelo->start());
+    ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().count("Kelo is running") >= 2; }, 10s))
+        << kelo->stderrText().toStdString();
+    EXPECT_TRUE(kelo->stderrText().contains("using a store in memory"))
+        << kelo->stderrText().toStdString();
+    activate(1);
+    EXPECT_TRUE(logged("usage event: AppB")) << kelo->stderrText().toStdString();
+    EXPECT_TRUE(kelo->isRunning());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), garbage);
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 
 // A plain footer button: its symbol (and an optional title) on a small card.
 Rectangle {
@@ -39,7 +38,8 @@ Rectangle {
         hoverEnabled: true
         onClicked: button.clicked()
     }
-    ToolTip.visible: mouse.containsMouse && help.length > 0
-    ToolTip.delay: 600
-    ToolTip.text: help
+    HelpTip {
+        text: button.help
+        hovered: mouse.containsMouse
+    }
 }

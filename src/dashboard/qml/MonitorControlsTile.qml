@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Controls.Basic
 
 // "Display & Sound": the backlight and the output volume, each row only where
 // it can be controlled; no tile at all when neither can.
@@ -43,7 +42,7 @@ MetricTile {
                 objectName: "brightnessSlider"
                 Layout.fillWidth: true
                 value: tile.service ? tile.service.brightness : 0
-                onMoved: tile.service.setBrightness(value)
+                onMoved: function(v) { tile.service.setBrightness(v) }
             }
         }
 
@@ -69,15 +68,16 @@ MetricTile {
                     onClicked: tile.service.setMuted(!parent.muted)
                 }
                 HoverHandler { id: muteHover }
-                ToolTip.visible: muteHover.hovered
-                ToolTip.delay: 600
-                ToolTip.text: muted ? "Unmute" : "Mute"
+                HelpTip {
+                    text: parent.muted ? "Unmute" : "Mute"
+                    hovered: muteHover.hovered
+                }
             }
             DashboardSlider {
                 objectName: "volumeSlider"
                 Layout.fillWidth: true
                 value: tile.service ? (tile.service.isMuted ? 0 : tile.service.volume) : 0
-                onMoved: tile.service.setVolume(value)
+                onMoved: function(v) { tile.service.setVolume(v) }
             }
         }
     }

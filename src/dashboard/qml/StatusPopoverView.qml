@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Shapes
-import QtQuick.Controls.Basic
 
 // The dashboard: the header with the host, the tab picker, the selected tab's
 // tiles over one sample, and the footer with uptime, system and buttons.
@@ -96,7 +95,18 @@ Rectangle {
             contentWidth: width
             contentHeight: tabLoader.height + 4
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+            // The scroll position, shown while the tab is taller than the area.
+            Rectangle {
+                parent: scroll
+                visible: scroll.contentHeight > scroll.height + 1
+                x: scroll.width - 4
+                width: 3
+                radius: 1.5
+                color: DashboardColors.track
+                y: scroll.visibleArea.yPosition * scroll.height
+                height: scroll.visibleArea.heightRatio * scroll.height
+            }
 
             Loader {
                 id: tabLoader

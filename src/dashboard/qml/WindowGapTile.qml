@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Controls.Basic
 
 // The window gap: its text and a 0…40 slider that stores every step at once,
 // so the next snap and the settings window see the new gap.
@@ -19,12 +18,9 @@ MetricTile {
         DashboardSlider {
             objectName: "gapSlider"
             Layout.fillWidth: true
-            from: 0
-            to: 40
-            stepSize: 1
-            snapMode: Slider.SnapAlways
-            value: tile.view ? tile.view.edgeGap : 0
-            onMoved: tile.view.edgeGap = value
+            // 0…40 in whole points.
+            value: tile.view ? tile.view.edgeGap / 40 : 0
+            onMoved: function(share) { tile.view.edgeGap = Math.round(share * 40) }
         }
         Text {
             Layout.fillWidth: true

@@ -136,6 +136,10 @@ bool X11Applications::isTerminated(const RunningApp& app) {
 void X11Applications::onActiveWindowChanged(WindowId window) {
     if (window == 0)
         return;
+    // Focusing the desktop or a panel is no change of application.
+    if (auto facts = windows_.reader().readOne(window, ClientReader::State))
+        if (facts->kind == WindowKind::Desktop || facts->kind == WindowKind::Dock)
+            return;
     auto pid = windows_.pidOf(window);
     if (!pid || *pid == lastActivePid_)
         return;

@@ -11,6 +11,7 @@
 #include "platform/x11/AppIdentity.h"
 #include "platform/x11/NoopHaptics.h"
 #include "platform/x11/X11Applications.h"
+#include "platform/x11/X11KeyboardLock.h"
 #include "platform/x11/X11KeyGrabs.h"
 #include "platform/x11/X11Permissions.h"
 #include "platform/x11/X11Screens.h"
@@ -36,6 +37,7 @@ public:
     Scheduler& scheduler() override { return scheduler_; }
     SettingsBackend& settingsBackend() override { return settings_; }
     Haptics& haptics() override { return haptics_; }
+    KeyboardLock& keyboardLock() override { return keyboardLock_; }
     KeyGrabs& keyGrabs() override { return *keyGrabs_; }
     TrayHost& trayHost() override { return *trayHost_; }
     std::unique_ptr<InputMonitor> createInputMonitor() override;
@@ -63,6 +65,7 @@ private:
     LinuxHostInfo host_;
     PulseAudioOutput audio_;
     std::unique_ptr<SysfsBacklight> backlight_;
+    X11KeyboardLock keyboardLock_;
 };
 
 } // namespace kelo::platform::x11
