@@ -66,8 +66,12 @@ public:
     std::optional<platform::ScreenInfo> screenContaining(platform::WindowId window);
     // That screen, else the main screen, else the first one.
     std::optional<platform::ScreenInfo> screenOfPlacement(platform::WindowId window);
-    // Writes a screen-coordinate frame to the window.
-    void apply(platform::WindowId window, const platform::ScreenInfo& screen, const Rect& frame);
+    // Writes a screen-coordinate frame to the window and answers the frame the
+    // window manager gave it (top-left coordinates), or none when nothing was sent.
+    std::optional<Rect> apply(platform::WindowId window, const platform::ScreenInfo& screen,
+                              const Rect& frame);
+    // The next frame of the half's cycle; the cycle fields change only when that
+    // frame is usable.
     Rect cycledHalfFrame(WindowLayout half, const platform::ScreenInfo& screen,
                          platform::WindowId window);
 
@@ -82,6 +86,16 @@ public:
     static constexpr double kMaxGap = 40.0;
 
 private:
+    // Where a placement ended: the frame answered to the caller (screen
+    // coordinates) and the window manager's frame after it (top-left).
+    struct Settled {
+        Rect frame;
+        Rect given;
+    };
+    // Applies `target`; a window that keeps another size is placed again by the
+    // size it took (see SettledPlacement). None when nothing was sent.
+    std::optional<Settled> settle(platform::WindowId window, const platform::ScreenInfo& screen,
+                                  WindowLayout layout, const Rect& target, bool centred = false);
     platform::Platform& platform() const;
     double primaryHeightOr(const platform::ScreenInfo& screen) const;
 
