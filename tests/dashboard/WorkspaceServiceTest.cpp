@@ -33,6 +33,16 @@ struct Workspaces : ::testing::Test {
     }
     Rect frameOf(platform::WindowId id) { return p.windowSystem.find(id)->frame; }
     void moveAway(platform::WindowId id) { p.windowSystem.find(id)->frame = {0, 0, 300, 200}; }
+    // Saves the editor's and Mail's windows; then Mail quits and the editor moves.
+    store::Workspace* saveBothThenQuitMail() {
+        p.windowSystem.add({1, 100, "Editor", "doc", {100, 100, 600, 400}});
+        p.windowSystem.add({2, 200, "Mail", "Inbox", {200, 150, 500, 300}});
+        auto* w = service->saveCurrentLayout("Both");
+        p.windowSystem.remove(2);
+        p.apps.apps.pop_back();
+        moveAway(1);
+        return w;
+    }
 };
 
 TEST_F(Workspaces, FramesAreStoredFromTheBottomLeftAndComeBackExactly) {
@@ -105,14 +115,8 @@ TEST_F(Workspaces, AnAppIsFoundByItsIdWhenAnotherProcessNowHoldsItsWindows) {
 }
 
 TEST_F(Workspaces, AnAppThatIsNotRunningIsLaunchedAndPlacedAfterItsDelay) {
-    p.windowSystem.add({1, 100, "Editor", "doc", {100, 100, 600, 400}});
-    p.windowSystem.add({2, 200, "Mail", "Inbox", {200, 150, 500, 300}});
-    auto* w = service->saveCurrentLayout("Both");
+    auto* w = saveBothThenQuitMail();
     ASSERT_TRUE(w);
-    // Mail quits; the editor moves.
-    p.windowSystem.remove(2);
-    p.apps.apps.pop_back();
-    moveAway(1);
 
     service->restore(*w);
     EXPECT_EQ(p.apps.launches, std::vector<QString>{"mail"});
@@ -129,14 +133,9 @@ TEST_F(Workspaces, AnAppThatIsNotRunningIsLaunchedAndPlacedAfterItsDelay) {
 }
 
 TEST_F(Workspaces, AnAppThatCannotBeLaunchedIsSkippedAndTheRestIsRestored) {
-    p.windowSystem.add({1, 100, "Editor", "doc", {100, 100, 600, 400}});
-    p.windowSystem.add({2, 200, "Mail", "Inbox", {200, 150, 500, 300}});
-    auto* w = service->saveCurrentLayout("Both");
+    auto* w = saveBothThenQuitMail();
     ASSERT_TRUE(w);
-    p.windowSystem.remove(2);
-    p.apps.apps.pop_back();
     p.apps.launchSucceeds = false;
-    moveAway(1);
     const auto requests = p.windowSystem.frameRequests.size();
     service->restore(*w);
     EXPECT_EQ(frameOf(1), (Rect{100, 100, 600, 400}));

@@ -3,8 +3,8 @@
 // puts every frame back exactly, launching an app that quit from its desktop
 // entry; the workspace outlives a restart.
 
+#include "DashboardPopover.h"
 #include "DesktopTest.h"
-#include "KeloWindows.h"
 
 #include <QProcess>
 
@@ -106,34 +106,13 @@ protected:
             << kelo->stderrText().toStdString();
     }
 
-    std::optional<XRect> popover() { return keloWindowOfSize(*desktop, 380, 600); }
-
-    std::optional<XRect> openPopover() {
-        std::optional<XRect> rect;
-        waitUntil(
-            [&] {
-                if (!desktop->xdotool({"mousemove", "1908", "12", "click", "1"}))
-                    return false;
-                return waitUntil([&] { return (rect = popover()).has_value(); }, 2s);
-            },
-            10s);
-        return rect;
-    }
-
-    bool closePopover() {
-        if (!desktop->xdotool({"mousemove", "1200", "1000", "click", "1"}))
-            return false;
-        return waitUntil([&] { return !popover(); });
-    }
-
-    QImage popoverImage(const XRect& r) {
-        return desktop->screenshot().copy(r.x, r.y, r.width, r.height);
-    }
-
-    bool click(const XRect& r, int x, int y) {
-        return desktop->xdotool(
-            {"mousemove", QString::number(r.x + x), QString::number(r.y + y), "click", "1"});
-    }
+    std::optional<XRect> popover() { return dashboard().find(); }
+    std::optional<XRect> openPopover() { return dashboard().open(); }
+    // Below the windows, so that the click activates none of them.
+    bool closePopover() { return dashboard().close(1200, 1000); }
+    QImage popoverImage(const XRect& r) { return dashboard().image(r); }
+    bool click(const XRect& r, int x, int y) { return dashboard().click(r, x, y); }
+    DashboardPopover dashboard() { return DashboardPopover(*desktop); }
 
     // The first accent pixel of a column in the tiles' band: the button drawn there.
     std::optional<int> accentIn(const XRect& r, int column) {
