@@ -1,4 +1,5 @@
 #include "dashboard/DashboardFormat.h"
+#include "dashboard/DashboardFormatter.h"
 #include "dashboard/InsightsTileModel.h"
 
 #include <QVariantMap>
@@ -70,6 +71,42 @@ TEST(WindowGapTile, TextOfTheLimitedGap) {
         EXPECT_EQ(windowGapText(g), text) << g;
     EXPECT_EQ(windowCountText(1), "1 windows");
     EXPECT_EQ(windowCountText(3), "3 windows");
+}
+
+} // namespace
+
+namespace {
+
+// What the three tabs' tiles print for one sample, as the views ask for it.
+TEST(TabTiles, TextsOfOneSample) {
+    DashboardFormatter f;
+    SystemStatus s;
+    struct Battery {
+        int percent;
+        bool charging;
+        const char* icon;
+        const char* value;
+    };
+    for (const Battery& b :
+         {Battery{19, false, "battery.25", "19%"}, Battery{20, false, "battery.75", "20%"},
+          Battery{5, true, "bolt.fill", "5%"}}) {
+        s.batteryPercent = b.percent;
+        s.isCharging = b.charging;
+        EXPECT_EQ(f.batteryIcon(s), b.icon) << b.percent;
+        EXPECT_EQ(f.batteryValue(s), b.value) << b.percent;
+    }
+    for (auto [minutes, text] : std::vector<std::pair<qint64, const char*>>{
+             {0, ""}, {-1, ""}, {59, "~59m left"}, {60, "~1h 0m left"}, {125, "~2h 5m left"}}) {
+        s.batteryMinutesRemain = minutes;
+        EXPECT_EQ(f.batteryRemaining(s), text) << minutes;
+    }
+    s.swapTotal = 0;
+    EXPECT_FALSE(f.hasSwap(s));
+    s.swapTotal = 2ull << 30;
+    s.swapUsed = 0;
+    EXPECT_TRUE(f.hasSwap(s));
+    EXPECT_EQ(f.swapLine(s), "Swap  0 MB / 2.0 GB");
+    EXPECT_EQ(f.windowCount(2), "2 windows");
 }
 
 } // namespace
