@@ -106,6 +106,9 @@ void WorkspaceService::restore(store::Workspace& workspace) {
     // Groups in the order their first window was saved.
     std::vector<std::pair<QString, std::vector<SavedPlacement>>> groups;
     for (const store::WorkspaceWindow* w : workspace.windows()) {
+        // Saving never stores a window without an app; such a record names no app.
+        if (w->bundleID().isEmpty())
+            continue;
         auto g = std::find_if(groups.begin(), groups.end(),
                               [&](const auto& e) { return e.first == w->bundleID(); });
         if (g == groups.end()) {
