@@ -7,7 +7,10 @@
 
 #include <xcb/xcb.h>
 
+#include <array>
 #include <atomic>
+#include <chrono>
+#include <optional>
 #include <thread>
 
 using namespace kelo;
@@ -52,7 +55,94 @@ std::string listedName(platform::WindowSystem& ws, platform::WindowId w) {
     return "(not listed)";
 }
 
+std::optional<Rect> listedBounds(platform::WindowSystem& ws, platform::WindowId w) {
+    auto list = ws.windowList();
+    if (list)
+        for (const platform::RawWindowEntry& e : *list)
+            if (e.number == w)
+                return e.bounds;
+    return std::nullopt;
+}
+
+// Another client that makes and destroys windows with ids of its own choosing, so
+// that a new window can take the id of one just destroyed, as the server does
+// for a new client that takes a closed one's place.
+class WindowMaker {
+public:
+    WindowMaker() : c_(xcb_connect(nullptr, nullptr)) {
+        if (xcb_connection_has_error(c_))
+            return;
+        const char name[] = "_GTK_FRAME_EXTENTS";
+        auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, sizeof name - 1, name), nullptr);
+        if (r)
+            gtkExtents_ = r->atom;
+        std::free(r);
+        id_ = xcb_generate_id(c_);
+    }
+    ~WindowMaker() { xcb_disconnect(c_); }
+    bool ok() const { return gtkExtents_ != XCB_NONE; }
+    xcb_window_t id() const { return id_; }
+
+    void create(const std::optional<std::array<std::uint32_t, 4>>& shadow) {
+        const xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, id_, s->root, 200, 150, 400, 300, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        setShadow(shadow);
+        xcb_map_window(c_, id_);
+        sync();
+    }
+    void destroy() {
+        xcb_destroy_window(c_, id_);
+        sync();
+    }
+    void setShadow(const std::optional<std::array<std::uint32_t, 4>>& shadow) {
+        if (shadow)
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, id_, gtkExtents_, XCB_ATOM_CARDINAL, 32,
+                                4, shadow->data());
+        else
+            xcb_delete_property(c_, id_, gtkExtents_);
+        sync();
+    }
+
+private:
+    void sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+
+    xcb_connection_t* c_;
+    xcb_atom_t gtkExtents_ = XCB_NONE;
+    xcb_window_t id_ = XCB_NONE;
+};
+
 } // namespace
+
+// The events selected on a destroyed window do not carry over to the next one
+// with its id: the new window's properties are kept only while it reports their
+// changes. Nothing here lets the event loop run before the last step, so the
+// destroyed window's end is seen by what reads, not by the listeners.
+TEST_F(X11ListingFreshnessE2E, AWindowTakingADestroyedOnesIdIsListedWithItsOwnChanges) {
+    WindowMaker maker;
+    ASSERT_TRUE(maker.ok());
+    auto& ws = windows();
+    const platform::WindowId w = maker.id();
+    maker.create(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return wmFrame(w) && listedBounds(ws, w) == wmFrame(w); }));
+
+    maker.destroy();
+    maker.create(std::array<std::uint32_t, 4>{10, 10, 8, 12});
+    auto shadowed = [&] {
+        auto frame = wmFrame(w);
+        return frame && listedBounds(ws, w) == Rect{frame->x + 10, frame->y + 8, frame->width - 20,
+                                                    frame->height - 20};
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!shadowed() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5)); // listing only, no events
+    ASSERT_TRUE(shadowed());
+
+    maker.setShadow(std::nullopt); // the shadow goes: the whole frame is visible
+    EXPECT_TRUE(waitUntil([&] { return wmFrame(w) && listedBounds(ws, w) == wmFrame(w); }))
+        << ::testing::PrintToString(listedBounds(ws, w)) << " frame "
+        << ::testing::PrintToString(wmFrame(w));
+}
 
 TEST_F(X11ListingFreshnessE2E, AChangeArrivingWhileTheListingIsReadIsNotLost) {
     ClientOptions o;

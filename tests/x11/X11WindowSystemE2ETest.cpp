@@ -109,6 +109,29 @@ TEST_F(X11WindowSystemE2E, RequestFrameLandsTheExactOuterFrame) {
     EXPECT_FALSE(windows().requestFrame(a->window(), {std::nan(""), 0, 100, 100}));
 }
 
+// The extents may change after a request was computed (openbox restores the
+// borders of a window that was maximized some time after its state is gone):
+// the client is sized again with the extents that hold. Here the client's
+// shadow changes before any answer of the window manager is read.
+TEST_F(X11WindowSystemE2E, AFrameLandsWhereAskedWhenTheExtentsChangeDuringTheMove) {
+    auto a = openClient(client("Reshadowed", 100, 100, 420, 320));
+    ASSERT_TRUE(a);
+    Rect visible{200, 150, 500, 400};
+    ASSERT_TRUE(windows().requestFrame(a->window(), visible));
+    ASSERT_TRUE(desktop
+                    ->run("xprop", {"-id", QString::number(a->window()), "-f", "_GTK_FRAME_EXTENTS",
+                                    "32c", "-set", "_GTK_FRAME_EXTENTS", "10, 10, 8, 12"})
+                    .ok());
+    auto extents = desktop->probe().frameExtents(a->window()).value_or(Extents{});
+    XRect expectedClient{200 - 10 + extents.left, 150 - 8 + extents.top,
+                         500 + 20 - extents.left - extents.right,
+                         400 + 20 - extents.top - extents.bottom};
+    EXPECT_TRUE(
+        waitUntil([&] { return desktop->probe().clientRect(a->window()) == expectedClient; }));
+    EXPECT_TRUE(waitUntil([&] { return windows().frame(a->window()) == visible; }))
+        << ::testing::PrintToString(windows().frame(a->window()));
+}
+
 TEST_F(X11WindowSystemE2E, ClientSideShadowsLandTheVisibleEdgesWhereAsked) {
     ClientOptions o = client("Shadowed", 100, 100, 420, 320);
     o.gtkExtents = Extents{10, 10, 8, 12};

@@ -18,6 +18,8 @@ constexpr std::uint32_t maxIconLongs = 1u << 20;
 
 constexpr std::uint32_t sourcePager = 2;
 constexpr std::uint32_t gravityNorthWest = 1;
+constexpr std::uint32_t watchedClientEvents =
+    XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
 constexpr std::uint32_t moveResizeXYWH = (1u << 8) | (1u << 9) | (1u << 10) | (1u << 11);
 
 int layerOf(WindowKind kind) {
@@ -81,7 +83,11 @@ void X11WindowSystem::observe(const xcb_generic_event_t& ev) {
 }
 
 void X11WindowSystem::keepProperties(const ClientFacts& facts) {
-    if (facts.exists && !changedWhileReading_.count(facts.window))
+    // Kept only while the window reports its changes: a selection sent before the
+    // window existed (its id taken from an older listing) reports nothing, and
+    // the cache would then hand this window's facts to the next one with its id.
+    if (facts.exists && !changedWhileReading_.count(facts.window) &&
+        conn_.eventsSelected(facts.window, watchedClientEvents))
         properties_[facts.window] = facts;
 }
 
@@ -160,12 +166,13 @@ const X11WindowSystem::Snapshot* X11WindowSystem::snapshot() {
     if (!missing.empty()) {
         for (xcb_window_t w : missing)
             watch(w);
-        for (ClientFacts& f :
-             reader_.read(missing, ClientReader::Position | ClientReader::Properties)) {
+        auto read = reader_.read(missing, ClientReader::Position | ClientReader::Properties);
+        // A window destroyed before these replies (its id maybe reused) is seen first.
+        conn_.readAhead();
+        for (ClientFacts& f : read) {
             keepProperties(f);
             placed[f.window] = std::move(f);
         }
-        conn_.readAhead();
     }
     snap.facts.reserve(order.size());
     for (xcb_window_t w : order) {
@@ -268,22 +275,62 @@ bool X11WindowSystem::exists(xcb_window_t window) {
     return r != nullptr;
 }
 
-void X11WindowSystem::sendRootMessage(xcb_window_t window, xcb_atom_t type,
-                                      const std::uint32_t (&data)[5]) {
+std::uint32_t X11WindowSystem::sendRootMessage(xcb_window_t window, xcb_atom_t type,
+                                               const std::uint32_t (&data)[5]) {
     xcb_client_message_event_t ev{};
     ev.response_type = XCB_CLIENT_MESSAGE;
     ev.format = 32;
     ev.window = window;
     ev.type = type;
     std::copy(std::begin(data), std::end(data), ev.data.data32);
-    xcb_send_event(conn_.raw(), 0, conn_.root(),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&ev));
+    return xcb_send_event(conn_.raw(), 0, conn_.root(),
+                          XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                          reinterpret_cast<const char*>(&ev))
+        .sequence;
+}
+
+void X11WindowSystem::sendMoveResize(xcb_window_t window, const MoveResize& m) {
+    sendRootMessage(window, conn_.atom(Atom::NET_MOVERESIZE_WINDOW),
+                    {gravityNorthWest | moveResizeXYWH | (sourcePager << 12), std::uint32_t(m.x),
+                     std::uint32_t(m.y), std::uint32_t(m.width), std::uint32_t(m.height)});
+    conn_.flush();
+}
+
+void X11WindowSystem::correctFrame(xcb_window_t window) {
+    auto it = placed_.find(window);
+    if (it == placed_.end())
+        return;
+    PlacedFrame& p = it->second;
+    auto f = reader_.readOne(window, ClientReader::Geometry | ClientReader::State);
+    if (!f || std::chrono::steady_clock::now() > p.until) {
+        placed_.erase(it);
+        return;
+    }
+    for (Atom a : {Atom::NET_WM_STATE_MAXIMIZED_VERT, Atom::NET_WM_STATE_MAXIMIZED_HORZ,
+                   Atom::NET_WM_STATE_FULLSCREEN})
+        if (f->hasState(conn_.atom(a)))
+            return; // the window manager has not yet taken the state away
+    if (f->wmExtents == p.wm && f->gtkExtents == p.gtk) {
+        // Sized with the extents that hold: the window manager's own answer
+        // (a size step, a minimum) stands from here on.
+        placed_.erase(it);
+        return;
+    }
+    // Twice at most: a window manager that keeps changing its extents is not chased.
+    auto m = moveResizeFor(p.outer, f->wmExtents, f->gtkExtents);
+    if (!m || ++p.corrections > 2) {
+        placed_.erase(it);
+        return;
+    }
+    p.wm = f->wmExtents;
+    p.gtk = f->gtkExtents;
+    sendMoveResize(window, *m);
 }
 
 bool X11WindowSystem::requestFrame(WindowId window, const Rect& outer) {
     if (!outer.isFinite())
         return false;
+    placed_.erase(window); // an earlier request's correction would undo this one
     std::optional<ClientFacts> f;
     if (const ClientFacts* known = snapshotFacts(window))
         f = *known;
@@ -300,10 +347,11 @@ bool X11WindowSystem::requestFrame(WindowId window, const Rect& outer) {
     const xcb_atom_t horz = conn_.atom(Atom::NET_WM_STATE_MAXIMIZED_HORZ);
     const xcb_atom_t full = conn_.atom(Atom::NET_WM_STATE_FULLSCREEN);
     // A maximized or full-screen window ignores moves until the state is gone.
+    std::uint32_t stateSent = 0;
     if (f->hasState(vert) || f->hasState(horz))
-        sendRootMessage(window, netState, {0, vert, horz, sourcePager, 0});
+        stateSent = sendRootMessage(window, netState, {0, vert, horz, sourcePager, 0});
     if (f->hasState(full))
-        sendRootMessage(window, netState, {0, full, 0, sourcePager, 0});
+        stateSent = sendRootMessage(window, netState, {0, full, 0, sourcePager, 0});
     if (f->hasState(vert) || f->hasState(horz) || f->hasState(full)) {
         // The frame's extents differ while maximized (no borders): wait, bounded,
         // for the state to go, then size the client with the extents it has then.
@@ -319,7 +367,10 @@ bool X11WindowSystem::requestFrame(WindowId window, const Rect& outer) {
                 if ((ev.response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
                     return false;
                 auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(ev);
-                if (p.window != window)
+                // Only the window manager's answer counts, not the changes it made
+                // when the window was maximized, still unread (an event carries the
+                // sequence of the last request processed before it).
+                if (p.window != window || std::int32_t(ev.full_sequence - stateSent) < 0)
                     return false;
                 if (p.atom == netState && !stateGone)
                     stateGone = cleared();
@@ -335,10 +386,11 @@ bool X11WindowSystem::requestFrame(WindowId window, const Rect& outer) {
         if (!m)
             return false;
     }
-    sendRootMessage(window, conn_.atom(Atom::NET_MOVERESIZE_WINDOW),
-                    {gravityNorthWest | moveResizeXYWH | (sourcePager << 12), std::uint32_t(m->x),
-                     std::uint32_t(m->y), std::uint32_t(m->width), std::uint32_t(m->height)});
-    conn_.flush();
+    sendMoveResize(window, *m);
+    // The extents may still change (under load the wait above ends first); the
+    // next configure or extents change then corrects the size once.
+    placed_[window] = {outer, f->wmExtents, f->gtkExtents, 0,
+                       std::chrono::steady_clock::now() + std::chrono::seconds(10)};
     return true;
 }
 
@@ -599,10 +651,12 @@ void X11WindowSystem::watchClients() {
 }
 
 void X11WindowSystem::watch(xcb_window_t client) {
-    if (clients_.count(client))
+    // Known by id is not enough: the id may now name a newer window, or the
+    // selection may have been sent before the window existed.
+    if (clients_.count(client) && conn_.eventsSelected(client, watchedClientEvents))
         return;
     clients_.insert(client);
-    conn_.selectEvents(client, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE);
+    conn_.selectEvents(client, watchedClientEvents);
     if (auto top = topLevelOf(client); top && *top != client) {
         frameToClient_[*top] = client;
         conn_.selectEvents(*top, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
@@ -625,9 +679,11 @@ void X11WindowSystem::onEvent(const xcb_generic_event_t& ev) {
         // Reported once per window: the one the event was selected on.
         if (e.event != e.window)
             return;
-        if (auto client = clientOfWatched(e.window))
+        if (auto client = clientOfWatched(e.window)) {
+            correctFrame(*client);
             if (auto f = frame(*client))
                 emit frameChanged(*client, *f);
+        }
         return;
     }
     case XCB_REPARENT_NOTIFY: {
@@ -651,12 +707,11 @@ void X11WindowSystem::onEvent(const xcb_generic_event_t& ev) {
     }
     case XCB_DESTROY_NOTIFY: {
         auto& e = reinterpret_cast<const xcb_destroy_notify_event_t&>(ev);
-        if (frameToClient_.erase(e.window)) {
-            conn_.forgetWindow(e.window);
+        // The connection forgot its selections when the event was read.
+        if (frameToClient_.erase(e.window))
             return;
-        }
+        placed_.erase(e.window);
         if (clients_.erase(e.window)) {
-            conn_.forgetWindow(e.window);
             if (closed_.insert(e.window).second)
                 emit windowClosed(e.window);
             closed_.erase(e.window);
@@ -665,8 +720,12 @@ void X11WindowSystem::onEvent(const xcb_generic_event_t& ev) {
     }
     case XCB_PROPERTY_NOTIFY: {
         auto& e = reinterpret_cast<const xcb_property_notify_event_t&>(ev);
-        if (e.window != conn_.root())
+        if (e.window != conn_.root()) {
+            if (e.atom == conn_.atom(Atom::NET_FRAME_EXTENTS) ||
+                e.atom == conn_.atom(Atom::GTK_FRAME_EXTENTS))
+                correctFrame(e.window);
             return;
+        }
         if (e.atom == conn_.atom(Atom::NET_CLIENT_LIST)) {
             watchClients();
         } else if (e.atom == conn_.atom(Atom::NET_ACTIVE_WINDOW)) {

@@ -79,7 +79,13 @@ private:
     std::optional<xcb_window_t> clientOfWatched(xcb_window_t window) const;
     std::optional<xcb_window_t> topLevelOf(xcb_window_t window);
     std::optional<xcb_window_t> searchSubtree(xcb_window_t window);
-    void sendRootMessage(xcb_window_t window, xcb_atom_t type, const std::uint32_t (&data)[5]);
+    // Answers the request's sequence number.
+    std::uint32_t sendRootMessage(xcb_window_t window, xcb_atom_t type,
+                                  const std::uint32_t (&data)[5]);
+    void sendMoveResize(xcb_window_t window, const MoveResize& m);
+    // Sends a placed window's move again when its frame extents are no longer
+    // those its client was sized with.
+    void correctFrame(xcb_window_t window);
     bool exists(xcb_window_t window);
     bool frameSettled(xcb_window_t window);
 
@@ -108,6 +114,16 @@ private:
     // What the properties of watched windows said when last read, until the window
     // reports a property change (so a listing reads positions, not properties).
     std::unordered_map<xcb_window_t, ClientFacts> properties_;
+    // A frame asked for, and the extents its client was sized with: the window
+    // manager may change them after the request was computed (openbox restores
+    // the borders some time after a maximized window's state is gone).
+    struct PlacedFrame {
+        Rect outer;
+        FrameExtents wm, gtk;
+        int corrections = 0;
+        std::chrono::steady_clock::time_point until;
+    };
+    std::unordered_map<xcb_window_t, PlacedFrame> placed_;
 };
 
 } // namespace kelo::platform::x11

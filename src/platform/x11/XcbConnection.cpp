@@ -133,10 +133,46 @@ void XcbConnection::selectEvents(xcb_window_t window, std::uint32_t mask) {
     if ((current | mask) == current)
         return;
     current |= mask;
-    // Unchecked: a window that has gone answers with an error we do not need.
-    xcb_discard_reply(
-        conn_,
-        xcb_change_window_attributes_checked(conn_, window, XCB_CW_EVENT_MASK, &current).sequence);
+    // Checked, so that a selection sent before the window existed is not taken
+    // for one that holds; the answer is read only when someone asks.
+    auto cookie = xcb_change_window_attributes_checked(conn_, window, XCB_CW_EVENT_MASK, &current);
+    if (auto old = unconfirmed_.find(window); old != unconfirmed_.end())
+        xcb_discard_reply(conn_, old->second.sequence); // the newer request says it all
+    unconfirmed_[window] = cookie;
+    // Windows nobody asks about still leave an answer pending: settle them now
+    // and then (at most one round trip).
+    if (unconfirmed_.size() > 256)
+        settleSelections();
+}
+
+bool XcbConnection::eventsSelected(xcb_window_t window, std::uint32_t mask) {
+    if (auto pending = unconfirmed_.find(window); pending != unconfirmed_.end()) {
+        Reply<xcb_generic_error_t> err(xcb_request_check(conn_, pending->second));
+        unconfirmed_.erase(pending);
+        if (err) {
+            masks_.erase(window);
+            return false;
+        }
+    }
+    auto it = masks_.find(window);
+    return it != masks_.end() && (it->second & mask) == mask;
+}
+
+void XcbConnection::settleSelections() {
+    std::vector<xcb_window_t> windows;
+    windows.reserve(unconfirmed_.size());
+    for (const auto& [w, cookie] : unconfirmed_)
+        windows.push_back(w);
+    for (xcb_window_t w : windows)
+        eventsSelected(w, 0);
+}
+
+void XcbConnection::forgetWindow(xcb_window_t window) {
+    masks_.erase(window);
+    if (auto pending = unconfirmed_.find(window); pending != unconfirmed_.end()) {
+        xcb_discard_reply(conn_, pending->second.sequence);
+        unconfirmed_.erase(pending);
+    }
 }
 
 bool XcbConnection::succeeded(xcb_void_cookie_t cookie) {
@@ -174,6 +210,10 @@ void XcbConnection::dispatch(const xcb_generic_event_t& ev) {
 void XcbConnection::observe(const xcb_generic_event_t& ev) {
     if (ev.response_type == 0)
         return;
+    // What was selected on a destroyed window ends with it, now: its id may come
+    // back for a new window before the listeners hear of this one's end.
+    if ((ev.response_type & 0x7f) == XCB_DESTROY_NOTIFY)
+        forgetWindow(reinterpret_cast<const xcb_destroy_notify_event_t&>(ev).window);
     for (std::size_t i = 0; i < observers_.size(); ++i)
         observers_[i](ev);
 }

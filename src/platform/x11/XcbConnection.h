@@ -98,7 +98,12 @@ public:
 
     // Adds `mask` to the events this connection selects on `window`.
     void selectEvents(xcb_window_t window, std::uint32_t mask);
-    void forgetWindow(xcb_window_t window) { masks_.erase(window); }
+    // Whether every event of `mask` is selected on the window that now has this
+    // id: false when the selection failed (the window did not exist yet when it
+    // was sent) or the window was destroyed since. Window ids are reused, so a
+    // selection made for one window never stands for a later one. No round trip
+    // when a reply to a later request has already been read.
+    bool eventsSelected(xcb_window_t window, std::uint32_t mask);
 
     // Sends a checked request's cookie to the server and answers whether it
     // succeeded (a round trip).
@@ -144,7 +149,13 @@ private:
     int screenNumber_ = 0;
     xcb_window_t helper_ = 0; // our own unmapped window, for timestamps
     std::vector<xcb_atom_t> atoms_;
+    void forgetWindow(xcb_window_t window);
+    // Reads the answers to all unconfirmed selections, dropping the failed ones.
+    void settleSelections();
+
     std::unordered_map<xcb_window_t, std::uint32_t> masks_;
+    // Selections sent and not yet known to have succeeded.
+    std::unordered_map<xcb_window_t, xcb_void_cookie_t> unconfirmed_;
     std::vector<Listener> listeners_;
     std::vector<Listener> observers_;
     std::deque<Reply<xcb_generic_event_t>> held_; // read ahead, not yet dispatched
