@@ -292,6 +292,13 @@ TEST_F(WindowsE2E, PreviewShowsTheTilesWithAndWithoutACompositor) {
                    << " compositing " << (w && w->compositing());
         }
         pumpFor(400ms); // the fade-in's end
+        // A loaded machine paints the outline later than the tile: wait for it
+        // before the screenshot.
+        const QColor orange(255, 165, 0);
+        waitUntil([&] {
+            return distance(desk().probe().pixel(ring.x(), ring.y()), orange) <
+                   distance(blue, orange) / 2;
+        }, 5s);
         QImage shot = desk().screenshot();
         ASSERT_FALSE(shot.isNull());
         shot.save(artifactDir() + (compositor ? "/preview-compositor.png" : "/preview-plain.png"));
@@ -299,7 +306,6 @@ TEST_F(WindowsE2E, PreviewShowsTheTilesWithAndWithoutACompositor) {
         EXPECT_LT(distance(shot.pixelColor(emptyQuarter), blue), 10);
         EXPECT_LT(distance(shot.pixelColor(otherQuarter), blue), 10);
         EXPECT_LT(distance(shot.pixelColor(ringInside), blue), 10);
-        const QColor orange(255, 165, 0);
         EXPECT_LT(distance(shot.pixelColor(ring), orange), distance(blue, orange) / 2)
             << shot.pixelColor(ring).name().toStdString();
         if (compositor) { // translucent: the blue shows through the tile
