@@ -68,6 +68,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     setupHotkeys();
     setupDragController();
     runCheckAccessibility();
+    openSettingsWindowForTests();
     qCInfo(lcApp) << "Kelo is running";
 }
 
@@ -221,6 +222,36 @@ void AppDelegate::stepResizeFrontWindow(bool shrink) {
         return;
     if (auto screen = screenShowing(result->frame, mainOrFirstScreen()))
         preview().flash(result->frame, std::nullopt, result->label, *screen);
+}
+
+void AppDelegate::openSettingsWindow() {
+    closeStatusPopover();
+    if (!settingsWindow_) {
+        if (!services_.settingsWindow)
+            return;
+        QPointer<AppDelegate> self(this);
+        ShortcutStore& store = services_.shortcuts ? *services_.shortcuts : ShortcutStore::shared();
+        settingsWindow_ =
+            services_.settingsWindow({platform_, engine_, store, [self](bool hold) {
+                                          if (self && self->hotkeyManager_)
+                                              self->hotkeyManager_->setSuspended(hold);
+                                      }});
+        if (!settingsWindow_)
+            return;
+    }
+    settingsWindow_->show();
+    settingsWindow_->raise();
+    settingsWindow_->requestActivate();
+}
+
+void AppDelegate::openSettingsWindowForTests() {
+    if (qEnvironmentVariable("KELO_E2E_OPEN_SETTINGS") != QLatin1String("1"))
+        return;
+    QPointer<AppDelegate> self(this);
+    platform_.scheduler().post([self] {
+        if (self)
+            self->openSettingsWindow();
+    });
 }
 
 void AppDelegate::checkAccessibility() {

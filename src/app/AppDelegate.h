@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QUrl>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -37,12 +38,24 @@ public:
     // Opens a settings link; false when nothing opened.
     using UrlOpener = std::function<bool(const QUrl&)>;
 
+    // What the settings window is made from, on its first request.
+    struct SettingsWindowRequest {
+        platform::Platform& platform;
+        QQmlEngine& engine;
+        ShortcutStore& shortcuts;
+        // Holds the hotkeys back while a combination is being recorded.
+        std::function<void(bool)> suspendHotkeys;
+    };
+    using SettingsWindowFactory =
+        std::function<std::unique_ptr<QWindow>(const SettingsWindowRequest&)>;
+
     struct Services {
-        windows::WindowResizeService* resize = nullptr; // null: shared()
-        windows::SnapPreviewOverlay* preview = nullptr; // null: shared()
-        ShortcutStore* shortcuts = nullptr;             // null: shared()
+        windows::WindowResizeService* resize = nullptr;      // null: shared()
+        windows::SnapPreviewOverlay* preview = nullptr;      // null: shared()
+        ShortcutStore* shortcuts = nullptr;                  // null: shared()
         dragsnap::DragTargetPickerOverlay* picker = nullptr; // null: shared()
-        UrlOpener openUrl;                              // empty: QDesktopServices
+        UrlOpener openUrl;                                   // empty: QDesktopServices
+        SettingsWindowFactory settingsWindow;                // empty: no settings window
     };
 
     explicit AppDelegate(platform::Platform& platform, QObject* parent = nullptr);
@@ -59,6 +72,11 @@ public:
     void closeStatusPopover();
     // After every close of the popover.
     void popoverDidClose();
+
+    // The popover's Settings button: closes the popover, makes the settings
+    // window on the first request, and brings it to the front with the keyboard.
+    void openSettingsWindow();
+    QWindow* settingsWindow() const { return settingsWindow_.get(); }
 
     // The permission notice.
     void checkAccessibility();
@@ -99,6 +117,9 @@ protected:
     virtual void setupHotkeys();
     virtual void setupDragController();
     virtual void runCheckAccessibility() { checkAccessibility(); }
+    // KELO_E2E_OPEN_SETTINGS=1: the end-to-end tests' way to the settings window
+    // until the dashboard's button exists.
+    void openSettingsWindowForTests();
 
 private slots:
     void noticeOpenSettings();
@@ -120,6 +141,7 @@ private:
     std::unique_ptr<HotkeyManager> hotkeyManager_;
     std::unique_ptr<dragsnap::WindowDragController> dragController_;
     std::unique_ptr<KeyablePanel> permissionNoticePanel_;
+    std::unique_ptr<QWindow> settingsWindow_;
     std::unique_ptr<platform::Timer> noticeTimer_;
     QString noticeLink_;
     bool launched_ = false;

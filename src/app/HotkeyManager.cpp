@@ -90,6 +90,8 @@ const std::vector<Binding>& HotkeyManager::bindings() const {
 }
 
 void HotkeyManager::handleKeyDown(const platform::KeyEvent& event) {
+    if (suspended_)
+        return;
     const Binding* hit = nullptr;
     for (const auto& binding : bindings()) {
         if (matches(binding.second, event)) {

@@ -45,6 +45,10 @@ public:
 
     void handleKeyDown(const platform::KeyEvent& event);
 
+    // While suspended no combination acts: the settings window is recording one.
+    void setSuspended(bool suspended) { suspended_ = suspended; }
+    bool isSuspended() const { return suspended_; }
+
     bool isListening() const { return monitor_ && monitor_->isRunning(); }
     bool isRetrying() const { return retryTimer_ && retryTimer_->isActive(); }
 
@@ -59,6 +63,7 @@ private:
     ShortcutStore* store_;
     std::unique_ptr<platform::InputMonitor> monitor_;
     std::unique_ptr<platform::Timer> retryTimer_;
+    bool suspended_ = false;
 };
 
 } // namespace kelo::app

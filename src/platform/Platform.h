@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Applications.h"
+#include "platform/Autostart.h"
 #include "platform/Haptics.h"
 #include "platform/InputMonitor.h"
 #include "platform/Permissions.h"
@@ -26,6 +27,8 @@ public:
     virtual Scheduler& scheduler() = 0;
     virtual SettingsBackend& settingsBackend() = 0;
     virtual Haptics& haptics() = 0;
+    // Launch at login.
+    virtual Autostart& autostart() = 0;
     // A fresh listen-only input monitor for one owner.
     virtual std::unique_ptr<InputMonitor> createInputMonitor() = 0;
 

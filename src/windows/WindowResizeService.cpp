@@ -1,5 +1,7 @@
 #include "windows/WindowResizeService.h"
 
+#include "platform/SettingKeys.h"
+
 #include "windows/ScreenGeometry.h"
 #include "windows/WindowsLog.h"
 
@@ -33,11 +35,8 @@ platform::Platform& WindowResizeService::platform() const {
 }
 
 double WindowResizeService::edgeGap() {
-    // The settings read answers 0 for anything that is not a finite number.
-    double g = Settings::shared().doubleValue(QStringLiteral("edgeGap"));
-    if (!std::isfinite(g))
-        return 0;
-    return std::clamp(g, 0.0, kMaxGap);
+    // Limited to 0...40 (infinities too); anything that is not a number is 0.
+    return readNumber(Settings::shared(), settingkeys::edgeGap);
 }
 
 Rect WindowResizeService::workingArea(const ScreenInfo& screen, double gap) {

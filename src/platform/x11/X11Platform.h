@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 #include "platform/linux/DesktopEntries.h"
 #include "platform/linux/IniSettingsBackend.h"
+#include "platform/linux/XdgAutostart.h"
 #include "platform/linux/QtScheduler.h"
 #include "platform/x11/AppIdentity.h"
 #include "platform/x11/NoopHaptics.h"
@@ -30,6 +31,7 @@ public:
     Scheduler& scheduler() override { return scheduler_; }
     SettingsBackend& settingsBackend() override { return settings_; }
     Haptics& haptics() override { return haptics_; }
+    Autostart& autostart() override { return autostart_; }
     std::unique_ptr<InputMonitor> createInputMonitor() override;
 
     XcbConnection& connection() { return *conn_; }
@@ -45,6 +47,7 @@ private:
     QtScheduler scheduler_;
     IniSettingsBackend settings_;
     NoopHaptics haptics_;
+    XdgAutostart autostart_;
 };
 
 } // namespace kelo::platform::x11

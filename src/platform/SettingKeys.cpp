@@ -1,0 +1,124 @@
+#include "platform/SettingKeys.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace kelo {
+
+namespace {
+
+// The stored number, infinities kept; none when it is not a number at all.
+std::optional<double> storedNumber(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return v.toDouble();
+    case QMetaType::Bool:
+        return v.toBool() ? 1.0 : 0.0;
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        bool ok = false;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        if (ok)
+            return d;
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+double limited(const SettingKey& key, double d) {
+    return std::clamp(d, key.minimum, key.maximum);
+}
+
+} // namespace
+
+const SettingKey* settingkeys::find(const QString& name) {
+    for (const SettingKey* k : all)
+        if (name == QLatin1String(k->name))
+            return k;
+    return nullptr;
+}
+
+double readNumber(const Settings& settings, const SettingKey& key) {
+    auto v = settings.value(key.key());
+    if (!v)
+        return limited(key, key.defaultValue);
+    auto d = storedNumber(*v);
+    if (!d || std::isnan(*d))
+        return limited(key, key.notANumber);
+    return limited(key, *d);
+}
+
+qint64 readInteger(const Settings& settings, const SettingKey& key) {
+    auto v = settings.value(key.key());
+    double d = key.defaultValue;
+    if (v) {
+        auto stored = storedNumber(*v);
+        if (!stored || std::isnan(*stored))
+            d = key.notANumber;
+        else if (*stored < key.unsetBelow)
+            d = key.defaultValue;
+        else
+            d = *stored;
+    }
+    return qint64(std::trunc(limited(key, d)));
+}
+
+bool readFlag(const Settings& settings, const SettingKey& key) {
+    const bool fallback = key.defaultValue != 0;
+    auto v = settings.value(key.key());
+    if (!v)
+        return fallback;
+    if (v->typeId() == QMetaType::Bool)
+        return v->toBool();
+    if (v->typeId() == QMetaType::QString || v->typeId() == QMetaType::QByteArray) {
+        // An INI file hands every flag back as text.
+        const QString s = v->toString().trimmed().toLower();
+        if (s == QLatin1String("true") || s == QLatin1String("yes"))
+            return true;
+        if (s == QLatin1String("false") || s == QLatin1String("no"))
+            return false;
+    }
+    auto d = storedNumber(*v);
+    if (!d || std::isnan(*d))
+        return key.notANumber != 0;
+    return *d != 0;
+}
+
+QString readText(const Settings& settings, const SettingKey& key) {
+    auto v = settings.value(key.key());
+    if (!v || !v->canConvert<QString>())
+        return QString::fromUtf8(key.defaultText);
+    return v->toString();
+}
+
+QVariant limitedValue(const SettingKey& key, double value) {
+    if (std::isnan(value))
+        value = key.notANumber;
+    const double d = limited(key, value);
+    if (key.type == SettingType::Integer)
+        return QVariant::fromValue(qint64(std::trunc(d)));
+    return d;
+}
+
+void registerTableDefaults(Settings& settings) {
+    QHash<QString, QVariant> defaults;
+    for (const SettingKey* k : settingkeys::all) {
+        if (!k->registered)
+            continue;
+        if (k->type == SettingType::Flag)
+            defaults.insert(k->key(), k->defaultValue != 0);
+        else
+            defaults.insert(k->key(), k->defaultValue);
+    }
+    settings.registerDefaults(defaults);
+}
+
+} // namespace kelo

@@ -1,0 +1,17 @@
+import QtQuick
+import QtQuick.Controls.Fusion
+
+// A row whose control is an on/off switch.
+SettingsRow {
+    id: row
+    property bool checked: false
+    signal toggled(bool on)
+
+    Switch {
+        id: toggle
+        objectName: row.objectName + "-switch"
+        focusPolicy: Qt.NoFocus
+        checked: row.checked
+        onToggled: row.toggled(checked)
+    }
+}
