@@ -1,20 +1,23 @@
 // Kelo: snaps and finds windows on an X11 desktop.
 
+#include "app/CommandLine.h"
 #include "app/KeloApp.h"
 #include "app/KeyablePanel.h"
 #include "app/QuitOnSignals.h"
-#include "app/SingleInstance.h"
 
 #include "platform/Platform.h"
 #include "platform/Settings.h"
 #include "platform/x11/LinuxPlatform.h"
+#include "platform/x11/X11DisplayClaim.h"
 #include "platform/x11/X11PanelHints.h"
 #include "settings/SettingsWindowFactory.h"
 
 #include <QApplication>
+#include <QStringList>
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -35,6 +38,18 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
 } // namespace
 
 int main(int argc, char** argv) {
+    {
+        QStringList args;
+        for (int i = 1; i < argc; ++i)
+            args << QString::fromLocal8Bit(argv[i]);
+        auto answer = kelo::app::answerCommandLine(args, QStringLiteral(KELO_VERSION));
+        if (!answer.run) {
+            std::fputs(answer.out.toLocal8Bit().constData(), stdout);
+            std::fputs(answer.err.toLocal8Bit().constData(), stderr);
+            return answer.exitCode;
+        }
+    }
+
     // Kelo works on X11 windows through its own X connection; under a Wayland
     // session Qt would otherwise pick Wayland and its panels would not be X
     // windows. An explicit QT_QPA_PLATFORM (tests use offscreen) wins.
@@ -53,13 +68,19 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    kelo::app::SingleInstance instance(display);
-    if (!instance.acquire()) {
-        if (instance.error().isEmpty())
-            std::fprintf(stderr, "kelo: Kelo is already running on display %s\n",
-                         qPrintable(kelo::app::SingleInstance::displayKey(display)));
-        else
-            std::fprintf(stderr, "kelo: %s\n", qPrintable(instance.error()));
+    // One Kelo per display, whatever its environment: the display itself holds the claim.
+    using Claim = kelo::platform::x11::X11DisplayClaim;
+    Claim::Outcome outcome = Claim::Outcome::NoDisplay;
+    std::optional<qint64> holder;
+    auto claim = Claim::claim(display.toLocal8Bit(), &outcome, &holder);
+    if (outcome == Claim::Outcome::HeldByAnother) {
+        std::fprintf(stderr, "kelo: Kelo is already running on display %s%s\n", qPrintable(display),
+                     holder ? qPrintable(QStringLiteral(" (process %1)").arg(*holder)) : "");
+        return 1;
+    }
+    if (!claim) {
+        std::fprintf(stderr, "kelo: cannot open the X display %s: Kelo needs an X11 session\n",
+                     qPrintable(display));
         return 1;
     }
 

@@ -95,9 +95,7 @@ void AppDelegate::setActivationPolicyAccessory() {
 }
 
 void AppDelegate::setupStatusItem() {
-    statusItem_ = StatusItem::make(this);
-    if (!statusItem_)
-        return;
+    statusItem_ = std::make_unique<StatusItem>(platform_.trayHost(), this);
     connect(statusItem_.get(), &StatusItem::clicked, this, &AppDelegate::toggleStatusPopover);
 }
 
@@ -112,7 +110,8 @@ void AppDelegate::setupPopover() {
 }
 
 void AppDelegate::toggleStatusPopover() {
-    if (!statusItem_ || !statusPopover_)
+    // No host shows the item: it has nothing to hang the popover from.
+    if (!statusItem_ || !statusItem_->isInTray() || !statusPopover_)
         return;
     if (statusPopover_->isShown()) {
         statusPopover_->closePopover();

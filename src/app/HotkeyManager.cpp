@@ -19,7 +19,7 @@ bool matches(const KeyCombo& combo, const platform::KeyEvent& e) {
 } // namespace
 
 HotkeyManager::HotkeyManager(platform::Platform& platform, ShortcutStore* store, QObject* parent)
-    : QObject(parent), platform_(platform), store_(store) {}
+    : QObject(parent), platform_(platform), store_(store), held_(platform.keyGrabs()) {}
 
 HotkeyManager::~HotkeyManager() {
     stop();
@@ -52,12 +52,51 @@ bool HotkeyManager::tryStart() {
     }
     monitor_ = std::move(monitor);
     connect(monitor_.get(), &platform::InputMonitor::keyDown, this, &HotkeyManager::handleKeyDown);
+    if (!watchingChanges_) {
+        watchingChanges_ = true;
+        connect(&store(), &ShortcutStore::activeBindingsChanged, this,
+                &HotkeyManager::probeHeldSoon);
+        connect(&platform_.keyGrabs(), &platform::KeyGrabs::changed, this,
+                &HotkeyManager::probeHeldAfterSettling);
+    }
+    probeHeld();
     qCDebug(lcApp) << "listening for key combinations";
     return true;
 }
 
+void HotkeyManager::probeHeld() {
+    held_.refresh(bindings());
+}
+
+void HotkeyManager::probeHeldSoon() {
+    // One probe for a burst of saves, after the one that is running.
+    if (probePosted_ || !monitor_)
+        return;
+    probePosted_ = true;
+    QPointer<HotkeyManager> self(this);
+    platform_.scheduler().post([self] {
+        if (!self)
+            return;
+        self->probePosted_ = false;
+        if (self->monitor_)
+            self->probeHeld();
+    });
+}
+
+void HotkeyManager::probeHeldAfterSettling() {
+    if (!monitor_)
+        return;
+    // Restarted by each change of a burst (a layout switch announces several).
+    QPointer<HotkeyManager> self(this);
+    settleTimer_ = platform_.scheduler().singleShot(kRegrabSettle, [self] {
+        if (self && self->monitor_)
+            self->probeHeld();
+    });
+}
+
 void HotkeyManager::stop() {
     retryTimer_.reset();
+    settleTimer_.reset();
     if (monitor_) {
         monitor_->disconnect(this);
         monitor_->stop();
@@ -85,8 +124,12 @@ void HotkeyManager::retryTimerFired() {
         retryTimer_->cancel();
 }
 
+ShortcutStore& HotkeyManager::store() const {
+    return store_ ? *store_ : ShortcutStore::shared();
+}
+
 const std::vector<Binding>& HotkeyManager::bindings() const {
-    return store_ ? store_->activeBindings() : ShortcutStore::shared().activeBindings();
+    return store().activeBindings();
 }
 
 void HotkeyManager::handleKeyDown(const platform::KeyEvent& event) {
@@ -101,6 +144,11 @@ void HotkeyManager::handleKeyDown(const platform::KeyEvent& event) {
     }
     if (!hit)
         return;
+    if (held_.isHeld(hit->second)) {
+        qCDebug(lcApp) << "key combination" << rawValue(hit->first)
+                       << "is another program's; left to it";
+        return;
+    }
 
     // The callback as it is now; the dispatch runs it later, outside the event.
     std::function<void()> run;

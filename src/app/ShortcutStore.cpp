@@ -148,6 +148,7 @@ void ShortcutStore::reset(HotkeyAction action) {
 void ShortcutStore::save() {
     settings_.setValue(kSettingsKey, encode(map_));
     bindings_ = bindingList(map_);
+    emit activeBindingsChanged();
 }
 
 std::vector<Binding> ShortcutStore::bindingList(const ShortcutMap& map) {

@@ -64,6 +64,8 @@ public:
 
 signals:
     void mapChanged();
+    // After every save: activeBindings() may have changed.
+    void activeBindingsChanged();
 
 private:
     Settings& settings_;

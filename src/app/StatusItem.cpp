@@ -5,15 +5,7 @@
 
 namespace kelo::app {
 
-std::unique_ptr<StatusItem> StatusItem::make(QObject* parent) {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        qCInfo(lcApp) << "no system tray on this desktop; Kelo runs without its tray icon";
-        return nullptr;
-    }
-    return std::unique_ptr<StatusItem>(new StatusItem(parent));
-}
-
-StatusItem::StatusItem(QObject* parent) : QObject(parent) {
+StatusItem::StatusItem(platform::TrayHost& host, QObject* parent) : QObject(parent), host_(host) {
     icon_.setIcon(appIcon(kIconName));
     icon_.setToolTip(QStringLiteral("Kelo"));
     connect(&icon_, &QSystemTrayIcon::activated, this,
@@ -21,7 +13,20 @@ StatusItem::StatusItem(QObject* parent) : QObject(parent) {
                 if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
                     emit clicked();
             });
+    connect(&host_, &platform::TrayHost::appeared, this, &StatusItem::offerToHost);
+    if (host_.isPresent())
+        offerToHost();
+    else
+        qCInfo(lcApp) << "no system tray on this desktop yet; the icon shows when one starts";
+}
+
+void StatusItem::offerToHost() {
+    // Qt docks the icon only when it is shown while a tray exists; showing it again
+    // (hidden first, since a second show is ignored) docks it with the new host.
+    ++offers_;
+    icon_.hide();
     icon_.show();
+    qCDebug(lcApp) << "tray icon offered to the tray host";
 }
 
 std::optional<QRect> StatusItem::geometry() const {

@@ -16,10 +16,12 @@ double primaryHeight(platform::Screens& screens) {
 std::optional<CursorScreen> screenUnderCursor(Point p, platform::Screens& screens) {
     const auto list = screens.screens();
     const double h = list.empty() ? 0.0 : list.front().frame.height;
-    const Point up = flipped(p, h);
+    // Pixel containment in the point's own top-left system: a screen's top row
+    // and left column are its own, its bottom row and right column are not. (The
+    // half-open test in the flipped system would give away the top row.)
     std::optional<platform::ScreenInfo> found;
     for (const auto& s : list)
-        if (s.frame.containsHalfOpen(up)) {
+        if (flipped(s.frame, h).containsHalfOpen(p)) {
             found = s;
             break;
         }
@@ -41,7 +43,7 @@ bool rectsApproximatelyEqual(const Rect& a, const Rect& b, double tolerance) {
 
 bool containsNonPrintableASCII(const QString& text) {
     for (char32_t s : text.toUcs4())
-        if (s < 32 || s >= 128)
+        if (s < 32 || s > 126)
             return true;
     return false;
 }

@@ -29,7 +29,8 @@ Rect flippedRect(const Rect& r, platform::Screens& screens);
 // Each of minX, minY, width and height differs by strictly less than `tolerance`.
 bool rectsApproximatelyEqual(const Rect& a, const Rect& b, double tolerance);
 
-// Any character outside 32..127; false for the empty text.
+// Any character outside 32..126 (DEL, 127, is a control character); false for
+// the empty text.
 bool containsNonPrintableASCII(const QString& text);
 
 // A 4 pt bar centred on the first moved edge of `live`; none without movements.

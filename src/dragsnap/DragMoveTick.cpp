@@ -53,6 +53,7 @@ void WindowDragController::moveTick(Point cursor) {
     const auto screen = screenUnderCursor(cursor, platform_.screens());
     if (!screen)
         return;
+    session_->tickCursor = cursor;
 
     const auto others = obstacles();
     std::vector<DragTargetPickerState::Candidate> candidates;
@@ -76,12 +77,18 @@ void WindowDragController::moveTick(Point cursor) {
         qCDebug(lcDrag, "move: %ld obstacles, anchor=%s → rect too small (%s), skipping this tick",
                 static_cast<long>(rects.size()), qPrintable(describe(target.anchor)),
                 qPrintable(describe(free)));
+        // A release now snaps nothing, so nothing may look like a target.
         session_->lastAvailableRect.reset();
+        endDragPreview();
         return;
     }
     if (session_->lastAvailableRect &&
-        rectsApproximatelyEqual(*session_->lastAvailableRect, free, kUnchangedTarget))
+        rectsApproximatelyEqual(*session_->lastAvailableRect, free, kUnchangedTarget)) {
+        // The same room, reached beside another window: outline that one.
+        if (target.highlight != session_->shownHighlight)
+            showTarget(*session_->lastAvailableRect, target.highlight, screen->screen);
         return;
+    }
 
     qCDebug(lcDrag, "move: %ld obstacles %s, anchor=%s → rect=%s (screen bounds=%s)",
             static_cast<long>(rects.size()), qPrintable(describe(rects)),
@@ -90,11 +97,19 @@ void WindowDragController::moveTick(Point cursor) {
     if (session_->lastAvailableRect)
         playHaptic();
     session_->lastAvailableRect = free;
-    std::optional<Rect> highlight;
-    if (target.highlight)
-        highlight = flippedRect(*target.highlight, platform_.screens());
-    preview_.showPersistent(flippedRect(free, platform_.screens()), std::nullopt, highlight,
-                            std::nullopt, screen->screen);
+    showTarget(free, target.highlight, screen->screen);
+}
+
+void WindowDragController::showTarget(const Rect& target, const std::optional<Rect>& highlight,
+                                      const platform::ScreenInfo& screen) {
+    session_->shownHighlight = highlight;
+    std::optional<Rect> outline;
+    if (highlight)
+        outline = flippedRect(*highlight, platform_.screens());
+    preview_.showPersistent(flippedRect(target, platform_.screens()), std::nullopt, outline,
+                            std::nullopt, screen);
+    // The preview covers the whole screen: the list must stay visible above it.
+    picker_.keepAbove();
 }
 
 void WindowDragController::handleKey(std::int64_t keyCode,
@@ -132,14 +147,16 @@ void WindowDragController::retargetFromPicker() {
     const auto rects = boundsOf(obstacles());
     const Target target = targetFor(picked, lastCursorPoint_, screen->visibleFrame);
     const Rect free = SE::availableRect(target.anchor, rects, screen->visibleFrame);
-    if (free.width > kSmallestTarget && free.height > kSmallestTarget)
-        session_->lastAvailableRect = free;
-    else
-        session_->lastAvailableRect.reset();
     playHaptic();
-    preview_.showPersistent(flippedRect(free, platform_.screens()), std::nullopt,
-                            flippedRect(picked->bounds, platform_.screens()), std::nullopt,
-                            screen->screen);
+    if (free.width <= kSmallestTarget || free.height <= kSmallestTarget) {
+        // No room beside the picked window: no target, so no preview either; the
+        // picker's list still shows which window is picked.
+        session_->lastAvailableRect.reset();
+        endDragPreview();
+        return;
+    }
+    session_->lastAvailableRect = free;
+    showTarget(free, picked->bounds, screen->screen);
 }
 
 } // namespace kelo::dragsnap

@@ -4,6 +4,7 @@
 #include "dragsnap/DragGeometry.h"
 
 #include "windows/SnapPreviewOverlay.h"
+#include "windows/WindowResizeService.h"
 
 namespace kelo::dragsnap {
 
@@ -29,13 +30,15 @@ void WindowDragController::resizeTick(Point cursor) {
         }
         s.neighborSnapshots = std::move(snapshots);
         s.neighborWindows = std::move(elements);
+        // Windows Kelo placed side by side stand the edge gap apart.
+        s.neighborGap = windows::WindowResizeService::edgeGap();
     }
 
     // Measured from the start of the drag, so each tick recomputes every
     // neighbour from its snapshot.
     const auto movements = SE::edgeMovements(s.originalFrame, s.lastLiveFrame, kEdgeThreshold);
-    const auto resizes =
-        SE::neighborResizes(movements, *s.neighborSnapshots, s.originalFrame, kTouchTolerance);
+    const auto resizes = SE::neighborResizes(movements, *s.neighborSnapshots, s.originalFrame,
+                                             kTouchTolerance, s.neighborGap);
     if (resizes.empty())
         return;
     applyNeighborResizes(resizes, *s.neighborWindows);

@@ -22,8 +22,11 @@ struct DragSession {
     std::optional<windows::SnapEngine::DragMode> mode;
     Rect lastLiveFrame;
     std::optional<Rect> lastAvailableRect; // the move's current snap target
+    std::optional<Point> tickCursor;       // the cursor the last move tick aimed from
+    std::optional<Rect> shownHighlight;    // the window outlined with the target
     std::optional<std::vector<windows::SnapEngine::WindowSnapshot>> neighborSnapshots;
     std::optional<std::map<platform::WindowId, platform::WindowId>> neighborWindows;
+    double neighborGap = 0; // the edge gap when the neighbours were captured
     bool firedResizeHaptic = false;
     bool pickerShown = false;
 };

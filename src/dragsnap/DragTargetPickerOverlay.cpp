@@ -59,6 +59,11 @@ void DragTargetPickerOverlay::show(Point cursor, const platform::ScreenInfo& scr
     }
 }
 
+void DragTargetPickerOverlay::keepAbove() {
+    if (surface_ && surface_->isShown() && fade_ != Fade::out)
+        surface_->raise();
+}
+
 void DragTargetPickerOverlay::hide() {
     state_.reset();
     if (!surface_ || !surface_->isShown() || fade_ == Fade::out)

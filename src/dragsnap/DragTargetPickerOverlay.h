@@ -36,6 +36,9 @@ public:
     // `cursor` in top-left global coordinates; `screen` the one under it.
     void show(Point cursor, const platform::ScreenInfo& screen);
     void hide();
+    // Raises the list again while it shows, above a window mapped after it (the
+    // drag preview).
+    void keepAbove();
 
     // Bottom-left origin of a picker of `size` beside `cursor` (top-left), kept
     // 8 pt inside `screenFrame` (bottom-left); the upper clamp wins.

@@ -17,6 +17,8 @@ public:
     virtual double opacity() const = 0;
     // Maps the window above all others without taking the focus.
     virtual void orderFront() = 0;
+    // Restacks a shown window above all others.
+    virtual void raise() = 0;
     virtual void orderOut() = 0;
     virtual bool isShown() const = 0;
 };

@@ -53,6 +53,7 @@ DragTargetPickerWindow::create(DragTargetPickerState& state) {
     format.setAlphaBufferSize(8);
     view->setFormat(format);
     view->setColor(Qt::transparent);
+    view->setTitle(QStringLiteral("Kelo drag target list"));
     view->setResizeMode(QQuickView::SizeViewToRootObject);
     view->engine()->addImageProvider(QStringLiteral("dragsnapicon"), new AppIconProvider);
     const bool compositing = platform::Platform::hasCurrent() &&
@@ -104,6 +105,10 @@ double DragTargetPickerWindow::opacity() const {
 
 void DragTargetPickerWindow::orderFront() {
     view_->show();
+    view_->raise();
+}
+
+void DragTargetPickerWindow::raise() {
     view_->raise();
 }
 

@@ -21,6 +21,7 @@ public:
     void setOpacity(double opacity) override;
     double opacity() const override;
     void orderFront() override;
+    void raise() override;
     void orderOut() override;
     bool isShown() const override;
 

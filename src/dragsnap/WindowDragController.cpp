@@ -5,6 +5,7 @@
 #include "dragsnap/DragGeometry.h"
 #include "dragsnap/DragLog.h"
 #include "dragsnap/DragTargetPickerOverlay.h"
+#include "dragsnap/TimerRetirement.h"
 
 #include "windows/SnapPreviewOverlay.h"
 
@@ -19,15 +20,6 @@ using windows::SnapEngine::DragMode;
 QPointer<WindowDragController> WindowDragController::current_;
 
 namespace {
-
-// Drops a timer without destroying it inside its own callback.
-void retire(platform::Scheduler& scheduler, std::unique_ptr<platform::Timer>& timer) {
-    if (!timer)
-        return;
-    timer->cancel();
-    std::shared_ptr<platform::Timer> spent(std::move(timer));
-    scheduler.post([spent] {});
-}
 
 const char* modeName(const std::optional<DragMode>& mode) {
     if (!mode)
@@ -100,23 +92,23 @@ void WindowDragController::start() {
         scheduleRetry();
         return;
     }
-    retire(platform_.scheduler(), retryTimer_);
+    retireTimer(platform_.scheduler(), retryTimer_);
     qCDebug(lcDrag, "event tap created and enabled");
 }
 
 void WindowDragController::scheduleRetry() {
-    retire(platform_.scheduler(), retryTimer_);
+    retireTimer(platform_.scheduler(), retryTimer_);
     QPointer<WindowDragController> weak(this);
     retryTimer_ = platform_.scheduler().repeating(kRetryInterval, [weak] {
         if (!weak || !weak->platform_.permissions().accessibilityTrusted())
             return;
-        retire(weak->platform_.scheduler(), weak->retryTimer_);
+        retireTimer(weak->platform_.scheduler(), weak->retryTimer_);
         weak->start();
     });
 }
 
 void WindowDragController::stop() {
-    retire(platform_.scheduler(), retryTimer_);
+    retireTimer(platform_.scheduler(), retryTimer_);
     if (monitor_) {
         monitor_->stop();
         monitor_->disconnect(this);
@@ -124,6 +116,7 @@ void WindowDragController::stop() {
     }
     session_.reset();
     notifiedFrame_.reset();
+    disarmMoveStart();
     pendingDrag_.reset();
     // A running animation keeps itself alive until it ends.
     activeAnimator_.reset();
@@ -165,9 +158,11 @@ void WindowDragController::onMouseEvent(const platform::MouseEvent& event) {
         return;
     const Point p = event.location;
     switch (event.type) {
-    case platform::MouseEventType::LeftDown:
-        post([p](WindowDragController& c) { c.handleMouseDown(p); });
+    case platform::MouseEventType::LeftDown: {
+        const bool superHeld = event.modifiers.command;
+        post([p, superHeld](WindowDragController& c) { c.handleMouseDown(p, superHeld); });
         break;
+    }
     case platform::MouseEventType::LeftUp:
         post([p](WindowDragController& c) { c.handleMouseUp(p); });
         break;
@@ -206,15 +201,13 @@ void WindowDragController::onFrameChanged(platform::WindowId window, const Rect&
 }
 
 void WindowDragController::onWindowClosed(platform::WindowId window) {
-    if (activeAnimator_ && activeAnimator_->window() == window) {
-        activeAnimator_->cancel();
-        activeAnimator_.reset();
-    }
+    cancelAnimationOf(window);
     if (!session_)
         return;
     if (session_->window == window) {
         session_.reset();
         notifiedFrame_.reset();
+        disarmMoveStart();
         endDragPreview();
         picker_.hide();
         return;
@@ -225,9 +218,10 @@ void WindowDragController::onWindowClosed(platform::WindowId window) {
 
 // MARK: session
 
-void WindowDragController::handleMouseDown(Point point) {
+void WindowDragController::handleMouseDown(Point point, bool superHeld) {
     session_.reset();
     notifiedFrame_.reset();
+    disarmMoveStart();
     if (!dragSnapEnabled() && !adjacentResizeEnabled()) {
         qCDebug(lcDrag, "mouseDown at %.*f,%.*f — both features disabled in Settings", 0, point.x,
                 0, point.y);
@@ -246,31 +240,30 @@ void WindowDragController::handleMouseDown(Point point) {
         return;
     }
     // Grabbing the window that is still gliding into place takes it back.
-    if (activeAnimator_ && activeAnimator_->window() == hit->window) {
-        activeAnimator_->cancel();
-        activeAnimator_.reset();
-    }
+    cancelAnimationOf(hit->window);
     const auto frame = windowService_.frame(hit->window);
     if (!frame) {
         qCDebug(lcDrag, "mouseDown hit pid %d but AXPosition/AXSize read failed", hit->pid);
         return;
     }
 
-    std::optional<platform::WindowId> matched;
+    // The hit test names the grabbed window exactly; matching by frame could
+    // pick another window of the same application, which would then be left out
+    // of the obstacles while the grabbed one counted as one.
+    bool listed = false;
     long ofProcess = 0;
-    double best = 0;
     for (const auto& w : windowService_.listWindows()) {
         if (w.pid != hit->pid)
             continue;
         ++ofProcess;
-        const double d = std::abs(w.bounds.x - frame->x) + std::abs(w.bounds.y - frame->y) +
-                         std::abs(w.bounds.width - frame->width) +
-                         std::abs(w.bounds.height - frame->height);
-        if (!matched || d < best) {
-            matched = w.windowID;
-            best = d;
-        }
+        listed = listed || w.windowID == hit->window;
     }
+    if (!listed) {
+        qCDebug(lcDrag, "mouseDown hit window %u of pid %d, which is not listed — ignoring",
+                hit->window, hit->pid);
+        return;
+    }
+    const std::optional<platform::WindowId> matched = hit->window;
 
     lastCursorPoint_ = point;
     DragSession s;
@@ -284,6 +277,10 @@ void WindowDragController::handleMouseDown(Point point) {
             "drag session started: pid=%d windowID=%u (correlated against %ld windows for that "
             "pid) frame=%s",
             s.pid, matched.value_or(0), ofProcess, qPrintable(describe(s.originalFrame)));
+    // Only for a move that can snap: with drag snapping off, the press is left
+    // as the window manager took it.
+    if (superHeld && dragSnapEnabled())
+        armMoveStart(s.window, point, s.originalFrame);
 }
 
 std::optional<Rect> WindowDragController::readLiveFrame() {
@@ -297,6 +294,7 @@ void WindowDragController::handleDrag(Point point, bool commandDown) {
     lastCursorPoint_ = point;
     if (!session_)
         return;
+    followMoveStart(point);
     if (!commandDown) {
         if (session_->mode) {
             endDragPreview();
@@ -307,8 +305,16 @@ void WindowDragController::handleDrag(Point point, bool commandDown) {
         return;
     }
     const auto live = readLiveFrame();
-    if (!live || *live == session_->lastLiveFrame)
+    if (!live)
         return;
+    if (*live == session_->lastLiveFrame) {
+        // The window can stand still while the pointer goes on (the window
+        // manager's edge resistance holds it): the target still follows the
+        // cursor.
+        if (session_->mode == DragMode::move && session_->tickCursor != point)
+            moveTick(point);
+        return;
+    }
     session_->lastLiveFrame = *live;
 
     if (!session_->mode) {
@@ -337,6 +343,11 @@ void WindowDragController::handleFlagsChanged(bool commandDown) {
 void WindowDragController::handleMouseUp(Point point) {
     qCDebug(lcDrag, "drag session ended: hadSession=%s mode=%s", session_ ? "true" : "false",
             session_ ? modeName(session_->mode) : "none");
+    // The release is the cursor's last position: a target chosen for an earlier
+    // one is brought up to date first.
+    if (session_ && commandHeld_ && session_->mode == DragMode::move && session_->tickCursor &&
+        *session_->tickCursor != point)
+        moveTick(point);
     endDragPreview();
     picker_.hide();
     if (session_ && commandHeld_ && session_->mode == DragMode::move &&
@@ -346,21 +357,23 @@ void WindowDragController::handleMouseUp(Point point) {
     }
     session_.reset();
     notifiedFrame_.reset();
+    disarmMoveStart();
 }
 
 void WindowDragController::startSnap(const CursorScreen& screen) {
     playHaptic();
-    // A new snap takes over from one still running.
-    if (activeAnimator_)
-        activeAnimator_->cancel();
     const platform::WindowId window = session_->window;
+    // A new snap of the same window takes over from its glide still running;
+    // other windows' glides run on beside it.
+    cancelAnimationOf(window);
     const platform::Pid pid = session_->pid;
     QPointer<WindowDragController> weak(this);
     platform::Platform* platform = &platform_;
     activeAnimator_ = std::make_shared<SnapAnimator>(
         platform_.windows(), platform_.scheduler(), window, session_->lastLiveFrame,
         *session_->lastAvailableRect, [weak, platform, window, pid] {
-            if (weak)
+            // The newest animation may be another window's, still running.
+            if (weak && weak->activeAnimator_ && !weak->activeAnimator_->isRunning())
                 weak->activeAnimator_.reset();
             // Raising through the window manager activates the window's
             // application too; activating by process only when that failed
@@ -370,6 +383,16 @@ void WindowDragController::startSnap(const CursorScreen& screen) {
                 platform->applications().activate(pid);
         });
     activeAnimator_->start(refreshInterval(screen.screen.name));
+    std::erase_if(animations_, [](const std::weak_ptr<SnapAnimator>& a) { return a.expired(); });
+    animations_.push_back(activeAnimator_);
+}
+
+void WindowDragController::cancelAnimationOf(platform::WindowId window) {
+    for (const auto& weakAnimation : animations_)
+        if (auto a = weakAnimation.lock(); a && a->window() == window)
+            a->cancel();
+    if (activeAnimator_ && activeAnimator_->window() == window)
+        activeAnimator_.reset();
 }
 
 void WindowDragController::endDragPreview() {

@@ -47,7 +47,9 @@ public:
     // Removes the monitor and ends the session, the preview and the picker.
     void stop();
 
-    void handleMouseDown(Point point);
+    // `superHeld`: Super was down at the press (a press on a title bar then may
+    // have to start the window manager's move, see DragMoveStart.cpp).
+    void handleMouseDown(Point point, bool superHeld = false);
     void handleDrag(Point point, bool commandDown);
     void handleFlagsChanged(bool commandDown);
     void handleKey(std::int64_t keyCode, const std::optional<QString>& characters);
@@ -67,6 +69,11 @@ public:
     static constexpr double kUnchangedTarget = 2.0;
     static constexpr double kEdgeThreshold = 1.5;
     static constexpr double kTouchTolerance = 3.0;
+    // A Super press on a title bar that the window manager left alone: how far
+    // the pointer goes, and how long Kelo then still waits for the window
+    // manager's own move, before asking for one.
+    static constexpr double kMoveStartDistance = 6.0;
+    static constexpr platform::Millis kMoveStartGrace{100};
 
     // Key-position codes of the picker keys.
     static constexpr std::int64_t kKeyTab = 48;
@@ -85,14 +92,22 @@ private:
     void post(std::function<void(WindowDragController&)> handler);
 
     std::optional<Rect> readLiveFrame();
+    void armMoveStart(platform::WindowId window, Point press, const Rect& frame);
+    void followMoveStart(Point cursor);
+    void requestMoveStart();
+    void disarmMoveStart();
     void moveTick(Point cursor);
     void resizeTick(Point cursor);
     void retargetFromPicker();
     void applyNeighborResizes(const std::vector<windows::SnapEngine::NeighborResize>& resizes,
                               const std::map<platform::WindowId, platform::WindowId>& windows);
     std::vector<windows::WindowManagerService::WindowBounds> obstacles();
+    // Shows `target` in the persistent preview, `highlight` outlined.
+    void showTarget(const Rect& target, const std::optional<Rect>& highlight,
+                    const platform::ScreenInfo& screen);
     void endDragPreview();
     void startSnap(const CursorScreen& screen);
+    void cancelAnimationOf(platform::WindowId window);
     bool dragSnapEnabled() const;
     bool adjacentResizeEnabled() const;
     void playHaptic();
@@ -105,7 +120,9 @@ private:
     std::unique_ptr<platform::Timer> retryTimer_;
     bool commandHeld_ = false;
     std::optional<DragSession> session_;
-    std::shared_ptr<SnapAnimator> activeAnimator_;
+    std::shared_ptr<SnapAnimator> activeAnimator_; // the newest
+    // Every glide started; each keeps itself alive while it runs.
+    std::vector<std::weak_ptr<SnapAnimator>> animations_;
     Point lastCursorPoint_;
     // The dragged window's frame as its last configure event gave it.
     std::optional<Rect> notifiedFrame_;
@@ -116,6 +133,14 @@ private:
         bool open = true;
     };
     std::shared_ptr<PendingDrag> pendingDrag_;
+    // A Super press on a title bar, until the window moves or Kelo asked the
+    // window manager to move it.
+    struct MoveStart {
+        platform::WindowId window = 0;
+        Point press;
+    };
+    std::optional<MoveStart> moveStart_;
+    std::unique_ptr<platform::Timer> moveStartTimer_;
 
     static QPointer<WindowDragController> current_;
 };

@@ -4,10 +4,12 @@
 #include "platform/Autostart.h"
 #include "platform/Haptics.h"
 #include "platform/InputMonitor.h"
+#include "platform/KeyGrabs.h"
 #include "platform/Permissions.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
 #include "platform/SettingsBackend.h"
+#include "platform/TrayHost.h"
 #include "platform/WindowSystem.h"
 
 #include <memory>
@@ -27,6 +29,8 @@ public:
     virtual Scheduler& scheduler() = 0;
     virtual SettingsBackend& settingsBackend() = 0;
     virtual Haptics& haptics() = 0;
+    virtual KeyGrabs& keyGrabs() = 0;
+    virtual TrayHost& trayHost() = 0;
     // Launch at login.
     virtual Autostart& autostart() = 0;
     // A fresh listen-only input monitor for one owner.

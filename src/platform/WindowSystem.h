@@ -25,7 +25,7 @@ using Pid = std::int32_t;
 struct RawWindowEntry {
     std::optional<std::uint32_t> number; // the client window's id
     std::optional<Pid> ownerPid;
-    std::optional<QString> ownerName; // the owning application's name
+    std::optional<QString> ownerName;  // the owning application's name
     std::optional<std::int64_t> layer; // 0 for normal and dialog windows
     std::optional<QString> name;       // the window's title
     std::optional<Rect> bounds;        // outer frame, top-left coordinates
@@ -86,6 +86,11 @@ public:
     // Raises the window and gives it the focus (as a pager would). False when the
     // window is gone.
     virtual bool raise(WindowId window) = 0;
+
+    // Asks the window manager to start its own interactive move of the window, as
+    // if the user had begun dragging its title bar at `rootPoint` with the left
+    // button (still held). False when the window is gone.
+    virtual bool beginInteractiveMove(WindowId window, Point rootPoint) = 0;
 
     // The window's own icon (_NET_WM_ICON), the size nearest `preferredSize`.
     virtual QImage icon(WindowId window, int preferredSize) = 0;

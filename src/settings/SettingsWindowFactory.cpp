@@ -2,6 +2,8 @@
 
 #include "settings/SettingsWindow.h"
 
+#include "app/HeldBindings.h"
+
 #include <QPointer>
 
 namespace kelo::settings {
@@ -18,6 +20,11 @@ app::AppDelegate::SettingsWindowFactory settingsWindowFactory(SettingsWindowServ
         hooks.makeMonitor = [&platform] { return platform.createInputMonitor(); };
         hooks.windowActive = [active] { return *active && (*active)->isActive(); };
         hooks.holder = services.keyHolder;
+        if (!hooks.holder) {
+            // The window manager's own bindings, asked at the moment of the press.
+            auto held = std::make_shared<app::HeldBindings>(platform.keyGrabs());
+            hooks.holder = [held](const app::KeyCombo& combo) { return held->holder(combo); };
+        }
         hooks.suspendHotkeys = request.suspendHotkeys;
 
         SettingsWindow::Panes panes;

@@ -12,7 +12,7 @@ namespace kelo::settings {
 struct SettingsWindowServices {
     // Clears the clipboard history; empty: there is none to clear.
     ClipboardSettingsView::ClearHistory clearHistory;
-    // Who else holds a key combination; empty: nobody is asked.
+    // Who else holds a key combination; empty: the desktop's key grabs are asked.
     std::function<std::optional<QString>(const app::KeyCombo&)> keyHolder;
 };
 

@@ -116,7 +116,7 @@ std::vector<EdgeMovement> edgeMovements(const Rect& from, const Rect& to, double
 
 std::vector<NeighborResize> neighborResizes(const std::vector<EdgeMovement>& movements,
                                             const std::vector<WindowSnapshot>& snapshots,
-                                            const Rect& dragged, double tolerance) {
+                                            const Rect& dragged, double tolerance, double gap) {
     std::vector<NeighborResize> out;
     auto store = [&out](platform::WindowId id, const Rect& frame) {
         for (auto& r : out)
@@ -126,6 +126,12 @@ std::vector<NeighborResize> neighborResizes(const std::vector<EdgeMovement>& mov
             }
         out.push_back({id, frame});
     };
+    // Windows placed with the edge gap between them touch too. `space` is the
+    // distance from the moved edge to the neighbour's facing edge: a neighbour
+    // within the tolerance closes up to the edge, one further away (the gap)
+    // keeps its distance as it follows.
+    auto touches = [&](double space) { return std::abs(space) <= gap + tolerance; };
+    auto kept = [&](double space) { return std::abs(space) <= tolerance ? 0.0 : space; };
     for (const auto& m : movements) {
         for (const auto& snap : snapshots) {
             const Rect& s = snap.frame;
@@ -134,24 +140,28 @@ std::vector<NeighborResize> neighborResizes(const std::vector<EdgeMovement>& mov
             std::optional<Rect> frame;
             switch (m.edge) {
             case Edge::left:
-                if (std::abs(s.maxX() - m.oldPosition) <= tolerance && overlapsY)
+                if (const double space = m.oldPosition - s.maxX(); touches(space) && overlapsY)
                     frame = Rect{s.minX(), s.minY(),
-                                 std::max(m.newPosition - s.minX(), kMinNeighborSide), s.height};
+                                 std::max(m.newPosition - kept(space) - s.minX(), kMinNeighborSide),
+                                 s.height};
                 break;
             case Edge::right:
-                if (std::abs(s.minX() - m.oldPosition) <= tolerance && overlapsY) {
-                    const double w = std::max(s.maxX() - m.newPosition, kMinNeighborSide);
+                if (const double space = s.minX() - m.oldPosition; touches(space) && overlapsY) {
+                    const double w =
+                        std::max(s.maxX() - (m.newPosition + kept(space)), kMinNeighborSide);
                     frame = Rect{s.maxX() - w, s.minY(), w, s.height};
                 }
                 break;
             case Edge::top:
-                if (std::abs(s.maxY() - m.oldPosition) <= tolerance && overlapsX)
-                    frame = Rect{s.minX(), s.minY(), s.width,
-                                 std::max(m.newPosition - s.minY(), kMinNeighborSide)};
+                if (const double space = m.oldPosition - s.maxY(); touches(space) && overlapsX)
+                    frame =
+                        Rect{s.minX(), s.minY(), s.width,
+                             std::max(m.newPosition - kept(space) - s.minY(), kMinNeighborSide)};
                 break;
             case Edge::bottom:
-                if (std::abs(s.minY() - m.oldPosition) <= tolerance && overlapsX) {
-                    const double h = std::max(s.maxY() - m.newPosition, kMinNeighborSide);
+                if (const double space = s.minY() - m.oldPosition; touches(space) && overlapsX) {
+                    const double h =
+                        std::max(s.maxY() - (m.newPosition + kept(space)), kMinNeighborSide);
                     frame = Rect{s.minX(), s.maxY() - h, s.width, h};
                 }
                 break;

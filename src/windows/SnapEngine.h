@@ -50,10 +50,12 @@ Rect availableRect(Point anchor, const std::vector<Rect>& obstacles, const Rect&
 std::vector<EdgeMovement> edgeMovements(const Rect& from, const Rect& to, double threshold);
 
 // The new frames of the snapshot windows touching a moved edge; one entry per
-// window (the later movement wins), in order of first match.
+// window (the later movement wins), in order of first match. A window touches
+// when its facing edge lies within `gap` + `tolerance` of the moved edge; one
+// within `tolerance` closes up to the edge, one further away keeps its distance.
 std::vector<NeighborResize> neighborResizes(const std::vector<EdgeMovement>& movements,
                                             const std::vector<WindowSnapshot>& snapshots,
-                                            const Rect& dragged, double tolerance);
+                                            const Rect& dragged, double tolerance, double gap = 0);
 
 } // namespace SnapEngine
 

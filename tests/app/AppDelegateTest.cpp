@@ -173,14 +173,37 @@ TEST_F(Shell, QuittingStopsTheDragController) {
     EXPECT_EQ(dragsnap::WindowDragController::current(), nullptr);
 }
 
-TEST_F(Shell, WithoutATrayThereIsNoItemAndTheRestWorks) {
-    // The offscreen platform has no tray host.
+TEST_F(Shell, WithoutATrayTheItemWaitsAndTheRestWorks) {
+    // The fake desktop has no tray host at launch.
     launch();
-    EXPECT_EQ(delegate->statusItem(), nullptr);
+    ASSERT_TRUE(delegate->statusItem());
+    EXPECT_FALSE(delegate->statusItem()->isInTray());
+    EXPECT_EQ(delegate->statusItem()->offers(), 0);
     delegate->toggleStatusPopover();
     EXPECT_FALSE(delegate->statusPopover()->isVisible());
     press(123, kCtrlAlt);
     EXPECT_EQ(frameOf(1), (Rect{8, 25 + 8, 708, 859}));
+}
+
+TEST_F(Shell, ALateTrayHostGetsTheOneItemAndSoDoesItsSuccessor) {
+    launch();
+    StatusItem* item = delegate->statusItem();
+    ASSERT_TRUE(item);
+    p.tray.appear();
+    EXPECT_EQ(delegate->statusItem(), item); // made once
+    EXPECT_TRUE(item->isInTray());
+    EXPECT_EQ(item->offers(), 1);
+    delegate->toggleStatusPopover();
+    EXPECT_TRUE(delegate->statusPopover()->isVisible());
+    delegate->toggleStatusPopover();
+    EXPECT_FALSE(delegate->statusPopover()->isVisible());
+
+    // The panel restarts.
+    p.tray.vanish();
+    EXPECT_FALSE(item->isInTray());
+    p.tray.appear();
+    EXPECT_EQ(item->offers(), 2);
+    EXPECT_TRUE(item->isInTray());
 }
 
 TEST_F(Shell, LeftHalfPlacesThePartnerAndFlashesBoth) {

@@ -3,11 +3,15 @@
 
 #include "DesktopTest.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <cmath>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kelo::e2e;
 
@@ -177,6 +181,76 @@ TEST_F(AppE2E, ASecondInstanceSaysSoAndExits) {
     EXPECT_TRUE(kelo->isRunning());
 }
 
+TEST_F(AppE2E, OneKeloPerDisplayWhateverItsRuntimeFolder) {
+    startKelo();
+    // Another user session's environment on the same display: its own runtime folder.
+    auto other = desktop->startKelo({});
+    ASSERT_TRUE(other);
+    ASSERT_NE(other->runtimeDir(), kelo->runtimeDir());
+    ASSERT_TRUE(waitUntil([&] { return !other->isRunning(); }, 10s));
+    EXPECT_NE(other->exitCode(), 0);
+    EXPECT_TRUE(
+        other->stderrText().contains(QStringLiteral("already running on display %1 (process %2)")
+                                         .arg(desktop->display())
+                                         .arg(kelo->pid())))
+        << other->stderrText().toStdString();
+    EXPECT_TRUE(kelo->isRunning());
+}
+
+namespace {
+// A temporary folder as another local user could have prepared it before Kelo's
+// first start: Kelo's old per-user folder name under it.
+struct PlantedTmp {
+    QTemporaryDir root;
+    QString tmp() const { return root.path() + "/tmp"; }
+    QString keloDir() const { return tmp() + QStringLiteral("/kelo-%1").arg(::getuid()); }
+};
+
+std::map<QString, QString> withoutRuntimeFolder(const PlantedTmp& planted) {
+    return {{"TMPDIR", planted.tmp()}, {"XDG_RUNTIME_DIR", ""}};
+}
+} // namespace
+
+TEST_F(AppE2E, APlantedSymlinkIsNeverWrittenThrough) {
+    PlantedTmp planted;
+    ASSERT_TRUE(QDir().mkpath(planted.keloDir()));
+    const QString victim = planted.root.path() + "/victim";
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("precious\n");
+    }
+    const QString lockName = QStringLiteral("/kelo-%1.lock").arg(desktop->display());
+    ASSERT_TRUE(QFile::link(victim, planted.keloDir() + lockName));
+    ASSERT_TRUE(QFile::link(victim, planted.tmp() + lockName));
+
+    KeloOptions options;
+    options.env = withoutRuntimeFolder(planted);
+    startKelo(options);
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("precious\n"));
+    // And the display is still claimed: a second start refuses.
+    auto second = desktop->startKelo(options);
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(waitUntil([&] { return !second->isRunning(); }, 10s));
+    EXPECT_TRUE(second->stderrText().contains("already running"));
+}
+
+TEST_F(AppE2E, AFolderAnotherUserOwnsNeitherBlocksNorReceivesAnything) {
+    PlantedTmp planted;
+    ASSERT_TRUE(QDir().mkpath(planted.keloDir()));
+    const QByteArray dir = QFile::encodeName(planted.keloDir());
+    ASSERT_EQ(::chown(dir.constData(), 12345, 12345), 0) << "the tests run as root";
+    ASSERT_EQ(::chmod(dir.constData(), 0777), 0);
+
+    KeloOptions options;
+    options.env = withoutRuntimeFolder(planted);
+    startKelo(options);
+    EXPECT_TRUE(kelo->isRunning());
+    EXPECT_TRUE(QDir(planted.keloDir()).isEmpty());
+}
+
 TEST_F(AppE2E, KilledKeloNeverBlocksTheNextStartAndSigtermQuitsCleanly) {
     startKelo();
     ::kill(kelo->pid(), SIGKILL);
@@ -279,6 +353,149 @@ TEST_F(TrayE2E, TrayIconOpensThePopoverUnderItAndAClickOutsideClosesIt) {
     EXPECT_TRUE(waitUntil([&] { return popoverOn(*desktop).has_value(); }));
 }
 
+namespace {
+// openbox as a new user has it: Ctrl+Alt+arrows switch desktops, Alt+Space opens the
+// window menu.
+class StockOpenboxE2E : public AppE2E {
+protected:
+    DesktopOptions desktopOptions() const override {
+        DesktopOptions o;
+        o.stockKeyBindings = true;
+        return o;
+    }
+    std::optional<std::uint32_t> currentDesktop() {
+        auto v = desktop->probe().property32(desktop->probe().root(), "_NET_CURRENT_DESKTOP");
+        if (!v || v->empty())
+            return std::nullopt;
+        return v->front();
+    }
+};
+} // namespace
+
+TEST_F(StockOpenboxE2E, TheWindowManagersKeysStayItsAndTheLogNamesIt) {
+    startKelo();
+    const QString log = kelo->stderrText();
+    EXPECT_EQ(log.count("taken by the window manager (Openbox)"), 1) << log.toStdString();
+    for (const char* combo :
+         {"Ctrl+Alt+Left (Left Half)", "Ctrl+Alt+Right (Right Half)", "Ctrl+Alt+Up (Top Half)",
+          "Ctrl+Alt+Down (Bottom Half)", "Alt+Space (Open app switcher)"})
+        EXPECT_TRUE(log.contains(combo)) << combo << "\n" << log.toStdString();
+    EXPECT_FALSE(log.contains("Ctrl+Alt+Return")) << log.toStdString();
+
+    auto before = front->frame();
+    auto backBefore = back->frame();
+    ASSERT_EQ(currentDesktop(), 0u);
+    ASSERT_TRUE(key("ctrl+alt+Right"));
+    EXPECT_TRUE(waitUntil([&] { return currentDesktop() == 1u; })) << "openbox did not switch";
+    ASSERT_TRUE(key("ctrl+alt+Left"));
+    EXPECT_TRUE(waitUntil([&] { return currentDesktop() == 0u; })) << "openbox did not switch back";
+    pumpFor(300ms);
+    EXPECT_EQ(front->frame(), before) << show(front->frame());
+    EXPECT_EQ(back->frame(), backBefore) << show(back->frame()); // no partner placed either
+    EXPECT_TRUE(kelo->stderrText().contains("\"snapLeftHalf\" is another program's"));
+}
+
+TEST_F(StockOpenboxE2E, AKeyNobodyHoldsStillWorks) {
+    startKelo();
+    ASSERT_TRUE(key("ctrl+alt+Return"));
+    EXPECT_TRUE(waitUntil([&] { return near(front->frame(), 8, 8, kWorkW, kWorkH); }))
+        << show(front->frame());
+}
+
+namespace {
+// A desktop whose tray host starts only when the test says so, as at a login where
+// the panel comes up after Kelo.
+class LateTrayE2E : public AppE2E {
+protected:
+    // Kelo's icons docked in trayer's panel (24 px at the top): small visible windows of
+    // Kelo's inside it.
+    std::vector<XRect> trayIcons() {
+        auto r = desktop->run("xdotool", {"search", "--onlyvisible", "--classname", "kelo"});
+        std::vector<XRect> found;
+        for (const QByteArray& line : r.out.split('\n')) {
+            bool ok = false;
+            WindowId w = line.trimmed().toUInt(&ok);
+            auto rect = ok ? desktop->probe().clientRect(w) : std::nullopt;
+            if (rect && rect->y >= 0 && rect->y + rect->height <= 24 && rect->width > 0 &&
+                rect->width <= 32)
+                found.push_back(*rect);
+        }
+        return found;
+    }
+    std::optional<XRect> trayIcon() {
+        auto all = trayIcons();
+        return all.empty() ? std::nullopt : std::optional<XRect>(all.front());
+    }
+    // How many of the icon's pixels stand out from the panel around it.
+    int contrastingPixels(const XRect& icon, const QString& saveAs) {
+        QImage shot = desktop->screenshot();
+        QImage crop = shot.copy(icon.x - 8, 0, icon.width + 16, 24);
+        QDir().mkpath(Desktop::artifactsDir());
+        crop.save(Desktop::artifactsDir() + "/" + saveAs); // for a look at it
+        // The icon's corner is transparent: the panel shows there.
+        QColor panel = shot.pixelColor(icon.x + 1, icon.y + 1);
+        int n = 0;
+        for (int y = icon.y; y < icon.y + icon.height; ++y)
+            for (int x = icon.x; x < icon.x + icon.width; ++x)
+                n += std::abs(qGray(shot.pixel(x, y)) - qGray(panel.rgb())) > 90 ? 1 : 0;
+        return n;
+    }
+    bool clickOpensThePopover(const XRect& icon) {
+        int x = icon.x + icon.width / 2, y = icon.y + icon.height / 2;
+        return desktop->xdotool(
+                   {"mousemove", QString::number(x), QString::number(y), "click", "1"}) &&
+               waitUntil([&] { return popoverOn(*desktop).has_value(); });
+    }
+};
+} // namespace
+
+TEST_F(LateTrayE2E, ATrayThatStartsAfterKeloGetsTheIconAndItsClickOpensThePopover) {
+    startKelo();
+    EXPECT_TRUE(kelo->stderrText().contains("no system tray"));
+    pumpFor(3s); // the panel is late; nothing of Kelo's shows meanwhile
+    EXPECT_FALSE(trayIcon());
+
+    QString error;
+    ASSERT_TRUE(desktop->startTray({}, &error)) << error.toStdString();
+    std::optional<XRect> icon;
+    ASSERT_TRUE(waitUntil([&] { return (icon = trayIcon()).has_value(); }, 10s))
+        << kelo->stderrText().toStdString();
+    EXPECT_GE(contrastingPixels(*icon, "tray-icon-light-panel.png"), 20);
+    EXPECT_TRUE(clickOpensThePopover(*icon)) << kelo->stderrText().toStdString();
+}
+
+TEST_F(LateTrayE2E, TheIconComesBackWhenTheTrayRestartsAndShowsOnADarkPanel) {
+    QString error;
+    ASSERT_TRUE(desktop->startTray({}, &error)) << error.toStdString();
+    startKelo();
+    ASSERT_TRUE(waitUntil([&] { return trayIcon().has_value(); }, 10s));
+
+    ASSERT_TRUE(desktop->stopTray());
+    TrayOptions dark;
+    dark.dark = true;
+    ASSERT_TRUE(desktop->startTray(dark, &error)) << error.toStdString();
+    std::optional<XRect> icon;
+    ASSERT_TRUE(waitUntil([&] { return (icon = trayIcon()).has_value(); }, 10s))
+        << kelo->stderrText().toStdString();
+    pumpFor(500ms); // a second docking of the same icon would show by now
+    EXPECT_EQ(trayIcons().size(), 1u);
+    EXPECT_GE(contrastingPixels(*icon, "tray-icon-dark-panel.png"), 20);
+    EXPECT_TRUE(clickOpensThePopover(*icon)) << kelo->stderrText().toStdString();
+}
+
+TEST_F(StockOpenboxE2E, TheReadmesRebindingGivesTheHalvesFreeKeys) {
+    KeloOptions options;
+    // The README's lines, as a user would paste them.
+    options.configIni = R"ini([General]
+shortcutMap="@ByteArray([\"snapLeftHalf\",{\"keyCode\":123,\"command\":true,\"option\":true,\"control\":false,\"shift\":false},\"snapRightHalf\",{\"keyCode\":124,\"command\":true,\"option\":true,\"control\":false,\"shift\":false}])"
+)ini";
+    startKelo(options);
+    EXPECT_FALSE(kelo->stderrText().contains("(Left Half)")) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(key("super+alt+Left"));
+    EXPECT_TRUE(waitUntil([&] { return near(front->frame(), 8, 8, 948, kWorkH); }))
+        << show(front->frame());
+}
+
 TEST_F(AppE2E, WithCapsLockOnTheCombinationsStillMatch) {
     startKelo();
     ASSERT_TRUE(key("Caps_Lock"));
@@ -349,4 +566,55 @@ TEST_F(CompositedNoticeE2E, TheNoticeCardCastsItsShadow) {
     EXPECT_TRUE(darker(below, above))
         << "the shadow falls downwards: " << below.name().toStdString() << " "
         << above.name().toStdString();
+}
+
+TEST_F(AppE2E, AWindowManagerThatTakesTheKeysLaterGetsThem) {
+    startKelo();
+    ASSERT_TRUE(key("ctrl+alt+Left"));
+    ASSERT_TRUE(waitUntil([&] { return near(front->frame(), 8, 8, 948, kWorkH); }))
+        << show(front->frame());
+
+    // xdotool's presses can announce a keymap change, which makes Kelo look again after
+    // a while: let that pass, so only the new window manager makes it look.
+    pumpFor(600ms); // twice the settling time Kelo waits after such a change
+
+    // Another openbox replaces the test one, with Ctrl+Alt+Left switching desktops.
+    QFile testRc(desktop->scratchDir() + "/openbox-rc.xml");
+    ASSERT_TRUE(testRc.open(QIODevice::ReadOnly));
+    QByteArray rc = testRc.readAll();
+    ASSERT_TRUE(rc.contains("<keyboard>\n</keyboard>"));
+    rc.replace("<keyboard>\n</keyboard>",
+               "<keyboard><keybind key=\"C-A-Left\"><action name=\"GoToDesktop\"><to>right</to>"
+               "</action></keybind></keyboard>");
+    const QString replacingRc = desktop->scratchDir() + "/openbox-rc-replacing.xml";
+    QFile out(replacingRc);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(rc);
+    out.close();
+    auto checkWindow = [&] {
+        auto v = desktop->probe().property32(desktop->probe().root(), "_NET_SUPPORTING_WM_CHECK");
+        return v && !v->empty() ? v->front() : 0u;
+    };
+    const auto oldCheck = checkWindow();
+    Process::Spec spec;
+    spec.program = "openbox";
+    spec.args = {"--replace", "--config-file", replacingRc};
+    spec.env = desktop->environment();
+    spec.stderrPath = desktop->scratchDir() + "/openbox-replacing.log";
+    auto replacing = Process::start(spec);
+    ASSERT_TRUE(replacing);
+    ASSERT_TRUE(waitUntil([&] { return checkWindow() != 0 && checkWindow() != oldCheck; }, 10s));
+
+    EXPECT_TRUE(
+        waitUntil([&] { return kelo->stderrText().contains("Ctrl+Alt+Left (Left Half)"); }, 10s))
+        << kelo->stderrText().toStdString();
+    ASSERT_TRUE(desktop->activate(front->window()));
+    auto before = front->frame();
+    ASSERT_TRUE(key("ctrl+alt+Left"));
+    EXPECT_TRUE(waitUntil([&] {
+        auto v = desktop->probe().property32(desktop->probe().root(), "_NET_CURRENT_DESKTOP");
+        return v && !v->empty() && v->front() == 1u;
+    })) << "the new openbox did not switch";
+    pumpFor(300ms);
+    EXPECT_EQ(front->frame(), before) << show(front->frame());
 }

@@ -172,3 +172,114 @@ TEST_F(Hotkeys, StopEndsListeningAndTheRetry) {
     manager.stop();
     EXPECT_TRUE(p.inputMonitors.empty()); // the monitor was released
 }
+
+namespace {
+// Collects the kelo.app messages a block logs.
+struct LogCapture {
+    static inline QStringList lines;
+    QtMessageHandler previous;
+    LogCapture() {
+        lines.clear();
+        previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& m) { lines << m; });
+    }
+    ~LogCapture() { qInstallMessageHandler(previous); }
+    int count(const QString& part) const {
+        int n = 0;
+        for (const QString& l : lines)
+            n += l.contains(part) ? 1 : 0;
+        return n;
+    }
+};
+
+const kelo::platform::KeyChord kCtrlAltLeft{123, kCtrlAlt};
+const kelo::platform::KeyChord kCtrlAltRight{124, kCtrlAlt};
+} // namespace
+
+TEST_F(Hotkeys, ACombinationTheWindowManagerHoldsIsLeftToItAndSaidOnce) {
+    p.grabs.held = {kCtrlAltLeft, kCtrlAltRight};
+    LogCapture log;
+    manager.start();
+    EXPECT_EQ(press(key(123, kCtrlAlt)), Fired{});
+    EXPECT_EQ(press(key(124, kCtrlAlt)), Fired{});
+    EXPECT_EQ(press(key(36, kCtrlAlt)), Fired{"Maximize"}); // nobody holds this one
+
+    ASSERT_EQ(log.count("taken by the window manager (Openbox)"), 1)
+        << log.lines.join('\n').toStdString();
+    EXPECT_EQ(log.count("Ctrl+Alt+Left (Left Half), Ctrl+Alt+Right (Right Half)"), 1);
+    EXPECT_EQ(log.count("shortcutMap"), 1);
+
+    // A probe that finds the same again says nothing more.
+    p.grabs.announceChange();
+    p.clock.advance(HotkeyManager::kRegrabSettle);
+    EXPECT_EQ(log.count("taken by"), 1);
+}
+
+TEST_F(Hotkeys, RebindingAHeldActionToFreeKeysMakesItWork) {
+    p.grabs.held = {kCtrlAltLeft};
+    manager.start();
+    int probes = p.grabs.probes;
+    store.set(KeyCombo{96, false, true, true, false}, HotkeyAction::snapLeftHalf); // ⌃⌥F5
+    store.set(KeyCombo{97, false, true, true, false}, HotkeyAction::snapRightHalf);
+    p.clock.runPosted();
+    EXPECT_EQ(p.grabs.probes, probes + 1); // one probe for the burst of saves
+    EXPECT_TRUE(manager.heldBindings().held().empty());
+    EXPECT_EQ(press(key(96, kCtrlAlt)), Fired{"Left Half"});
+}
+
+TEST_F(Hotkeys, AKeymapOrWindowManagerChangeProbesAgainOnceTheGrabsSettle) {
+    manager.start();
+    EXPECT_EQ(press(key(123, kCtrlAlt)), Fired{"Left Half"});
+    // A new window manager takes the key; its change notices come in a burst.
+    p.grabs.held = {kCtrlAltLeft};
+    int probes = p.grabs.probes;
+    p.grabs.announceChange();
+    p.clock.advance(200ms);
+    p.grabs.announceChange();
+    p.clock.advance(HotkeyManager::kRegrabSettle - 1ms);
+    EXPECT_EQ(p.grabs.probes, probes);
+    p.clock.advance(1ms);
+    EXPECT_EQ(p.grabs.probes, probes + 1);
+    EXPECT_EQ(press(key(123, kCtrlAlt)), Fired{});
+
+    // And when it lets go again.
+    p.grabs.held.clear();
+    p.grabs.announceChange();
+    p.clock.advance(HotkeyManager::kRegrabSettle);
+    EXPECT_EQ(press(key(123, kCtrlAlt)), Fired{"Left Half"});
+}
+
+TEST_F(Hotkeys, NothingIsProbedBeforeListeningStarts) {
+    p.perms.trusted = false;
+    manager.start();
+    p.grabs.announceChange();
+    p.clock.advance(HotkeyManager::kRegrabSettle);
+    EXPECT_EQ(p.grabs.probes, 0);
+}
+
+TEST(HeldBindings, NamesTheHolderAndTheKeysAsThisDesktopCaptionsThem) {
+    kelo::test::FakeKeyGrabs grabs;
+    HeldBindings held(grabs);
+    grabs.held = {{49, {false, true, false, false}}}; // Alt+Space
+    EXPECT_EQ(held.holder(KeyCombo{49, false, true, false, false}), QString("Openbox"));
+    EXPECT_EQ(held.holder(KeyCombo{49, true, true, false, false}), std::nullopt);
+    grabs.wmName.clear();
+    EXPECT_EQ(held.holder(KeyCombo{49, false, true, false, false}), QString("another program"));
+
+    struct Case {
+        KeyCombo combo;
+        const char* want;
+    } cases[] = {
+        {{123, false, true, true, false}, "Ctrl+Alt+Left"},
+        {{36, false, true, true, false}, "Ctrl+Alt+Return"},
+        {{47, false, true, true, true}, "Ctrl+Alt+Shift+."},
+        {{49, true, true, false, false}, "Alt+Super+Space"},
+        {{10, false, false, true, false}, "Ctrl+Key 10"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HeldBindings::keysText(c.combo), QString::fromUtf8(c.want));
+    EXPECT_TRUE(
+        HeldBindings::message({{HotkeyAction::toggleSwitcher, {49, false, true, false, false}}}, {})
+            .startsWith("key combinations taken by another program, left to it: Alt+Space "
+                        "(Open app switcher)."));
+}

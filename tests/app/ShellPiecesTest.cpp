@@ -1,6 +1,6 @@
+#include "app/CommandLine.h"
 #include "app/PopoverPlacement.h"
 #include "app/QuitOnSignals.h"
-#include "app/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -41,55 +41,34 @@ TEST(PopoverPlacement, HangsUnderTheIconOrThePointerInsideTheScreen) {
     EXPECT_EQ(popoverOrigin(size, std::nullopt, {50, 50}, QRect(0, 0, 300, 400)), QPoint(0, 0));
 }
 
-TEST(SingleInstance, DisplayNamesOfOneDisplayShareAKey) {
-    EXPECT_EQ(SingleInstance::displayKey(":0"), ":0");
-    EXPECT_EQ(SingleInstance::displayKey(":0.1"), ":0");
-    EXPECT_EQ(SingleInstance::displayKey("unix:0"), ":0");
-    EXPECT_EQ(SingleInstance::displayKey("host:10.0"), "host:10");
-    EXPECT_EQ(SingleInstance::displayKey("../../etc/x"), ".._.._etc_x");
-    EXPECT_EQ(SingleInstance::displayKey(""), "none");
-}
-
-TEST(SingleInstance, OneHolderPerDisplayAndTheLockDiesWithItsHolder) {
-    QTemporaryDir dir;
-    QString runtime = dir.filePath("runtime");
-    {
-        SingleInstance first(":5", runtime);
-        ASSERT_TRUE(first.acquire()) << first.error().toStdString();
-        SingleInstance second(":5", runtime);
-        EXPECT_FALSE(second.acquire());
-        EXPECT_TRUE(second.error().isEmpty()); // taken, not broken
-        SingleInstance otherDisplay(":6", runtime);
-        EXPECT_TRUE(otherDisplay.acquire());
+TEST(CommandLine, HelpAndVersionAnswerAndEverythingElseIsRefused) {
+    struct Case {
+        QStringList args;
+        bool run;
+        int code;
+        const char* out; // a part of standard output
+        const char* err; // a part of standard error
+    } cases[] = {
+        {{}, true, 0, "", ""},
+        {{"--help"}, false, 0, "Usage: kelo [--help | --version]", ""},
+        {{"-h"}, false, 0, "--version  show the version and exit", ""},
+        {{"--version"}, false, 0, "kelo 1.2.3\n", ""},
+        {{"-v"}, false, 0, "kelo 1.2.3\n", ""},
+        {{"--frobnicate", "--help"}, false, 0, "Usage:", ""}, // help wins
+        {{"--frobnicate"}, false, 2, "", "kelo: unknown option '--frobnicate'\nTry 'kelo --help'."},
+        {{"start"}, false, 2, "", "unexpected argument 'start'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        auto a = answerCommandLine(c.args, "1.2.3");
+        EXPECT_EQ(a.run, c.run);
+        EXPECT_EQ(a.exitCode, c.code);
+        EXPECT_TRUE(a.out.contains(QString::fromUtf8(c.out))) << a.out.toStdString();
+        EXPECT_TRUE(a.err.contains(QString::fromUtf8(c.err))) << a.err.toStdString();
+        if (c.run) {
+            EXPECT_TRUE(a.out.isEmpty() && a.err.isEmpty());
+        }
     }
-    SingleInstance after(":5", runtime);
-    EXPECT_TRUE(after.acquire());
-}
-
-TEST(SingleInstance, AKilledHolderNeverBlocksTheNextStart) {
-    QTemporaryDir dir;
-    QString runtime = dir.filePath("runtime");
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    pid_t child = ::fork();
-    if (child == 0) {
-        SingleInstance held(":7", runtime);
-        char ok = held.acquire() ? 1 : 0;
-        (void)!::write(ready[1], &ok, 1);
-        ::pause();
-        ::_exit(0);
-    }
-    char ok = 0;
-    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
-    ASSERT_EQ(ok, 1);
-    SingleInstance meanwhile(":7", runtime);
-    EXPECT_FALSE(meanwhile.acquire());
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    SingleInstance next(":7", runtime);
-    EXPECT_TRUE(next.acquire());
-    ::close(ready[0]);
-    ::close(ready[1]);
 }
 
 TEST(QuitOnSignals, SigtermEndsTheEventLoop) {

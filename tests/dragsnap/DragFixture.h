@@ -63,8 +63,8 @@ struct DragFixture : ::testing::Test {
         m.command = on;
         return m;
     }
-    void mouseDown(Point at) {
-        monitor().playMouse(platform::MouseEventType::LeftDown, at);
+    void mouseDown(Point at, bool superHeld = false) {
+        monitor().playMouse(platform::MouseEventType::LeftDown, at, super(superHeld));
         p.clock.runPosted();
     }
     // The pointer moves, then the window manager moves the window.

@@ -42,8 +42,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ScreenUnderCursor,
     ::testing::Values(ScreenCase{{100, 100}, "primary", {0, 25, 1440, 875}},
                       ScreenCase{{2000, -100}, "right", {1440, -180, 1920, 1080}},
-                      // The top row flips onto the primary's excluded top edge: the main screen.
-                      ScreenCase{{100, 0}, "right", {1440, -180, 1920, 1080}},
+                      // A screen's top row and left column are its own, its bottom
+                      // row is not.
+                      ScreenCase{{100, 0}, "primary", {0, 25, 1440, 875}},
+                      ScreenCase{{0, 899}, "primary", {0, 25, 1440, 875}},
+                      ScreenCase{{100, 900}, "right", {1440, -180, 1920, 1080}},
+                      ScreenCase{{1440, -180}, "right", {1440, -180, 1920, 1080}},
                       ScreenCase{{-500, 300}, "right", {1440, -180, 1920, 1080}}));
 
 TEST(ScreenUnderCursor, NoScreensNoAnswer) {
@@ -55,7 +59,8 @@ TEST(ScreenUnderCursor, NoScreensNoAnswer) {
 
 TEST(DragGeometry, PrintableAsciiAndApproximateEquality) {
     EXPECT_FALSE(containsNonPrintableASCII(""));
-    EXPECT_FALSE(containsNonPrintableASCII(" ~aZ\x7f"));
+    EXPECT_FALSE(containsNonPrintableASCII(" ~aZ"));
+    EXPECT_TRUE(containsNonPrintableASCII("\x7f")); // forward Delete types DEL
     EXPECT_TRUE(containsNonPrintableASCII("\x1b"));
     EXPECT_TRUE(containsNonPrintableASCII("a\t"));
     EXPECT_TRUE(containsNonPrintableASCII(QString::fromUtf8("\xC3\xA9")));

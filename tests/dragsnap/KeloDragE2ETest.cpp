@@ -3,6 +3,13 @@
 
 #include "DesktopTest.h"
 
+#include "windows/SnapEngine.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+
 using namespace kelo::e2e;
 
 namespace {
@@ -11,6 +18,12 @@ class KeloDragE2E : public DesktopTest {
 protected:
     std::vector<std::unique_ptr<TestClient>> clients;
     std::unique_ptr<KeloApp> kelo;
+
+    void SetUp() override {
+        if (KeloApp::binaryPath().isEmpty())
+            GTEST_SKIP() << "kelo is not built";
+        DesktopTest::SetUp();
+    }
 
     TestClient* client(const QString& title, int x, int y, int w, int h) {
         ClientOptions o;
@@ -53,41 +66,322 @@ protected:
                 xdo({"mousemove_relative", "--", QString::number(dx), QString::number(dy)}));
         }
     }
+    // Hold Super, press on the title bar, then move: the window manager leaves
+    // such a press alone, so kelo asks it for the move.
+    void superFirstDrag(QPoint at, int steps, int dx, int dy) {
+        ASSERT_TRUE(xdo({"keydown", "super"}));
+        ASSERT_TRUE(xdo({"mousemove", QString::number(at.x()), QString::number(at.y())}));
+        ASSERT_TRUE(xdo({"mousedown", "1"}));
+        ASSERT_TRUE(logged("drag session started")) << kelo->stderrText().toStdString();
+        for (int i = 0; i < steps; ++i) {
+            if (i == steps / 2) {
+                ASSERT_TRUE(logged("asked the window manager to move it"))
+                    << kelo->stderrText().toStdString();
+            }
+            ASSERT_TRUE(
+                xdo({"mousemove_relative", "--", QString::number(dx), QString::number(dy)}));
+        }
+    }
     void release() {
         ASSERT_TRUE(xdo({"mouseup", "1"}));
         ASSERT_TRUE(xdo({"keyup", "super"}));
     }
+
+    // Alpha along the left (frame 0, 0, 802, 1080), Beta at (1200, 600, 402, 325),
+    // the dragged window (1000, 100, 302, 225) between them.
+    TestClient* dragged = nullptr;
+    TestClient* alpha = nullptr;
+    TestClient* beta = nullptr;
+    void threeWindows() {
+        alpha = client("Alpha Notes", 0, 0, 800, 1055);
+        beta = client("Beta Sheet", 1200, 600, 400, 300);
+        dragged = client("Dragged", 1000, 100, 300, 200);
+        ASSERT_TRUE(alpha && beta && dragged);
+        ASSERT_TRUE(waitUntil([&] { return dragged->frame() == XRect{1000, 100, 302, 225}; }));
+        ASSERT_TRUE(waitUntil([&] { return beta->frame() == XRect{1200, 600, 402, 325}; }));
+        ASSERT_TRUE(waitUntil([&] { return alpha->frame() == XRect{0, 0, 802, 1080}; }));
+    }
+    void expectSnappedBesideBeta() {
+        ASSERT_TRUE(logged("classified as move")) << kelo->stderrText().toStdString();
+        ASSERT_TRUE(logged("move: ")) << kelo->stderrText().toStdString();
+        release();
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return dragged->frame() == XRect{802, 0, 398, 1080};
+            },
+            10s))
+            << kelo->stderrText().toStdString();
+        EXPECT_EQ(alpha->frame(), (XRect{0, 0, 802, 1080}));
+    }
 };
+
+// Two windows that kelo itself put into the top and bottom halves (edge gap 8):
+// a Super drag of the top one's bottom edge moves the bottom one's top edge with
+// it, keeping the gap.
+TEST_F(KeloDragE2E, EdgeDragBetweenKeloPlacedHalvesMovesTheNeighbour) {
+    TestClient* top = client("Top Notes", 200, 200, 600, 300);
+    TestClient* bottom = client("Bottom Sheet", 900, 500, 600, 300);
+    ASSERT_TRUE(top && bottom);
+    startKelo();
+    auto snap = [&](TestClient* c, const char* keys) {
+        ASSERT_TRUE(xdo({"windowactivate", "--sync", QString::number(c->window())}));
+        ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == c->window(); }));
+        ASSERT_TRUE(xdo({"key", keys}));
+    };
+    snap(top, "ctrl+alt+Up");
+    ASSERT_TRUE(waitUntil([&] { return top->frame() && top->frame()->y == 8; }, 5s))
+        << kelo->stderrText().toStdString();
+    snap(bottom, "ctrl+alt+Down");
+    ASSERT_TRUE(waitUntil([&] {
+        auto t = top->frame();
+        auto b = bottom->frame();
+        return t && b && b->x == t->x && b->y == t->y + t->height + 8;
+    })) << kelo->stderrText().toStdString();
+    const XRect t0 = *top->frame();
+    const XRect b0 = *bottom->frame();
+
+    // The bottom handle of the top window's frame, then down.
+    superDrag({t0.x + t0.width / 2, t0.y + t0.height - 2}, 10, 0, 6);
+    ASSERT_TRUE(logged("classified as resize")) << kelo->stderrText().toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        auto t = top->frame();
+        auto b = bottom->frame();
+        return t && b && t->height > t0.height + 20 && b->y == t->y + t->height + 8 &&
+               b->y + b->height == b0.y + b0.height;
+    })) << "top "
+        << t0.height << " -> " << (top->frame() ? top->frame()->height : -1) << ", bottom y "
+        << b0.y << " -> " << (bottom->frame() ? bottom->frame()->y : -1);
+    release();
+    EXPECT_EQ(bottom->frame()->x, b0.x);
+    EXPECT_EQ(bottom->frame()->width, b0.width);
+}
+
+// Where a drop must land by the picker's order rule, untouched by typing: beside
+// the window whose centre is nearest to the cursor at the release, on its side
+// nearest the cursor, in the free space there.
+XRect ruleTarget(QPoint cursor, const std::vector<XRect>& others, const kelo::Rect& visible) {
+    namespace SE = kelo::windows::SnapEngine;
+    std::vector<kelo::Rect> obstacles;
+    for (const auto& o : others)
+        obstacles.push_back({double(o.x), double(o.y), double(o.width), double(o.height)});
+    const kelo::Point c{double(cursor.x()), double(cursor.y())};
+    kelo::Point anchor = c;
+    double best = 0;
+    const kelo::Rect* nearest = nullptr;
+    for (const auto& r : obstacles) {
+        const double d = std::hypot(r.midX() - c.x, r.midY() - c.y);
+        if (!nearest || d < best) {
+            nearest = &r;
+            best = d;
+        }
+    }
+    if (nearest)
+        anchor = SE::probePoint(SE::nearestEdge(*nearest, c), *nearest, visible);
+    const kelo::Rect r = SE::availableRect(anchor, obstacles, visible);
+    return {int(std::lround(r.x)), int(std::lround(r.y)), int(std::lround(r.width)),
+            int(std::lround(r.height))};
+}
+
+struct DropCase {
+    const char* name;
+    QPoint press;
+    int steps, dx, dy;
+};
+
+class KeloDropTarget : public KeloDragE2E, public ::testing::WithParamInterface<DropCase> {};
+
+// Alpha along the left, Beta at the bottom right, the dragged window between
+// them: wherever it is dropped, it lands where the rule says for the cursor's
+// last position.
+TEST_P(KeloDropTarget, FollowsTheCursorsLastPosition) {
+    const DropCase& c = GetParam();
+    threeWindows();
+    if (c.press.x() < 802) {
+        // Start over Alpha.
+        ASSERT_TRUE(xdo({"windowmove", QString::number(dragged->window()), "300", "400"}));
+        ASSERT_TRUE(waitUntil([&] { return dragged->frame() == XRect{300, 400, 302, 225}; }));
+    }
+    startKelo();
+    superDrag(c.press, c.steps, c.dx, c.dy);
+    ASSERT_TRUE(logged("move: ")) << kelo->stderrText().toStdString();
+    const auto at = desktop->probe().pointer();
+    ASSERT_TRUE(at);
+    const QPoint cursor(at->first, at->second);
+    const XRect expected =
+        ruleTarget(cursor, {*alpha->frame(), *beta->frame()}, kelo::Rect{0, 0, 1920, 1080});
+    release();
+    EXPECT_TRUE(waitUntil([&] { return dragged->frame() == expected; }, 5s))
+        << c.name << ": cursor " << cursor.x() << "," << cursor.y() << " expected " << expected.x
+        << "," << expected.y << " " << expected.width << "x" << expected.height << ", got "
+        << dragged->frame()->x << "," << dragged->frame()->y << " " << dragged->frame()->width
+        << "x" << dragged->frame()->height << "\n"
+        << kelo->stderrText().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drops, KeloDropTarget,
+    ::testing::Values(DropCase{"to the top left", {1100, 110}, 16, -50, -5},
+                      DropCase{"from over Alpha to the middle", {400, 410}, 16, 40, 10},
+                      DropCase{"against the top edge", {1100, 110}, 12, -10, -20},
+                      DropCase{"down beside Beta", {1100, 110}, 12, 2, 30}),
+    [](const ::testing::TestParamInfo<DropCase>& info) {
+        QString name = QString::fromLatin1(info.param.name);
+        name.remove(' ');
+        return name.toStdString();
+    });
+
+// openbox holds a window at the screen's edge while the pointer goes on (edge
+// resistance): the drop still follows the cursor. Above P and Q lie two rooms
+// that the wall R parts; the pointer crosses from Q's side to P's (centres at x
+// 90 and 310) while the window stands at x 0.
+TEST_F(KeloDragE2E, DropFollowsTheCursorWhileTheWindowIsHeldAtTheEdge) {
+    TestClient* p = client("P Notes", 0, 600, 178, 275);
+    TestClient* q = client("Q Sheet", 220, 600, 178, 275);
+    TestClient* r = client("R Wall", 140, 0, 118, 575);
+    TestClient* dragged = client("Dragged", 400, 100, 300, 200);
+    ASSERT_TRUE(p && q && r && dragged);
+    ASSERT_TRUE(waitUntil([&] { return dragged->frame() == XRect{400, 100, 302, 225}; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return p->frame() == XRect{0, 600, 180, 300} && q->frame() == XRect{220, 600, 180, 300} &&
+               r->frame() == XRect{140, 0, 120, 600};
+    }));
+    startKelo();
+    // The title bar 210 px right of the frame's left edge; left until the frame
+    // meets the screen's edge, then 12 px on.
+    superDrag({610, 110}, 3, -4, 0);
+    for (int i = 0; i < 200 && dragged->frame() && dragged->frame()->x > 0; ++i)
+        ASSERT_TRUE(xdo({"mousemove_relative", "--", "-4", "0"}));
+    ASSERT_EQ(dragged->frame()->x, 0);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(xdo({"mousemove_relative", "--", "-4", "0"}));
+    const auto at = desktop->probe().pointer();
+    ASSERT_TRUE(at);
+    const QPoint cursor(at->first, at->second);
+    ASSERT_LT(cursor.x(), 200) << "the pointer is nearer P's centre than Q's";
+    pumpFor(300ms);
+    ASSERT_EQ(dragged->frame()->x, 0) << "the window is still held at the edge";
+    const XRect expected =
+        ruleTarget(cursor, {*p->frame(), *q->frame(), *r->frame()}, kelo::Rect{0, 0, 1920, 1080});
+    ASSERT_EQ(expected, (XRect{0, 0, 140, 600}));
+    release();
+    EXPECT_TRUE(waitUntil([&] { return dragged->frame() == expected; }, 5s))
+        << "cursor " << cursor.x() << "," << cursor.y() << ", got " << dragged->frame()->x << ","
+        << dragged->frame()->y << " " << dragged->frame()->width << "x" << dragged->frame()->height
+        << "\n"
+        << kelo->stderrText().toStdString();
+}
+
+// Both orders of Super and the press, on the test desktop's openbox and on one
+// with openbox's own default bindings.
+class KeloDragOrders : public KeloDragE2E, public ::testing::WithParamInterface<bool> {
+protected:
+    DesktopOptions desktopOptions() const override {
+        DesktopOptions o;
+        o.stockKeyBindings = GetParam();
+        return o;
+    }
+};
+
+TEST_P(KeloDragOrders, SuperFirstThenTheTitleBarDrag) {
+    threeWindows();
+    startKelo();
+    superFirstDrag({1100, 110}, 12, 2, 30);
+    expectSnappedBesideBeta();
+    EXPECT_EQ(kelo->stderrText().count("asked the window manager to move it"), 1);
+}
+
+TEST_P(KeloDragOrders, PressFirstThenSuper) {
+    threeWindows();
+    startKelo();
+    superDrag({1100, 110}, 12, 2, 30);
+    expectSnappedBesideBeta();
+    // The window manager was already moving it: kelo asked for nothing.
+    EXPECT_FALSE(kelo->stderrText().contains("asked the window manager to move it"));
+}
+
+// A window manager that moves windows itself on Super+drag: openbox with such a
+// binding added to the test configuration. kelo asks for nothing and the drag
+// snaps as usual.
+class KeloDragSuperMovingWM : public KeloDragE2E {
+protected:
+    DesktopOptions desktopOptions() const override {
+        QFile base(Desktop::openboxConfigFile());
+        if (!base.open(QIODevice::ReadOnly))
+            return {};
+        QByteArray rc = base.readAll();
+        rc.replace("<context name=\"Frame\">",
+                   "<context name=\"Frame\">\n"
+                   "    <mousebind button=\"W-Left\" action=\"Press\">"
+                   "<action name=\"Focus\"/><action name=\"Raise\"/></mousebind>\n"
+                   "    <mousebind button=\"W-Left\" action=\"Drag\">"
+                   "<action name=\"Move\"/></mousebind>");
+        QFile out(rcDir.filePath("openbox-rc-super-move.xml"));
+        if (!out.open(QIODevice::WriteOnly) || out.write(rc) != rc.size())
+            return {};
+        DesktopOptions o;
+        o.openboxConfig = out.fileName();
+        return o;
+    }
+    QTemporaryDir rcDir;
+};
+
+TEST_F(KeloDragSuperMovingWM, SuperFirstIsLeftToTheWindowManager) {
+    threeWindows();
+    startKelo();
+    ASSERT_TRUE(xdo({"keydown", "super"}));
+    ASSERT_TRUE(xdo({"mousemove", "1100", "110"}));
+    ASSERT_TRUE(xdo({"mousedown", "1"}));
+    ASSERT_TRUE(logged("drag session started")) << kelo->stderrText().toStdString();
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE(xdo({"mousemove_relative", "--", "2", "30"}));
+    expectSnappedBesideBeta();
+    EXPECT_FALSE(kelo->stderrText().contains("asked the window manager to move it"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Openbox, KeloDragOrders, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "StockBindings" : "TestBindings";
+                         });
 
 } // namespace
 
 // Alpha along the left (frame 0, 0, 802, 1080), Beta at (1200, 600, 402, 325):
 // the window dropped between them fills the room left of Beta.
 TEST_F(KeloDragE2E, SuperDragSnapsIntoTheFreeSpace) {
-    if (KeloApp::binaryPath().isEmpty())
-        GTEST_SKIP() << "kelo is not built";
-    TestClient* alpha = client("Alpha Notes", 0, 0, 800, 1055);
-    TestClient* beta = client("Beta Sheet", 1200, 600, 400, 300);
-    TestClient* dragged = client("Dragged", 1000, 100, 300, 200);
-    ASSERT_TRUE(alpha && beta && dragged);
-    ASSERT_TRUE(waitUntil([&] { return dragged->frame() == XRect{1000, 100, 302, 225}; }));
+    threeWindows();
     startKelo();
-
     superDrag({1100, 110}, 12, 2, 30);
-    ASSERT_TRUE(logged("classified as move")) << kelo->stderrText().toStdString();
-    ASSERT_TRUE(logged("move: ")) << kelo->stderrText().toStdString();
-    release();
-    EXPECT_TRUE(
-        waitUntil([&] { return dragged->frame() == XRect{802, 0, 398, 1080}; }, 5s))
-        << kelo->stderrText().toStdString();
-    EXPECT_EQ(alpha->frame(), (XRect{0, 0, 802, 1080}));
+    expectSnappedBesideBeta();
     EXPECT_TRUE(kelo->isRunning());
+}
+
+// The "Align next to…" list is mapped after the persistent preview that covers
+// the screen; it must stay above it to be seen.
+TEST_F(KeloDragE2E, TheTargetListShowsAboveThePreview) {
+    threeWindows();
+    startKelo();
+    superDrag({1100, 110}, 12, 2, 30);
+    ASSERT_TRUE(logged("move: ")) << kelo->stderrText().toStdString();
+    // xwininfo lists the root's children top first.
+    auto stackIndex = [&](const QByteArray& listing, const char* name) {
+        const QList<QByteArray> lines = listing.split('\n');
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines[i].contains(QByteArray("\"") + name + "\""))
+                return i;
+        return -1;
+    };
+    QByteArray listing;
+    EXPECT_TRUE(waitUntil([&] {
+        listing = desktop->run("xwininfo", {"-root", "-children"}).out;
+        const int preview = stackIndex(listing, "Kelo snap preview");
+        const int list = stackIndex(listing, "Kelo drag target list");
+        return list >= 0 && preview > list;
+    })) << listing.toStdString();
+    release();
 }
 
 // With drag snapping switched off in the settings file, the same drag only moves.
 TEST_F(KeloDragE2E, SwitchedOffInTheSettingsNothingSnaps) {
-    if (KeloApp::binaryPath().isEmpty())
-        GTEST_SKIP() << "kelo is not built";
     TestClient* alpha = client("Alpha Notes", 0, 0, 800, 1055);
     TestClient* dragged = client("Dragged", 1000, 100, 300, 200);
     ASSERT_TRUE(alpha && dragged);

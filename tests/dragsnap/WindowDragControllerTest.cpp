@@ -97,8 +97,9 @@ TEST_F(DragController, HandlersRunLaterInArrivalOrderWithDragsCoalesced) {
     p.windowSystem.moveBy(kDragged, {870, 100, 400, 300});
     p.clock.runPosted();
     // The first tick already reads the newest frame, so the last drag finds it
-    // unchanged: tick, then the key's retarget, then nothing.
-    EXPECT_EQ(p.windowSystem.listCalls, lists + 3);
+    // unchanged but the cursor moved on: tick, the key's retarget, and a tick
+    // from the newest cursor.
+    EXPECT_EQ(p.windowSystem.listCalls, lists + 4);
     EXPECT_EQ(controller->lastCursorPoint(), (Point{970, 110}));
 }
 
@@ -137,29 +138,27 @@ TEST_F(DragController, SessionStartsOnlyOnAnotherAppsReadableWindow) {
     EXPECT_FALSE(session());
 }
 
-TEST_F(DragController, MatchesTheNearestListedWindowOfTheProcess) {
-    // Hit-test answers a window the listing does not report (too small), so the
-    // nearest listed window of that process is taken, the frontmost on a tie.
-    addWindow(11, 10, "Dragged", "far", {0, 500, 400, 300});
-    addWindow(12, 10, "Dragged", "near", {810, 100, 400, 300});
-    addWindow(13, 10, "Dragged", "near too", {790, 100, 400, 300});
-    p.windowSystem.add({.id = kDragged,
-                        .pid = 10,
-                        .ownerName = "Dragged",
-                        .title = "tiny",
-                        .frame = kDraggedFrame,
-                        .layer = 3});
+TEST_F(DragController, TheSessionIsTheGrabbedWindowItself) {
+    // Another window of the same application lies exactly where the grabbed one
+    // is; the hit test's own window is the session's, and the other one stays an
+    // obstacle and a candidate.
+    addWindow(12, 10, "Dragged", "twin", kDraggedFrame);
+    addDragged();
     p.windowSystem.scriptedHit = [](Point) { return kDragged; };
     mouseDown({900, 110});
     ASSERT_TRUE(session());
-    EXPECT_EQ(session()->windowID, 12u);
+    EXPECT_EQ(session()->window, kDragged);
+    EXPECT_EQ(session()->windowID, kDragged);
+    drag({900, 400}, {800, 390, 400, 300});
+    ASSERT_EQ(picker.state().candidates().size(), 1u);
+    EXPECT_EQ(picker.state().candidates()[0].windowID, 12u);
 
-    p.windowSystem.remove(11);
-    p.windowSystem.remove(12);
-    p.windowSystem.remove(13);
+    // A grabbed window the listing does not report (too small, another layer)
+    // starts no session rather than borrowing a sibling's.
+    mouseUp({900, 400});
+    p.windowSystem.find(kDragged)->layer = 3;
     mouseDown({900, 110});
-    ASSERT_TRUE(session());
-    EXPECT_FALSE(session()->windowID);
+    EXPECT_FALSE(session());
 }
 
 struct ClassifyCase {
@@ -270,6 +269,48 @@ TEST_F(DragController, MoveTargetsTheFreeSpaceBesideTheNearestWindow) {
     EXPECT_FALSE(controller->activeAnimator());
 }
 
+TEST_F(DragController, ThePickerStaysAboveThePreview) {
+    addWindow(2, 20, "Alpha", "Left", {0, 25, 720, 875});
+    addWindow(3, 30, "Beta", "Below", {900, 500, 400, 300});
+    addDragged();
+    mouseDown({1000, 110});
+    drag({1000, 400}, {800, 390, 400, 300});
+    ASSERT_TRUE(previewSurface && pickerSurface);
+    ASSERT_TRUE(previewSurface->shown && pickerSurface->shown);
+    EXPECT_GT(pickerSurface->stackPosition, previewSurface->stackPosition);
+    // The preview comes back after a tick without room and after a picker key.
+    p.windowSystem.find(2)->frame = {0, 25, 1420, 875};
+    drag({1430, 402}, {800, 393, 400, 300});
+    p.windowSystem.find(2)->frame = {0, 25, 720, 875};
+    drag({1000, 402}, {800, 394, 400, 300});
+    ASSERT_TRUE(preview.isPersistent());
+    EXPECT_GT(pickerSurface->stackPosition, previewSurface->stackPosition);
+    key(WindowDragController::kKeyTab);
+    ASSERT_TRUE(preview.isPersistent());
+    EXPECT_GT(pickerSurface->stackPosition, previewSurface->stackPosition);
+}
+
+TEST_F(DragController, TheTargetFollowsTheCursorWhileTheWindowStandsStill) {
+    addWindow(2, 20, "Alpha", "Left", {0, 25, 720, 875});
+    addWindow(3, 30, "Beta", "Below", {900, 500, 400, 300});
+    addDragged();
+    mouseDown({1000, 110});
+    drag({1000, 400}, {800, 390, 400, 300});
+    EXPECT_EQ(picker.state().selectedCandidate()->windowID, 3u); // Beta is nearest
+    // The window manager holds the window at an edge while the pointer goes on
+    // to where Alpha is nearest.
+    monitor().playMouse(platform::MouseEventType::LeftDragged, {760, 300}, super());
+    p.clock.runPosted();
+    EXPECT_EQ(picker.state().selectedCandidate()->windowID, 2u);
+    EXPECT_EQ(*session()->lastAvailableRect, (Rect{720, 25, 720, 475}));
+    EXPECT_EQ(preview.state().highlight(), up({0, 25, 720, 875}));
+
+    // Released further on, with no drag event there: the release point decides.
+    mouseUp({1100, 880});
+    ASSERT_TRUE(controller->activeAnimator());
+    EXPECT_EQ(controller->activeAnimator()->endFrame(), (Rect{720, 800, 720, 100}));
+}
+
 TEST_F(DragController, WithNoOtherWindowTheTargetIsTheVisibleFrame) {
     addDragged();
     mouseDown({1000, 110});
@@ -279,7 +320,7 @@ TEST_F(DragController, WithNoOtherWindowTheTargetIsTheVisibleFrame) {
     EXPECT_TRUE(pickerSurface->shown); // shown also without candidates
 }
 
-TEST_F(DragController, SmallChangesAreFilteredAndTooSmallRoomKeepsThePreview) {
+TEST_F(DragController, SmallChangesAreFilteredAndTooSmallRoomEndsThePreview) {
     addWindow(2, 20, "Alpha", "Left", {0, 25, 720, 875});
     addDragged();
     mouseDown({1000, 110});
@@ -291,11 +332,23 @@ TEST_F(DragController, SmallChangesAreFilteredAndTooSmallRoomKeepsThePreview) {
     EXPECT_EQ(*session()->lastAvailableRect, (Rect{720, 25, 720, 875}));
     EXPECT_EQ(p.haptic.count, haptics);
 
-    // Alpha covers all but 20 pt: no target, the old preview stays.
+    // Alpha covers all but 20 pt: no target, and the preview shows none, as a
+    // release here snaps nothing.
     p.windowSystem.find(2)->frame = {0, 25, 1420, 875};
     drag({1430, 402}, {800, 393, 400, 300});
     EXPECT_FALSE(session()->lastAvailableRect);
-    EXPECT_EQ(preview.state().primary(), up({720, 25, 720, 875}));
+    EXPECT_FALSE(preview.isPersistent());
+    p.clock.advance(300ms);
+    EXPECT_FALSE(previewSurface->shown);
+
+    // Room again: the new target shows.
+    p.windowSystem.find(2)->frame = {0, 25, 720, 875};
+    drag({1000, 402}, {800, 394, 400, 300});
+    ASSERT_TRUE(session()->lastAvailableRect);
+    EXPECT_TRUE(preview.isPersistent());
+    EXPECT_EQ(preview.state().primary(), up(*session()->lastAvailableRect));
+    p.windowSystem.find(2)->frame = {0, 25, 1420, 875};
+    drag({1430, 402}, {800, 395, 400, 300});
     mouseUp({1430, 402});
     EXPECT_FALSE(controller->activeAnimator());
 }
@@ -412,6 +465,7 @@ TEST_F(PickerKeys, NonPrintableKeysAndKeysOutsideASuperMoveAreIgnored) {
     key(123, QString()); // Left arrow
     key(36, "\r");       // Return
     key(0, QString::fromUtf8("\xC3\xA9"));
+    key(-1, "\x7f"); // forward Delete: no position code, types DEL
     EXPECT_EQ(p.haptic.count, haptics);
     EXPECT_TRUE(picker.state().searchText().isEmpty());
     flags(false);
@@ -419,15 +473,25 @@ TEST_F(PickerKeys, NonPrintableKeysAndKeysOutsideASuperMoveAreIgnored) {
     EXPECT_TRUE(picker.state().searchText().isEmpty());
 }
 
-TEST_F(PickerKeys, RetargetWithoutRoomOutlinesButClearsTheTarget) {
+TEST_F(PickerKeys, RetargetWithoutRoomClearsTheTargetAndItsPreview) {
     // Alpha's right side is crowded by Gamma: no room beside it.
     addWindow(4, 40, "Gamma", "Wall", {724, 25, 100, 875});
+    const int haptics = p.haptic.count;
     key(WindowDragController::kKeyTab);
     const auto picked = picker.state().selectedCandidate();
     ASSERT_TRUE(picked);
     EXPECT_EQ(picked->windowID, 2u);
+    EXPECT_EQ(p.haptic.count, haptics + 1);
     EXPECT_FALSE(session()->lastAvailableRect);
-    EXPECT_EQ(preview.state().highlight(), up({0, 25, 720, 875}));
+    EXPECT_FALSE(preview.isPersistent());
+    p.clock.advance(300ms);
+    EXPECT_FALSE(previewSurface->shown);
+    // Back to Beta, which has room: its target shows again.
+    key(WindowDragController::kKeyUp);
+    EXPECT_EQ(*session()->lastAvailableRect, (Rect{824, 800, 616, 100}));
+    EXPECT_EQ(preview.state().primary(), up({824, 800, 616, 100}));
+    EXPECT_TRUE(preview.isPersistent());
+    key(WindowDragController::kKeyDown);
     mouseUp({1000, 850});
     EXPECT_FALSE(controller->activeAnimator());
 }
@@ -474,6 +538,25 @@ TEST_F(NeighbourResize, TouchingNeighbourFollowsTheEdgeDownToTheFloor) {
     EXPECT_EQ(p.windowSystem.find(2)->frame, (Rect{1320, 100, 120, 300}));
 }
 
+TEST_F(DragController, NeighboursTheEdgeGapApartFollowAndKeepTheGap) {
+    // Two halves as Kelo places them with the gap of 8.
+    p.settings.setValue("edgeGap", 8.0);
+    addWindow(kDragged, 10, "Dragged", "left", {8, 33, 708, 859});
+    addWindow(2, 20, "Right", "right", {724, 33, 708, 859});
+    mouseDown({715, 400});
+    drag({765, 400}, {8, 33, 758, 859});
+    EXPECT_EQ(session()->mode, DragMode::resize);
+    EXPECT_EQ(p.windowSystem.find(2)->frame, (Rect{774, 33, 658, 859}));
+    EXPECT_TRUE(preview.state().guide());
+    mouseUp({765, 400});
+
+    // Without the gap setting such a neighbour is not touching.
+    p.settings.setValue("edgeGap", 0.0);
+    mouseDown({760, 400});
+    drag({700, 400}, {8, 33, 700, 859});
+    EXPECT_EQ(p.windowSystem.find(2)->frame, (Rect{774, 33, 658, 859}));
+}
+
 TEST_F(NeighbourResize, CornerDragResizesBothNeighboursWithOneGuide) {
     drag({1239, 439}, {800, 100, 440, 340});
     EXPECT_EQ(p.windowSystem.find(2)->frame, (Rect{1240, 100, 200, 300}));
@@ -496,6 +579,8 @@ TEST_F(NeighbourResize, MovementTouchingNoNeighbourShowsNoGuide) {
     drag({1199, 200}, {800, 100, 400, 360}); // bottom edge, Below starts at 400
     const auto count = requestsFor(3).size();
     EXPECT_EQ(count, 1u);
+    EXPECT_TRUE(preview.state().guide());
+    mouseUp({1199, 260});
     mouseDown({500, 800}); // nobody here
     addWindow(9, 90, "Lone", "l", {100, 100, 300, 300});
     p.windowSystem.bringToFront(9);
@@ -505,6 +590,10 @@ TEST_F(NeighbourResize, MovementTouchingNoNeighbourShowsNoGuide) {
     p.clock.runPosted();
     EXPECT_EQ(session()->mode, DragMode::resize);
     EXPECT_EQ(p.haptic.count, 1);
+    EXPECT_FALSE(preview.isPersistent());
+    EXPECT_NE(preview.state().guide(), up({100, 348, 300, 4}));
+    p.clock.advance(300ms);
+    EXPECT_FALSE(previewSurface->shown);
 }
 
 TEST_F(NeighbourResize, AdjacentResizeOffLeavesNeighbours) {
@@ -541,7 +630,7 @@ TEST_F(DragController, ClosingTheAnimatedWindowStopsTheAnimation) {
     EXPECT_TRUE(p.apps.activations.empty());
 }
 
-TEST_F(DragController, GrabbingTheAnimatedWindowOrSnappingAgainCancelsTheAnimation) {
+TEST_F(DragController, GrabbingTheAnimatedWindowCancelsItsAnimationOnly) {
     addDragged();
     mouseDown({1000, 110});
     drag({1000, 400}, {800, 390, 400, 300});
@@ -553,25 +642,117 @@ TEST_F(DragController, GrabbingTheAnimatedWindowOrSnappingAgainCancelsTheAnimati
     EXPECT_EQ(p.windowSystem.find(kDragged)->frame, mid);
     EXPECT_TRUE(p.windowSystem.raised.empty());
 
-    // A second snap replaces a running one.
+    // A snap of another window leaves the first one's glide running: both reach
+    // their targets and both are raised.
     mouseUp({0, 0});
     addWindow(7, 70, "Other", "o", {100, 500, 300, 200});
-    mouseDown({1000, 110});
+    mouseDown({mid.midX(), mid.midY()});
     drag({1000, 400}, {mid.x + 10, mid.y, mid.width, mid.height});
+    ASSERT_TRUE(session()->lastAvailableRect);
+    const Rect firstTarget = *session()->lastAvailableRect;
     mouseUp({1000, 400});
     p.clock.advance(32ms);
     auto* first = controller->activeAnimator();
+    ASSERT_TRUE(first);
     mouseDown({150, 550});
     monitor().playMouse(platform::MouseEventType::LeftDragged, {160, 550}, super());
     p.windowSystem.moveBy(7, {110, 500, 300, 200});
     p.clock.runPosted();
+    ASSERT_TRUE(session()->lastAvailableRect);
+    const Rect secondTarget = *session()->lastAvailableRect;
     mouseUp({160, 550});
     EXPECT_NE(controller->activeAnimator(), first);
-    const auto draggedRequests = p.windowSystem.frameRequests.size();
+    EXPECT_TRUE(first->isRunning());
     p.clock.advance(300ms);
-    for (std::size_t i = draggedRequests; i < p.windowSystem.frameRequests.size(); ++i)
-        EXPECT_EQ(p.windowSystem.frameRequests[i].window, 7u);
+    EXPECT_EQ(p.windowSystem.find(kDragged)->frame, firstTarget);
+    EXPECT_EQ(p.windowSystem.find(7)->frame, secondTarget);
+    EXPECT_EQ(p.windowSystem.raised, (std::vector<platform::WindowId>{kDragged, 7}));
+    EXPECT_FALSE(controller->activeAnimator());
 }
+
+// MARK: Super held before the press
+
+struct SuperFirst : DragFixture {
+    using Moves = std::vector<FakeWindowSystem::MoveStart>;
+    void SetUp() override {
+        DragFixture::SetUp();
+        addWindow(2, 20, "Alpha", "Left", {0, 25, 720, 875});
+        addDragged();
+        // A 20 pt title bar: y 100 to 120.
+        p.windowSystem.find(kDragged)->extents = {1, 1, 20, 5};
+    }
+    // The pointer moves; the window manager does not move the window.
+    void pointer(Point at, bool superHeld = true) {
+        monitor().playMouse(platform::MouseEventType::LeftDragged, at, super(superHeld));
+        p.clock.runPosted();
+    }
+};
+
+TEST_F(SuperFirst, APressTheWindowManagerLeavesAloneBecomesItsMove) {
+    flags(true);
+    mouseDown({900, 110}, true);
+    pointer({902, 112});
+    p.clock.advance(300ms); // a pointer at rest asks for nothing
+    EXPECT_TRUE(p.windowSystem.interactiveMoves.empty());
+    pointer({906, 115});
+    EXPECT_TRUE(p.windowSystem.interactiveMoves.empty()); // the window manager's moment
+    p.clock.advance(WindowDragController::kMoveStartGrace);
+    EXPECT_EQ(p.windowSystem.interactiveMoves, (Moves{{kDragged, {900, 110}}}));
+    // The window manager moves it from now on, and the drag runs as any other.
+    drag({1000, 400}, {800, 390, 400, 300});
+    EXPECT_EQ(session()->mode, DragMode::move);
+    EXPECT_EQ(*session()->lastAvailableRect, (Rect{720, 25, 720, 875}));
+    p.clock.advance(300ms);
+    EXPECT_EQ(p.windowSystem.interactiveMoves.size(), 1u);
+    mouseUp({1000, 400});
+    EXPECT_TRUE(controller->activeAnimator());
+}
+
+TEST_F(SuperFirst, AWindowManagerThatMovesItselfIsLeftToIt) {
+    // It moves the window at once...
+    mouseDown({900, 110}, true);
+    drag({920, 110}, {820, 100, 400, 300});
+    p.clock.advance(300ms);
+    EXPECT_EQ(session()->mode, DragMode::move);
+    mouseUp({920, 110});
+    // ...or within its moment after the pointer left the press.
+    p.windowSystem.find(kDragged)->frame = kDraggedFrame;
+    mouseDown({900, 110}, true);
+    pointer({910, 110});
+    p.clock.advance(WindowDragController::kMoveStartGrace / 2);
+    drag({930, 110}, {830, 100, 400, 300});
+    p.clock.advance(300ms);
+    EXPECT_TRUE(p.windowSystem.interactiveMoves.empty());
+    mouseUp({930, 110});
+}
+
+struct MoveStartCase {
+    const char* name;
+    Point press;
+    bool superAtPress;
+    bool releaseEarly;
+    bool snapOff = false;
+};
+
+class NoMoveStart : public SuperFirst, public ::testing::WithParamInterface<MoveStartCase> {};
+
+TEST_P(NoMoveStart, AsksForNothing) {
+    const auto& c = GetParam();
+    p.settings.setValue("dragSnapEnabled", !c.snapOff);
+    mouseDown(c.press, c.superAtPress);
+    pointer({c.press.x + 20, c.press.y + 20});
+    if (c.releaseEarly)
+        mouseUp({c.press.x + 20, c.press.y + 20});
+    p.clock.advance(300ms);
+    EXPECT_TRUE(p.windowSystem.interactiveMoves.empty()) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NoMoveStart,
+                         ::testing::Values(MoveStartCase{"plain press", {900, 110}, false, false},
+                                           MoveStartCase{"in the client", {900, 120}, true, false},
+                                           MoveStartCase{"released", {900, 110}, true, true},
+                                           MoveStartCase{
+                                               "snapping off", {900, 110}, true, false, true}));
 
 // MARK: log
 

@@ -4,12 +4,15 @@
 #include "platform/Autostart.h"
 #include "platform/Haptics.h"
 #include "platform/InputMonitor.h"
+#include "platform/KeyGrabs.h"
 #include "platform/Permissions.h"
 #include "platform/Screens.h"
 #include "platform/SettingsBackend.h"
+#include "platform/TrayHost.h"
 
 #include <QHash>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -145,6 +148,38 @@ public:
         emit mouseEvent({t, p, m});
     }
     void playModifiers(platform::Modifiers m) { emit modifiersChanged(m); }
+};
+
+// Key combinations other programs hold: the test lists them in `held`.
+class FakeKeyGrabs final : public platform::KeyGrabs {
+public:
+    std::vector<platform::KeyChord> held;
+    QString wmName = QStringLiteral("Openbox");
+    int probes = 0; // calls of heldAmong
+
+    std::vector<bool> heldAmong(const std::vector<platform::KeyChord>& chords) override {
+        ++probes;
+        std::vector<bool> out;
+        for (const auto& c : chords)
+            out.push_back(std::find(held.begin(), held.end(), c) != held.end());
+        return out;
+    }
+    QString windowManagerName() override { return wmName; }
+    void announceChange() { emit changed(); }
+};
+
+class FakeTrayHost final : public platform::TrayHost {
+public:
+    bool present = false;
+    bool isPresent() override { return present; }
+    void appear() {
+        present = true;
+        emit appeared();
+    }
+    void vanish() {
+        present = false;
+        emit vanished();
+    }
 };
 
 } // namespace kelo::test

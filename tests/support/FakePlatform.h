@@ -26,6 +26,8 @@ public:
     FakeScheduler clock;
     MemorySettingsBackend settingsStore;
     FakeHaptics haptic;
+    FakeKeyGrabs grabs;
+    FakeTrayHost tray;
     FakeAutostart login;
     Settings settings{settingsStore};
     // Every input monitor handed out, in order; the test plays events into them.
@@ -39,6 +41,8 @@ public:
     platform::Scheduler& scheduler() override { return clock; }
     platform::SettingsBackend& settingsBackend() override { return settingsStore; }
     platform::Haptics& haptics() override { return haptic; }
+    platform::KeyGrabs& keyGrabs() override { return grabs; }
+    platform::TrayHost& trayHost() override { return tray; }
     platform::Autostart& autostart() override { return login; }
     std::unique_ptr<platform::InputMonitor> createInputMonitor() override;
 };

@@ -167,6 +167,19 @@ bool FakeWindowSystem::raise(WindowId window) {
     return true;
 }
 
-QImage FakeWindowSystem::icon(WindowId, int) { return {}; }
+bool FakeWindowSystem::beginInteractiveMove(WindowId window, Point rootPoint) {
+    interactiveMoves.push_back({window, rootPoint});
+    return find(window) != nullptr;
+}
+
+QImage FakeWindowSystem::icon(WindowId, int) {
+    return {};
+}
+
+platform::WindowSystem::Extents FakeWindowSystem::frameExtents(WindowId window) {
+    if (auto* w = find(window))
+        return w->extents;
+    return {};
+}
 
 } // namespace kelo::test

@@ -24,6 +24,7 @@ public:
         bool resizable = true; // false: size requests are ignored, moves still apply
         std::optional<platform::WindowId> parent; // for hit-test trees
         bool isClient = true;
+        Extents extents; // the window manager's decorations, none by default
     };
 
     // Adds a window behind the ones already added (the first added is frontmost).
@@ -47,6 +48,12 @@ public:
     };
     std::vector<FrameRequest> frameRequests;
     std::vector<platform::WindowId> raised;
+    struct MoveStart {
+        platform::WindowId window;
+        Point rootPoint;
+        friend bool operator==(const MoveStart&, const MoveStart&) = default;
+    };
+    std::vector<MoveStart> interactiveMoves;
     int listCalls = 0;
     int frameReads = 0;
 
@@ -65,8 +72,9 @@ public:
     std::optional<platform::WindowId> parentOf(platform::WindowId window) override;
     bool isClientWindow(platform::WindowId window) override;
     bool raise(platform::WindowId window) override;
+    bool beginInteractiveMove(platform::WindowId window, Point rootPoint) override;
     QImage icon(platform::WindowId window, int preferredSize) override;
-    Extents frameExtents(platform::WindowId window) override { return {}; }
+    Extents frameExtents(platform::WindowId window) override;
 
 private:
     std::vector<Window> windows_; // front to back; includes non-client tree nodes

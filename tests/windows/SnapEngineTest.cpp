@@ -115,6 +115,24 @@ TEST(SnapEngine, NeighborResizes) {
     auto both = neighborResizes({{Edge::left, 500, 520}, {Edge::top, 100, 60}},
                                 {{8, {300, 0, 200, 100}}}, {480, 60, 420, 340}, 3);
     EXPECT_EQ(both, (R{{8, {300, 0, 200, 120}}}));
+    // With the edge gap, neighbours that far away touch and keep their distance.
+    const std::vector<WindowSnapshot> gapped = {
+        {1, {100, 100, 392, 300}},   // 8 pt left of x = 500
+        {2, {100, 150, 389, 100}},   // 11 pt: gap + tolerance, taken
+        {3, {100, 200, 388.9, 100}}, // 11.1 pt: skipped
+        {4, {100, 250, 401, 100}},   // overlaps by 1 pt: within the tolerance, closes up
+    };
+    EXPECT_EQ(neighborResizes({{Edge::left, 500, 600}}, gapped, dragged, 3, 8),
+              (R{{1, {100, 100, 492, 300}}, {2, {100, 150, 489, 100}}, {4, {100, 250, 500, 100}}}));
+    EXPECT_EQ(neighborResizes({{Edge::left, 500, 600}}, gapped, dragged, 3).size(), 1u);
+    EXPECT_EQ(
+        neighborResizes({{Edge::right, 900, 850}}, {{5, {908, 150, 300, 100}}}, dragged, 3, 8),
+        (R{{5, {858, 150, 350, 100}}}));
+    EXPECT_EQ(neighborResizes({{Edge::top, 100, 200}}, {{6, {600, 0, 200, 92}}}, dragged, 3, 8),
+              (R{{6, {600, 0, 200, 192}}}));
+    EXPECT_EQ(
+        neighborResizes({{Edge::bottom, 400, 450}}, {{7, {600, 408, 200, 300}}}, dragged, 3, 8),
+        (R{{7, {600, 458, 200, 250}}}));
     EXPECT_TRUE(neighborResizes({}, snaps, dragged, 3).empty());
     EXPECT_TRUE(neighborResizes({{Edge::left, 500, 600}}, {}, dragged, 3).empty());
 }

@@ -51,7 +51,7 @@ X11Keyboard::~X11Keyboard() {
     xkb_context_unref(m_context);
 }
 
-bool X11Keyboard::attach(xcb_connection_t* connection) {
+bool X11Keyboard::attach(xcb_connection_t* connection, bool followState) {
     m_conn = connection;
     std::uint8_t firstEvent = 0;
     if (!xkb_x11_setup_xkb_extension(
@@ -80,11 +80,13 @@ bool X11Keyboard::attach(xcb_connection_t* connection) {
     xcb_xkb_select_events_details_t details{};
     details.affectNewKeyboard = XCB_XKB_NKN_DETAIL_KEYCODES;
     details.newKeyboardDetails = XCB_XKB_NKN_DETAIL_KEYCODES;
-    details.affectState = stateParts;
-    details.stateDetails = stateParts;
+    details.affectState = followState ? stateParts : 0;
+    details.stateDetails = followState ? stateParts : 0;
+    const std::uint16_t selected =
+        std::uint16_t(followState ? events : events & ~XCB_XKB_EVENT_TYPE_STATE_NOTIFY);
     xcb_generic_error_t* error = xcb_request_check(
-        m_conn, xcb_xkb_select_events_aux_checked(m_conn, xcb_xkb_device_spec_t(m_deviceId), events,
-                                                  0, 0, mapParts, mapParts, &details));
+        m_conn, xcb_xkb_select_events_aux_checked(m_conn, xcb_xkb_device_spec_t(m_deviceId),
+                                                  selected, 0, 0, mapParts, mapParts, &details));
     if (error) {
         std::free(error);
         return false;
@@ -157,9 +159,31 @@ void X11Keyboard::readModifierMap() {
         return alt ? ModifierRole::Option : ModifierRole::Other;
     };
 
+    auto rowHasNumLock = [&](int row) {
+        for (int i = 0; i < perRow; ++i) {
+            xcb_keycode_t kc = codes[row * perRow + i];
+            const xkb_keysym_t* syms = nullptr;
+            int n = kc ? xkb_keymap_key_get_syms_by_level(m_keymap, kc, 0, 0, &syms) : 0;
+            for (int s = 0; s < n; ++s)
+                if (syms[s] == XKB_KEY_Num_Lock)
+                    return true;
+        }
+        return false;
+    };
+
     m_roles.fill(ModifierRole::None);
+    m_altMask = m_superMask = m_numLockMask = 0;
     for (int row = 0; row < 8; ++row) {
         ModifierRole role = rowRole(row);
+        if (row >= 3) {
+            const auto bit = std::uint16_t(1u << row);
+            if (role == ModifierRole::Option)
+                m_altMask |= bit;
+            else if (role == ModifierRole::Command)
+                m_superMask |= bit;
+            else if (rowHasNumLock(row))
+                m_numLockMask |= bit;
+        }
         for (int i = 0; i < perRow; ++i) {
             xcb_keycode_t kc = codes[row * perRow + i];
             if (kc != 0 && m_roles[kc] == ModifierRole::None)
@@ -197,6 +221,15 @@ bool X11Keyboard::handleEvent(const void* event) {
 
 std::int64_t X11Keyboard::positionCode(std::uint32_t keycode) const {
     return keycode < 256 ? m_positions[keycode] : -1;
+}
+
+std::uint32_t X11Keyboard::keycodeOf(std::int64_t positionCode) const {
+    if (positionCode < 0)
+        return 0;
+    for (std::uint32_t kc = 8; kc < m_positions.size(); ++kc)
+        if (m_positions[kc] == positionCode)
+            return kc;
+    return 0;
 }
 
 QString X11Keyboard::text(std::uint32_t keycode) const {

@@ -24,9 +24,10 @@ public:
     X11Keyboard(const X11Keyboard&) = delete;
     X11Keyboard& operator=(const X11Keyboard&) = delete;
 
-    // Sets up XKB on the connection and selects its keymap and state events. False
-    // when the server has no usable XKB.
-    bool attach(xcb_connection_t* connection);
+    // Sets up XKB on the connection and selects its keymap events, and its state
+    // events when `followState` (text() needs them). False when the server has no
+    // usable XKB.
+    bool attach(xcb_connection_t* connection, bool followState = true);
     // Reads the keymap, state and modifier map again. False when they cannot be read
     // (the previous ones stay).
     bool reload();
@@ -37,6 +38,13 @@ public:
     std::uint8_t eventBase() const { return m_eventBase; }
 
     std::int64_t positionCode(std::uint32_t keycode) const;
+    // The X keycode of a key position in the current keymap, 0 when it has none.
+    std::uint32_t keycodeOf(std::int64_t positionCode) const;
+    // The core modifier bits (Mod1..Mod5) that Alt, Super and Num Lock sit on in the
+    // current keymap; 0 when the keymap has no such key.
+    std::uint16_t altMask() const { return m_altMask; }
+    std::uint16_t superMask() const { return m_superMask; }
+    std::uint16_t numLockMask() const { return m_numLockMask; }
     // The characters the key types in the current layout and modifier state.
     QString text(std::uint32_t keycode) const;
     const std::array<ModifierRole, 256>& roles() const { return m_roles; }
@@ -52,6 +60,9 @@ private:
     std::uint8_t m_eventBase = 0;
     std::array<std::int64_t, 256> m_positions{};
     std::array<ModifierRole, 256> m_roles{};
+    std::uint16_t m_altMask = 0;
+    std::uint16_t m_superMask = 0;
+    std::uint16_t m_numLockMask = 0;
 };
 
 } // namespace kelo::platform

@@ -23,16 +23,22 @@ bool X11Permissions::hasXInput22() {
     return v && (v->major_version > 2 || (v->major_version == 2 && v->minor_version >= 2));
 }
 
-bool X11Permissions::hasEwmhWindowManager() {
-    xcb_connection_t* c = conn_.raw();
-    xcb_atom_t check = conn_.atom(Atom::NET_SUPPORTING_WM_CHECK);
-    auto onRoot = readProperty(c, requestProperty(c, conn_.root(), check, XCB_ATOM_WINDOW, 1));
+std::optional<xcb_window_t> windowManagerCheckWindow(XcbConnection& conn) {
+    xcb_connection_t* c = conn.raw();
+    xcb_atom_t check = conn.atom(Atom::NET_SUPPORTING_WM_CHECK);
+    auto onRoot = readProperty(c, requestProperty(c, conn.root(), check, XCB_ATOM_WINDOW, 1));
     if (!onRoot || onRoot->cardinals().empty())
-        return false;
+        return std::nullopt;
     xcb_window_t w = onRoot->cardinals()[0];
     // The check window names itself; a stale property left by a dead manager does not.
     auto onSelf = readProperty(c, requestProperty(c, w, check, XCB_ATOM_WINDOW, 1));
-    return onSelf && !onSelf->cardinals().empty() && onSelf->cardinals()[0] == w;
+    if (!onSelf || onSelf->cardinals().empty() || onSelf->cardinals()[0] != w)
+        return std::nullopt;
+    return w;
+}
+
+bool X11Permissions::hasEwmhWindowManager() {
+    return windowManagerCheckWindow(conn_).has_value();
 }
 
 bool X11Permissions::accessibilityTrusted() {

@@ -5,6 +5,10 @@
 
 namespace kelo::platform::x11 {
 
+// The running EWMH window manager's check window (_NET_SUPPORTING_WM_CHECK on the root,
+// naming itself), or none.
+std::optional<xcb_window_t> windowManagerCheckWindow(XcbConnection& conn);
+
 // What this X session offers: read from the server each time it is asked.
 class X11Permissions final : public Permissions {
 public:

@@ -12,6 +12,8 @@ X11Platform::X11Platform(std::unique_ptr<XcbConnection> conn, const QString& set
     screens_ = std::make_unique<X11Screens>(*conn_, *windows_);
     applications_ = std::make_unique<X11Applications>(*windows_, identity_);
     permissions_ = std::make_unique<X11Permissions>(*conn_);
+    keyGrabs_ = std::make_unique<X11KeyGrabs>(*conn_);
+    trayHost_ = std::make_unique<X11TrayHost>(*conn_);
 }
 
 X11Platform::~X11Platform() {

@@ -8,8 +8,10 @@
 #include "platform/x11/AppIdentity.h"
 #include "platform/x11/NoopHaptics.h"
 #include "platform/x11/X11Applications.h"
+#include "platform/x11/X11KeyGrabs.h"
 #include "platform/x11/X11Permissions.h"
 #include "platform/x11/X11Screens.h"
+#include "platform/x11/X11TrayHost.h"
 #include "platform/x11/X11WindowSystem.h"
 #include "platform/x11/XcbConnection.h"
 
@@ -31,6 +33,8 @@ public:
     Scheduler& scheduler() override { return scheduler_; }
     SettingsBackend& settingsBackend() override { return settings_; }
     Haptics& haptics() override { return haptics_; }
+    KeyGrabs& keyGrabs() override { return *keyGrabs_; }
+    TrayHost& trayHost() override { return *trayHost_; }
     Autostart& autostart() override { return autostart_; }
     std::unique_ptr<InputMonitor> createInputMonitor() override;
 
@@ -44,6 +48,8 @@ private:
     std::unique_ptr<X11Screens> screens_;
     std::unique_ptr<X11Applications> applications_;
     std::unique_ptr<X11Permissions> permissions_;
+    std::unique_ptr<X11KeyGrabs> keyGrabs_;
+    std::unique_ptr<X11TrayHost> trayHost_;
     QtScheduler scheduler_;
     IniSettingsBackend settings_;
     NoopHaptics haptics_;

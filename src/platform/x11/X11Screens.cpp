@@ -1,5 +1,7 @@
 #include "platform/x11/X11Screens.h"
 
+#include "platform/x11/SelectionWatch.h"
+
 #include <xcb/randr.h>
 #include <xcb/xfixes.h>
 
@@ -25,20 +27,7 @@ X11Screens::X11Screens(XcbConnection& conn, X11WindowSystem& windows, QObject* p
                        XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE);
 
     cmSelection_ = conn_.internAtom("_NET_WM_CM_S" + QByteArray::number(conn_.screenNumber()));
-    fixesEvent_ = conn_.extensionEvent(&xcb_xfixes_id);
-    if (fixesEvent_) {
-        // XFixes answers nothing until the client has said which version it speaks.
-        Reply<xcb_xfixes_query_version_reply_t> v(
-            xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
-        if (v)
-            xcb_xfixes_select_selection_input(
-                c, conn_.root(), cmSelection_,
-                XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
-                    XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
-                    XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
-        else
-            fixesEvent_.reset();
-    }
+    fixesEvent_ = watchSelectionOwner(conn_, cmSelection_);
     conn_.flush();
     compositing_ = compositingActive();
     struts();
@@ -178,10 +167,7 @@ std::optional<ScreenInfo> X11Screens::mainScreen() {
 bool X11Screens::compositingActive() {
     if (cmSelection_ == XCB_NONE)
         return false;
-    xcb_connection_t* c = conn_.raw();
-    Reply<xcb_get_selection_owner_reply_t> r(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, cmSelection_), nullptr));
-    return r && r->owner != XCB_NONE;
+    return selectionOwner(conn_, cmSelection_) != XCB_NONE;
 }
 
 void X11Screens::checkStruts() {

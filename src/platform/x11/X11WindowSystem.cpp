@@ -347,6 +347,23 @@ bool X11WindowSystem::raise(WindowId window) {
     return true;
 }
 
+bool X11WindowSystem::beginInteractiveMove(WindowId window, Point rootPoint) {
+    if (!exists(window))
+        return false;
+    // _NET_WM_MOVERESIZE: x_root, y_root, direction 8 (move), button 1, source 2
+    // (a pager-like tool acting for the user). The window manager takes over the
+    // pointer from here and ends the move when the button goes up.
+    constexpr std::uint32_t moveDirection = 8;
+    constexpr std::uint32_t leftButton = 1;
+    const auto x = static_cast<std::int32_t>(std::lround(rootPoint.x));
+    const auto y = static_cast<std::int32_t>(std::lround(rootPoint.y));
+    sendRootMessage(window, conn_.atom(Atom::NET_WM_MOVERESIZE),
+                    {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), moveDirection,
+                     leftButton, sourcePager});
+    conn_.flush();
+    return true;
+}
+
 QImage X11WindowSystem::icon(WindowId window, int preferredSize) {
     xcb_window_t w = clientWindowOf(window).value_or(window);
     xcb_connection_t* c = conn_.raw();

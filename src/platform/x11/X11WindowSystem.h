@@ -33,6 +33,7 @@ public:
     std::optional<WindowId> parentOf(WindowId window) override;
     bool isClientWindow(WindowId window) override;
     bool raise(WindowId window) override;
+    bool beginInteractiveMove(WindowId window, Point rootPoint) override;
     QImage icon(WindowId window, int preferredSize) override;
     Extents frameExtents(WindowId window) override;
 

@@ -49,6 +49,7 @@ const char* const atomNames[] = {
     "_GTK_APPLICATION_ID",
     "_KDE_NET_WM_DESKTOP_FILE",
     "_NET_MOVERESIZE_WINDOW",
+    "_NET_WM_MOVERESIZE",
     "_NET_WM_STRUT",
     "_NET_WM_STRUT_PARTIAL",
     "_NET_SUPPORTING_WM_CHECK",

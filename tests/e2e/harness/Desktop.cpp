@@ -27,9 +27,12 @@ QString testClientPath() {
 #endif
 }
 
-QString openboxConfigPath() {
+QString openboxConfigPath(bool stockKeyBindings) {
 #ifdef KELO_OPENBOX_RC
-    return QStringLiteral(KELO_OPENBOX_RC);
+    QString path = QStringLiteral(KELO_OPENBOX_RC);
+    if (stockKeyBindings)
+        path.replace(QStringLiteral("openbox-rc.xml"), QStringLiteral("openbox-rc-stock.xml"));
+    return path;
 #else
     return {};
 #endif
@@ -99,6 +102,10 @@ std::optional<QString> Desktop::missingPrerequisite() {
 
 Desktop::Desktop() : m_dir(QDir::tempPath() + QStringLiteral("/kelo-e2e-desktop-XXXXXX")) {}
 
+QString Desktop::openboxConfigFile(bool stockKeyBindings) {
+    return openboxConfigPath(stockKeyBindings);
+}
+
 std::unique_ptr<Desktop> Desktop::start(const DesktopOptions& options, QString* error) {
     if (auto missing = missingPrerequisite()) {
         setError(error, *missing);
@@ -115,6 +122,8 @@ std::unique_ptr<Desktop> Desktop::start(const DesktopOptions& options, QString* 
     QDir().mkpath(d->m_dir.path() + QStringLiteral("/runtime"));
     QFile::setPermissions(d->m_dir.path() + QStringLiteral("/runtime"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    d->m_stockKeyBindings = options.stockKeyBindings;
+    d->m_openboxConfig = options.openboxConfig;
     if (!d->startServer(options, error))
         return nullptr;
     // Before the window manager, which reads the monitors once at its start.
@@ -124,7 +133,7 @@ std::unique_ptr<Desktop> Desktop::start(const DesktopOptions& options, QString* 
     }
     if (!d->startWindowManager(error))
         return nullptr;
-    if (options.tray && !d->startTray(error))
+    if (options.tray && !d->startTray({}, error))
         return nullptr;
     if (options.compositor && !d->startCompositor(error))
         return nullptr;
@@ -137,6 +146,7 @@ Desktop::~Desktop() {
     m_clipboardOwner.reset();
     // The window manager and helpers go before the server, so none of them logs a
     // lost-connection error.
+    m_tray.reset();
     while (!m_helpers.empty())
         m_helpers.pop_back();
     m_probe.reset();
@@ -223,7 +233,8 @@ std::unique_ptr<Process> Desktop::spawn(const QString& name, const QString& prog
 
 bool Desktop::startWindowManager(QString* error) {
     QStringList args;
-    QString rc = openboxConfigPath();
+    QString rc =
+        m_openboxConfig.isEmpty() ? openboxConfigPath(m_stockKeyBindings) : m_openboxConfig;
     if (!rc.isEmpty() && QFile::exists(rc)) {
         // openbox may rewrite its file; it gets a copy.
         QString copy = m_dir.path() + QStringLiteral("/openbox-rc.xml");
@@ -250,24 +261,39 @@ bool Desktop::startWindowManager(QString* error) {
     return true;
 }
 
-bool Desktop::startTray(QString* error) {
+bool Desktop::startTray(const TrayOptions& options, QString* error) {
     if (!haveProgram(QStringLiteral("trayer"))) {
         setError(error, QStringLiteral("trayer is not installed"));
         return false;
     }
-    auto tray =
-        spawn(QStringLiteral("trayer"), QStringLiteral("trayer"),
-              {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-               QStringLiteral("right"), QStringLiteral("--SetDockType"), QStringLiteral("true"),
-               QStringLiteral("--SetPartialStrut"), QStringLiteral("true"),
-               QStringLiteral("--expand"), QStringLiteral("true"), QStringLiteral("--widthtype"),
-               QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("24"),
-               QStringLiteral("--transparent"), QStringLiteral("false")});
-    if (!tray) {
+    stopTray();
+    QStringList args{QStringLiteral("--edge"),
+                     QStringLiteral("top"),
+                     QStringLiteral("--align"),
+                     QStringLiteral("right"),
+                     QStringLiteral("--SetDockType"),
+                     QStringLiteral("true"),
+                     QStringLiteral("--SetPartialStrut"),
+                     QStringLiteral("true"),
+                     QStringLiteral("--expand"),
+                     QStringLiteral("true"),
+                     QStringLiteral("--widthtype"),
+                     QStringLiteral("request"),
+                     QStringLiteral("--height"),
+                     QStringLiteral("24")};
+    if (options.dark)
+        // Fully tinted: a flat near-black panel.
+        args << QStringLiteral("--transparent") << QStringLiteral("true")
+             << QStringLiteral("--tint") << QStringLiteral("0x202020") << QStringLiteral("--alpha")
+             << QStringLiteral("0");
+    else
+        args << QStringLiteral("--transparent") << QStringLiteral("false");
+    // Each run logs to its own file, so a restart keeps the first run's log.
+    m_tray = spawn(QStringLiteral("trayer-%1").arg(m_trayStarts++), QStringLiteral("trayer"), args);
+    if (!m_tray) {
         setError(error, QStringLiteral("trayer did not start"));
         return false;
     }
-    m_helpers.push_back(std::move(tray));
     if (!waitUntil(
             [&] {
                 auto area = m_probe->workArea();
@@ -279,6 +305,14 @@ bool Desktop::startTray(QString* error) {
         return false;
     }
     return true;
+}
+
+bool Desktop::stopTray() {
+    if (!m_tray)
+        return true;
+    m_tray.reset();
+    return waitUntil(
+        [&] { return !m_probe->hasSelectionOwner(QStringLiteral("_NET_SYSTEM_TRAY_S0")); }, 10s);
 }
 
 bool Desktop::startCompositor(QString* error) {

@@ -22,10 +22,19 @@ struct DesktopOptions {
     int width = 1920, height = 1080;
     bool tray = false;       // trayer: a 24 px dock at the top (strut) hosting a system tray
     bool compositor = false; // xcompmgr
+    // openbox with its own default key bindings (as Debian ships them: Ctrl+Alt+arrows
+    // switch desktops, Alt+Space opens the window menu) instead of none.
+    bool stockKeyBindings = false;
+    // An openbox configuration file of the test's own, in place of either.
+    QString openboxConfig;
     // Monitors within the screen (RandR), the first one primary; empty: one monitor the
     // size of the screen. E.g. {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}} on a 3200x1080
     // screen.
     std::vector<XRect> monitors;
+};
+
+struct TrayOptions {
+    bool dark = false; // a near-black panel instead of the theme's light grey
 };
 
 // A private X desktop for one test: Xvfb on a display it picks itself (so parallel tests
@@ -36,6 +45,8 @@ struct DesktopOptions {
 // prints the window manager's and the server's logs first.
 class Desktop {
 public:
+    // The openbox configuration a desktop uses: the test one, or the stock one.
+    static QString openboxConfigFile(bool stockKeyBindings = false);
     // What is missing for a desktop on this machine ("Xvfb is not installed"), or nothing.
     static std::optional<QString> missingPrerequisite();
     // Nothing when the desktop cannot be brought up; `error` then says why.
@@ -52,6 +63,12 @@ public:
     // plus DISPLAY, HOME and XDG_RUNTIME_DIR of this desktop; no WAYLAND_DISPLAY.
     std::map<QString, QString> environment() const;
     XProbe& probe() { return *m_probe; }
+
+    // Starts trayer (a 24 px dock at the top hosting a system tray) and waits until it owns
+    // the tray; stopTray() ends it and waits until the tray is gone. A desktop made with
+    // `tray` has one from the start.
+    bool startTray(const TrayOptions& options = {}, QString* error = nullptr);
+    bool stopTray();
 
     // Starts a test client and waits until the window manager has mapped and framed
     // its window. Nothing (with `error` set) when that does not happen in time.
@@ -89,7 +106,6 @@ private:
     Desktop();
     bool startServer(const DesktopOptions& options, QString* error);
     bool startWindowManager(QString* error);
-    bool startTray(QString* error);
     bool startCompositor(QString* error);
     void keepFailureEvidence();
     std::unique_ptr<Process> spawn(const QString& name, const QString& program,
@@ -99,7 +115,11 @@ private:
     QString m_display;
     std::unique_ptr<Process> m_server;
     std::unique_ptr<XProbe> m_probe;
-    std::vector<std::unique_ptr<Process>> m_helpers; // openbox, trayer, xcompmgr
+    std::vector<std::unique_ptr<Process>> m_helpers; // openbox, xcompmgr
+    std::unique_ptr<Process> m_tray;
+    bool m_stockKeyBindings = false;
+    QString m_openboxConfig;
+    int m_trayStarts = 0;
     std::unique_ptr<Process> m_clipboardOwner;
     int m_clientCount = 0;
 };

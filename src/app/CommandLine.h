@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kelo::app {
+
+// What the command line asks for, decided before anything else starts (no display
+// is needed to answer --help).
+struct CommandLineAnswer {
+    bool run = true;  // start Kelo
+    int exitCode = 0; // when not running
+    QString out;      // for standard output
+    QString err;      // for standard error
+};
+
+// `args` without the program name.
+CommandLineAnswer answerCommandLine(const QStringList& args, const QString& version);
+
+} // namespace kelo::app

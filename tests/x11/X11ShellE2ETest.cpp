@@ -1,0 +1,194 @@
+// The X11 adapters of the shell on a private desktop: key combinations other clients
+// hold, the tray host as it comes and goes, and the display-wide claim of one Kelo.
+
+#include "X11Fixture.h"
+
+#include "platform/x11/X11DisplayClaim.h"
+
+#include <xcb/xcb.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace kelo;
+using namespace kelo::e2e;
+using namespace kelo::test;
+using platform::KeyChord;
+using platform::Modifiers;
+using platform::x11::X11DisplayClaim;
+
+namespace {
+
+constexpr Modifiers kCtrlAlt{false, true, true, false};
+constexpr Modifiers kAlt{false, true, false, false};
+const KeyChord kCtrlAltLeft{123, kCtrlAlt};
+
+class StockOpenboxX11E2E : public X11Fixture {
+protected:
+    DesktopOptions desktopOptions() const override {
+        DesktopOptions o;
+        o.stockKeyBindings = true;
+        return o;
+    }
+};
+using X11KeyGrabsE2E = X11Fixture;
+using X11TrayHostE2E = X11Fixture;
+using X11DisplayClaimE2E = X11Fixture;
+
+// Another client of the display, grabbing keys on the root as a hotkey daemon would.
+struct OtherClient {
+    xcb_connection_t* c;
+    xcb_window_t root;
+    explicit OtherClient(const QString& display)
+        : c(xcb_connect(display.toLocal8Bit().constData(), nullptr)),
+          root(xcb_setup_roots_iterator(xcb_get_setup(c)).data->root) {}
+    ~OtherClient() { xcb_disconnect(c); }
+    xcb_keycode_t keycodeOf(xcb_keysym_t sym) {
+        const xcb_setup_t* setup = xcb_get_setup(c);
+        int count = setup->max_keycode - setup->min_keycode + 1;
+        auto* r = xcb_get_keyboard_mapping_reply(
+            c, xcb_get_keyboard_mapping(c, setup->min_keycode, std::uint8_t(count)), nullptr);
+        xcb_keycode_t found = 0;
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(r);
+        for (int i = 0; i < count * r->keysyms_per_keycode && !found; ++i)
+            if (syms[i] == sym)
+                found = xcb_keycode_t(setup->min_keycode + i / r->keysyms_per_keycode);
+        std::free(r);
+        return found;
+    }
+    // True when the server accepted the grab.
+    bool grab(xcb_keycode_t key, std::uint16_t mods) {
+        auto* error =
+            xcb_request_check(c, xcb_grab_key_checked(c, 0, root, mods, key, XCB_GRAB_MODE_ASYNC,
+                                                      XCB_GRAB_MODE_ASYNC));
+        std::free(error);
+        return error == nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(StockOpenboxX11E2E, TheWindowManagersKeysAreHeldAndItIsNamed) {
+    auto& grabs = platform->keyGrabs();
+    struct Case {
+        const char* name;
+        KeyChord chord;
+        bool held;
+    } cases[] = {
+        {"Ctrl+Alt+Left", kCtrlAltLeft, true},
+        {"Ctrl+Alt+Down", {125, kCtrlAlt}, true},
+        {"Alt+Space", {49, kAlt}, true},
+        {"Super+Shift+Right", {124, {true, false, false, true}}, true},
+        {"Ctrl+Alt+Return", {36, kCtrlAlt}, false},
+        {"Ctrl+Alt+U", {32, kCtrlAlt}, false},
+        {"Ctrl+Alt+Shift+Left", {123, {false, true, true, true}}, false},
+        {"a key position this keyboard lacks", {-1, kCtrlAlt}, false},
+    };
+    std::vector<KeyChord> chords;
+    for (const auto& c : cases)
+        chords.push_back(c.chord);
+    auto held = grabs.heldAmong(chords);
+    ASSERT_EQ(held.size(), chords.size());
+    for (std::size_t i = 0; i < chords.size(); ++i)
+        EXPECT_EQ(held[i], cases[i].held) << cases[i].name;
+    EXPECT_EQ(grabs.windowManagerName(), "Openbox");
+}
+
+TEST_F(X11KeyGrabsE2E, AGrabOfOneLockVariantCountsAndTheProbeLeavesNoGrabBehind) {
+    auto& grabs = platform->keyGrabs();
+    EXPECT_FALSE(grabs.isHeld(kCtrlAltLeft)); // the test openbox binds no keys
+
+    // A daemon that grabbed Ctrl+Alt+Left only for Num Lock on (Mod2 on this keymap).
+    auto daemon = std::make_unique<OtherClient>(desktop->display());
+    xcb_keycode_t left = daemon->keycodeOf(0xff51); // XK_Left
+    ASSERT_NE(left, 0);
+    ASSERT_TRUE(daemon->grab(left, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_2));
+    EXPECT_TRUE(grabs.isHeld(kCtrlAltLeft));
+    daemon.reset();
+    EXPECT_TRUE(waitUntil([&] { return !grabs.isHeld(kCtrlAltLeft); }));
+
+    // After a probe, nothing of Kelo's is left: another client can take every variant.
+    OtherClient later(desktop->display());
+    const std::uint16_t locks[] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2,
+                                   XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
+    for (std::uint16_t lock : locks)
+        EXPECT_TRUE(later.grab(left, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | lock)) << lock;
+}
+
+TEST_F(X11KeyGrabsE2E, AKeymapChangeIsAnnounced) {
+    QSignalSpy changed(&platform->keyGrabs(), &platform::KeyGrabs::changed);
+    ASSERT_TRUE(desktop->run("setxkbmap", {"-layout", "de"}).ok());
+    EXPECT_TRUE(waitUntil([&] { return changed.count() > 0; }, 5s));
+}
+
+TEST_F(X11TrayHostE2E, FollowsATrayThatComesGoesAndComesBack) {
+    auto& host = platform->trayHost();
+    QSignalSpy appeared(&host, &platform::TrayHost::appeared);
+    QSignalSpy vanished(&host, &platform::TrayHost::vanished);
+    EXPECT_FALSE(host.isPresent());
+
+    ASSERT_TRUE(desktop->startTray());
+    EXPECT_TRUE(waitUntil([&] { return appeared.count() == 1; }, 5s));
+    EXPECT_TRUE(host.isPresent());
+    ASSERT_TRUE(desktop->stopTray());
+    EXPECT_TRUE(waitUntil([&] { return vanished.count() == 1; }, 5s));
+    EXPECT_FALSE(host.isPresent());
+    ASSERT_TRUE(desktop->startTray());
+    EXPECT_TRUE(waitUntil([&] { return appeared.count() == 2; }, 5s));
+    EXPECT_TRUE(host.isPresent());
+}
+
+TEST_F(X11DisplayClaimE2E, OneHolderPerDisplayAndTheClaimEndsWithItsHolder) {
+    const QByteArray display = desktop->display().toLocal8Bit();
+    X11DisplayClaim::Outcome outcome{};
+    auto first = X11DisplayClaim::claim(display, &outcome);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(outcome, X11DisplayClaim::Outcome::Claimed);
+    EXPECT_TRUE(desktop->probe().hasSelectionOwner("_KELO_S0"));
+
+    std::optional<qint64> holder;
+    EXPECT_FALSE(X11DisplayClaim::claim(display, &outcome, &holder));
+    EXPECT_EQ(outcome, X11DisplayClaim::Outcome::HeldByAnother);
+    EXPECT_EQ(holder, qint64(::getpid()));
+
+    // Another display is another claim.
+    auto other = Desktop::start();
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(X11DisplayClaim::claim(other->display().toLocal8Bit(), &outcome));
+
+    first.reset();
+    EXPECT_TRUE(waitUntil([&] { return !desktop->probe().hasSelectionOwner("_KELO_S0"); }));
+    EXPECT_TRUE(X11DisplayClaim::claim(display, &outcome));
+
+    EXPECT_FALSE(X11DisplayClaim::claim(":999", &outcome));
+    EXPECT_EQ(outcome, X11DisplayClaim::Outcome::NoDisplay);
+}
+
+TEST_F(X11DisplayClaimE2E, AKilledHolderNeverBlocksTheNextClaim) {
+    const QByteArray display = desktop->display().toLocal8Bit();
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t child = ::fork();
+    if (child == 0) {
+        X11DisplayClaim::Outcome o{};
+        auto held = X11DisplayClaim::claim(display, &o);
+        char ok = held ? 1 : 0;
+        (void)!::write(ready[1], &ok, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 1);
+    X11DisplayClaim::Outcome outcome{};
+    std::optional<qint64> holder;
+    EXPECT_FALSE(X11DisplayClaim::claim(display, &outcome, &holder));
+    EXPECT_EQ(holder, qint64(child));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_TRUE(waitUntil([&] { return !desktop->probe().hasSelectionOwner("_KELO_S0"); }));
+    EXPECT_TRUE(X11DisplayClaim::claim(display, &outcome));
+    ::close(ready[0]);
+    ::close(ready[1]);
+}
