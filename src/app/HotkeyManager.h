@@ -50,7 +50,7 @@ public:
     void handleKeyDown(const platform::KeyEvent& event);
 
     // While suspended no combination acts: the settings window is recording one.
-    void setSuspended(bool suspended) { suspended_ = suspended; }
+    void setSuspended(bool suspended);
     bool isSuspended() const { return suspended_; }
 
     bool isListening() const { return monitor_ && monitor_->isRunning(); }

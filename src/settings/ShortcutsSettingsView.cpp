@@ -123,9 +123,11 @@ void ShortcutsSettingsView::startRecording(HotkeyAction action) {
 
 void ShortcutsSettingsView::stopRecording() {
     if (monitor_) {
+        // Often called from inside the monitor's own key signal: it stops hearing
+        // us at once, and is stopped and destroyed once that signal has returned.
         monitor_->disconnect(this);
-        monitor_->stop();
-        monitor_.reset();
+        std::shared_ptr<platform::InputMonitor> done(monitor_.release());
+        scheduler_.post([done] { done->stop(); });
     }
     const bool was = recording_.has_value();
     setRecording(std::nullopt);
@@ -165,6 +167,7 @@ void ShortcutsSettingsView::handleRecordedKey(const platform::KeyEvent& event) {
     const HotkeyAction action = *recording_;
     if (auto holder = takenBy(combo, action)) {
         setNotice(conflictNotice(combo, *holder));
+        qCInfo(lcSettings).noquote() << "not recorded:" << notice_;
         return;
     }
     store_.set(combo, action);

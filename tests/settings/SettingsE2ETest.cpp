@@ -1,1 +1,266 @@
+// The settings window in the real kelo on a private Xvfb + openbox desktop: clicks
+// and key presses through XTEST, the results read back from the windows, the
+// settings file and the autostart folder.
+
 #include "DesktopTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+
+#include <cmath>
+
+using namespace kelo::e2e;
+
+namespace {
+
+// Where the window's controls sit, in its own coordinates (the layout is fixed:
+// 560 x 520, tabs along the top, rows 36 px high).
+constexpr QPoint kGeneralTab{166, 28};
+constexpr QPoint kShortcutsTab{242, 28};
+constexpr QPoint kClipboardTab{318, 28};
+constexpr QPoint kAboutTab{394, 28};
+constexpr QPoint kLaunchAtLoginSwitch{508, 115};
+constexpr QPoint kLeftHalfKeys{456, 265};
+constexpr QPoint kTopLeftKeys{456, 409};
+// The gap slider's track runs from x 276 to 476 on the "Window gap" row.
+constexpr int kGapRowY = 193;
+
+bool near(const std::optional<XRect>& r, double x, double y, double w, double h) {
+    return r && std::abs(r->x - x) <= 1 && std::abs(r->y - y) <= 1 && std::abs(r->width - w) <= 1 &&
+           std::abs(r->height - h) <= 1;
+}
+
+std::string show(const std::optional<XRect>& r) {
+    if (!r)
+        return "none";
+    return std::to_string(r->x) + "," + std::to_string(r->y) + " " + std::to_string(r->width) +
+           "x" + std::to_string(r->height);
+}
+
+class SettingsE2E : public DesktopTest {
+protected:
+    std::unique_ptr<TestClient> client;
+    std::unique_ptr<KeloApp> kelo;
+    WindowId settingsWindow = 0;
+
+    void SetUp() override {
+        DesktopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (KeloApp::binaryPath().isEmpty())
+            GTEST_SKIP() << "kelo is not built";
+        ClientOptions o;
+        o.title = "Editor";
+        o.wmClass = "EditorApp";
+        o.position = std::pair{300, 200};
+        client = openClient(o);
+        ASSERT_TRUE(client);
+    }
+
+    void TearDown() override {
+        // Each pane as the test left it, for a look when something went wrong.
+        if (HasFailure() && settingsWindow)
+            saveWindowShot(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+
+    void startKelo() {
+        KeloOptions options;
+        options.env["KELO_E2E_OPEN_SETTINGS"] = "1";
+        options.env["QT_LOGGING_RULES"] = "kelo.app.debug=true";
+        kelo = desktop->startKelo(options);
+        ASSERT_TRUE(kelo);
+        ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().contains("Kelo is running"); }, 10s))
+            << kelo->stderrText().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return (settingsWindow = findSettingsWindow()) != 0; }, 10s))
+            << "no settings window";
+        // Mapped, framed and drawn.
+        ASSERT_TRUE(
+            waitUntil([&] { return desktop->probe().frameOf(settingsWindow).has_value(); }));
+        pumpFor(300ms);
+    }
+
+    WindowId findSettingsWindow() {
+        for (WindowId w : desktop->probe().clientList())
+            if (desktop->probe().title(w) == QStringLiteral("Kelo Settings") &&
+                desktop->probe().isMapped(w))
+                return w;
+        return 0;
+    }
+
+    // A click at a point of the settings window's own area.
+    void click(QPoint at) {
+        auto area = desktop->probe().clientRect(settingsWindow);
+        ASSERT_TRUE(area);
+        ASSERT_TRUE(desktop->xdotool({"mousemove", QString::number(int(area->x) + at.x()),
+                                      QString::number(int(area->y) + at.y()), "click", "1"}));
+        pumpFor(150ms);
+    }
+
+    bool key(const QString& combo) { return desktop->xdotool({"key", combo}); }
+
+    QImage windowShot() {
+        auto area = desktop->probe().clientRect(settingsWindow);
+        if (!area)
+            return {};
+        return desktop->screenshot().copy(int(area->x), int(area->y), int(area->width),
+                                          int(area->height));
+    }
+    void saveWindowShot(const QString& name) {
+        QDir().mkpath(Desktop::artifactsDir());
+        windowShot().save(Desktop::artifactsDir() + "/settings-" + name + ".png");
+    }
+
+    QSettings ini() { return QSettings(kelo->configFile(), QSettings::IniFormat); }
+    QString autostartEntry() { return kelo->configHome() + "/autostart/kelo.desktop"; }
+
+    // The frame Left Half gives on 1920 x 1080 with this gap.
+    static XRect leftHalf(int gap) {
+        const double w = 1920 - 2 * gap, h = 1080 - 2 * gap;
+        return {double(gap), double(gap), w / 2 - gap / 2.0, h};
+    }
+};
+
+} // namespace
+
+TEST_F(SettingsE2E, RecordingCtrlAltHForLeftHalfRebindsItLive) {
+    startKelo();
+    // Recorded with Num Lock on, used with it off: the lock is no part of it.
+    ASSERT_TRUE(key("Num_Lock"));
+    click(kShortcutsTab);
+    click(kLeftHalfKeys);
+    ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == settingsWindow; }));
+    ASSERT_TRUE(key("ctrl+alt+h"));
+    ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().contains("snapLeftHalf is now ⌃⌥H"); }))
+        << kelo->stderrText().toStdString();
+    const auto settingsFrame = desktop->probe().frameOf(settingsWindow);
+    pumpFor(400ms);
+    EXPECT_EQ(desktop->probe().frameOf(settingsWindow), settingsFrame)
+        << "the recorded press snapped nothing";
+    ASSERT_TRUE(key("Num_Lock"));
+
+    ASSERT_TRUE(desktop->activate(client->window()));
+    ASSERT_TRUE(key("ctrl+alt+Right"));
+    ASSERT_TRUE(waitUntil([&] { return client->frame() && client->frame()->x > 900; }))
+        << show(client->frame());
+    const auto right = client->frame();
+    ASSERT_TRUE(key("ctrl+alt+Left"));
+    pumpFor(600ms);
+    EXPECT_EQ(client->frame(), right) << "Ctrl+Alt+Left no longer snaps";
+    ASSERT_TRUE(key("ctrl+alt+h"));
+    const XRect half = leftHalf(8);
+    EXPECT_TRUE(waitUntil([&] {
+        return near(client->frame(), half.x, half.y, half.width, half.height);
+    })) << show(client->frame());
+
+    ASSERT_TRUE(kelo->stop());
+    const QByteArray stored = ini().value("shortcutMap").toByteArray();
+    const QJsonArray map = QJsonDocument::fromJson(stored).array();
+    int at = -1;
+    for (int i = 0; i + 1 < map.size(); i += 2)
+        if (map[i].toString() == "snapLeftHalf")
+            at = i + 1;
+    ASSERT_GE(at, 0) << stored.toStdString();
+    const QJsonObject combo = map[at].toObject();
+    EXPECT_EQ(combo.value("keyCode").toInt(), 4) << stored.toStdString();
+    EXPECT_TRUE(combo.value("control").toBool());
+    EXPECT_TRUE(combo.value("option").toBool());
+    EXPECT_FALSE(combo.value("shift").toBool());
+    EXPECT_FALSE(combo.value("command").toBool());
+}
+
+TEST_F(SettingsE2E, LaunchAtLoginWritesAndRemovesTheAutostartEntry) {
+    startKelo();
+    EXPECT_FALSE(QFile::exists(autostartEntry()));
+    click(kLaunchAtLoginSwitch);
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(autostartEntry()); }));
+    QFile f(autostartEntry());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains("[Desktop Entry]")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Exec=\"" + KeloApp::binaryPath() + "\"")) << text.toStdString();
+    saveWindowShot("general-on");
+    click(kLaunchAtLoginSwitch);
+    EXPECT_TRUE(waitUntil([&] { return !QFile::exists(autostartEntry()); }));
+}
+
+TEST_F(SettingsE2E, TheGapSliderChangesTheGapLive) {
+    startKelo();
+    // The far end of the track: the widest gap.
+    click({475, kGapRowY});
+    ASSERT_TRUE(waitUntil([&] { return ini().value("edgeGap").toDouble() >= 38; }))
+        << ini().value("edgeGap").toString().toStdString();
+    const int gap = int(ini().value("edgeGap").toDouble());
+    ASSERT_TRUE(desktop->activate(client->window()));
+    ASSERT_TRUE(key("ctrl+alt+Left"));
+    const XRect half = leftHalf(gap);
+    EXPECT_TRUE(waitUntil([&] {
+        return near(client->frame(), half.x, half.y, half.width, half.height);
+    })) << show(client->frame())
+        << " with a gap of " << gap;
+}
+
+TEST_F(SettingsE2E, EachPaneDraws) {
+    startKelo();
+    struct Pane {
+        QPoint tab;
+        const char* name;
+    } panes[] = {{kGeneralTab, "general"},
+                 {kShortcutsTab, "shortcuts"},
+                 {kClipboardTab, "clipboard"},
+                 {kAboutTab, "about"}};
+    QImage previous;
+    for (const auto& pane : panes) {
+        click(pane.tab);
+        pumpFor(300ms);
+        QImage shot = windowShot();
+        ASSERT_EQ(shot.size(), QSize(560, 520));
+        EXPECT_NE(shot, previous) << pane.name << " looks like the pane before it";
+        saveWindowShot(pane.name);
+        previous = shot;
+    }
+}
+
+namespace {
+// openbox with one key binding of its own: Ctrl+Alt+L.
+class HeldKeySettingsE2E : public SettingsE2E {
+protected:
+    DesktopOptions desktopOptions() const override {
+        DesktopOptions o;
+        static QTemporaryDir dir;
+        QFile base(Desktop::openboxConfigFile(false));
+        if (dir.isValid() && base.open(QIODevice::ReadOnly)) {
+            QByteArray rc = base.readAll();
+            rc.replace("<keyboard>\n</keyboard>",
+                       "<keyboard><keybind key=\"C-A-l\"><action name=\"Execute\">"
+                       "<command>true</command></action></keybind></keyboard>");
+            QFile out(dir.filePath("openbox-rc-one-binding.xml"));
+            if (out.open(QIODevice::WriteOnly)) {
+                out.write(rc);
+                o.openboxConfig = out.fileName();
+            }
+        }
+        return o;
+    }
+};
+} // namespace
+
+TEST_F(HeldKeySettingsE2E, ACombinationOpenboxBindsIsRefusedWithItsName) {
+    startKelo();
+    click(kShortcutsTab);
+    click(kTopLeftKeys);
+    ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == settingsWindow; }));
+    ASSERT_TRUE(key("ctrl+alt+l"));
+    EXPECT_TRUE(waitUntil([&] {
+        return kelo->stderrText().contains("not recorded: ⌃⌥L is already used by “Openbox”.");
+    })) << kelo->stderrText().toStdString();
+    pumpFor(300ms);
+    saveWindowShot("shortcuts-conflict");
+    // Still recording: a free combination is taken.
+    ASSERT_TRUE(key("ctrl+alt+y"));
+    EXPECT_TRUE(waitUntil([&] { return kelo->stderrText().contains("snapTopLeft is now ⌃⌥Y"); }))
+        << kelo->stderrText().toStdString();
+}

@@ -86,6 +86,7 @@ TEST_F(Recorder, ALetterAloneAsksForAModifierThenTheComboIsStored) {
     EXPECT_FALSE(store.isDefault(HotkeyAction::snapLeftHalf));
     EXPECT_TRUE(view->notice().isEmpty());
     EXPECT_FALSE(view->recording());
+    p.clock.runPosted();
     EXPECT_FALSE(liveMonitor()) << "the monitor is removed";
     EXPECT_EQ(store.activeBindings(), ShortcutStore::bindingList(store.map()))
         << "saved: the hotkeys see it at once";
@@ -162,6 +163,7 @@ TEST_F(Recorder, ClicksMoveOrEndTheRecordingAndLeavingThePaneEndsIt) {
     record(HotkeyAction::growWindow);
     EXPECT_EQ(view->recording(), HotkeyAction::growWindow);
     EXPECT_TRUE(view->notice().isEmpty()) << "a new recording clears the notice";
+    p.clock.runPosted();
     EXPECT_EQ(p.inputMonitors.size(), 1u) << "one monitor at a time";
     record(HotkeyAction::growWindow);
     EXPECT_FALSE(view->recording()) << "a second click on the same row cancels";
@@ -171,6 +173,7 @@ TEST_F(Recorder, ClicksMoveOrEndTheRecordingAndLeavingThePaneEndsIt) {
     view->stopRecording(); // another tab, or the window closed
     EXPECT_FALSE(view->recording());
     EXPECT_FALSE(view->notice().isEmpty()) << "the notice stays for the pane's return";
+    p.clock.runPosted();
     EXPECT_TRUE(p.inputMonitors.empty());
     const KeyCombo before = store.combo(HotkeyAction::snapMaximize);
     press(kH, kCtrlAlt);

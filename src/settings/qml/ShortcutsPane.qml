@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import "qrc:/kelo/app/qml"
 
 // The Shortcuts pane: every action with its key combination. A click on a key
-// button records a new one; Escape alone cancels.
-SettingsForm {
+// button records a new one; Escape alone cancels. A warning stays at the pane's
+// foot, where it is seen without scrolling away from the row being recorded.
+Item {
     id: pane
     objectName: "shortcutsPane"
 
@@ -56,6 +57,13 @@ SettingsForm {
         }
     }
 
+    SettingsForm {
+        id: form
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: notice.visible ? notice.top : parent.bottom
+
     SettingsSection {
         title: "Global"
         Repeater { model: shortcutsView.globalRows; ShortcutRow {} }
@@ -69,32 +77,6 @@ SettingsForm {
         Repeater { model: shortcutsView.resizeStepRows; ShortcutRow {} }
         SettingsFootnote {
             text: "Steps the focused window between preset sizes (90/70/50/30% of the screen), centered on the screen."
-        }
-    }
-    SettingsSection {
-        visible: shortcutsView.notice !== ""
-        Item {
-            objectName: "shortcutNotice"
-            Layout.fillWidth: true
-            implicitHeight: noticeText.implicitHeight + 16
-            SettingsIcon {
-                id: noticeIcon
-                name: "exclamationmark.triangle"
-                x: 12
-                anchors.verticalCenter: parent.verticalCenter
-            }
-            Text {
-                id: noticeText
-                anchors.left: noticeIcon.right
-                anchors.leftMargin: 8
-                anchors.right: parent.right
-                anchors.rightMargin: 12
-                anchors.verticalCenter: parent.verticalCenter
-                text: shortcutsView.notice
-                wrapMode: Text.Wrap
-                font.pixelSize: 12
-                color: "#e8870e"
-            }
         }
     }
     SettingsSection {
@@ -112,6 +94,41 @@ SettingsForm {
         }
         SettingsFootnote {
             text: "Click a shortcut, then press the new key combination. Esc cancels."
+        }
+    }
+    }
+
+    Rectangle {
+        id: notice
+        objectName: "shortcutNotice"
+        visible: shortcutsView.notice !== ""
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: noticeText.implicitHeight + 20
+        color: Qt.rgba(0.91, 0.53, 0.05, 0.10)
+        Rectangle {
+            width: parent.width
+            height: 1
+            color: PanelColors.cardStroke
+        }
+        SettingsIcon {
+            id: noticeIcon
+            name: "exclamationmark.triangle"
+            x: 24
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Text {
+            id: noticeText
+            anchors.left: noticeIcon.right
+            anchors.leftMargin: 8
+            anchors.right: parent.right
+            anchors.rightMargin: 24
+            anchors.verticalCenter: parent.verticalCenter
+            text: shortcutsView.notice
+            wrapMode: Text.Wrap
+            font.pixelSize: 12
+            color: "#c76f00"
         }
     }
 }
