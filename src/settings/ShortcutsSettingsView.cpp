@@ -157,10 +157,13 @@ void ShortcutsSettingsView::handleRecordedKey(const platform::KeyEvent& event) {
     const auto& m = event.modifiers;
     const bool anyModifier = m.command || m.option || m.control || m.shift;
     if (!anyModifier) {
-        if (event.keyCode == kEscapeKey)
+        if (event.keyCode == kEscapeKey) {
+            qCDebug(lcSettings) << "recording cancelled";
             stopRecording();
-        else
+        } else {
             setNotice(modifierNotice());
+            qCDebug(lcSettings).noquote() << "not recorded:" << notice_;
+        }
         return;
     }
     KeyCombo combo{event.keyCode, m.command, m.option, m.control, m.shift};

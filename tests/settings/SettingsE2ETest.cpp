@@ -70,7 +70,7 @@ protected:
     void startKelo() {
         KeloOptions options;
         options.env["KELO_E2E_OPEN_SETTINGS"] = "1";
-        options.env["QT_LOGGING_RULES"] = "kelo.app.debug=true";
+        options.env["QT_LOGGING_RULES"] = "kelo.app.debug=true;kelo.settings.debug=true";
         kelo = desktop->startKelo(options);
         ASSERT_TRUE(kelo);
         ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().contains("Kelo is running"); }, 10s))
@@ -170,6 +170,37 @@ TEST_F(SettingsE2E, RecordingCtrlAltHForLeftHalfRebindsItLive) {
     EXPECT_TRUE(combo.value("option").toBool());
     EXPECT_FALSE(combo.value("shift").toBool());
     EXPECT_FALSE(combo.value("command").toBool());
+}
+
+TEST_F(SettingsE2E, ModifierKeysAloneAreNoKeysAndEscapeAloneCancels) {
+    startKelo();
+    EXPECT_EQ(desktop->probe().activeWindow(), settingsWindow)
+        << "opened in front, with the keyboard";
+    click(kShortcutsTab);
+    click(kTopLeftKeys);
+    ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == settingsWindow; }));
+    for (const char* k : {"Control_L", "Shift_L", "Alt_L", "Super_L", "ISO_Level3_Shift",
+                          "Num_Lock", "Num_Lock", "Caps_Lock", "Caps_Lock"})
+        ASSERT_TRUE(key(k)) << k;
+    pumpFor(300ms);
+    EXPECT_FALSE(kelo->stderrText().contains("not recorded")) << kelo->stderrText().toStdString();
+
+    ASSERT_TRUE(key("h"));
+    EXPECT_TRUE(waitUntil([&] {
+        return kelo->stderrText().contains(
+            "not recorded: Shortcuts need at least one modifier (⌘ ⌥ ⌃ ⇧).");
+    })) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(key("Escape"));
+    EXPECT_TRUE(waitUntil([&] { return kelo->stderrText().contains("recording cancelled"); }));
+    pumpFor(300ms);
+    ASSERT_TRUE(key("alt+Escape"));
+    pumpFor(300ms);
+    EXPECT_FALSE(kelo->stderrText().contains("is now")) << "no recording runs after the cancel";
+
+    click(kTopLeftKeys);
+    ASSERT_TRUE(key("alt+Escape"));
+    EXPECT_TRUE(waitUntil([&] { return kelo->stderrText().contains("snapTopLeft is now ⌥⎋"); }))
+        << kelo->stderrText().toStdString();
 }
 
 TEST_F(SettingsE2E, LaunchAtLoginWritesAndRemovesTheAutostartEntry) {

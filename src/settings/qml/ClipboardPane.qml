@@ -61,11 +61,21 @@ SettingsForm {
         objectName: "clearConfirmation"
         parent: pane
         anchors.centerIn: parent
-        width: 300
+        width: 320
+        padding: 16
+        topPadding: 8
         modal: true
         visible: clipboardView.confirmClear
         title: "Clear clipboard history?"
         onClosed: clipboardView.confirmClear = false
+        header: Text {
+            text: confirm.title
+            padding: 16
+            bottomPadding: 0
+            font.pixelSize: 13
+            font.weight: Font.DemiBold
+            color: PanelColors.label
+        }
         contentItem: Text {
             text: "Pinned items are kept."
             wrapMode: Text.Wrap
