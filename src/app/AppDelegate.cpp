@@ -3,6 +3,8 @@
 #include "app/AppLog.h"
 #include "app/PopoverEnvironment.h"
 
+#include "cleaning/CleaningModeController.h"
+
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QQmlContext>
@@ -68,8 +70,20 @@ void AppDelegate::applicationDidFinishLaunching() {
     setupHotkeys();
     setupDragController();
     runCheckAccessibility();
+    startCleaningModeForTests();
     openSettingsWindowForTests();
     qCInfo(lcApp) << "Kelo is running";
+}
+
+void AppDelegate::startCleaningModeForTests() {
+    // The end-to-end tests' way into cleaning mode in the real program:
+    // KELO_E2E_CLEANING_SECONDS=<seconds> starts one lock once launched.
+    bool ok = false;
+    const qint64 seconds = qEnvironmentVariable("KELO_E2E_CLEANING_SECONDS").toLongLong(&ok);
+    if (!ok)
+        return;
+    platform_.scheduler().post(
+        [seconds] { cleaning::CleaningModeController::shared().start(seconds); });
 }
 
 void AppDelegate::applicationWillTerminate() {

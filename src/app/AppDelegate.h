@@ -117,6 +117,7 @@ protected:
     virtual void setupHotkeys();
     virtual void setupDragController();
     virtual void runCheckAccessibility() { checkAccessibility(); }
+    virtual void startCleaningModeForTests();
     // KELO_E2E_OPEN_SETTINGS=1: the end-to-end tests' way to the settings window
     // until the dashboard's button exists.
     void openSettingsWindowForTests();

@@ -4,6 +4,7 @@
 #include "platform/Autostart.h"
 #include "platform/Haptics.h"
 #include "platform/InputMonitor.h"
+#include "platform/KeyboardLock.h"
 #include "platform/KeyGrabs.h"
 #include "platform/Permissions.h"
 #include "platform/Scheduler.h"
@@ -29,6 +30,8 @@ public:
     virtual Scheduler& scheduler() = 0;
     virtual SettingsBackend& settingsBackend() = 0;
     virtual Haptics& haptics() = 0;
+    // The one keyboard lock of cleaning mode.
+    virtual KeyboardLock& keyboardLock() = 0;
     virtual KeyGrabs& keyGrabs() = 0;
     virtual TrayHost& trayHost() = 0;
     // Launch at login.

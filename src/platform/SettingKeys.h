@@ -41,9 +41,10 @@ inline constexpr SettingKey dragSnapEnabled{
     "dragSnapEnabled", SettingType::Flag, 1, "", 0, 1, 1, true, 1};
 inline constexpr SettingKey adjacentResizeEnabled{
     "adjacentResizeEnabled", SettingType::Flag, 1, "", 0, 1, 1, true, 1};
-// Seconds the keyboard stays locked in cleaning mode.
+// Seconds the keyboard stays locked in cleaning mode. A stored value that is not
+// a number locks for the shortest time, as a plain integer read of it would.
 inline constexpr SettingKey cleaningDuration{
-    "cleaningDuration", SettingType::Integer, 60, "", 15, 300, 15, false, 60};
+    "cleaningDuration", SettingType::Integer, 60, "", 15, 300, 15, false, 0};
 inline constexpr SettingKey clipboardEnabled{
     "clipboardEnabled", SettingType::Flag, 1, "", 0, 1, 1, false, 1};
 // Most unpinned clipboard entries kept.

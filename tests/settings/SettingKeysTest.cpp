@@ -67,7 +67,7 @@ TEST_F(Table, NumbersAreLimitedToTheirRangeWhereRead) {
         {&keys::cleaningDuration, 400, 300},
         {&keys::cleaningDuration, QString("90"), 90},
         {&keys::cleaningDuration, 37.9, 37},
-        {&keys::cleaningDuration, QString("soon"), 60},
+        {&keys::cleaningDuration, QString("soon"), 15},
         {&keys::cleaningDuration, INFINITY, 300},
         {&keys::clipboardLimit, 0, 200},
         {&keys::clipboardLimit, -7, 200},

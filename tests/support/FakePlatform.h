@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeDesktop.h"
+#include "FakeKeyboardLock.h"
 #include "FakeScheduler.h"
 #include "FakeWindowSystem.h"
 
@@ -26,6 +27,7 @@ public:
     FakeScheduler clock;
     MemorySettingsBackend settingsStore;
     FakeHaptics haptic;
+    FakeKeyboardLock keyLock;
     FakeKeyGrabs grabs;
     FakeTrayHost tray;
     FakeAutostart login;
@@ -41,6 +43,7 @@ public:
     platform::Scheduler& scheduler() override { return clock; }
     platform::SettingsBackend& settingsBackend() override { return settingsStore; }
     platform::Haptics& haptics() override { return haptic; }
+    platform::KeyboardLock& keyboardLock() override { return keyLock; }
     platform::KeyGrabs& keyGrabs() override { return grabs; }
     platform::TrayHost& trayHost() override { return tray; }
     platform::Autostart& autostart() override { return login; }

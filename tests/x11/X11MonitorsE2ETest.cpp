@@ -8,13 +8,7 @@ namespace {
 // The primary 1920x1080 on the left and a 1280x1024 monitor beside it, top-aligned.
 class X11MonitorsE2E : public X11Fixture {
 protected:
-    DesktopOptions desktopOptions() const override {
-        DesktopOptions o;
-        o.width = 3200;
-        o.height = 1080;
-        o.monitors = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
-        return o;
-    }
+    DesktopOptions desktopOptions() const override { return DesktopOptions::sideBySideMonitors(); }
 };
 } // namespace
 
@@ -29,7 +23,8 @@ TEST_F(X11MonitorsE2E, TwoMonitorsPrimaryFirstWithStrutsAndTheActiveWindowsScree
 
     // A 30 px panel along the top of the second monitor only.
     QSignalSpy changed(&screens, &platform::Screens::screensChanged);
-    auto panel = openClient(ClientOptions::dockPanel("Side panel", 1920, 0, 1280, 30, {0, 0, 30, 0}));
+    auto panel =
+        openClient(ClientOptions::dockPanel("Side panel", 1920, 0, 1280, 30, {0, 0, 30, 0}));
     ASSERT_TRUE(panel);
     EXPECT_TRUE(waitUntil([&] { return !changed.isEmpty(); }));
     all = screens.screens();

@@ -8,6 +8,7 @@
 #include "platform/x11/AppIdentity.h"
 #include "platform/x11/NoopHaptics.h"
 #include "platform/x11/X11Applications.h"
+#include "platform/x11/X11KeyboardLock.h"
 #include "platform/x11/X11KeyGrabs.h"
 #include "platform/x11/X11Permissions.h"
 #include "platform/x11/X11Screens.h"
@@ -33,6 +34,7 @@ public:
     Scheduler& scheduler() override { return scheduler_; }
     SettingsBackend& settingsBackend() override { return settings_; }
     Haptics& haptics() override { return haptics_; }
+    KeyboardLock& keyboardLock() override { return keyboardLock_; }
     KeyGrabs& keyGrabs() override { return *keyGrabs_; }
     TrayHost& trayHost() override { return *trayHost_; }
     Autostart& autostart() override { return autostart_; }
@@ -53,6 +55,7 @@ private:
     QtScheduler scheduler_;
     IniSettingsBackend settings_;
     NoopHaptics haptics_;
+    X11KeyboardLock keyboardLock_;
     XdgAutostart autostart_;
 };
 

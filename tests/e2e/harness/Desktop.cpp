@@ -38,6 +38,18 @@ QString openboxConfigPath(bool stockKeyBindings) {
 #endif
 }
 
+// Puts test key bindings into the <keyboard> section of an openbox configuration.
+void addKeyBindings(const QString& path, const QString& bindings) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    QString xml = QString::fromUtf8(f.readAll());
+    f.close();
+    xml.replace(QStringLiteral("<keyboard>"), QStringLiteral("<keyboard>\n") + bindings);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(xml.toUtf8());
+}
+
 void setError(QString* error, const QString& text) {
     if (error)
         *error = text;
@@ -131,7 +143,7 @@ std::unique_ptr<Desktop> Desktop::start(const DesktopOptions& options, QString* 
         setError(error, QStringLiteral("the server refused the monitor layout"));
         return nullptr;
     }
-    if (!d->startWindowManager(error))
+    if (!d->startWindowManager(options.windowManagerKeyBindings, error))
         return nullptr;
     if (options.tray && !d->startTray({}, error))
         return nullptr;
@@ -231,7 +243,7 @@ std::unique_ptr<Process> Desktop::spawn(const QString& name, const QString& prog
     return Process::start(spec);
 }
 
-bool Desktop::startWindowManager(QString* error) {
+bool Desktop::startWindowManager(const QString& keyBindings, QString* error) {
     QStringList args;
     QString rc =
         m_openboxConfig.isEmpty() ? openboxConfigPath(m_stockKeyBindings) : m_openboxConfig;
@@ -239,6 +251,8 @@ bool Desktop::startWindowManager(QString* error) {
         // openbox may rewrite its file; it gets a copy.
         QString copy = m_dir.path() + QStringLiteral("/openbox-rc.xml");
         QFile::copy(rc, copy);
+        if (!keyBindings.isEmpty())
+            addKeyBindings(copy, keyBindings);
         args << QStringLiteral("--config-file") << copy;
     }
     auto wm = spawn(QStringLiteral("openbox"), QStringLiteral("openbox"), args);

@@ -31,6 +31,19 @@ struct DesktopOptions {
     // size of the screen. E.g. {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}} on a 3200x1080
     // screen.
     std::vector<XRect> monitors;
+    // openbox <keybind> elements for its <keyboard> section (none by default), e.g.
+    // <keybind key="W-F9"><action name="Execute"><command>touch /tmp/f</command></action></keybind>
+    QString windowManagerKeyBindings;
+
+    // A 3200x1080 screen with the primary 1920x1080 monitor on the left and a 1280x1024
+    // one beside it, top-aligned.
+    static DesktopOptions sideBySideMonitors() {
+        DesktopOptions o;
+        o.width = 3200;
+        o.height = 1080;
+        o.monitors = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+        return o;
+    }
 };
 
 struct TrayOptions {
@@ -105,7 +118,7 @@ public:
 private:
     Desktop();
     bool startServer(const DesktopOptions& options, QString* error);
-    bool startWindowManager(QString* error);
+    bool startWindowManager(const QString& keyBindings, QString* error);
     bool startCompositor(QString* error);
     void keepFailureEvidence();
     std::unique_ptr<Process> spawn(const QString& name, const QString& program,

@@ -334,4 +334,47 @@ QColor XProbe::pixel(int x, int y) {
     return QColor::fromRgb(QRgb(v | 0xff000000u));
 }
 
+std::optional<int> XProbe::grabKeyboard() {
+    Reply<xcb_grab_keyboard_reply_t> r(
+        xcb_grab_keyboard_reply(m_conn,
+                                xcb_grab_keyboard(m_conn, 1, m_root, XCB_CURRENT_TIME,
+                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                nullptr));
+    if (!r)
+        return std::nullopt;
+    return r->status;
+}
+
+void XProbe::ungrabKeyboard() {
+    xcb_ungrab_keyboard(m_conn, XCB_CURRENT_TIME);
+    // A round trip, so that the server has done it when this returns.
+    std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
+}
+
+bool XProbe::keyboardIsFree() {
+    auto status = grabKeyboard();
+    if (status == XCB_GRAB_STATUS_SUCCESS)
+        ungrabKeyboard();
+    return status == XCB_GRAB_STATUS_SUCCESS;
+}
+
+std::vector<WindowId> XProbe::mappedOverrideRedirectWindows(const QString& title) {
+    std::vector<WindowId> found;
+    Reply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, m_root), nullptr));
+    if (!tree)
+        return found;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int n = xcb_query_tree_children_length(tree.get());
+    for (int i = 0; i < n; ++i) {
+        Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(
+            m_conn, xcb_get_window_attributes(m_conn, children[i]), nullptr));
+        if (!a || !a->override_redirect || a->map_state != XCB_MAP_STATE_VIEWABLE)
+            continue;
+        if (this->title(children[i]) == title)
+            found.push_back(children[i]);
+    }
+    return found;
+}
+
 } // namespace kelo::e2e

@@ -74,6 +74,15 @@ public:
     // The RandR monitors as the server lists them, primary first.
     std::vector<XRect> monitors();
 
+    // An active keyboard grab, as a lock screen takes it: the grab's status
+    // (XCB_GRAB_STATUS_SUCCESS, ..._ALREADY_GRABBED), or nothing on error.
+    std::optional<int> grabKeyboard();
+    void ungrabKeyboard();
+    // Whether another client could take the keyboard now (grabs it and lets go).
+    bool keyboardIsFree();
+    // Mapped override-redirect top-level windows with this title, bottom to top.
+    std::vector<WindowId> mappedOverrideRedirectWindows(const QString& title);
+
     // The root window's pixels (what a user would see), or a null image.
     QImage screenshot();
     QColor pixel(int x, int y);

@@ -1,0 +1,58 @@
+#include "cleaning/CleaningFailureAlert.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <vector>
+
+namespace kelo::cleaning {
+
+CleaningFailureAlert CleaningFailureAlert::make(Kind kind) {
+    CleaningFailureAlert a;
+    a.kind = kind;
+    switch (kind) {
+    case Kind::accessibility:
+        a.message = QStringLiteral("Accessibility Permission Required");
+        a.informativeText =
+            QStringLiteral("Cleaning mode needs Accessibility access to block key presses."
+                           "\n\nGo to System Settings → Privacy & Security → Accessibility and "
+                           "enable Kelo.");
+        a.buttons = {QStringLiteral("Open System Settings"), QStringLiteral("Cancel")};
+        break;
+    case Kind::tapRefused:
+        a.message = QStringLiteral("Couldn't Lock the Keyboard");
+        a.informativeText = QStringLiteral(
+            "The system refused the keyboard event tap, so cleaning mode was not started.");
+        a.buttons = {QStringLiteral("OK")};
+        break;
+    }
+    return a;
+}
+
+int runFailureAlertBox(const CleaningFailureAlert& alert) {
+    QMessageBox box;
+    box.setIcon(QMessageBox::Warning);
+    // The title bar names the alert too, since X11 alerts are ordinary windows.
+    box.setWindowTitle(alert.message);
+    box.setText(alert.message);
+    box.setInformativeText(alert.informativeText);
+    std::vector<QAbstractButton*> buttons;
+    for (const QString& label : alert.buttons) {
+        auto role = buttons.empty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole;
+        buttons.push_back(box.addButton(label, role));
+    }
+    if (!buttons.empty())
+        box.setDefaultButton(static_cast<QPushButton*>(buttons.front()));
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.show();
+    box.raise();
+    box.activateWindow();
+    box.exec();
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == buttons[i])
+            return int(i);
+    return -1;
+}
+
+} // namespace kelo::cleaning
