@@ -8,31 +8,6 @@ namespace kelo {
 
 namespace {
 
-// The stored number, infinities kept; none when it is not a number at all.
-std::optional<double> storedNumber(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return v.toDouble();
-    case QMetaType::Bool:
-        return v.toBool() ? 1.0 : 0.0;
-    case QMetaType::QString:
-    case QMetaType::QByteArray: {
-        bool ok = false;
-        const double d = v.toString().trimmed().toDouble(&ok);
-        if (ok)
-            return d;
-        return std::nullopt;
-    }
-    default:
-        return std::nullopt;
-    }
-}
-
 double limited(const SettingKey& key, double d) {
     return std::clamp(d, key.minimum, key.maximum);
 }
@@ -50,7 +25,7 @@ double readNumber(const Settings& settings, const SettingKey& key) {
     auto v = settings.value(key.key());
     if (!v)
         return limited(key, key.defaultValue);
-    auto d = storedNumber(*v);
+    auto d = Settings::number(*v);
     if (!d || std::isnan(*d))
         return limited(key, key.notANumber);
     return limited(key, *d);
@@ -60,7 +35,7 @@ qint64 readInteger(const Settings& settings, const SettingKey& key) {
     auto v = settings.value(key.key());
     double d = key.defaultValue;
     if (v) {
-        auto stored = storedNumber(*v);
+        auto stored = Settings::number(*v);
         if (!stored || std::isnan(*stored))
             d = key.notANumber;
         else if (*stored < key.unsetBelow)
@@ -86,7 +61,7 @@ bool readFlag(const Settings& settings, const SettingKey& key) {
         if (s == QLatin1String("false") || s == QLatin1String("no"))
             return false;
     }
-    auto d = storedNumber(*v);
+    auto d = Settings::number(*v);
     if (!d || std::isnan(*d))
         return key.notANumber != 0;
     return *d != 0;

@@ -45,7 +45,9 @@ Settings& Settings::shared() {
     return *sharedSettings;
 }
 
-void Settings::setShared(Settings* settings) { sharedSettings = settings; }
+void Settings::setShared(Settings* settings) {
+    sharedSettings = settings;
+}
 
 void Settings::registerDefaults(const QHash<QString, QVariant>& defaults) {
     for (auto it = defaults.begin(); it != defaults.end(); ++it)
@@ -107,6 +109,10 @@ std::optional<QByteArray> Settings::dataValue(const QString& key) const {
     if (!v || v->typeId() != QMetaType::QByteArray)
         return std::nullopt;
     return v->toByteArray();
+}
+
+std::optional<double> Settings::number(const QVariant& value) {
+    return parseDouble(value);
 }
 
 void Settings::setValue(const QString& key, const QVariant& value) {

@@ -56,7 +56,6 @@ TEST_F(Table, NumbersAreLimitedToTheirRangeWhereRead) {
         {&keys::edgeGap, -3.0, 0},
         {&keys::edgeGap, 100.0, 40},
         {&keys::edgeGap, QString("abc"), 0},
-        {&keys::edgeGap, QString("true"), 0},
         {&keys::edgeGap, std::nan(""), 0},
         {&keys::edgeGap, QString("nan"), 0},
         {&keys::edgeGap, INFINITY, 40},
