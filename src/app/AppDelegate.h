@@ -75,7 +75,7 @@ public:
 
     // The popover's Settings button: closes the popover, makes the settings
     // window on the first request, and brings it to the front with the keyboard.
-    void openSettingsWindow();
+    virtual void openSettingsWindow();
     QWindow* settingsWindow() const { return settingsWindow_.get(); }
 
     // The permission notice.

@@ -218,6 +218,29 @@ TEST_F(SettingsE2E, LaunchAtLoginWritesAndRemovesTheAutostartEntry) {
     EXPECT_TRUE(waitUntil([&] { return !QFile::exists(autostartEntry()); }));
 }
 
+TEST_F(SettingsE2E, ARefusedAutostartEntrySnapsTheToggleBack) {
+    startKelo();
+    // A file where the autostart folder should be: the entry cannot be written.
+    QFile blocker(kelo->configHome() + "/autostart");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto switchIsOn = [&] {
+        // The switch's filled half is the palette's highlight, a saturated blue.
+        const QColor c =
+            windowShot().pixelColor(kLaunchAtLoginSwitch.x() - 12, kLaunchAtLoginSwitch.y());
+        return c.saturation() > 100;
+    };
+    ASSERT_FALSE(switchIsOn());
+    click(kLaunchAtLoginSwitch);
+    pumpFor(500ms);
+    EXPECT_FALSE(switchIsOn()) << "the toggle shows what the desktop holds";
+    EXPECT_TRUE(kelo->stderrText().contains("launch at login could not be turned on"))
+        << kelo->stderrText().toStdString();
+    QFile::remove(kelo->configHome() + "/autostart");
+    click(kLaunchAtLoginSwitch);
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(autostartEntry()) && switchIsOn(); }));
+}
+
 TEST_F(SettingsE2E, TheGapSliderChangesTheGapLive) {
     startKelo();
     // The far end of the track: the widest gap.

@@ -12,6 +12,10 @@ SettingsRow {
         objectName: row.objectName + "-switch"
         focusPolicy: Qt.NoFocus
         checked: row.checked
-        onToggled: row.toggled(checked)
+        onToggled: {
+            row.toggled(checked)
+            // The setting may refuse (launch at login): show what it holds now.
+            checked = Qt.binding(() => row.checked)
+        }
     }
 }
