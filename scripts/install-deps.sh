@@ -19,7 +19,7 @@ packages=(
   # run and test desktop
   libgl1-mesa-dri fonts-dejavu-core xvfb xauth openbox xdotool wmctrl xclip
   x11-utils x11-apps x11-xkb-utils x11-xserver-utils trayer xcompmgr pulseaudio pulseaudio-utils
-  python3 imagemagick desktop-file-utils
+  python3 imagemagick desktop-file-utils sqlite3
 )
 
 missing=()

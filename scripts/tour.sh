@@ -2,7 +2,7 @@
 # A short guided tour of Kelo on a private virtual desktop, for machines with no
 # display: starts Xvfb + openbox with two sample windows, runs Kelo there, plays
 # the key combinations with xdotool (left half, repeat to cycle 2/3 and 1/3 with
-# the partner following, grow) and saves a screenshot of every step under
+# the partner following, grow, the app switcher) and saves a screenshot of every step under
 # out/tour/. Everything it starts is stopped when it ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -57,6 +57,14 @@ step 1-left-half ctrl+alt+Left "⌃⌥←: Editor in the left half, Mail in the 
 step 2-cycle-two-thirds ctrl+alt+Left "⌃⌥← again: Editor 2/3, Mail 1/3"
 step 3-cycle-one-third ctrl+alt+Left "⌃⌥← again: Editor 1/3, Mail 2/3"
 step 4-grow ctrl+alt+shift+comma "⌃⌥⇧,: Editor grows to the next preset size, centred"
+mail=$(xdotool search --name '^Mail$' | head -1)
+xdotool windowactivate --sync "$mail"
+xdotool windowactivate --sync "$editor"
+step 5-switcher alt+space "⌥Space: the app switcher over the recent apps, Editor first"
+xdotool type --delay 40 mail
+sleep 0.3
+shot 6-switcher-search "typing \"mail\" narrows the list to Mail"
+step 7-switched Return "Return: Mail on the left half, Editor, used before it, on the right"
 sleep 1
-shot 5-end "after the flash has faded"
+shot 8-end "after the flash has faded"
 echo "Screenshots are in $out"

@@ -3,7 +3,7 @@
 // Xvfb + openbox. Printed beside the same figure for a bare _NET_MOVERESIZE_WINDOW
 // request sent from here, the floor any window mover has on this server.
 
-#include "Desktop.h"
+#include "KeloRig.h"
 
 #include <QCoreApplication>
 
@@ -27,20 +27,10 @@ namespace {
 // Evdev keycodes of the server's default map.
 constexpr xcb_keycode_t kControl = 37, kAlt = 64, kLeft = 113, kRight = 114;
 
-struct Rig {
-    std::unique_ptr<Desktop> desktop;
+struct Rig : kelo::bench::KeloRig {
     std::unique_ptr<TestClient> back, front;
-    std::unique_ptr<KeloApp> kelo;
-    xcb_connection_t* conn = nullptr;
-    xcb_window_t root = 0;
     xcb_atom_t moveResize = 0;
-    QString error;
     double bareMedianMs = 0;
-
-    ~Rig() {
-        if (conn)
-            xcb_disconnect(conn);
-    }
 };
 
 xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
@@ -54,44 +44,24 @@ xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
 Rig& rig() {
     static std::unique_ptr<Rig> made = [] {
         auto r = std::make_unique<Rig>();
-        if (auto missing = Desktop::missingPrerequisite()) {
-            r->error = *missing;
-            return r;
-        }
-        if (KeloApp::binaryPath().isEmpty()) {
-            r->error = "kelo is not built";
-            return r;
-        }
-        r->desktop = Desktop::start({}, &r->error);
-        if (!r->desktop)
-            return r;
-        ClientOptions b;
-        b.title = "Back";
-        b.wmClass = "BackApp";
-        r->back = r->desktop->openClient(b);
-        ClientOptions f;
-        f.title = "Front";
-        f.wmClass = "FrontApp";
-        r->front = r->desktop->openClient(f);
-        if (!r->front || !r->back) {
-            r->error = "clients did not open";
-            return r;
-        }
-        r->desktop->xdotool({"windowactivate", "--sync", QString::number(r->front->window())});
         KeloOptions k;
         k.env["QT_LOGGING_RULES"] = "kelo.app.debug=true";
-        r->kelo = r->desktop->startKelo(k);
-        if (!r->kelo ||
-            !waitUntil([&] { return r->kelo->stderrText().contains("listening"); }, 10s)) {
-            r->error = "kelo did not start listening";
+        bool started = r->start(
+            [&](Desktop& d) {
+                ClientOptions b;
+                b.title = "Back";
+                b.wmClass = "BackApp";
+                r->back = d.openClient(b);
+                ClientOptions f;
+                f.title = "Front";
+                f.wmClass = "FrontApp";
+                r->front = d.openClient(f);
+                return r->front && r->back &&
+                       d.xdotool({"windowactivate", "--sync", QString::number(r->front->window())});
+            },
+            k);
+        if (!started)
             return r;
-        }
-        r->conn = xcb_connect(qPrintable(r->desktop->display()), nullptr);
-        if (xcb_connection_has_error(r->conn)) {
-            r->error = "no connection to the test display";
-            return r;
-        }
-        r->root = xcb_setup_roots_iterator(xcb_get_setup(r->conn)).data->root;
         r->moveResize = internAtom(r->conn, "_NET_MOVERESIZE_WINDOW");
         uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         xcb_change_window_attributes(r->conn, r->front->window(), XCB_CW_EVENT_MASK, &mask);
@@ -122,17 +92,6 @@ void drain(Rig& r) {
     QCoreApplication::processEvents();
     while (auto* ev = xcb_poll_for_event(r.conn))
         free(ev);
-}
-
-void key(Rig& r, uint8_t type, xcb_keycode_t code) {
-    xcb_test_fake_input(r.conn, type, code, XCB_CURRENT_TIME, r.root, 0, 0, 0);
-}
-
-double median(std::vector<double> v) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 void BM_BareMoveResize(benchmark::State& state) {
@@ -169,7 +128,7 @@ void BM_BareMoveResize(benchmark::State& state) {
         ms.push_back(s * 1000);
         state.SetIterationTime(s);
     }
-    r.bareMedianMs = median(ms);
+    r.bareMedianMs = kelo::bench::medianOf(ms);
     state.counters["median_ms"] = r.bareMedianMs;
 }
 
@@ -185,16 +144,16 @@ void BM_HotkeyToConfigureNotify(benchmark::State& state) {
         drain(r);
         // Alternate halves so that every press really moves the window.
         xcb_keycode_t arrow = (i++ % 2) ? kLeft : kRight;
-        key(r, XCB_KEY_PRESS, kControl);
-        key(r, XCB_KEY_PRESS, kAlt);
-        key(r, XCB_KEY_PRESS, arrow);
+        r.key(XCB_KEY_PRESS, kControl);
+        r.key(XCB_KEY_PRESS, kAlt);
+        r.key(XCB_KEY_PRESS, arrow);
         xcb_flush(r.conn);
         auto t0 = Clock::now();
         bool moved = awaitConfigure(r, r.front->window());
         double s = std::chrono::duration<double>(Clock::now() - t0).count();
-        key(r, XCB_KEY_RELEASE, arrow);
-        key(r, XCB_KEY_RELEASE, kAlt);
-        key(r, XCB_KEY_RELEASE, kControl);
+        r.key(XCB_KEY_RELEASE, arrow);
+        r.key(XCB_KEY_RELEASE, kAlt);
+        r.key(XCB_KEY_RELEASE, kControl);
         xcb_flush(r.conn);
         if (!moved) {
             state.SkipWithError("the window did not move");
@@ -203,7 +162,7 @@ void BM_HotkeyToConfigureNotify(benchmark::State& state) {
         ms.push_back(s * 1000);
         state.SetIterationTime(s);
     }
-    double m = median(ms);
+    double m = kelo::bench::medianOf(ms);
     state.counters["median_ms"] = m;
     if (r.bareMedianMs > 0)
         state.counters["ratio_to_bare"] = m / r.bareMedianMs;

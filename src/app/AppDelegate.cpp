@@ -1,9 +1,13 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppLog.h"
+#include "app/PanelWindow.h"
 #include "app/PopoverEnvironment.h"
 
 #include "cleaning/CleaningModeController.h"
+#include "dragsnap/AppIconProvider.h"
+
+#include "windows/ScreenGeometry.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -15,6 +19,7 @@ namespace kelo::app {
 namespace {
 const QUrl kNoticeView(QStringLiteral("qrc:/kelo/app/qml/PermissionNoticeView.qml"));
 const QUrl kPopoverRoot(QStringLiteral("qrc:/kelo/app/qml/StatusPopoverRoot.qml"));
+const QUrl kSwitcherView(QStringLiteral("qrc:/kelo/switching/qml/SwitcherHUD.qml"));
 
 // Hides a panel and frees it once control is back in the event loop: the
 // panel may be the one whose button is being handled right now.
@@ -43,9 +48,13 @@ AppDelegate::AppDelegate(platform::Platform& platform, Services services, QObjec
     : QObject(parent), platform_(platform), services_(std::move(services)) {
     // Views outside the popover that call dismissPopover() reach this no-op.
     engine_.rootContext()->setContextObject(new PopoverEnvironment({}, &engine_));
+    // "image://appicon/<pid>" in every panel.
+    engine_.addImageProvider(QStringLiteral("appicon"), new dragsnap::AppIconProvider);
 }
 
 AppDelegate::~AppDelegate() {
+    if (workspaceObserver_)
+        workspaceObserver_->stop();
     if (dragController_ && dragsnap::WindowDragController::current() == dragController_.get())
         dragsnap::WindowDragController::setCurrent(nullptr);
     if (hotkeyManager_ && HotkeyManager::current() == hotkeyManager_.get())
@@ -67,8 +76,12 @@ void AppDelegate::applicationDidFinishLaunching() {
     setActivationPolicyAccessory();
     setupStatusItem();
     setupPopover();
+    setupHUDPanel();
+    observeAppActivation();
     setupHotkeys();
     setupDragController();
+    pruneOldUsageEvents();
+    seedRecentApps();
     runCheckAccessibility();
     startCleaningModeForTests();
     openSettingsWindowForTests();
@@ -89,6 +102,8 @@ void AppDelegate::startCleaningModeForTests() {
 void AppDelegate::applicationWillTerminate() {
     // The hotkey monitor ends with the process; the drag controller hides its
     // preview and picker on the way out.
+    if (workspaceObserver_)
+        workspaceObserver_->stop();
     if (dragController_)
         dragController_->stop();
     qCDebug(lcApp) << "Kelo is quitting";
@@ -127,6 +142,8 @@ void AppDelegate::toggleStatusPopover() {
     // No host shows the item: it has nothing to hang the popover from.
     if (!statusItem_ || !statusItem_->isInTray() || !statusPopover_)
         return;
+    // A click on the tray item always closes the switcher.
+    hideHUD();
     if (statusPopover_->isShown()) {
         statusPopover_->closePopover();
         return;
@@ -159,43 +176,82 @@ void AppDelegate::setupHotkeys() {
         if (self)
             self->applyLayout(layout);
     };
+    hotkeyManager_->onToggleSwitcher = [self] {
+        if (self && self->switcher_)
+            self->switcher_->toggle();
+    };
     HotkeyManager::setCurrent(hotkeyManager_.get());
     hotkeyManager_->start();
 }
 
 void AppDelegate::togglePanel(QWindow* panel, const std::function<void()>& show,
                               const std::function<void()>& hide) {
-    if (panel && panel->isVisible()) {
-        if (hide)
-            hide();
-    } else if (show) {
-        show();
+    switching::FloatingPanel::toggle(panel && panel->isVisible(), show, hide);
+}
+
+dashboard::WorkflowInsightsService& AppDelegate::insights() const {
+    return services_.insights ? *services_.insights : dashboard::WorkflowInsightsService::shared();
+}
+
+switching::HUDState& AppDelegate::hudState() const {
+    return services_.hud ? *services_.hud : switching::HUDState::shared();
+}
+
+void AppDelegate::setupHUDPanel() {
+    switcher_ =
+        std::make_unique<switching::AppSwitcher>(platform_, hudState(), resize(), preview());
+    auto factory = services_.switcherSurface;
+    if (!factory) {
+        factory = [this](switching::HUDState& state) -> std::unique_ptr<switching::PanelSurface> {
+            auto window = std::make_unique<PanelWindow>(
+                engine_, platform_.screens(), kSwitcherView,
+                QVariantMap{{QStringLiteral("hud"), QVariant::fromValue(&state)}},
+                QStringLiteral("App Switcher"));
+            if (!window->isValid())
+                return nullptr;
+            return window;
+        };
     }
+    switcher_->setupHUDPanel(factory);
+}
+
+void AppDelegate::showHUD() {
+    if (switcher_)
+        switcher_->showHUD();
+}
+
+void AppDelegate::hideHUD() {
+    if (switcher_)
+        switcher_->hideHUD();
+}
+
+void AppDelegate::observeAppActivation() {
+    QPointer<AppDelegate> self(this);
+    workspaceObserver_ = std::make_unique<switching::AppActivationObserver>(
+        platform_.applications(), hudState(), [self](const platform::RunningApp& app) {
+            if (self)
+                self->insights().recordActivation(app);
+        });
+    workspaceObserver_->start();
+}
+
+void AppDelegate::pruneOldUsageEvents() {
+    // The first use of the store: it opens here, or falls back to memory.
+    insights().pruneOldEvents();
+}
+
+void AppDelegate::seedRecentApps() {
+    switching::seedRecentApps(hudState(), platform_.applications());
 }
 
 std::optional<platform::ScreenInfo> AppDelegate::mainOrFirstScreen() {
-    if (auto main = platform_.screens().mainScreen())
-        return main;
-    auto all = platform_.screens().screens();
-    if (all.empty())
-        return std::nullopt;
-    return all.front();
+    return windows::ScreenGeometry::mainOrFirst(platform_.screens());
 }
 
 std::optional<platform::ScreenInfo>
 AppDelegate::screenShowing(const Rect& frame, std::optional<platform::ScreenInfo> fallback) {
-    std::optional<platform::ScreenInfo> best;
-    double bestArea = 0;
-    for (const auto& s : platform_.screens().screens()) {
-        if (auto overlap = s.frame.intersection(frame)) {
-            double area = overlap->width * overlap->height;
-            if (area > bestArea) {
-                bestArea = area;
-                best = s;
-            }
-        }
-    }
-    return best ? best : fallback;
+    return windows::ScreenGeometry::screenShowing(frame, platform_.screens().screens(),
+                                                  std::move(fallback));
 }
 
 void AppDelegate::applyLayout(windows::WindowLayout layout) {

@@ -5,8 +5,12 @@
 #include "app/ShortcutStore.h"
 #include "app/StatusItem.h"
 #include "app/StatusPopover.h"
+#include "dashboard/WorkflowInsightsService.h"
 #include "dragsnap/DragTargetPickerOverlay.h"
 #include "dragsnap/WindowDragController.h"
+#include "switching/AppSwitcher.h"
+#include "switching/HUDState.h"
+#include "switching/RecentApps.h"
 
 #include "platform/Platform.h"
 #include "windows/SnapPreviewOverlay.h"
@@ -50,12 +54,16 @@ public:
         std::function<std::unique_ptr<QWindow>(const SettingsWindowRequest&)>;
 
     struct Services {
-        windows::WindowResizeService* resize = nullptr;      // null: shared()
-        windows::SnapPreviewOverlay* preview = nullptr;      // null: shared()
-        ShortcutStore* shortcuts = nullptr;                  // null: shared()
-        dragsnap::DragTargetPickerOverlay* picker = nullptr; // null: shared()
-        UrlOpener openUrl;                                   // empty: QDesktopServices
-        SettingsWindowFactory settingsWindow;                // empty: no settings window
+        windows::WindowResizeService* resize = nullptr;         // null: shared()
+        windows::SnapPreviewOverlay* preview = nullptr;         // null: shared()
+        ShortcutStore* shortcuts = nullptr;                     // null: shared()
+        dragsnap::DragTargetPickerOverlay* picker = nullptr;    // null: shared()
+        UrlOpener openUrl;                                      // empty: QDesktopServices
+        switching::HUDState* hud = nullptr;                     // null: shared()
+        dashboard::WorkflowInsightsService* insights = nullptr; // null: shared()
+        // The switcher's window; empty: a PanelWindow with SwitcherHUD.
+        switching::AppSwitcher::SurfaceFactory switcherSurface;
+        SettingsWindowFactory settingsWindow; // empty: no settings window
     };
 
     explicit AppDelegate(platform::Platform& platform, QObject* parent = nullptr);
@@ -93,6 +101,13 @@ public:
     static void togglePanel(QWindow* panel, const std::function<void()>& show,
                             const std::function<void()>& hide);
 
+    // The app switcher.
+    void showHUD();
+    void hideHUD();
+    switching::AppSwitcher* appSwitcher() const { return switcher_.get(); }
+    switching::HUDState& hudState() const;
+    switching::AppActivationObserver* workspaceObserver() const { return workspaceObserver_.get(); }
+
     StatusItem* statusItem() const { return statusItem_.get(); }
     StatusPopover* statusPopover() const { return statusPopover_.get(); }
     HotkeyManager* hotkeyManager() const { return hotkeyManager_.get(); }
@@ -114,8 +129,12 @@ protected:
     virtual void setActivationPolicyAccessory();
     virtual void setupStatusItem();
     virtual void setupPopover();
+    virtual void setupHUDPanel();
+    virtual void observeAppActivation();
     virtual void setupHotkeys();
     virtual void setupDragController();
+    virtual void pruneOldUsageEvents();
+    virtual void seedRecentApps();
     virtual void runCheckAccessibility() { checkAccessibility(); }
     virtual void startCleaningModeForTests();
     // KELO_E2E_OPEN_SETTINGS=1: the end-to-end tests' way to the settings window
@@ -129,6 +148,7 @@ private slots:
 private:
     windows::WindowResizeService& resize() const;
     windows::SnapPreviewOverlay& preview() const;
+    dashboard::WorkflowInsightsService& insights() const;
     // The screen that holds most of `frame` (screen coordinates), else `fallback`.
     std::optional<platform::ScreenInfo> screenShowing(const Rect& frame,
                                                       std::optional<platform::ScreenInfo> fallback);
@@ -142,6 +162,8 @@ private:
     std::unique_ptr<HotkeyManager> hotkeyManager_;
     std::unique_ptr<dragsnap::WindowDragController> dragController_;
     std::unique_ptr<KeyablePanel> permissionNoticePanel_;
+    std::unique_ptr<switching::AppSwitcher> switcher_;
+    std::unique_ptr<switching::AppActivationObserver> workspaceObserver_;
     std::unique_ptr<QWindow> settingsWindow_;
     std::unique_ptr<platform::Timer> noticeTimer_;
     QString noticeLink_;

@@ -1,5 +1,6 @@
 #include "dragsnap/DragTargetPickerWindow.h"
 
+#include "dragsnap/AppIconProvider.h"
 #include "dragsnap/DragLog.h"
 
 #include "platform/Platform.h"
@@ -7,40 +8,12 @@
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQuickImageProvider>
 #include <QQuickItem>
 #include <QQuickView>
 
 #include <cmath>
 
 namespace kelo::dragsnap {
-
-namespace {
-
-// "image://dragsnapicon/<pid>": the running application's icon.
-class AppIconProvider final : public QQuickImageProvider {
-public:
-    AppIconProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
-    QImage requestImage(const QString& id, QSize* size, const QSize& requested) override {
-        bool ok = false;
-        const int pid = id.toInt(&ok);
-        QImage image;
-        if (ok && platform::Platform::hasCurrent()) {
-            const int want = requested.isValid() ? std::max(requested.width(), 16) : 40;
-            image = platform::Platform::current().applications().icon(pid, want);
-        }
-        if (image.isNull()) {
-            // The view draws its own placeholder for this.
-            image = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-        }
-        if (size)
-            *size = image.size();
-        return image;
-    }
-};
-
-} // namespace
 
 std::unique_ptr<DragTargetPickerSurface>
 DragTargetPickerWindow::create(DragTargetPickerState& state) {

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -14,9 +15,12 @@ namespace kelo::platform {
 // A running application: a process that owns managed windows.
 struct RunningApp {
     Pid pid = 0;
-    QString bundleId; // the desktop-file id, else the WM_CLASS class
-    QString name;     // the desktop entry's Name, else the class, else the process name
+    QString bundleId;      // the desktop-file id, else the WM_CLASS class
+    QString name;          // the desktop entry's Name, else the class, else the process name
     bool isRegular = true; // has normal windows (not only docks, panels, utilities)
+    // When the process started (clock ticks since boot, 0 when unknown): with the
+    // pid it tells a new process that reuses a pid from the app that had it.
+    std::uint64_t startTime = 0;
     friend bool operator==(const RunningApp&, const RunningApp&) = default;
 };
 
@@ -37,6 +41,9 @@ public:
     virtual bool launch(const QString& bundleId) = 0;
     // This process.
     virtual Pid ownPid() = 0;
+    // Whether the application's process has ended (or its pid now belongs to
+    // another process).
+    virtual bool isTerminated(const RunningApp& app) = 0;
 
 signals:
     // Another application (or this one) became frontmost; once per change of app.

@@ -25,4 +25,30 @@ screenContaining(Point screenPoint, const std::vector<platform::ScreenInfo>& scr
     return std::nullopt;
 }
 
+std::optional<platform::ScreenInfo> mainOrFirst(platform::Screens& screens) {
+    if (auto main = screens.mainScreen())
+        return main;
+    auto all = screens.screens();
+    if (all.empty())
+        return std::nullopt;
+    return all.front();
+}
+
+std::optional<platform::ScreenInfo> screenShowing(const Rect& frame,
+                                                  const std::vector<platform::ScreenInfo>& screens,
+                                                  std::optional<platform::ScreenInfo> fallback) {
+    std::optional<platform::ScreenInfo> best;
+    double bestArea = 0;
+    for (const auto& s : screens) {
+        if (auto overlap = s.frame.intersection(frame)) {
+            double area = overlap->width * overlap->height;
+            if (area > bestArea) {
+                bestArea = area;
+                best = s;
+            }
+        }
+    }
+    return best ? best : fallback;
+}
+
 } // namespace kelo::windows::ScreenGeometry

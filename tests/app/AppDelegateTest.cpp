@@ -1,7 +1,12 @@
 #include "app/AppDelegate.h"
 #include "app/KeloApp.h"
 
+#include "FakePanelSurface.h"
 #include "FakePlatform.h"
+#include "QuietSnapPreviewSurface.h"
+
+#include "dashboard/WorkflowInsightsService.h"
+#include "store/Persistence.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -21,17 +26,7 @@ using windows::WindowLayout;
 
 namespace {
 
-class QuietSurface final : public SnapPreviewSurface {
-public:
-    std::optional<platform::ScreenInfo> covering;
-    int fronts = 0;
-    void cover(const platform::ScreenInfo& s) override { covering = s; }
-    void setOpacity(double) override {}
-    void animateOpacity(double, std::chrono::milliseconds, Curve) override {}
-    void orderFront() override { ++fronts; }
-    void orderOut() override {}
-    bool isShown() const override { return fronts > 0; }
-};
+using QuietSurface = kelo::test::QuietSnapPreviewSurface;
 
 // Records the launch steps as they run, then runs them.
 class RecordingDelegate : public AppDelegate {
@@ -51,6 +46,22 @@ protected:
     void setupPopover() override {
         steps.push_back("popover");
         AppDelegate::setupPopover();
+    }
+    void setupHUDPanel() override {
+        steps.push_back("hudPanel");
+        AppDelegate::setupHUDPanel();
+    }
+    void observeAppActivation() override {
+        steps.push_back("observeActivation");
+        AppDelegate::observeAppActivation();
+    }
+    void pruneOldUsageEvents() override {
+        steps.push_back("pruneUsageEvents");
+        AppDelegate::pruneOldUsageEvents();
+    }
+    void seedRecentApps() override {
+        steps.push_back("seedRecentApps");
+        AppDelegate::seedRecentApps();
     }
     void setupHotkeys() override {
         steps.push_back("hotkeys");
@@ -80,6 +91,11 @@ struct Shell : ::testing::Test {
     ShortcutStore store{p.settings};
     dragsnap::DragTargetPickerOverlay picker{&p.clock, &p.screenList};
     std::vector<QUrl> opened;
+    switching::HUDState hud{&p.apps};
+    QTemporaryDir dataDir;
+    store::Persistence persistence{{dataDir.filePath("Kelo"), {}}};
+    dashboard::WorkflowInsightsService insights{&persistence.context(), &p.apps};
+    test::FakePanelSurface* switcherPanel = nullptr;
     std::unique_ptr<RecordingDelegate> delegate;
 
     void SetUp() override {
@@ -101,6 +117,13 @@ struct Shell : ::testing::Test {
         services.openUrl = [this](const QUrl& u) {
             opened.push_back(u);
             return true;
+        };
+        services.hud = &hud;
+        services.insights = &insights;
+        services.switcherSurface = [this](switching::HUDState&) {
+            auto s = std::make_unique<test::FakePanelSurface>();
+            switcherPanel = s.get();
+            return s;
         };
         delegate = std::make_unique<RecordingDelegate>(p, services);
     }
@@ -152,9 +175,10 @@ TEST_F(Shell, RegisteredDefaultsAnswerAFreshUser) {
 TEST_F(Shell, LaunchRunsItsStepsInOrderOnce) {
     launch();
     launch();
-    EXPECT_EQ(delegate->steps,
-              (std::vector<std::string>{"activationPolicy", "statusItem", "popover", "hotkeys",
-                                        "dragController", "checkAccessibility"}));
+    EXPECT_EQ(delegate->steps, (std::vector<std::string>{
+                                   "activationPolicy", "statusItem", "popover", "hudPanel",
+                                   "observeActivation", "hotkeys", "dragController",
+                                   "pruneUsageEvents", "seedRecentApps", "checkAccessibility"}));
     EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
     EXPECT_TRUE(delegate->statusPopover());
     ASSERT_TRUE(delegate->hotkeyManager());
@@ -404,4 +428,55 @@ TEST_F(Shell, TogglePanelHidesAShownPanelElseShows) {
     panel.show();
     AppDelegate::togglePanel(&panel, show, hide);
     EXPECT_EQ(calls, (std::vector<std::string>{"show", "show", "hide"}));
+}
+
+TEST_F(Shell, OptionSpaceOpensTheSwitcherOverTheSeededAppsAndReturnSplitsTheScreen) {
+    launch();
+    ASSERT_EQ(hud.recentApps().size(), 2u);
+    EXPECT_EQ(hud.recentApps().front().pid, 100); // the frontmost first
+    press(49, {false, true, false, false});
+    ASSERT_TRUE(switcherPanel);
+    EXPECT_TRUE(switcherPanel->visible);
+    EXPECT_EQ(switcherPanel->press(Qt::Key_Return), switching::KeyVerdict::withhold);
+    EXPECT_EQ(frameOf(1), (Rect{8, 33, 708, 859}));
+    EXPECT_EQ(frameOf(2), (Rect{724, 33, 708, 859}));
+    p.clock.advance(1s);
+    EXPECT_FALSE(switcherPanel->visible);
+
+    press(49, {false, true, false, false});
+    press(49, {false, true, false, false}); // toggles closed
+    p.clock.advance(1s);
+    EXPECT_FALSE(switcherPanel->visible);
+}
+
+TEST_F(Shell, ActivationsOfOtherAppsAreListedAndStoredUntilQuit) {
+    launch();
+    p.apps.apps.push_back({p.apps.ownProcess, "kelo", "Kelo", false});
+    p.apps.activateFromOutside(200);
+    p.apps.activateFromOutside(p.apps.ownProcess);
+    p.apps.activateFromOutside(100);
+    EXPECT_EQ(hud.recentApps().front().pid, 100);
+    auto events = persistence.context().fetchUsageEventsSince(QDateTime::fromMSecsSinceEpoch(0));
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[0]->bundleID(), "mail");
+    EXPECT_EQ(events[1]->bundleID(), "editor");
+    EXPECT_EQ(events[1]->previousBundleID(), std::optional<QString>("mail"));
+    EXPECT_FALSE(persistence.context().hasChanges()); // each one saved
+
+    delegate->applicationWillTerminate();
+    p.apps.activateFromOutside(200);
+    EXPECT_EQ(hud.recentApps().front().pid, 100);
+}
+
+TEST_F(Shell, LaunchPrunesUsageEventsOlderThanTwoWeeks) {
+    auto& ctx = persistence.context();
+    auto old = std::make_unique<store::AppUsageEvent>("mail", "Mail", std::nullopt);
+    old->setTimestamp(ctx.now().addDays(-15));
+    ctx.insert(std::move(old));
+    auto recent = std::make_unique<store::AppUsageEvent>("mail", "Mail", std::nullopt);
+    recent->setTimestamp(ctx.now().addDays(-13));
+    ctx.insert(std::move(recent));
+    ctx.save();
+    launch();
+    EXPECT_EQ(ctx.fetchUsageEventsSince(QDateTime::fromMSecsSinceEpoch(0)).size(), 1);
 }

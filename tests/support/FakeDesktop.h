@@ -78,6 +78,11 @@ public:
         return launchSucceeds;
     }
     platform::Pid ownPid() override { return ownProcess; }
+    // Pids whose process has ended.
+    std::vector<platform::Pid> terminated;
+    bool isTerminated(const platform::RunningApp& a) override {
+        return std::find(terminated.begin(), terminated.end(), a.pid) != terminated.end();
+    }
 };
 
 class FakePermissions final : public platform::Permissions {

@@ -52,3 +52,27 @@ TEST_F(X11ApplicationsE2E, LaunchesFromTheDesktopEntryAndNamesTheAppByIt) {
     }));
     // The launched client ends with the desktop's X server.
 }
+
+TEST_F(X11ApplicationsE2E, AnAppIsItsProcessAndEndsWithIt) {
+    auto& apps = platform->applications();
+    ClientOptions o;
+    o.title = "First";
+    o.wmClass = "FirstApp";
+    auto first = openClient(o);
+    ASSERT_TRUE(first);
+    std::optional<platform::RunningApp> app;
+    ASSERT_TRUE(waitUntil([&] {
+        app = apps.app(first->pid());
+        return app.has_value();
+    }));
+    EXPECT_EQ(app->bundleId, "FirstApp");
+    EXPECT_NE(app->startTime, 0u);
+    EXPECT_FALSE(apps.isTerminated(*app));
+
+    // A pid now owned by another process is not the app that had it.
+    platform::RunningApp reused = *app;
+    reused.startTime += 1;
+    EXPECT_TRUE(apps.isTerminated(reused));
+    first->kill();
+    EXPECT_TRUE(waitUntil([&] { return apps.isTerminated(*app); }));
+}

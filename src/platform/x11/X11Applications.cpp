@@ -1,5 +1,7 @@
 #include "platform/x11/X11Applications.h"
 
+#include "platform/linux/ProcessStartTime.h"
+
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
@@ -39,6 +41,7 @@ std::vector<X11Applications::Found> X11Applications::collect() {
             a.app.bundleId = a.identity.bundleId;
             a.app.name = a.identity.name;
             a.app.isRegular = normal;
+            a.app.startTime = linux_proc::processStartTime(*f.pid).value_or(0);
             a.windows.push_back(f.window);
             out.push_back(std::move(a));
         } else {
@@ -122,9 +125,21 @@ Pid X11Applications::ownPid() {
     return Pid(::getpid());
 }
 
+bool X11Applications::isTerminated(const RunningApp& app) {
+    auto started = linux_proc::processStartTime(app.pid);
+    if (!started)
+        return true;
+    // A different start time: the pid was reused by a new process.
+    return app.startTime != 0 && *started != app.startTime;
+}
+
 void X11Applications::onActiveWindowChanged(WindowId window) {
     if (window == 0)
         return;
+    // Focusing the desktop or a panel is no change of application.
+    if (auto facts = windows_.reader().readOne(window, ClientReader::State))
+        if (facts->kind == WindowKind::Desktop || facts->kind == WindowKind::Dock)
+            return;
     auto pid = windows_.pidOf(window);
     if (!pid || *pid == lastActivePid_)
         return;

@@ -21,6 +21,7 @@ public:
     bool activate(Pid pid) override;
     bool launch(const QString& bundleId) override;
     Pid ownPid() override;
+    bool isTerminated(const RunningApp& app) override;
 
 private:
     struct Found {

@@ -1,5 +1,7 @@
 #include "KeloApp.h"
 
+#include "Wait.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -72,6 +74,16 @@ std::optional<int> KeloApp::stop(std::chrono::milliseconds grace) {
         return std::nullopt;
     m_process->terminate(grace);
     return m_process->exitCode();
+}
+
+bool KeloApp::waitUntilLaunched(std::chrono::milliseconds timeout) {
+    return waitUntil(
+        [&] {
+            const QString text = stderrText();
+            return text.contains(QStringLiteral("listening for key combinations")) &&
+                   text.contains(QStringLiteral("Kelo is running"));
+        },
+        timeout);
 }
 
 QString KeloApp::stderrText() const {

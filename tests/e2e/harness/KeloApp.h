@@ -39,6 +39,9 @@ public:
     bool isRunning() { return m_process && m_process->isRunning(); }
     std::optional<int> exitCode() { return m_process ? m_process->exitCode() : std::nullopt; }
     pid_t pid() const { return m_process ? m_process->pid() : -1; }
+    // Waits until the whole launch has run once (its hotkeys listening, its last
+    // step logged). Needs kelo.app at debug level, the default.
+    bool waitUntilLaunched(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
     QString home() const { return m_root.path() + QStringLiteral("/home"); }
     QString configHome() const { return home() + QStringLiteral("/.config"); }

@@ -1,0 +1,64 @@
+#include "KeloRig.h"
+
+#include <xcb/xtest.h>
+
+#include <algorithm>
+
+namespace kelo::bench {
+
+KeloRig::~KeloRig() {
+    if (conn)
+        xcb_disconnect(conn);
+}
+
+bool KeloRig::start(const std::function<bool(e2e::Desktop&)>& openClients,
+                    e2e::KeloOptions options) {
+    if (auto missing = e2e::Desktop::missingPrerequisite()) {
+        error = *missing;
+        return false;
+    }
+    if (e2e::KeloApp::binaryPath().isEmpty()) {
+        error = "kelo is not built";
+        return false;
+    }
+    desktop = e2e::Desktop::start({}, &error);
+    if (!desktop)
+        return false;
+    if (openClients && !openClients(*desktop)) {
+        error = "clients did not open";
+        return false;
+    }
+    kelo = desktop->startKelo(options);
+    if (!kelo || !kelo->waitUntilLaunched()) {
+        error = "kelo did not start";
+        return false;
+    }
+    conn = xcb_connect(qPrintable(desktop->display()), nullptr);
+    if (xcb_connection_has_error(conn)) {
+        error = "no connection to the test display";
+        return false;
+    }
+    root = xcb_setup_roots_iterator(xcb_get_setup(conn)).data->root;
+    return true;
+}
+
+void KeloRig::key(uint8_t type, xcb_keycode_t code) {
+    xcb_test_fake_input(conn, type, code, XCB_CURRENT_TIME, root, 0, 0, 0);
+}
+
+void KeloRig::chord(std::initializer_list<xcb_keycode_t> codes) {
+    for (auto c : codes)
+        key(XCB_KEY_PRESS, c);
+    for (auto it = std::rbegin(codes); it != std::rend(codes); ++it)
+        key(XCB_KEY_RELEASE, *it);
+    xcb_flush(conn);
+}
+
+double medianOf(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace kelo::bench

@@ -1,0 +1,158 @@
+#include "app/PanelWindow.h"
+
+#include "app/AppLog.h"
+
+#include <QKeyEvent>
+#include <QQuickItem>
+
+#include <cmath>
+
+namespace kelo::app {
+
+namespace {
+
+// Withholds the keys its handler claims, before the panel's content sees them.
+// Installed on one panel's window only, so keys meant for any other window of
+// the program are never taken.
+class KeyFilter final : public QObject, public switching::KeyMonitor {
+public:
+    KeyFilter(QWindow& window, switching::KeyHandler handler)
+        : window_(&window), handler_(std::move(handler)) {
+        window.installEventFilter(this);
+    }
+    ~KeyFilter() override {
+        if (window_)
+            window_->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !handler_)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        switching::PanelKeyEvent e{key->key(), key->modifiers(), key->isAutoRepeat()};
+        return handler_(e) == switching::KeyVerdict::withhold;
+    }
+
+private:
+    QPointer<QWindow> window_;
+    switching::KeyHandler handler_;
+};
+
+} // namespace
+
+PanelWindow::PanelWindow(QQmlEngine& engine, platform::Screens& screens, const QUrl& url,
+                         const QVariantMap& properties, const QString& title)
+    : screens_(screens), panel_(std::make_unique<KeyablePanel>()) {
+    panel_->setTitle(title);
+    const bool translucent = screens_.compositingActive();
+    panel_->setTranslucent(translucent);
+    QVariantMap props = properties;
+    props.insert(QStringLiteral("translucent"), translucent);
+    valid_ = panel_->setContent(engine, url, props);
+    fade_.setTargetObject(panel_.get());
+    fade_.setPropertyName("opacity");
+    panel_->installEventFilter(this);
+    connect(panel_.get(), &QWindow::activeChanged, this, [this] {
+        // The user moved the focus to another window: let its keys go there.
+        if (panel_->isActive())
+            wasActive_ = true;
+        else if (wasActive_ && grabbed_)
+            resignKey();
+    });
+}
+
+PanelWindow::~PanelWindow() {
+    fade_.stop();
+    panel_->removeEventFilter(this);
+}
+
+void PanelWindow::setFrame(const Rect& frame, const platform::ScreenInfo& screen) {
+    auto all = screens_.screens();
+    const double primaryHeight = all.empty() ? screen.frame.height : all.front().frame.height;
+    const double ratio = screen.devicePixelRatio > 0 ? screen.devicePixelRatio : 1.0;
+    Rect placed = frame;
+    if (!screens_.compositingActive()) {
+        QSize fit = panel_->fittingSize();
+        if (fit.isValid() && !fit.isEmpty()) {
+            const double w = std::min(frame.width, fit.width() * ratio);
+            const double h = std::min(frame.height, fit.height() * ratio);
+            placed = {frame.midX() - w / 2, frame.midY() - h / 2, w, h};
+        }
+    }
+    const Rect topLeft = flipped(placed, primaryHeight);
+    panel_->setGeometry(int(std::lround(topLeft.x / ratio)), int(std::lround(topLeft.y / ratio)),
+                        int(std::lround(topLeft.width / ratio)),
+                        int(std::lround(topLeft.height / ratio)));
+    if (QQuickItem* root = panel_->contentRoot())
+        root->setSize(QSizeF(panel_->size()));
+}
+
+void PanelWindow::setOpacity(double opacity) {
+    fade_.stop();
+    panel_->setOpacity(opacity);
+}
+
+void PanelWindow::animateOpacity(double to, std::chrono::milliseconds duration, Curve curve) {
+    fade_.stop();
+    fade_.setDuration(int(duration.count()));
+    fade_.setStartValue(panel_->opacity());
+    fade_.setEndValue(to);
+    fade_.setEasingCurve(curve == Curve::easeIn ? QEasingCurve::InCubic : QEasingCurve::OutCubic);
+    fade_.start();
+}
+
+bool PanelWindow::fadesAnimate() const {
+    return screens_.compositingActive();
+}
+
+void PanelWindow::makeKeyAndOrderFront() {
+    wantsKey_ = true;
+    wasActive_ = false;
+    panel_->show();
+    panel_->raise();
+    panel_->requestActivate();
+    takeKeyboard();
+}
+
+void PanelWindow::takeKeyboard() {
+    // A grab needs a mapped window: before the first expose it is taken there.
+    if (!wantsKey_ || grabbed_ || !panel_->isExposed())
+        return;
+    grabbed_ = panel_->setKeyboardGrabEnabled(true);
+    if (!grabbed_)
+        qCDebug(lcApp) << "panel could not take the keyboard:" << panel_->title();
+}
+
+void PanelWindow::resignKey() {
+    wantsKey_ = false;
+    if (grabbed_)
+        panel_->setKeyboardGrabEnabled(false);
+    grabbed_ = false;
+}
+
+void PanelWindow::orderOut() {
+    resignKey();
+    fade_.stop();
+    panel_->hide();
+}
+
+bool PanelWindow::isVisible() const {
+    return panel_->isVisible();
+}
+
+std::unique_ptr<switching::KeyMonitor> PanelWindow::addKeyMonitor(switching::KeyHandler handler) {
+    return std::make_unique<KeyFilter>(*panel_, std::move(handler));
+}
+
+QObject* PanelWindow::contentRoot() const {
+    return panel_->contentRoot();
+}
+
+bool PanelWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == panel_.get() && event->type() == QEvent::Expose)
+        takeKeyboard();
+    return false;
+}
+
+} // namespace kelo::app

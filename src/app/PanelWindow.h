@@ -1,0 +1,63 @@
+#pragma once
+
+#include "app/KeyablePanel.h"
+
+#include "platform/Screens.h"
+#include "switching/PanelSurface.h"
+
+#include <QObject>
+#include <QPropertyAnimation>
+#include <QQmlEngine>
+
+#include <memory>
+
+namespace kelo::app {
+
+// A floating panel's real window: a KeyablePanel holding QML content. While it
+// is key it holds the keyboard, so its search field takes typing at once also on
+// a window manager that refuses to focus a newly mapped window; it gives the
+// keyboard back when hidden or when the user moves the focus elsewhere.
+//
+// With a compositing manager the window has the frame it is given and fades
+// through the window opacity. Without one, transparent pixels would draw black:
+// the window then shrinks to its content, centred in that frame, and fades are
+// instant.
+class PanelWindow final : public QObject, public switching::PanelSurface {
+    Q_OBJECT
+public:
+    // Makes the content from `url` with `properties`; check isValid().
+    PanelWindow(QQmlEngine& engine, platform::Screens& screens, const QUrl& url,
+                const QVariantMap& properties, const QString& title);
+    ~PanelWindow() override;
+
+    bool isValid() const { return valid_; }
+    KeyablePanel& window() { return *panel_; }
+    bool holdsKeyboard() const { return grabbed_; }
+
+    void setFrame(const Rect& frame, const platform::ScreenInfo& screen) override;
+    void setOpacity(double opacity) override;
+    void animateOpacity(double to, std::chrono::milliseconds duration, Curve curve) override;
+    bool fadesAnimate() const override;
+    void makeKeyAndOrderFront() override;
+    void resignKey() override;
+    void orderOut() override;
+    bool isVisible() const override;
+    std::unique_ptr<switching::KeyMonitor> addKeyMonitor(switching::KeyHandler handler) override;
+    QObject* contentRoot() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void takeKeyboard();
+
+    platform::Screens& screens_;
+    std::unique_ptr<KeyablePanel> panel_;
+    QPropertyAnimation fade_;
+    bool valid_ = false;
+    bool wantsKey_ = false;
+    bool grabbed_ = false;
+    bool wasActive_ = false;
+};
+
+} // namespace kelo::app

@@ -1,0 +1,170 @@
+#include "switching/AppSwitcher.h"
+
+#include "switching/SwitchingLog.h"
+
+#include "windows/ScreenGeometry.h"
+
+#include <QPointer>
+
+namespace kelo::switching {
+
+using windows::WindowLayout;
+
+AppSwitcher::AppSwitcher(platform::Platform& platform, HUDState& state,
+                         windows::WindowResizeService& resize, windows::SnapPreviewOverlay& preview,
+                         QObject* parent)
+    : QObject(parent), platform_(platform), state_(state), resize_(resize), preview_(preview) {
+    connect(&state_, &HUDState::searchTextChanged, this,
+            [this] { qCDebug(lcSwitching) << "switcher query:" << state_.searchText(); });
+}
+
+AppSwitcher::~AppSwitcher() = default;
+
+void AppSwitcher::setupHUDPanel(const SurfaceFactory& factory) {
+    if (panel_ || !factory)
+        return;
+    auto surface = factory(state_);
+    if (!surface) {
+        qCWarning(lcSwitching) << "the app switcher has no panel";
+        return;
+    }
+    if (QObject* root = surface->contentRoot())
+        connect(root, SIGNAL(picked(int)), this, SLOT(pickedFromView(int)));
+    panel_ = std::make_unique<FloatingPanel>(std::move(surface), kFades, &platform_.scheduler());
+}
+
+Rect AppSwitcher::panelFrame(const platform::ScreenInfo& screen) {
+    const Rect& f = screen.frame;
+    return {f.minX() + (f.width - kPanelSide) / 2,
+            f.minY() + (f.height - kPanelSide) / 2 + kRaise * f.height, kPanelSide, kPanelSide};
+}
+
+void AppSwitcher::showHUD() {
+    if (!panel_)
+        return;
+    auto screen = windows::ScreenGeometry::mainOrFirst(platform_.screens());
+    if (!screen)
+        return;
+    state_.pruneTerminated();
+    state_.setSearchText(QString());
+    state_.setSelectedIndex(0);
+    panel_->surface().setFrame(panelFrame(*screen), *screen);
+    panel_->orderFront();
+    state_.setFocusSearch(true);
+    QPointer<AppSwitcher> self(this);
+    panel_->installKeyMonitor([self](const PanelKeyEvent& e) {
+        return self ? self->handleSwitcherKey(e) : KeyVerdict::pass;
+    });
+    panel_->fadeIn();
+    qCDebug(lcSwitching) << "switcher shown with" << state_.visibleApps().size() << "rows";
+    emit shown();
+}
+
+void AppSwitcher::hideHUD() {
+    if (!panel_)
+        return;
+    panel_->removeKeyMonitor();
+    if (!panel_->isVisible())
+        return;
+    panel_->fadeOut();
+    state_.setSearchText(QString());
+    qCDebug(lcSwitching) << "switcher hidden";
+}
+
+void AppSwitcher::toggle() {
+    QPointer<AppSwitcher> self(this);
+    FloatingPanel::togglePanel(
+        panel_.get(),
+        [self] {
+            if (self)
+                self->showHUD();
+        },
+        [self] {
+            if (self)
+                self->hideHUD();
+        });
+}
+
+KeyVerdict AppSwitcher::handleSwitcherKey(const PanelKeyEvent& event) {
+    if (!panel_ || !panel_->isVisible())
+        return KeyVerdict::pass;
+    switch (event.key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        activateSelectedApp();
+        return KeyVerdict::withhold;
+    case Qt::Key_Escape:
+        hideHUD();
+        return KeyVerdict::withhold;
+    case Qt::Key_Down:
+        moveHUDSelection(+1);
+        return KeyVerdict::withhold;
+    case Qt::Key_Up:
+        moveHUDSelection(-1);
+        return KeyVerdict::withhold;
+    default:
+        return KeyVerdict::pass;
+    }
+}
+
+void AppSwitcher::moveHUDSelection(int delta) {
+    const auto n = qint64(state_.visibleApps().size());
+    if (n == 0)
+        return;
+    // Wraps both ways: down from the last row to the first, up from the first
+    // to the last.
+    qint64 next = ((state_.selectedIndex() + delta) % n + n) % n;
+    state_.setSelectedIndex(next);
+}
+
+void AppSwitcher::activateSelectedApp() {
+    const auto rows = state_.visibleApps();
+    const qint64 i = state_.selectedIndex();
+    if (i >= 0 && i < qint64(rows.size()))
+        switchToApp(rows[std::size_t(i)]);
+    else
+        hideHUD();
+}
+
+void AppSwitcher::pickedFromView(int pid) {
+    for (const auto& a : state_.visibleApps())
+        if (a.pid == pid) {
+            switchToApp(a);
+            return;
+        }
+}
+
+void AppSwitcher::switchToApp(const platform::RunningApp& app) {
+    // Kelo's own activations never enter the list, so this is the app the user
+    // was in before opening the switcher (or the one before, when they picked
+    // that very app).
+    std::optional<platform::RunningApp> previous;
+    for (const auto& a : state_.recentApps())
+        if (a.pid != app.pid && !state_.isTerminated(a)) {
+            previous = a;
+            break;
+        }
+
+    auto left = resize_.snap(app, WindowLayout::leftHalf, kSplit);
+    std::optional<Rect> right;
+    if (previous)
+        right = resize_.snap(*previous, WindowLayout::rightHalf, kSplit);
+    platform_.applications().activate(app.pid);
+    qCDebug(lcSwitching).noquote() << "switched to" << app.name << "beside"
+                                   << (previous ? previous->name : QStringLiteral("nothing"));
+
+    // The flash shows where the windows really went, on the screen holding
+    // them; with no window placed there is nothing to show.
+    if (left || right) {
+        const Rect primary = left ? *left : *right;
+        const std::optional<Rect> secondary = left ? right : std::nullopt;
+        auto screen = windows::ScreenGeometry::screenShowing(
+            primary, platform_.screens().screens(),
+            windows::ScreenGeometry::mainOrFirst(platform_.screens()));
+        if (screen)
+            preview_.flash(primary, secondary, std::nullopt, *screen);
+    }
+    hideHUD();
+}
+
+} // namespace kelo::switching

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "switching/FloatingPanel.h"
+#include "switching/HUDState.h"
+
+#include "platform/Platform.h"
+#include "windows/SnapPreviewOverlay.h"
+#include "windows/WindowResizeService.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+namespace kelo::switching {
+
+// The app switcher: a floating panel over the recent apps with a search field.
+// Picking an app puts its focused window on the left half of its screen and the
+// previous app's on the right half, brings the picked app to the front, flashes
+// the two halves and closes the panel. Main thread only.
+class AppSwitcher final : public QObject {
+    Q_OBJECT
+public:
+    using SurfaceFactory = std::function<std::unique_ptr<PanelSurface>(HUDState&)>;
+
+    AppSwitcher(platform::Platform& platform, HUDState& state, windows::WindowResizeService& resize,
+                windows::SnapPreviewOverlay& preview, QObject* parent = nullptr);
+    ~AppSwitcher() override;
+
+    // Makes the panel once; without a surface the switcher stays without one and
+    // show does nothing.
+    void setupHUDPanel(const SurfaceFactory& factory);
+    FloatingPanel* hudPanel() const { return panel_.get(); }
+
+    void showHUD();
+    void hideHUD();
+    void toggle();
+    bool isShown() const { return panel_ && panel_->isShown(); }
+
+    KeyVerdict handleSwitcherKey(const PanelKeyEvent& event);
+    void moveHUDSelection(int delta);
+    void activateSelectedApp();
+    void switchToApp(const platform::RunningApp& app);
+
+    static constexpr double kPanelSide = 560;
+    static constexpr double kRaise = 0.08;
+    static constexpr double kSplit = 0.5;
+    static constexpr PanelFades kFades{std::chrono::milliseconds(160), PanelSurface::Curve::easeOut,
+                                       std::chrono::milliseconds(180), PanelSurface::Curve::easeIn};
+
+    // Where the panel sits on a screen (screen coordinates): 560 × 560, centred
+    // on the whole frame and raised by 8 % of its height.
+    static Rect panelFrame(const platform::ScreenInfo& screen);
+
+signals:
+    // The panel was asked to show (after its frame and focus request are set).
+    void shown();
+
+private slots:
+    void pickedFromView(int pid);
+
+private:
+    platform::Platform& platform_;
+    HUDState& state_;
+    windows::WindowResizeService& resize_;
+    windows::SnapPreviewOverlay& preview_;
+    std::unique_ptr<FloatingPanel> panel_;
+};
+
+} // namespace kelo::switching

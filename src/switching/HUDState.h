@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/Applications.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+#include <vector>
+
+namespace kelo::switching {
+
+// The app switcher's shared state: the recently activated applications (newest
+// first, at most 6, never Kelo itself), the switcher's query, its request to
+// focus the search field and its selection. Main thread only.
+class HUDState final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(bool focusSearch READ focusSearch WRITE setFocusSearch NOTIFY focusSearchChanged)
+    Q_PROPERTY(
+        qint64 selectedIndex READ selectedIndex WRITE setSelectedIndex NOTIFY selectedIndexChanged)
+    // What the view draws: the first seven matching apps, each a map with pid,
+    // name and selected.
+    Q_PROPERTY(QVariantList visibleRows READ visibleRows NOTIFY rowsChanged)
+public:
+    static constexpr int kMaxRecentApps = 6;
+    static constexpr int kMaxRows = 7;
+
+    // `apps` null: the current platform's at every use (it tells which apps have
+    // terminated).
+    explicit HUDState(platform::Applications* apps = nullptr, QObject* parent = nullptr);
+
+    static HUDState& shared();
+
+    const std::vector<platform::RunningApp>& recentApps() const { return recentApps_; }
+    // Notifies only when the list differs.
+    void setRecentApps(std::vector<platform::RunningApp> apps);
+
+    // The activation handler's in-place edits; each notifies.
+    void removeApps(platform::Pid pid);
+    void insertAtFront(const platform::RunningApp& app);
+    void dropLast();
+
+    QString searchText() const { return searchText_; }
+    void setSearchText(const QString& text);
+    bool focusSearch() const { return focusSearch_; }
+    void setFocusSearch(bool focus);
+    qint64 selectedIndex() const { return selectedIndex_; }
+    void setSelectedIndex(qint64 index);
+
+    // Drops the applications that have terminated, order kept.
+    void pruneTerminated();
+    // The running recent apps whose name contains the trimmed, lower-cased
+    // query; all of them for an empty query. Never changes the list.
+    std::vector<platform::RunningApp> filteredApps() const;
+    // The first kMaxRows of filteredApps(): the rows shown and reached by keys.
+    std::vector<platform::RunningApp> visibleApps() const;
+    QVariantList visibleRows() const;
+
+    bool isTerminated(const platform::RunningApp& app) const;
+
+signals:
+    void recentAppsChanged();
+    void searchTextChanged();
+    void focusSearchChanged();
+    void selectedIndexChanged();
+    void rowsChanged();
+
+private:
+    platform::Applications& apps() const;
+    void listEdited();
+
+    platform::Applications* apps_;
+    std::vector<platform::RunningApp> recentApps_;
+    QString searchText_;
+    bool focusSearch_ = false;
+    qint64 selectedIndex_ = 0;
+};
+
+} // namespace kelo::switching

@@ -1,0 +1,134 @@
+import QtQuick
+import "qrc:/kelo/app/qml"
+
+// The app switcher: a search field over the recent apps and a footer of key
+// hints, on a card in the middle of a larger transparent panel. It only draws
+// the switcher's state; Return, Escape and the arrows are handled before the
+// field sees them.
+Item {
+    id: root
+    property QtObject hud
+    property bool translucent: true
+    signal picked(int pid)
+
+    readonly property var rows: hud ? hud.visibleRows : []
+
+    // Without a compositing manager the window is only as large as the card.
+    implicitWidth: translucent ? 560 : card.width
+    implicitHeight: translucent ? 560 : card.height
+
+    Connections {
+        target: root.hud
+        function onFocusSearchChanged() {
+            if (!root.hud.focusSearch)
+                return
+            field.input.forceActiveFocus()
+            field.focused = true
+            root.hud.focusSearch = false
+        }
+    }
+
+    PanelCard {
+        id: card
+        anchors.centerIn: parent
+        width: 460
+        height: column.implicitHeight + 32
+        shadow: root.translucent
+
+        Column {
+            id: column
+            x: 16
+            y: 16
+            width: 460 - 32
+            spacing: 12
+
+            PanelSearchField {
+                id: field
+                objectName: "searchField"
+                width: parent.width
+                icon: "magnifyingglass"
+                placeholder: "Search apps…"
+                text: root.hud ? root.hud.searchText : ""
+                onTextChanged: if (root.hud && root.hud.searchText !== text) root.hud.searchText = text
+            }
+
+            Column {
+                width: parent.width
+                spacing: 4
+
+                Text {
+                    visible: root.rows.length === 0
+                    width: parent.width
+                    topPadding: 18
+                    bottomPadding: 18
+                    horizontalAlignment: Text.AlignHCenter
+                    text: "No matching apps"
+                    font.pixelSize: 13
+                    color: PanelColors.secondaryLabel
+                }
+
+                Repeater {
+                    model: root.rows
+                    Rectangle {
+                        required property var modelData
+                        objectName: "row"
+                        width: parent.width
+                        height: 30 + 18
+                        radius: 11
+                        color: modelData.selected ? PanelColors.selectionFill : "transparent"
+                        border.width: modelData.selected ? 1.5 : 0
+                        border.color: PanelColors.selectionStroke
+
+                        Row {
+                            x: 11
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width - 22
+                            spacing: 11
+                            Image {
+                                width: 30
+                                height: 30
+                                sourceSize.width: 60
+                                sourceSize.height: 60
+                                source: "image://appicon/" + modelData.pid
+                                fillMode: Image.PreserveAspectFit
+                                smooth: true
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: parent.width - 30 - 11 - 11 - returnMark.width
+                                text: modelData.name.length > 0 ? modelData.name : "—"
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                                font.pixelSize: 14
+                                font.weight: Font.Medium
+                                color: PanelColors.label
+                            }
+                            Text {
+                                id: returnMark
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: modelData.selected
+                                text: "↩"
+                                font.pixelSize: 11
+                                font.weight: Font.DemiBold
+                                color: PanelColors.secondaryLabel
+                            }
+                        }
+
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: root.picked(modelData.pid)
+                        }
+                    }
+                }
+            }
+
+            Row {
+                x: 4
+                spacing: 14
+                KeyHint { key: "↑↓"; label: "Navigate" }
+                KeyHint { key: "↩"; label: "Snap side by side" }
+                KeyHint { key: "esc"; label: "Close" }
+            }
+        }
+    }
+}

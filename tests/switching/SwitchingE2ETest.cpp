@@ -1,0 +1,229 @@
+// The app switcher in the real kelo: activations of real clients fill the recent
+// list and the usage log, Alt+Space opens the panel, typing filters it, Return
+// splits the screen between the picked app and the one used before it.
+
+#include "DesktopTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <csignal>
+
+using namespace kelo::e2e;
+
+namespace {
+
+// 1920 x 1080 without docks and the default gap of 8: each half is 948 wide.
+const XRect kLeft{8, 8, 948, 1064};
+const XRect kRight{964, 8, 948, 1064};
+
+std::string show(const std::optional<XRect>& r) {
+    if (!r)
+        return "none";
+    return std::to_string(r->x) + "," + std::to_string(r->y) + " " + std::to_string(r->width) +
+           "x" + std::to_string(r->height);
+}
+
+QString artifactPath(const QString& name) {
+    QDir().mkpath(QStringLiteral(KELO_SWITCHING_ARTIFACTS));
+    return QStringLiteral(KELO_SWITCHING_ARTIFACTS) + "/" + name;
+}
+
+class SwitchingE2E : public DesktopTest {
+protected:
+    std::vector<std::unique_ptr<TestClient>> clients;
+    std::unique_ptr<KeloApp> kelo;
+
+    void SetUp() override {
+        DesktopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (KeloApp::binaryPath().isEmpty())
+            GTEST_SKIP() << "kelo is not built";
+        // Three apps, each its own process.
+        int x = 100;
+        for (const char* name : {"AppA", "AppB", "AppC"}) {
+            ClientOptions o;
+            o.title = QStringLiteral("%1 window").arg(name);
+            o.wmClass = name;
+            o.position = std::pair{x, 150};
+            o.width = 400;
+            o.height = 300;
+            clients.push_back(openClient(o));
+            ASSERT_TRUE(clients.back());
+            x += 300;
+        }
+        KeloOptions options;
+        options.env["QT_LOGGING_RULES"] =
+            "kelo.app.debug=true\nkelo.switching.debug=true\nkelo.dashboard.insights.debug=true";
+        kelo = desktop->startKelo(options);
+        ASSERT_TRUE(kelo);
+        ASSERT_TRUE(kelo->waitUntilLaunched()) << kelo->stderrText().toStdString();
+    }
+
+    TestClient& client(int i) { return *clients[std::size_t(i)]; }
+
+    bool logged(const QString& text, int times = 1) {
+        return waitUntil([&] { return kelo->stderrText().count(text) >= times; }, 10s);
+    }
+
+    void activate(int i) {
+        ASSERT_TRUE(
+            desktop->xdotool({"windowactivate", "--sync", QString::number(client(i).window())}));
+        ASSERT_TRUE(
+            waitUntil([&] { return desktop->probe().activeWindow() == client(i).window(); }, 10s));
+    }
+
+    // Kelo's switcher window, once openbox manages it.
+    std::optional<WindowId> switcherWindow() {
+        for (WindowId w : desktop->probe().clientList())
+            if (desktop->probe().title(w) == QStringLiteral("App Switcher"))
+                return w;
+        return std::nullopt;
+    }
+    bool switcherMapped() {
+        auto w = switcherWindow();
+        return w && desktop->probe().isMapped(*w);
+    }
+
+    QString storeFile() const { return kelo->dataHome() + "/Kelo/Kelo.store"; }
+    // "bundle|previous" per usage event, oldest first.
+    QStringList usageRows() {
+        QProcess sqlite;
+        sqlite.start("sqlite3", {storeFile(), "SELECT bundle_id || '|' || "
+                                              "IFNULL(previous_bundle_id, '') FROM "
+                                              "app_usage_event ORDER BY id"});
+        if (!sqlite.waitForFinished(10000) || sqlite.exitCode() != 0)
+            return {QStringLiteral("sqlite3 failed: ") + sqlite.readAllStandardError()};
+        return QString::fromUtf8(sqlite.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    }
+};
+
+} // namespace
+
+TEST_F(SwitchingE2E, ActivationsFillTheListAndReturnSplitsThePickedAndThePreviousApp) {
+    activate(0);
+    activate(2);
+    activate(1);
+    ASSERT_TRUE(logged("recent apps: AppB, AppC, AppA")) << kelo->stderrText().toStdString();
+
+    ASSERT_TRUE(desktop->xdotool({"key", "alt+space"}));
+    ASSERT_TRUE(waitUntil([&] { return switcherMapped(); }, 10s))
+        << kelo->stderrText().toStdString();
+    ASSERT_TRUE(logged("switcher shown with 3 rows")) << kelo->stderrText().toStdString();
+    // The typing reaches the search field: the query narrows the list to AppA.
+    ASSERT_TRUE(desktop->xdotool({"type", "--delay", "30", "appa"}));
+    ASSERT_TRUE(logged("switcher query: \"appa\"")) << kelo->stderrText().toStdString();
+    desktop->saveScreenshot(artifactPath("switcher-filtered.png"));
+    ASSERT_TRUE(desktop->xdotool({"key", "Return"}));
+
+    EXPECT_TRUE(waitUntil([&] { return client(0).frame() == kLeft; }, 10s))
+        << show(client(0).frame());
+    EXPECT_TRUE(waitUntil([&] { return client(1).frame() == kRight; }, 10s))
+        << show(client(1).frame());
+    EXPECT_TRUE(waitUntil([&] { return !switcherMapped(); }, 10s));
+    EXPECT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == client(0).window(); }))
+        << "the picked app is in front";
+    EXPECT_EQ(client(2).frame(), (XRect{700, 150, 402, 325}));
+
+    // Escape closes it and moves nothing.
+    ASSERT_TRUE(desktop->xdotool({"key", "alt+space"}));
+    ASSERT_TRUE(waitUntil([&] { return switcherMapped(); }, 10s));
+    ASSERT_TRUE(logged("switcher shown with", 2));
+    ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
+    EXPECT_TRUE(waitUntil([&] { return !switcherMapped(); }, 10s));
+    EXPECT_EQ(client(0).frame(), kLeft);
+    EXPECT_EQ(client(1).frame(), kRight);
+
+    ASSERT_EQ(kelo->stop(), 0) << kelo->stderrText().toStdString();
+    // One event per change of app, chained to the one before; Kelo's own panel
+    // never appears.
+    QStringList rows = usageRows();
+    ASSERT_GE(rows.size(), 4) << rows.join(' ').toStdString();
+    EXPECT_EQ(rows.mid(0, 4), (QStringList{"AppA|", "AppC|AppA", "AppB|AppC", "AppA|AppB"}))
+        << rows.join(' ').toStdString();
+    for (const QString& row : rows)
+        EXPECT_FALSE(row.startsWith("kelo")) << row.toStdString();
+}
+
+// With a compositing manager the panel fades; hiding and at once showing it again
+// leaves it on screen, opaque, although the first fade-out's end passes.
+class SwitchingCompositedE2E : public SwitchingE2E {
+protected:
+    DesktopOptions desktopOptions() const override {
+        DesktopOptions o;
+        o.compositor = true;
+        return o;
+    }
+    std::optional<double> switcherOpacity() {
+        auto w = switcherWindow();
+        if (!w)
+            return std::nullopt;
+        // Qt sets the opacity on the client window; the value is a fraction of 2^32 - 1.
+        auto v = desktop->probe().property32(*w, "_NET_WM_WINDOW_OPACITY");
+        if (!v || v->empty())
+            return 1.0;
+        return double(v->front()) / 0xffffffffu;
+    }
+};
+
+TEST_F(SwitchingCompositedE2E, AShowDuringTheFadeOutKeepsThePanel) {
+    activate(0);
+    ASSERT_TRUE(desktop->xdotool({"key", "alt+space"}));
+    ASSERT_TRUE(waitUntil([&] { return switcherMapped(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return switcherOpacity() > 0.99; }, 10s));
+    desktop->saveScreenshot(artifactPath("switcher-composited.png"));
+    ASSERT_TRUE(desktop->xdotool({"key", "Escape", "alt+space"}));
+    ASSERT_TRUE(logged("switcher shown with", 2)) << kelo->stderrText().toStdString();
+    pumpFor(600ms); // well past the first fade-out's end
+    EXPECT_TRUE(switcherMapped());
+    EXPECT_TRUE(waitUntil([&] { return switcherOpacity() > 0.99; }, 10s));
+    ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
+    EXPECT_TRUE(waitUntil([&] { return !switcherMapped(); }, 10s));
+}
+
+TEST_F(SwitchingE2E, AKilledKeloKeepsTheUsageEventsItSaved) {
+    activate(0);
+    activate(1);
+    ASSERT_TRUE(logged("usage event: AppB")) << kelo->stderrText().toStdString();
+    ASSERT_EQ(::kill(kelo->pid(), SIGKILL), 0);
+    ASSERT_TRUE(waitUntil([&] { return !kelo->isRunning(); }, 10s));
+    EXPECT_EQ(usageRows(), (QStringList{"AppA|", "AppB|AppA"}));
+}
+
+TEST_F(SwitchingE2E, AnAppOpenedWhileKeloRunsIsListedOnceFocused) {
+    activate(0);
+    ASSERT_TRUE(logged("recent apps: AppA, ")) << kelo->stderrText().toStdString();
+    ClientOptions o;
+    o.title = "AppD window";
+    o.wmClass = "AppD";
+    o.position = std::pair{300, 500};
+    clients.push_back(openClient(o));
+    ASSERT_TRUE(clients.back());
+    activate(3);
+    EXPECT_TRUE(logged("recent apps: AppD, AppA")) << kelo->stderrText().toStdString();
+    activate(0);
+    EXPECT_TRUE(logged("recent apps: AppA, AppD")) << kelo->stderrText().toStdString();
+}
+
+TEST_F(SwitchingE2E, AStoreFileKeloCannotUseLeavesItRunningInMemoryAndTheFileUntouched) {
+    ASSERT_EQ(kelo->stop(), 0);
+    QDir().mkpath(kelo->dataHome() + "/Kelo");
+    QFile file(storeFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QByteArray garbage(4096, 'x');
+    file.write(garbage);
+    file.close();
+
+    ASSERT_TRUE(kelo->start());
+    ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().count("Kelo is running") >= 2; }, 10s))
+        << kelo->stderrText().toStdString();
+    EXPECT_TRUE(kelo->stderrText().contains("using a store in memory"))
+        << kelo->stderrText().toStdString();
+    activate(1);
+    EXPECT_TRUE(logged("usage event: AppB")) << kelo->stderrText().toStdString();
+    EXPECT_TRUE(kelo->isRunning());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), garbage);
+}
