@@ -44,7 +44,11 @@ struct Window : ::testing::Test {
 
 TEST_F(Window, OpensOnceAndShowsTheSameWindowAgain) {
     EXPECT_EQ(delegate->settingsWindow(), nullptr) << "made on the first request only";
+    ASSERT_TRUE(delegate->statusPopover());
+    delegate->statusPopover()->open(std::nullopt);
+    ASSERT_TRUE(delegate->statusPopover()->isShown());
     delegate->openSettingsWindow();
+    EXPECT_FALSE(delegate->statusPopover()->isShown()) << "the popover closes first";
     ASSERT_TRUE(window());
     EXPECT_TRUE(window()->isVisible());
     EXPECT_EQ(window()->title(), QStringLiteral("Kelo Settings"));
@@ -59,10 +63,12 @@ TEST_F(Window, OpensOnceAndShowsTheSameWindowAgain) {
     SettingsWindow* first = window();
     delegate->openSettingsWindow();
     EXPECT_EQ(window(), first);
-    window()->hide();
+    window()->close(); // the title bar's close button
+    EXPECT_FALSE(window()->isVisible());
     delegate->openSettingsWindow();
     EXPECT_EQ(window(), first);
     EXPECT_TRUE(window()->isVisible());
+    EXPECT_EQ(window()->rootView(), root);
     EXPECT_EQ(root->property("currentTab").toInt(), 2) << "the tab the user left";
     EXPECT_EQ(made, 1);
 }
