@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -212,7 +213,11 @@ TEST_F(SettingsE2E, LaunchAtLoginWritesAndRemovesTheAutostartEntry) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(f.readAll());
     EXPECT_TRUE(text.contains("[Desktop Entry]")) << text.toStdString();
-    EXPECT_TRUE(text.contains("Exec=\"" + KeloApp::binaryPath() + "\"")) << text.toStdString();
+    const QFileInfo installed(QStringLiteral(KELO_INSTALLED_BINARY));
+    const QString program = installed.isFile() && installed.isExecutable()
+                                ? installed.absoluteFilePath()
+                                : KeloApp::binaryPath();
+    EXPECT_TRUE(text.contains("\nExec=\"" + program + "\"\n")) << text.toStdString();
     saveWindowShot("general-on");
     click(kLaunchAtLoginSwitch);
     EXPECT_TRUE(waitUntil([&] { return !QFile::exists(autostartEntry()); }));
