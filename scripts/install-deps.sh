@@ -18,7 +18,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # run and test desktop
   libgl1-mesa-dri fonts-dejavu-core xvfb xauth openbox xdotool wmctrl xclip
-  x11-utils x11-apps x11-xkb-utils x11-xserver-utils trayer xcompmgr pulseaudio pulseaudio-utils
+  x11-utils x11-apps x11-xkb-utils x11-xserver-utils trayer xcompmgr pulseaudio pulseaudio-utils dbus-daemon
   python3 imagemagick desktop-file-utils sqlite3
 )
 

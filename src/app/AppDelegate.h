@@ -5,6 +5,9 @@
 #include "app/ShortcutStore.h"
 #include "app/StatusItem.h"
 #include "app/StatusPopover.h"
+#include "dashboard/MonitorControlService.h"
+#include "dashboard/StatusPopoverView.h"
+#include "dashboard/SystemMonitor.h"
 #include "dashboard/WorkflowInsightsService.h"
 #include "dragsnap/DragTargetPickerOverlay.h"
 #include "dragsnap/WindowDragController.h"
@@ -61,6 +64,8 @@ public:
         UrlOpener openUrl;                                      // empty: QDesktopServices
         switching::HUDState* hud = nullptr;                     // null: shared()
         dashboard::WorkflowInsightsService* insights = nullptr; // null: shared()
+        dashboard::SystemMonitor* monitor = nullptr;            // null: made at launch
+        dashboard::MonitorControlService* controls = nullptr;   // null: made at launch
         // The switcher's window; empty: a PanelWindow with SwitcherHUD.
         switching::AppSwitcher::SurfaceFactory switcherSurface;
         SettingsWindowFactory settingsWindow; // empty: no settings window
@@ -77,6 +82,9 @@ public:
 
     // The tray item's action, and the popover's close.
     void toggleStatusPopover();
+    // Starts the sampler, refreshes sound and backlight, then shows the
+    // popover under `anchor` (else at the pointer).
+    void openStatusPopover(std::optional<QRect> anchor);
     void closeStatusPopover();
     // After every close of the popover.
     void popoverDidClose();
@@ -113,6 +121,9 @@ public:
     HotkeyManager* hotkeyManager() const { return hotkeyManager_.get(); }
     dragsnap::WindowDragController* dragController() const { return dragController_.get(); }
     KeyablePanel* permissionNoticePanel() const { return permissionNoticePanel_.get(); }
+    dashboard::StatusPopoverView* dashboardView() const { return dashboardView_.get(); }
+    dashboard::SystemMonitor& systemMonitor() const;
+    dashboard::MonitorControlService& monitorControls() const;
     // The engine every panel of the application shares.
     QQmlEngine& qmlEngine() { return engine_; }
 
@@ -136,10 +147,11 @@ protected:
     virtual void pruneOldUsageEvents();
     virtual void seedRecentApps();
     virtual void runCheckAccessibility() { checkAccessibility(); }
+    // The dashboard footer's buttons: keyboard cleaning mode for that long, the
+    // settings window (openSettingsWindow, above), and quitting.
+    virtual void startCleaningMode(int seconds);
+    virtual void quitApplication();
     virtual void startCleaningModeForTests();
-    // KELO_E2E_OPEN_SETTINGS=1: the end-to-end tests' way to the settings window
-    // until the dashboard's button exists.
-    void openSettingsWindowForTests();
 
 private slots:
     void noticeOpenSettings();
@@ -158,6 +170,9 @@ private:
     Services services_;
     QQmlEngine engine_;
     std::unique_ptr<StatusItem> statusItem_;
+    std::unique_ptr<dashboard::SystemMonitor> ownMonitor_;
+    std::unique_ptr<dashboard::MonitorControlService> ownControls_;
+    std::unique_ptr<dashboard::StatusPopoverView> dashboardView_;
     std::unique_ptr<StatusPopover> statusPopover_;
     std::unique_ptr<HotkeyManager> hotkeyManager_;
     std::unique_ptr<dragsnap::WindowDragController> dragController_;

@@ -2,7 +2,10 @@
 
 #include "platform/Applications.h"
 #include "platform/Autostart.h"
+#include "platform/AudioOutput.h"
+#include "platform/Backlight.h"
 #include "platform/Haptics.h"
+#include "platform/HostInfo.h"
 #include "platform/InputMonitor.h"
 #include "platform/KeyboardLock.h"
 #include "platform/KeyGrabs.h"
@@ -10,6 +13,7 @@
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
 #include "platform/SettingsBackend.h"
+#include "platform/SystemCounters.h"
 #include "platform/TrayHost.h"
 #include "platform/WindowSystem.h"
 
@@ -38,6 +42,11 @@ public:
     virtual Autostart& autostart() = 0;
     // A fresh listen-only input monitor for one owner.
     virtual std::unique_ptr<InputMonitor> createInputMonitor() = 0;
+    // The dashboard's sources: system counters, the machine, sound and backlight.
+    virtual SystemCounters& systemCounters() = 0;
+    virtual HostInfo& hostInfo() = 0;
+    virtual AudioOutput& audioOutput() = 0;
+    virtual Backlight& backlight() = 0;
 
     // The platform the program was started with; services' shared() use it.
     static Platform& current();

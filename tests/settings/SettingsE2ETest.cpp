@@ -3,6 +3,7 @@
 // settings file and the autostart folder.
 
 #include "DesktopTest.h"
+#include "KeloWindows.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,9 @@
 using namespace kelo::e2e;
 
 namespace {
+
+// The dashboard's Settings button, in the popover's own coordinates (380 × 600).
+constexpr QPoint kPopoverSettingsButton{285, 571};
 
 // Where the window's controls sit, in its own coordinates (the layout is fixed:
 // 560 x 520, tabs along the top, rows 36 px high).
@@ -42,11 +46,19 @@ std::string show(const std::optional<XRect>& r) {
            "x" + std::to_string(r->height);
 }
 
+// A desktop with a tray, so that the settings window opens as a user opens it:
+// the tray icon, then the dashboard's Settings button.
 class SettingsE2E : public DesktopTest {
 protected:
     std::unique_ptr<TestClient> client;
     std::unique_ptr<KeloApp> kelo;
     WindowId settingsWindow = 0;
+
+    DesktopOptions desktopOptions() const override {
+        DesktopOptions o;
+        o.tray = true;
+        return o;
+    }
 
     void SetUp() override {
         DesktopTest::SetUp();
@@ -68,14 +80,40 @@ protected:
             saveWindowShot(::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
 
+    // Starts kelo and opens its settings window from the dashboard.
     void startKelo() {
         KeloOptions options;
-        options.env["KELO_E2E_OPEN_SETTINGS"] = "1";
         options.env["QT_LOGGING_RULES"] = "kelo.app.debug=true;kelo.settings.debug=true";
         kelo = desktop->startKelo(options);
         ASSERT_TRUE(kelo);
         ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().contains("Kelo is running"); }, 10s))
             << kelo->stderrText().toStdString();
+        openSettingsFromDashboard();
+    }
+
+    std::optional<XRect> popover() { return keloWindowOfSize(*desktop, 380, 600); }
+
+    // Clicks the tray icon (trayer holds only Kelo's, at the top right) until the
+    // dashboard shows: right after a start the icon may still be on its way.
+    std::optional<XRect> openPopover() {
+        std::optional<XRect> rect;
+        waitUntil(
+            [&] {
+                if (!desktop->xdotool({"mousemove", "1908", "12", "click", "1"}))
+                    return false;
+                return waitUntil([&] { return (rect = popover()).has_value(); }, 2s);
+            },
+            10s);
+        return rect;
+    }
+
+    void openSettingsFromDashboard() {
+        auto r = openPopover();
+        ASSERT_TRUE(r) << "no dashboard";
+        pumpFor(300ms); // drawn, and its buttons take clicks
+        ASSERT_TRUE(desktop->xdotool(
+            {"mousemove", QString::number(int(r->x) + kPopoverSettingsButton.x()),
+             QString::number(int(r->y) + kPopoverSettingsButton.y()), "click", "1"}));
         ASSERT_TRUE(waitUntil([&] { return (settingsWindow = findSettingsWindow()) != 0; }, 10s))
             << "no settings window";
         // Mapped, framed and drawn.
@@ -118,10 +156,10 @@ protected:
     QSettings ini() { return QSettings(kelo->configFile(), QSettings::IniFormat); }
     QString autostartEntry() { return kelo->configHome() + "/autostart/kelo.desktop"; }
 
-    // The frame Left Half gives on 1920 x 1080 with this gap.
+    // The frame Left Half gives on 1920 x 1080 under the 24 px tray panel with this gap.
     static XRect leftHalf(int gap) {
-        const double w = 1920 - 2 * gap, h = 1080 - 2 * gap;
-        return {double(gap), double(gap), w / 2 - gap / 2.0, h};
+        const double w = 1920 - 2 * gap, h = 1080 - 24 - 2 * gap;
+        return {double(gap), 24.0 + gap, w / 2 - gap / 2.0, h};
     }
 };
 
@@ -171,6 +209,37 @@ TEST_F(SettingsE2E, RecordingCtrlAltHForLeftHalfRebindsItLive) {
     EXPECT_TRUE(combo.value("option").toBool());
     EXPECT_FALSE(combo.value("shift").toBool());
     EXPECT_FALSE(combo.value("command").toBool());
+}
+
+TEST_F(SettingsE2E, TheDashboardsButtonOpensOneWindowAndRaisesItAgain) {
+    startKelo();
+    EXPECT_TRUE(waitUntil([&] { return !popover(); })) << "the dashboard closes first";
+    EXPECT_EQ(desktop->probe().activeWindow(), settingsWindow);
+    const WindowId first = settingsWindow;
+
+    // Another window in front, then the button again: the same window comes back.
+    ASSERT_TRUE(desktop->activate(client->window()));
+    openSettingsFromDashboard();
+    EXPECT_EQ(settingsWindow, first);
+    EXPECT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == first; }));
+    int windows = 0;
+    for (WindowId w : desktop->probe().clientList())
+        if (desktop->probe().title(w) == QStringLiteral("Kelo Settings"))
+            ++windows;
+    EXPECT_EQ(windows, 1);
+
+    // Closed with its close button and opened again: the same window (its X window
+    // is made anew) on the tab it was left on.
+    click(kAboutTab);
+    ASSERT_TRUE(desktop->run("wmctrl", {"-c", "Kelo Settings"}).exitCode == 0);
+    ASSERT_TRUE(waitUntil([&] { return !desktop->probe().isMapped(first); }));
+    openSettingsFromDashboard();
+    pumpFor(300ms);
+    saveWindowShot("reopened");
+    const QImage about = windowShot();
+    click(kAboutTab);
+    pumpFor(200ms);
+    EXPECT_EQ(windowShot(), about) << "it came back on About";
 }
 
 TEST_F(SettingsE2E, ModifierKeysAloneAreNoKeysAndEscapeAloneCancels) {
@@ -288,7 +357,7 @@ namespace {
 class HeldKeySettingsE2E : public SettingsE2E {
 protected:
     DesktopOptions desktopOptions() const override {
-        DesktopOptions o;
+        DesktopOptions o = SettingsE2E::desktopOptions();
         static QTemporaryDir dir;
         QFile base(Desktop::openboxConfigFile(false));
         if (dir.isValid() && base.open(QIODevice::ReadOnly)) {

@@ -3,8 +3,12 @@
 #include "platform/Platform.h"
 #include "platform/linux/DesktopEntries.h"
 #include "platform/linux/IniSettingsBackend.h"
+#include "platform/linux/LinuxHostInfo.h"
+#include "platform/linux/ProcSystemCounters.h"
+#include "platform/linux/PulseAudioOutput.h"
 #include "platform/linux/XdgAutostart.h"
 #include "platform/linux/QtScheduler.h"
+#include "platform/linux/SysfsBacklight.h"
 #include "platform/x11/AppIdentity.h"
 #include "platform/x11/NoopHaptics.h"
 #include "platform/x11/X11Applications.h"
@@ -39,6 +43,10 @@ public:
     TrayHost& trayHost() override { return *trayHost_; }
     Autostart& autostart() override { return autostart_; }
     std::unique_ptr<InputMonitor> createInputMonitor() override;
+    SystemCounters& systemCounters() override { return counters_; }
+    HostInfo& hostInfo() override { return host_; }
+    AudioOutput& audioOutput() override { return audio_; }
+    Backlight& backlight() override { return *backlight_; }
 
     XcbConnection& connection() { return *conn_; }
 
@@ -55,6 +63,10 @@ private:
     QtScheduler scheduler_;
     IniSettingsBackend settings_;
     NoopHaptics haptics_;
+    ProcSystemCounters counters_;
+    LinuxHostInfo host_;
+    PulseAudioOutput audio_;
+    std::unique_ptr<SysfsBacklight> backlight_;
     X11KeyboardLock keyboardLock_;
     XdgAutostart autostart_;
 };

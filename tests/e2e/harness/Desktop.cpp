@@ -89,7 +89,8 @@ std::optional<int> readDisplayNumber(int fd, std::chrono::milliseconds timeout) 
 void removeAbandonedFolders() {
     QDir tmp(QDir::tempPath());
     const QStringList patterns{QStringLiteral("kelo-e2e-desktop-*"),
-                               QStringLiteral("kelo-e2e-app-*")};
+                               QStringLiteral("kelo-e2e-app-*"),
+                               QStringLiteral("kelo-e2e-pulse-*")};
     for (const QString& name : tmp.entryList(patterns, QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile owner(tmp.filePath(name) + QStringLiteral("/owner.pid"));
         if (!owner.open(QIODevice::ReadOnly))
