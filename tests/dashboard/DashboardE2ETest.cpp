@@ -71,22 +71,8 @@ protected:
             << kelo->stderrText().toStdString();
     }
 
-    std::optional<XRect> popover() { return keloWindowOfSize(*desktop, 380, 600); }
-
-    // Clicks the tray icon (trayer holds only Kelo's, at the top right) and
-    // waits for the dashboard; the icon may still be on its way into the tray
-    // right after a start, so an unanswered click is repeated.
-    std::optional<XRect> openPopover() {
-        std::optional<XRect> rect;
-        waitUntil(
-            [&] {
-                if (!desktop->xdotool({"mousemove", "1908", "12", "click", "1"}))
-                    return false;
-                return waitUntil([&] { return (rect = popover()).has_value(); }, 2s);
-            },
-            10s);
-        return rect;
-    }
+    std::optional<XRect> popover() { return dashboardPopover(*desktop); }
+    std::optional<XRect> openPopover() { return openDashboardFromTray(*desktop); }
 
     QImage popoverImage(const XRect& r) {
         return desktop->screenshot().copy(r.x, r.y, r.width, r.height);

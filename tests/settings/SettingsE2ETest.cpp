@@ -91,24 +91,10 @@ protected:
         openSettingsFromDashboard();
     }
 
-    std::optional<XRect> popover() { return keloWindowOfSize(*desktop, 380, 600); }
-
-    // Clicks the tray icon (trayer holds only Kelo's, at the top right) until the
-    // dashboard shows: right after a start the icon may still be on its way.
-    std::optional<XRect> openPopover() {
-        std::optional<XRect> rect;
-        waitUntil(
-            [&] {
-                if (!desktop->xdotool({"mousemove", "1908", "12", "click", "1"}))
-                    return false;
-                return waitUntil([&] { return (rect = popover()).has_value(); }, 2s);
-            },
-            10s);
-        return rect;
-    }
+    std::optional<XRect> popover() { return dashboardPopover(*desktop); }
 
     void openSettingsFromDashboard() {
-        auto r = openPopover();
+        auto r = openDashboardFromTray(*desktop);
         ASSERT_TRUE(r) << "no dashboard";
         pumpFor(300ms); // drawn, and its buttons take clicks
         ASSERT_TRUE(desktop->xdotool(
