@@ -105,4 +105,10 @@ TEST_F(Window, ReopeningReadsLaunchAtLoginAgain) {
     p.login.enabled = true; // turned on outside Kelo
     delegate->openSettingsWindow();
     EXPECT_TRUE(window()->general().launchAtLogin());
+
+    // And when the General tab comes back.
+    window()->rootView()->setProperty("currentTab", 3);
+    p.login.enabled = false;
+    window()->rootView()->setProperty("currentTab", 0);
+    EXPECT_FALSE(window()->general().launchAtLogin());
 }

@@ -6,6 +6,8 @@ import QtQuick.Layouts
 SettingsForm {
     id: pane
     objectName: "generalPane"
+    // A login entry added or removed elsewhere shows each time the pane comes back.
+    onVisibleChanged: if (visible) generalView.refreshLaunchAtLogin()
 
     SettingsSection {
         title: "Startup"
