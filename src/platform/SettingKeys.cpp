@@ -47,24 +47,8 @@ qint64 readInteger(const Settings& settings, const SettingKey& key) {
 }
 
 bool readFlag(const Settings& settings, const SettingKey& key) {
-    const bool fallback = key.defaultValue != 0;
-    auto v = settings.value(key.key());
-    if (!v)
-        return fallback;
-    if (v->typeId() == QMetaType::Bool)
-        return v->toBool();
-    if (v->typeId() == QMetaType::QString || v->typeId() == QMetaType::QByteArray) {
-        // An INI file hands every flag back as text.
-        const QString s = v->toString().trimmed().toLower();
-        if (s == QLatin1String("true") || s == QLatin1String("yes"))
-            return true;
-        if (s == QLatin1String("false") || s == QLatin1String("no"))
-            return false;
-    }
-    auto d = Settings::number(*v);
-    if (!d || std::isnan(*d))
-        return key.notANumber != 0;
-    return *d != 0;
+    // Missing, or no flag at all: the key's default.
+    return settings.flagValue(key.key()).value_or(key.defaultValue != 0);
 }
 
 QString readText(const Settings& settings, const SettingKey& key) {

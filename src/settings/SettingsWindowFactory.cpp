@@ -3,6 +3,7 @@
 #include "settings/SettingsWindow.h"
 
 #include "app/HeldBindings.h"
+#include "clipboard/ClipboardService.h"
 
 #include <QPointer>
 
@@ -33,8 +34,10 @@ app::AppDelegate::SettingsWindowFactory settingsWindowFactory(SettingsWindowServ
         panes.shortcuts = std::make_unique<ShortcutsSettingsView>(
             request.shortcuts, platform.scheduler(), std::move(hooks));
         ClipboardSettingsView::ClearHistory clear = services.clearHistory;
-        if (!clear)
-            clear = [] { return true; };
+        if (!clear) {
+            // The history panel's own clear: one delete of every unpinned entry.
+            clear = [] { return clipboard::ClipboardService::shared().clearHistory(); };
+        }
         panes.clipboard = std::make_unique<ClipboardSettingsView>(Settings::shared(), clear);
         panes.about = std::make_unique<AboutSettingsView>();
 

@@ -10,7 +10,7 @@ namespace kelo::settings {
 
 // What the settings window needs beyond the delegate's request.
 struct SettingsWindowServices {
-    // Clears the clipboard history; empty: there is none to clear.
+    // Clears the clipboard history; empty: the shared clipboard service's clear.
     ClipboardSettingsView::ClearHistory clearHistory;
     // Who else holds a key combination; empty: the desktop's key grabs are asked.
     std::function<std::optional<QString>(const app::KeyCombo&)> keyHolder;

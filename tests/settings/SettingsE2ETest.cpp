@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSettings>
 
 #include <cmath>
@@ -31,6 +32,8 @@ constexpr QPoint kAboutTab{394, 28};
 constexpr QPoint kLaunchAtLoginSwitch{508, 115};
 constexpr QPoint kLeftHalfKeys{456, 265};
 constexpr QPoint kTopLeftKeys{456, 409};
+constexpr QPoint kClearHistoryButton{80, 270};
+constexpr QPoint kConfirmClearButton{305, 324}; // in the confirmation over the pane
 // The gap slider's track runs from x 276 to 476 on the "Window gap" row.
 constexpr int kGapRowY = 193;
 
@@ -83,7 +86,8 @@ protected:
     // Starts kelo and opens its settings window from the dashboard.
     void startKelo() {
         KeloOptions options;
-        options.env["QT_LOGGING_RULES"] = "kelo.app.debug=true;kelo.settings.debug=true";
+        options.env["QT_LOGGING_RULES"] =
+            "kelo.app.debug=true;kelo.settings.debug=true;kelo.clipboard.debug=true";
         kelo = desktop->startKelo(options);
         ASSERT_TRUE(kelo);
         ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().contains("Kelo is running"); }, 10s))
@@ -315,6 +319,29 @@ TEST_F(SettingsE2E, TheGapSliderChangesTheGapLive) {
         return near(client->frame(), half.x, half.y, half.width, half.height);
     })) << show(client->frame())
         << " with a gap of " << gap;
+}
+
+TEST_F(SettingsE2E, ClearHistoryEmptiesTheStoredHistoryAfterTheConfirmation) {
+    startKelo();
+    ASSERT_TRUE(desktop->setClipboard("first copy"));
+    ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().count("recorded text") >= 1; }));
+    ASSERT_TRUE(desktop->setClipboard("second copy"));
+    ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().count("recorded text") >= 2; }))
+        << kelo->stderrText().toStdString();
+    ASSERT_TRUE(desktop->activate(settingsWindow));
+    click(kClipboardTab);
+    click(kClearHistoryButton);
+    pumpFor(300ms);
+    saveWindowShot("clear-confirmation");
+    click(kConfirmClearButton);
+    pumpFor(300ms);
+    ASSERT_TRUE(kelo->stop());
+    QProcess sqlite;
+    sqlite.start("sqlite3", {kelo->dataHome() + "/Kelo/Kelo.store",
+                             "SELECT COUNT(*) FROM clipboard_item WHERE is_pinned = 0"});
+    ASSERT_TRUE(sqlite.waitForFinished(10000));
+    EXPECT_EQ(QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed(), QStringLiteral("0"))
+        << sqlite.readAllStandardError().toStdString();
 }
 
 TEST_F(SettingsE2E, EachPaneDraws) {
