@@ -193,6 +193,19 @@ void AppDelegate::setupPopover() {
     dashboardView_ = std::make_unique<dashboard::StatusPopoverView>(
         Settings::shared(), platform_.scheduler(), platform_.hostInfo(), std::move(actions));
 
+    auto& workspaces =
+        services_.workspaces ? *services_.workspaces : dashboard::WorkspaceService::shared();
+    workspacesTile_ =
+        std::make_unique<dashboard::WorkspacesTileState>(workspaces, platform_.scheduler());
+    insightsTile_ = std::make_unique<dashboard::InsightsTileModel>(insights());
+    // The suggestion names the switcher's key combination as it is bound now.
+    ShortcutStore* shortcuts = services_.shortcuts ? services_.shortcuts : &ShortcutStore::shared();
+    auto showSwitcherKeys = [tile = insightsTile_.get(), shortcuts] {
+        tile->setSwitcherKeys(shortcuts->combo(HotkeyAction::toggleSwitcher).displayString());
+    };
+    showSwitcherKeys();
+    connect(shortcuts, &ShortcutStore::mapChanged, insightsTile_.get(), showSwitcherKeys);
+
     statusPopover_ = std::make_unique<StatusPopover>(engine_, [self] {
         if (self)
             self->closeStatusPopover();
@@ -202,7 +215,9 @@ void AppDelegate::setupPopover() {
         dashboard::kStatusPopoverViewUrl,
         {{QStringLiteral("view"), QVariant::fromValue<QObject*>(dashboardView_.get())},
          {QStringLiteral("monitor"), QVariant::fromValue<QObject*>(&systemMonitor())},
-         {QStringLiteral("controls"), QVariant::fromValue<QObject*>(&monitorControls())}});
+         {QStringLiteral("controls"), QVariant::fromValue<QObject*>(&monitorControls())},
+         {QStringLiteral("workspaces"), QVariant::fromValue<QObject*>(workspacesTile_.get())},
+         {QStringLiteral("insights"), QVariant::fromValue<QObject*>(insightsTile_.get())}});
     connect(statusPopover_.get(), &StatusPopover::closed, this, &AppDelegate::popoverDidClose);
 }
 
@@ -414,7 +429,7 @@ void AppDelegate::observeAppActivation() {
 }
 
 void AppDelegate::pruneOldUsageEvents() {
-    // The first use of the store: it opens here, or falls back to memory.
+    // The store opened with the popover's workspaces, or falls back to memory.
     insights().pruneOldEvents();
 }
 

@@ -8,10 +8,13 @@
 #include "clipboard/ClipboardPanel.h"
 #include "clipboard/ClipboardService.h"
 #include "dashboard/WorkflowInsightsService.h"
+#include "dashboard/InsightsTileModel.h"
 #include "dashboard/MonitorControlService.h"
 #include "dashboard/StatusPopoverView.h"
 #include "dashboard/SystemMonitor.h"
 #include "dashboard/WorkflowInsightsService.h"
+#include "dashboard/WorkspaceService.h"
+#include "dashboard/WorkspacesTileState.h"
 #include "dragsnap/DragTargetPickerOverlay.h"
 #include "dragsnap/WindowDragController.h"
 #include "switching/AppSwitcher.h"
@@ -71,6 +74,7 @@ public:
         UrlOpener openUrl;                                      // empty: QDesktopServices
         switching::HUDState* hud = nullptr;                     // null: shared()
         dashboard::WorkflowInsightsService* insights = nullptr; // null: shared()
+        dashboard::WorkspaceService* workspaces = nullptr;      // null: shared()
         dashboard::SystemMonitor* monitor = nullptr;            // null: made at launch
         dashboard::MonitorControlService* controls = nullptr;   // null: made at launch
         // The switcher's window; empty: a PanelWindow with SwitcherHUD.
@@ -145,6 +149,8 @@ public:
     dragsnap::WindowDragController* dragController() const { return dragController_.get(); }
     KeyablePanel* permissionNoticePanel() const { return permissionNoticePanel_.get(); }
     dashboard::StatusPopoverView* dashboardView() const { return dashboardView_.get(); }
+    dashboard::WorkspacesTileState* workspacesTile() const { return workspacesTile_.get(); }
+    dashboard::InsightsTileModel* insightsTile() const { return insightsTile_.get(); }
     dashboard::SystemMonitor& systemMonitor() const;
     dashboard::MonitorControlService& monitorControls() const;
     // The engine every panel of the application shares.
@@ -200,6 +206,8 @@ private:
     std::unique_ptr<dashboard::SystemMonitor> ownMonitor_;
     std::unique_ptr<dashboard::MonitorControlService> ownControls_;
     std::unique_ptr<dashboard::StatusPopoverView> dashboardView_;
+    std::unique_ptr<dashboard::WorkspacesTileState> workspacesTile_;
+    std::unique_ptr<dashboard::InsightsTileModel> insightsTile_;
     std::unique_ptr<StatusPopover> statusPopover_;
     std::unique_ptr<HotkeyManager> hotkeyManager_;
     std::unique_ptr<dragsnap::WindowDragController> dragController_;

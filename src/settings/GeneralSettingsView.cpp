@@ -1,5 +1,6 @@
 #include "settings/GeneralSettingsView.h"
 
+#include "dashboard/DashboardFormat.h"
 #include "platform/SettingKeys.h"
 #include "settings/SettingsLog.h"
 
@@ -61,12 +62,9 @@ void GeneralSettingsView::setEdgeGap(double gap) {
     settings_.setValue(keys::edgeGap.key(), limitedValue(keys::edgeGap, gap));
 }
 
-QString GeneralSettingsView::gapText(double gap) {
-    // The same limits as the read: never a text for a gap no window gets.
-    gap = std::isnan(gap) ? 0 : std::clamp(gap, keys::edgeGap.minimum, keys::edgeGap.maximum);
-    if (gap == 0)
-        return QStringLiteral("Off");
-    return QStringLiteral("%1 pt").arg(qint64(std::trunc(gap)));
+QString GeneralSettingsView::gapText() const {
+    // The same text as the dashboard's gap tile.
+    return dashboard::windowGapText(edgeGap());
 }
 
 bool GeneralSettingsView::dragSnapEnabled() const {

@@ -38,9 +38,8 @@ public:
 
     double edgeGap() const;
     void setEdgeGap(double gap);
-    QString gapText() const { return gapText(edgeGap()); }
     // "Off" for no gap, else whole pixels: "8 pt".
-    static QString gapText(double gap);
+    QString gapText() const;
 
     bool dragSnapEnabled() const;
     void setDragSnapEnabled(bool on);

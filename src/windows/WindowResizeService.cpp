@@ -42,6 +42,11 @@ double WindowResizeService::edgeGap() {
     return readNumber(Settings::shared(), settingkeys::edgeGap);
 }
 
+double WindowResizeService::clampGap(double raw) {
+    // As the settings table limits a stored gap.
+    return std::isnan(raw) ? 0 : std::clamp(raw, 0.0, kMaxGap);
+}
+
 Rect WindowResizeService::workingArea(const ScreenInfo& screen, double gap) {
     const Rect& v = screen.visibleFrame;
     return {v.x + gap, v.y + gap, v.width - 2 * gap, v.height - 2 * gap};

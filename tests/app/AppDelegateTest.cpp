@@ -107,6 +107,7 @@ struct Shell : ::testing::Test {
     QTemporaryDir dataDir;
     store::Persistence persistence{{dataDir.filePath("Kelo"), {}}};
     dashboard::WorkflowInsightsService insights{&persistence.context(), &p.apps};
+    dashboard::WorkspaceService workspaces{&persistence.context(), &p};
     test::FakePanelSurface* switcherPanel = nullptr;
     clipboard::ClipboardService clipboardService{p.clipboardFake, p.apps, p.clock, p.settings,
                                                  persistence.context()};
@@ -138,6 +139,7 @@ struct Shell : ::testing::Test {
         };
         services.hud = &hud;
         services.insights = &insights;
+        services.workspaces = &workspaces;
         services.switcherSurface = [this](switching::HUDState&) {
             auto s = std::make_unique<test::FakePanelSurface>();
             switcherPanel = s.get();

@@ -131,6 +131,30 @@ TEST_F(AppE2E, LeftHalfPlacesTheWindowAndItsPartnerAndRepeatCycles) {
     EXPECT_EQ(kelo->stop(), 0) << kelo->stderrText().toStdString();
 }
 
+TEST_F(AppE2E, AWindowOpenedWhileKeloRunsIsTheOneTheKeysPlace) {
+    startKelo();
+    ASSERT_TRUE(key("ctrl+alt+Return"));
+    ASSERT_TRUE(waitUntil([&] { return near(front->frame(), 8, 8, kWorkW, kWorkH); }))
+        << show(front->frame());
+    ClientOptions o;
+    o.title = "Newcomer";
+    o.wmClass = "NewcomerApp";
+    o.position = std::pair{300, 500};
+    auto newcomer = openClient(o);
+    ASSERT_TRUE(newcomer);
+    ASSERT_TRUE(desktop->activate(newcomer->window()));
+    ASSERT_TRUE(key("ctrl+alt+Return"));
+    EXPECT_TRUE(waitUntil([&] { return near(newcomer->frame(), 8, 8, kWorkW, kWorkH); }))
+        << show(newcomer->frame()) << "\n"
+        << kelo->stderrText().toStdString();
+    // And back to a window Kelo listed before the newcomer came.
+    ASSERT_TRUE(desktop->activate(back->window()));
+    ASSERT_TRUE(key("ctrl+alt+Left"));
+    EXPECT_TRUE(waitUntil([&] { return near(back->frame(), 8, 8, 948, kWorkH); }))
+        << show(back->frame()) << "\n"
+        << kelo->stderrText().toStdString();
+}
+
 TEST_F(AppE2E, HoldingTheKeysFiresOnce) {
     startKelo();
     ASSERT_TRUE(desktop->xdotool({"keydown", "ctrl+alt+Left"}));
@@ -320,7 +344,9 @@ protected:
     }
 };
 
-std::optional<XRect> popoverOn(Desktop& desktop) { return keloWindowOfSize(desktop, 380, 600); }
+std::optional<XRect> popoverOn(Desktop& desktop) {
+    return keloWindowOfSize(desktop, 380, 600);
+}
 } // namespace
 
 TEST_F(TrayE2E, TrayIconOpensThePopoverUnderItAndAClickOutsideClosesIt) {

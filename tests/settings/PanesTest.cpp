@@ -22,19 +22,20 @@ struct Panes : ::testing::Test {
 };
 } // namespace
 
-TEST_F(Panes, GapTextIsOffOrWholePixels) {
-    struct Case {
-        double gap;
-        const char* text;
-    } cases[] = {{0, "Off"},          {8, "8 pt"},       {8.9, "8 pt"}, {0.5, "0 pt"},
-                 {40, "40 pt"},       {100, "40 pt"},    {-4, "Off"},   {std::nan(""), "Off"},
-                 {INFINITY, "40 pt"}, {-INFINITY, "Off"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(GeneralSettingsView::gapText(c.gap).toStdString(), c.text) << c.gap;
+TEST_F(Panes, GapTextIsOffOrWholePixelsOfTheStoredGap) {
     GeneralSettingsView view(p.settings, p.login);
-    EXPECT_EQ(view.gapText(), QStringLiteral("8 pt"));
-    p.settings.setValue("edgeGap", QStringLiteral("wide"));
-    EXPECT_EQ(view.gapText(), QStringLiteral("Off"));
+    EXPECT_EQ(view.gapText(), QStringLiteral("8 pt")) << "the registered default";
+    struct Case {
+        QVariant stored;
+        const char* text;
+    } cases[] = {
+        {0.0, "Off"},       {8.0, "8 pt"},           {8.9, "8 pt"},         {0.5, "0 pt"},
+        {100.0, "40 pt"},   {-4.0, "Off"},           {std::nan(""), "Off"}, {INFINITY, "40 pt"},
+        {-INFINITY, "Off"}, {QString("wide"), "Off"}};
+    for (const auto& c : cases) {
+        p.settings.setValue("edgeGap", c.stored);
+        EXPECT_EQ(view.gapText().toStdString(), c.text) << c.stored.toString().toStdString();
+    }
 }
 
 TEST_F(Panes, TwoViewsOfTheGapMoveTogether) {

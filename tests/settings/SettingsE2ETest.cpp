@@ -2,8 +2,8 @@
 // and key presses through XTEST, the results read back from the windows, the
 // settings file and the autostart folder.
 
+#include "DashboardPopover.h"
 #include "DesktopTest.h"
-#include "KeloWindows.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,6 +36,25 @@ constexpr QPoint kClearHistoryButton{80, 270};
 constexpr QPoint kConfirmClearButton{305, 324}; // in the confirmation over the pane
 // The gap slider's track runs from x 276 to 476 on the "Window gap" row.
 constexpr int kGapRowY = 193;
+
+// A slider's track: its row and its two ends, in its window's coordinates.
+struct Track {
+    int y, left, right;
+};
+constexpr Track kGapTrack{kGapRowY, 276, 476};
+constexpr Track kDashboardGapTrack{265, 30, 350};
+constexpr QPoint kDashboardWorkspaceTab{305, 76};
+
+// How far along its track a slider's accent fill reaches, 0 to 1.
+double filledShare(const QImage& image, const Track& t) {
+    int last = t.left;
+    for (int x = t.left; x <= t.right; ++x) {
+        const QColor c = image.pixelColor(x, t.y);
+        if (c.blue() > c.red() + 60 && c.blue() > c.green() + 20)
+            last = x;
+    }
+    return double(last - t.left) / double(t.right - t.left);
+}
 
 bool near(const std::optional<XRect>& r, double x, double y, double w, double h) {
     return r && std::abs(r->x - x) <= 1 && std::abs(r->y - y) <= 1 && std::abs(r->width - w) <= 1 &&
@@ -95,10 +114,10 @@ protected:
         openSettingsFromDashboard();
     }
 
-    std::optional<XRect> popover() { return dashboardPopover(*desktop); }
+    std::optional<XRect> popover() { return DashboardPopover(*desktop).find(); }
 
     void openSettingsFromDashboard() {
-        auto r = openDashboardFromTray(*desktop);
+        auto r = DashboardPopover(*desktop).open();
         ASSERT_TRUE(r) << "no dashboard";
         pumpFor(300ms); // drawn, and its buttons take clicks
         ASSERT_TRUE(desktop->xdotool(
@@ -342,6 +361,29 @@ TEST_F(SettingsE2E, ClearHistoryEmptiesTheStoredHistoryAfterTheConfirmation) {
     ASSERT_TRUE(sqlite.waitForFinished(10000));
     EXPECT_EQ(QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed(), QStringLiteral("0"))
         << sqlite.readAllStandardError().toStdString();
+}
+
+TEST_F(SettingsE2E, TheGapSliderAndTheDashboardsGapMoveTogether) {
+    startKelo();
+    click({475, kGapRowY});
+    ASSERT_TRUE(waitUntil([&] { return ini().value("edgeGap").toDouble() >= 38; }));
+
+    // The dashboard's Workspace tab shows the same gap, and its slider moves it back.
+    DashboardPopover dashboard(*desktop);
+    auto r = dashboard.open();
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(dashboard.click(*r, kDashboardWorkspaceTab.x(), kDashboardWorkspaceTab.y()));
+    EXPECT_TRUE(
+        waitUntil([&] { return filledShare(dashboard.image(*r), kDashboardGapTrack) > 0.9; }, 5s))
+        << "the dashboard's slider is not at the wide gap";
+    ASSERT_TRUE(dashboard.click(*r, kDashboardGapTrack.left + 2, kDashboardGapTrack.y));
+    ASSERT_TRUE(waitUntil([&] { return ini().value("edgeGap").toDouble() <= 3; }))
+        << ini().value("edgeGap").toString().toStdString();
+    ASSERT_TRUE(dashboard.close());
+
+    EXPECT_TRUE(waitUntil([&] { return filledShare(windowShot(), kGapTrack) < 0.1; }, 5s))
+        << "the settings window's slider did not follow";
+    saveWindowShot("general-gap-followed");
 }
 
 TEST_F(SettingsE2E, EachPaneDraws) {

@@ -15,7 +15,7 @@ X11Applications::X11Applications(X11WindowSystem& windows, AppIdentityResolver& 
                                  QObject* parent)
     : Applications(parent), windows_(windows), identity_(identity) {
     if (auto active = windows_.activeWindow())
-        lastActivePid_ = windows_.pidOf(*active).value_or(0);
+        activations_ = AppActivationFilter(windows_.pidOf(*active).value_or(0));
     connect(&windows_, &WindowSystem::activeWindowChanged, this,
             &X11Applications::onActiveWindowChanged);
 }
@@ -138,10 +138,9 @@ void X11Applications::onActiveWindowChanged(WindowId window) {
         if (facts->kind == WindowKind::Desktop || facts->kind == WindowKind::Dock)
             return;
     auto pid = windows_.pidOf(window);
-    if (!pid || *pid == lastActivePid_)
+    if (!pid)
         return;
-    lastActivePid_ = *pid;
-    if (auto a = app(*pid))
+    if (auto a = activations_.activated(*pid, [this](Pid p) { return app(p); }))
         emit activated(*a);
 }
 

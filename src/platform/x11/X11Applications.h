@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Applications.h"
+#include "platform/x11/AppActivationFilter.h"
 #include "platform/x11/AppIdentity.h"
 #include "platform/x11/X11WindowSystem.h"
 
@@ -34,7 +35,7 @@ private:
 
     X11WindowSystem& windows_;
     AppIdentityResolver& identity_;
-    Pid lastActivePid_ = 0;
+    AppActivationFilter activations_;
 };
 
 } // namespace kelo::platform::x11

@@ -30,11 +30,7 @@ X11WindowSystem::X11WindowSystem(XcbConnection& conn, AppIdentityResolver& ident
     : WindowSystem(parent), conn_(conn), reader_(conn), identity_(identity) {
     conn_.selectEvents(conn_.root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
     conn_.addListener([this](const xcb_generic_event_t& ev) { onEvent(ev); });
-    conn_.addObserver([this](const xcb_generic_event_t& ev) {
-        if (snapshot_ && makesStale(ev))
-            snapshot_.reset();
-        forgetProperties(ev);
-    });
+    conn_.addObserver([this](const xcb_generic_event_t& ev) { observe(ev); });
     // Windows that no event of ours describes (not yet watched) are read again
     // after every burst of work.
     if (auto* d = QAbstractEventDispatcher::instance())
@@ -64,12 +60,29 @@ bool X11WindowSystem::makesStale(const xcb_generic_event_t& ev) const {
     }
 }
 
-void X11WindowSystem::forgetProperties(const xcb_generic_event_t& ev) {
+void X11WindowSystem::observe(const xcb_generic_event_t& ev) {
+    if (!makesStale(ev))
+        return;
+    snapshot_.reset();
     const int type = ev.response_type & 0x7f;
+    xcb_window_t changed = XCB_NONE;
     if (type == XCB_PROPERTY_NOTIFY)
-        properties_.erase(reinterpret_cast<const xcb_property_notify_event_t&>(ev).window);
+        changed = reinterpret_cast<const xcb_property_notify_event_t&>(ev).window;
     else if (type == XCB_DESTROY_NOTIFY)
-        properties_.erase(reinterpret_cast<const xcb_destroy_notify_event_t&>(ev).window);
+        changed = reinterpret_cast<const xcb_destroy_notify_event_t&>(ev).window;
+    if (changed != XCB_NONE)
+        properties_.erase(changed);
+    // Modular comparison: sequence numbers wrap.
+    if (readingSince_ && std::int32_t(ev.full_sequence - *readingSince_) >= 0) {
+        readOvertaken_ = true;
+        if (changed != XCB_NONE)
+            changedWhileReading_.insert(changed);
+    }
+}
+
+void X11WindowSystem::keepProperties(const ClientFacts& facts) {
+    if (facts.exists && !changedWhileReading_.count(facts.window))
+        properties_[facts.window] = facts;
 }
 
 const X11WindowSystem::Snapshot* X11WindowSystem::snapshot() {
@@ -86,10 +99,13 @@ const X11WindowSystem::Snapshot* X11WindowSystem::snapshot() {
         (properties_.count(w) ? cachedOnes : freshOnes).push_back(w);
     for (xcb_window_t w : freshOnes)
         watch(w); // before reading, so that a later change is reported
-    auto positions = reader_.send(cachedOnes, ClientReader::Position);
-    auto wholes = reader_.send(freshOnes, ClientReader::Position | ClientReader::Properties);
     auto stackingCookie = requestProperty(c, root, conn_.atom(Atom::NET_CLIENT_LIST_STACKING),
                                           XCB_ATOM_WINDOW, 65536);
+    readingSince_ = stackingCookie.cookie.sequence;
+    readOvertaken_ = false;
+    changedWhileReading_.clear();
+    auto positions = reader_.send(cachedOnes, ClientReader::Position);
+    auto wholes = reader_.send(freshOnes, ClientReader::Position | ClientReader::Properties);
     auto listCookie =
         requestProperty(c, root, conn_.atom(Atom::NET_CLIENT_LIST), XCB_ATOM_WINDOW, 65536);
     auto activeCookie =
@@ -124,6 +140,7 @@ const X11WindowSystem::Snapshot* X11WindowSystem::snapshot() {
         if (auto it = std::find(order.begin(), order.end(), snap.active); it != order.end())
             std::rotate(order.begin(), it, it + 1);
     } else {
+        readingSince_.reset();
         return nullptr;
     }
     std::unordered_map<xcb_window_t, ClientFacts> placed;
@@ -133,8 +150,7 @@ const X11WindowSystem::Snapshot* X11WindowSystem::snapshot() {
     // Changes reported before these replies: a cached window they name is read again.
     conn_.readAhead();
     for (ClientFacts& f : whole) {
-        if (f.exists)
-            properties_[f.window] = f;
+        keepProperties(f);
         placed[f.window] = std::move(f);
     }
     std::vector<xcb_window_t> missing; // new in the list, or its cached properties went stale
@@ -146,8 +162,7 @@ const X11WindowSystem::Snapshot* X11WindowSystem::snapshot() {
             watch(w);
         for (ClientFacts& f :
              reader_.read(missing, ClientReader::Position | ClientReader::Properties)) {
-            if (f.exists)
-                properties_[f.window] = f;
+            keepProperties(f);
             placed[f.window] = std::move(f);
         }
         conn_.readAhead();
@@ -164,6 +179,12 @@ const X11WindowSystem::Snapshot* X11WindowSystem::snapshot() {
         snap.facts.push_back(std::move(f));
     }
     lastOrder_ = order;
+    conn_.readAhead(); // whatever else arrived with the replies
+    readingSince_.reset();
+    if (readOvertaken_) {
+        overtaken_ = std::move(snap);
+        return &*overtaken_;
+    }
     snapshot_ = std::move(snap);
     return &*snapshot_;
 }
@@ -373,16 +394,23 @@ std::optional<Rect> X11WindowSystem::awaitFrameChange(WindowId window,
 }
 
 std::vector<WindowId> X11WindowSystem::windowsOfProcess(Pid pid) {
-    std::vector<WindowId> out;
+    return windowsOfProcesses({pid});
+}
+
+std::vector<WindowId> X11WindowSystem::windowsOfProcesses(const std::vector<Pid>& pids) {
     // The window manager updates its two lists one after the other; a window
     // that is already stacked counts too.
     std::vector<xcb_window_t> windows = managedClients();
     for (xcb_window_t w : stackingFrontToBack())
         if (std::find(windows.begin(), windows.end(), w) == windows.end())
             windows.push_back(w);
-    for (const ClientFacts& f : reader_.read(windows, ClientReader::Identity))
-        if (f.exists && f.pid == pid)
-            out.push_back(f.window);
+    const auto facts = reader_.read(windows, ClientReader::Identity);
+    std::vector<WindowId> out;
+    for (Pid pid : pids)
+        for (const ClientFacts& f : facts)
+            if (f.exists && f.pid == pid &&
+                std::find(out.begin(), out.end(), f.window) == out.end())
+                out.push_back(f.window);
     return out;
 }
 
@@ -391,6 +419,15 @@ std::optional<QString> X11WindowSystem::title(WindowId window) {
     if (!f)
         return std::nullopt;
     return f->title.value_or(QString());
+}
+
+std::vector<std::optional<QString>> X11WindowSystem::titles(const std::vector<WindowId>& windows) {
+    std::vector<xcb_window_t> ids(windows.begin(), windows.end());
+    std::vector<std::optional<QString>> out;
+    for (const ClientFacts& f : reader_.read(ids, ClientReader::Title))
+        out.push_back(f.exists ? std::optional<QString>(f.title.value_or(QString()))
+                               : std::nullopt);
+    return out;
 }
 
 std::optional<Pid> X11WindowSystem::pidOf(WindowId window) {

@@ -25,7 +25,9 @@ public:
     std::optional<Rect> awaitFrameChange(WindowId window,
                                          std::chrono::milliseconds timeout) override;
     std::vector<WindowId> windowsOfProcess(Pid pid) override;
+    std::vector<WindowId> windowsOfProcesses(const std::vector<Pid>& pids) override;
     std::optional<QString> title(WindowId window) override;
+    std::vector<std::optional<QString>> titles(const std::vector<WindowId>& windows) override;
     std::optional<Pid> pidOf(WindowId window) override;
     std::optional<WindowId> activeWindow() override;
     std::optional<WindowId> deepestWindowAt(Point rootPoint) override;
@@ -66,7 +68,10 @@ private:
     // The valid snapshot's facts of a window, without taking a new snapshot.
     const ClientFacts* snapshotFacts(xcb_window_t window);
     bool makesStale(const xcb_generic_event_t& ev) const;
-    void forgetProperties(const xcb_generic_event_t& ev);
+    void observe(const xcb_generic_event_t& ev);
+    // Caches what a read of the window's properties answered, unless the window
+    // reported a change after the read began.
+    void keepProperties(const ClientFacts& facts);
     std::optional<std::vector<xcb_window_t>> frontToBack();
     void onEvent(const xcb_generic_event_t& ev);
     void watchClients();
@@ -86,6 +91,17 @@ private:
     std::unordered_set<xcb_window_t> closed_; // unmapped clients already reported
     WindowId lastActive_ = 0;
     std::optional<Snapshot> snapshot_;
+    // A listing overtaken by an event while it was read: answers the call that
+    // read it, never a later one.
+    std::optional<Snapshot> overtaken_;
+    // While a listing is read: the sequence number of its first request. An event
+    // the server sent after processing that request (the event carries the
+    // sequence of the last request processed) may tell of a change the reads
+    // missed; one sent before it is in what they answer. Events are shown to the
+    // observer whenever they are read off the socket, also between the replies.
+    std::optional<std::uint32_t> readingSince_;
+    bool readOvertaken_ = false;
+    std::unordered_set<xcb_window_t> changedWhileReading_;
     // The windows of the last snapshot, front to back: the next one asks for their
     // positions together with the root's lists.
     std::vector<xcb_window_t> lastOrder_;

@@ -19,14 +19,6 @@ namespace kelo::e2e {
 
 namespace {
 
-QString testClientPath() {
-#ifdef KELO_TEST_CLIENT
-    return QStringLiteral(KELO_TEST_CLIENT);
-#else
-    return QStringLiteral("kelo-test-client");
-#endif
-}
-
 QString openboxConfigPath(bool stockKeyBindings) {
 #ifdef KELO_OPENBOX_RC
     QString path = QStringLiteral(KELO_OPENBOX_RC);
@@ -104,6 +96,14 @@ void removeAbandonedFolders() {
 }
 
 } // namespace
+
+QString Desktop::testClientPath() {
+#ifdef KELO_TEST_CLIENT
+    return QStringLiteral(KELO_TEST_CLIENT);
+#else
+    return QStringLiteral("kelo-test-client");
+#endif
+}
 
 QString programOf(WindowManager wm) {
     switch (wm) {

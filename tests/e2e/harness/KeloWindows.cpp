@@ -18,21 +18,4 @@ std::optional<XRect> keloWindowOfSize(Desktop& desktop, int width, int height) {
     return std::nullopt;
 }
 
-std::optional<XRect> dashboardPopover(Desktop& desktop) {
-    return keloWindowOfSize(desktop, 380, 600);
-}
-
-std::optional<XRect> openDashboardFromTray(Desktop& desktop) {
-    using namespace std::chrono_literals;
-    std::optional<XRect> rect;
-    waitUntil(
-        [&] {
-            if (!desktop.xdotool({"mousemove", "1908", "12", "click", "1"}))
-                return false;
-            return waitUntil([&] { return (rect = dashboardPopover(desktop)).has_value(); }, 2s);
-        },
-        10s);
-    return rect;
-}
-
 } // namespace kelo::e2e
