@@ -2,6 +2,7 @@
 
 #include "app/AppLog.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQuickItem>
 
@@ -126,8 +127,13 @@ void PanelWindow::takeKeyboard() {
 
 void PanelWindow::resignKey() {
     wantsKey_ = false;
-    if (grabbed_)
+    if (grabbed_) {
         panel_->setKeyboardGrabEnabled(false);
+        // Qt queues the ungrab without sending it. When the focus left on a click,
+        // nothing else may go to the server until the user's next key, which the
+        // grab would then still take from the window they clicked.
+        QGuiApplication::sync();
+    }
     grabbed_ = false;
 }
 

@@ -50,6 +50,7 @@ protected:
             o.position = std::pair{x, 150};
             o.width = 400;
             o.height = 300;
+            o.logKeys = true;
             clients.push_back(openClient(o));
             ASSERT_TRUE(clients.back());
             x += 300;
@@ -145,6 +146,35 @@ TEST_F(SwitchingE2E, ActivationsFillTheListAndReturnSplitsThePickedAndThePreviou
         << rows.join(' ').toStdString();
     for (const QString& row : rows)
         EXPECT_FALSE(row.startsWith("kelo")) << row.toStdString();
+}
+
+TEST_F(SwitchingE2E, AClickIntoAnotherWindowGivesItTheKeyboardAtOnce) {
+    activate(0);
+    // The pointer already rests on the window the user will click, so the click
+    // itself is all that happens.
+    auto frame = client(2).frame();
+    ASSERT_TRUE(frame);
+    const QString x = QString::number(frame->x + frame->width / 2);
+    const QString y = QString::number(frame->y + frame->height / 2);
+    ASSERT_TRUE(desktop->xdotool({"mousemove", x, y}));
+    ASSERT_TRUE(desktop->xdotool({"key", "alt+space"}));
+    ASSERT_TRUE(waitUntil([&] { return switcherMapped(); }, 10s))
+        << kelo->stderrText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !desktop->probe().keyboardIsFree(); }, 10s))
+        << "the panel holds the keyboard while it is key";
+    pumpFor(500ms); // the panel has settled
+
+    // The user clicks into another app's window: the switcher may stay on screen,
+    // but the keys now go to that window, the first one too.
+    ASSERT_TRUE(desktop->xdotool({"click", "1"}));
+    ASSERT_TRUE(
+        waitUntil([&] { return desktop->probe().activeWindow() == client(2).window(); }, 10s));
+    EXPECT_TRUE(waitUntil([&] { return desktop->probe().keyboardIsFree(); }, 5s))
+        << "kelo kept the keyboard after the user focused another window";
+    const int before = client(2).keyPressCount();
+    ASSERT_TRUE(desktop->xdotool({"type", "--delay", "50", "q"}));
+    EXPECT_TRUE(waitUntil([&] { return client(2).keyPressCount() > before; }, 5s))
+        << "the first key after the click never reached the window";
 }
 
 // With a compositing manager the panel fades; hiding and at once showing it again
