@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include <cmath>
 #include <csignal>
 
 using namespace kelo::e2e;
@@ -211,6 +212,46 @@ TEST_F(SwitchingCompositedE2E, AShowDuringTheFadeOutKeepsThePanel) {
     EXPECT_TRUE(waitUntil([&] { return switcherOpacity() > 0.99; }, 10s));
     ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
     EXPECT_TRUE(waitUntil([&] { return !switcherMapped(); }, 10s));
+}
+
+namespace {
+// Whether the switcher's window is only its card, centred on the screen (1920 wide):
+// what a window that cannot show transparent pixels must be, since they would draw
+// black over the windows behind it.
+bool onlyTheCard(const std::optional<XRect>& r) {
+    return r && r->width < 500 && r->height < 500 && std::abs(r->x + r->width / 2 - 960) <= 2;
+}
+} // namespace
+
+TEST_F(SwitchingCompositedE2E, AfterTheCompositorQuitsThePanelIsOnlyItsCard) {
+    activate(0);
+    ASSERT_TRUE(desktop->stopCompositor());
+    pumpFor(300ms);
+    ASSERT_TRUE(desktop->xdotool({"key", "alt+space"}));
+    ASSERT_TRUE(waitUntil([&] { return switcherMapped(); }, 10s));
+    ASSERT_TRUE(logged("switcher shown with")) << kelo->stderrText().toStdString();
+    pumpFor(300ms);
+    desktop->saveScreenshot(artifactPath("switcher-compositor-gone.png"));
+    auto w = switcherWindow();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(onlyTheCard(desktop->probe().clientRect(*w)))
+        << show(desktop->probe().clientRect(*w));
+}
+
+TEST_F(SwitchingE2E, WithACompositorThatStartsLateThePanelIsOnlyItsCard) {
+    activate(0);
+    QString error;
+    ASSERT_TRUE(desktop->startCompositor(&error)) << error.toStdString();
+    pumpFor(300ms);
+    ASSERT_TRUE(desktop->xdotool({"key", "alt+space"}));
+    ASSERT_TRUE(waitUntil([&] { return switcherMapped(); }, 10s));
+    ASSERT_TRUE(logged("switcher shown with")) << kelo->stderrText().toStdString();
+    pumpFor(300ms);
+    desktop->saveScreenshot(artifactPath("switcher-late-compositor.png"));
+    auto w = switcherWindow();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(onlyTheCard(desktop->probe().clientRect(*w)))
+        << show(desktop->probe().clientRect(*w));
 }
 
 TEST_F(SwitchingE2E, AKilledKeloKeepsTheUsageEventsItSaved) {
