@@ -11,6 +11,7 @@ namespace kelo::platform::x11 {
 namespace {
 constexpr std::uint8_t kBadAccess = 10;
 constexpr int kMaxTreeDepth = 16;
+constexpr int kFramesToTry = 8;
 } // namespace
 
 X11KeyGrabs::X11KeyGrabs(XcbConnection& conn, QObject* parent) : KeyGrabs(parent), conn_(conn) {
@@ -48,23 +49,33 @@ void X11KeyGrabs::onEvent(const xcb_generic_event_t& ev) {
 
 std::optional<xcb_window_t> X11KeyGrabs::managedFrame() {
     auto clients = ClientReader(conn_).windowListProperty(Atom::NET_CLIENT_LIST);
-    if (!clients || clients->empty())
+    if (!clients)
         return std::nullopt;
     xcb_connection_t* c = conn_.raw();
-    xcb_window_t w = clients->front();
-    for (int depth = 0; depth < kMaxTreeDepth; ++depth) {
-        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
-        if (!tree || tree->parent == XCB_NONE)
-            return std::nullopt;
-        if (tree->parent == conn_.root())
-            break;
-        w = tree->parent;
+    // Newest first, and only a few: a dock or a desktop window may be left
+    // unframed where an app's window is framed.
+    int tried = 0;
+    for (auto it = clients->rbegin(); it != clients->rend() && tried < kFramesToTry;
+         ++it, ++tried) {
+        xcb_window_t w = *it;
+        bool reachedRoot = false;
+        for (int depth = 0; depth < kMaxTreeDepth; ++depth) {
+            Reply<xcb_query_tree_reply_t> tree(
+                xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+            if (!tree || tree->parent == XCB_NONE)
+                break;
+            if (tree->parent == conn_.root()) {
+                reachedRoot = true;
+                break;
+            }
+            w = tree->parent;
+        }
+        // A client straight under the root has no frame of the window manager's
+        // to look at: a grab on it would be the app's own.
+        if (reachedRoot && w != *it)
+            return w;
     }
-    // A window manager that does not reparent has no frame of its own to look at:
-    // a grab on the client would be the app's, not the window manager's.
-    if (w == clients->front())
-        return std::nullopt;
-    return w;
+    return std::nullopt;
 }
 
 std::vector<bool> X11KeyGrabs::heldAmong(const std::vector<KeyChord>& chords) {
