@@ -18,7 +18,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # run and test desktop
   libgl1-mesa-dri fonts-dejavu-core xvfb xauth openbox xdotool wmctrl xclip
-  x11-utils x11-apps x11-xkb-utils x11-xserver-utils trayer xcompmgr pulseaudio pulseaudio-utils
+  x11-utils x11-apps x11-xkb-utils x11-xserver-utils trayer xcompmgr pulseaudio pulseaudio-utils dbus-daemon
+  # other window managers the end-to-end tests run under
+  icewm fluxbox xfwm4
   python3 imagemagick desktop-file-utils sqlite3
 )
 

@@ -2,8 +2,8 @@
 # A short guided tour of Kelo on a private virtual desktop, for machines with no
 # display: starts Xvfb + openbox with two sample windows, runs Kelo there, plays
 # the key combinations with xdotool (left half, repeat to cycle 2/3 and 1/3 with
-# the partner following, grow, the app switcher) and saves a screenshot of every step under
-# out/tour/. Everything it starts is stopped when it ends.
+# the partner following, grow, the app switcher), opens the dashboard from the tray icon, and
+# saves a screenshot of every step under out/tour/. Everything it starts is stopped when it ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -67,4 +67,19 @@ shot 6-switcher-search "typing \"mail\" narrows the list to Mail"
 step 7-switched Return "Return: Mail on the left half, Editor, used before it, on the right"
 sleep 1
 shot 8-end "after the flash has faded"
+
+# A panel with a tray comes up; Kelo's icon joins it and opens the dashboard.
+if command -v trayer >/dev/null; then
+    trayer --edge top --align right --SetDockType true --SetPartialStrut true --expand true \
+        --widthtype request --height 24 --transparent false >/dev/null 2>&1 &
+    desktop_track $!
+    # The icon may still be on its way into the tray: click until the dashboard shows.
+    for _ in $(seq 10); do
+        sleep 0.5
+        xdotool mousemove 1908 12 click 1
+        wait_for 1 kelo_dashboard_mapped && break
+    done
+    sleep 2.5 # a few samples
+    shot 9-dashboard "the tray icon opens the dashboard with live system status"
+fi
 echo "Screenshots are in $out"

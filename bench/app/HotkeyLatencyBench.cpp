@@ -1,7 +1,16 @@
-// How long a key combination takes to move a window: from the XTEST key-down of
-// ⌃⌥← / ⌃⌥→ to the window's ConfigureNotify, with the real kelo on a private
-// Xvfb + openbox. Printed beside the same figure for a bare _NET_MOVERESIZE_WINDOW
-// request sent from here, the floor any window mover has on this server.
+// How long a key combination takes to move a window, as a user feels it: from the
+// XTEST key-down of ⌃⌥← / ⌃⌥→ to the window's ConfigureNotify, with the real kelo
+// on a private Xvfb + openbox. Printed beside a bare _NET_MOVERESIZE_WINDOW request
+// sent from here, the floor any window mover has on this server, measured in the
+// same run under the same conditions.
+//
+// Each measurement starts on an idle desktop, as a user's press does. Presses sent
+// back to back time something else: each one lands while kelo is still placing the
+// previous press's partner and drawing its 0.7 s preview flash, so the figure is
+// mostly queueing (about 20 ms here); and a bare request sent back to back runs on
+// a server and window manager that never went idle, which is faster than the first
+// request after a pause (about 0.9 ms against 1.9 ms here). Both together made the
+// ratio look about 20 times the floor.
 
 #include "KeloRig.h"
 
@@ -14,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <poll.h>
@@ -26,11 +36,11 @@ namespace {
 
 // Evdev keycodes of the server's default map.
 constexpr xcb_keycode_t kControl = 37, kAlt = 64, kLeft = 113, kRight = 114;
+constexpr xcb_keycode_t kF12 = 96; // bound to nothing
 
 struct Rig : kelo::bench::KeloRig {
     std::unique_ptr<TestClient> back, front;
     xcb_atom_t moveResize = 0;
-    double bareMedianMs = 0;
 };
 
 xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
@@ -94,86 +104,120 @@ void drain(Rig& r) {
         free(ev);
 }
 
-void BM_BareMoveResize(benchmark::State& state) {
-    Rig& r = rig();
-    if (!r.error.isEmpty()) {
-        state.SkipWithError(qPrintable(r.error));
-        return;
+// Lets everything from the previous measurement end (the partner placement, the
+// preview's flash and fade) while the event loop keeps running.
+void settle(Rig& r) {
+    auto until = Clock::now() + 1200ms;
+    while (Clock::now() < until) {
+        QCoreApplication::processEvents();
+        pollfd p{xcb_get_file_descriptor(r.conn), POLLIN, 0};
+        ::poll(&p, 1, 10);
     }
-    std::vector<double> ms;
-    int i = 0;
-    for (auto _ : state) {
-        drain(r);
-        // NorthWest gravity, x y w h given, from a pager (source 2).
-        xcb_client_message_event_t m{};
-        m.response_type = XCB_CLIENT_MESSAGE;
-        m.format = 32;
-        m.window = r.front->window();
-        m.type = r.moveResize;
-        m.data.data32[0] = 1 | (0xF << 8) | (2 << 12);
-        m.data.data32[1] = (i++ % 2) ? 8 : 964;
-        m.data.data32[2] = 8;
-        m.data.data32[3] = 946;
-        m.data.data32[4] = 1038;
-        xcb_send_event(r.conn, 0, r.root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&m));
-        xcb_flush(r.conn);
-        auto t0 = Clock::now();
-        if (!awaitConfigure(r, r.front->window())) {
-            state.SkipWithError("no ConfigureNotify");
-            return;
-        }
-        double s = std::chrono::duration<double>(Clock::now() - t0).count();
-        ms.push_back(s * 1000);
-        state.SetIterationTime(s);
-    }
-    r.bareMedianMs = kelo::bench::medianOf(ms);
-    state.counters["median_ms"] = r.bareMedianMs;
+    drain(r);
 }
 
-void BM_HotkeyToConfigureNotify(benchmark::State& state) {
+// One bare request: NorthWest gravity, x y w h given, from a pager (source 2).
+bool bareMove(Rig& r, int x, double* ms) {
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = r.front->window();
+    m.type = r.moveResize;
+    m.data.data32[0] = 1 | (0xF << 8) | (2 << 12);
+    m.data.data32[1] = uint32_t(x);
+    m.data.data32[2] = 8;
+    m.data.data32[3] = 946;
+    m.data.data32[4] = 1038;
+    xcb_send_event(r.conn, 0, r.root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&m));
+    xcb_flush(r.conn);
+    auto t0 = Clock::now();
+    bool moved = awaitConfigure(r, r.front->window());
+    *ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    return moved;
+}
+
+// The key-down of ⌃⌥ and an arrow; the time until the window's ConfigureNotify.
+bool hotkeyMove(Rig& r, xcb_keycode_t arrow, double* ms) {
+    r.key(XCB_KEY_PRESS, kControl);
+    r.key(XCB_KEY_PRESS, kAlt);
+    r.key(XCB_KEY_PRESS, arrow);
+    xcb_flush(r.conn);
+    auto t0 = Clock::now();
+    bool moved = awaitConfigure(r, r.front->window());
+    *ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    r.key(XCB_KEY_RELEASE, arrow);
+    r.key(XCB_KEY_RELEASE, kAlt);
+    r.key(XCB_KEY_RELEASE, kControl);
+    xcb_flush(r.conn);
+    return moved;
+}
+
+// Each iteration: an idle pause, the bare request; an idle pause, the bare request
+// while ⌃⌥F12 (bound to nothing) goes down, which is the floor with the key events'
+// own cost to the server and window manager; an idle pause, the key press. The
+// iteration time is the key press's; the medians and the ratio are printed.
+void BM_KeyDownToFrame(benchmark::State& state) {
     Rig& r = rig();
     if (!r.error.isEmpty()) {
         state.SkipWithError(qPrintable(r.error));
         return;
     }
-    std::vector<double> ms;
+    std::vector<double> bare, bareWithKeys, hotkey;
     int i = 0;
     for (auto _ : state) {
-        drain(r);
-        // Alternate halves so that every press really moves the window.
-        xcb_keycode_t arrow = (i++ % 2) ? kLeft : kRight;
+        // Alternate halves so that every move really moves the window; the bare
+        // request takes it to the other half first, so the key press moves it back.
+        const bool left = i++ % 2;
+        double ms = 0;
+        settle(r);
+        if (!bareMove(r, left ? 964 : 8, &ms)) {
+            state.SkipWithError("no ConfigureNotify for the bare request");
+            return;
+        }
+        bare.push_back(ms);
+        settle(r);
         r.key(XCB_KEY_PRESS, kControl);
         r.key(XCB_KEY_PRESS, kAlt);
-        r.key(XCB_KEY_PRESS, arrow);
-        xcb_flush(r.conn);
-        auto t0 = Clock::now();
-        bool moved = awaitConfigure(r, r.front->window());
-        double s = std::chrono::duration<double>(Clock::now() - t0).count();
-        r.key(XCB_KEY_RELEASE, arrow);
+        r.key(XCB_KEY_PRESS, kF12);
+        const bool moved = bareMove(r, left ? 8 : 964, &ms);
+        r.key(XCB_KEY_RELEASE, kF12);
         r.key(XCB_KEY_RELEASE, kAlt);
         r.key(XCB_KEY_RELEASE, kControl);
         xcb_flush(r.conn);
         if (!moved) {
-            state.SkipWithError("the window did not move");
+            state.SkipWithError("no ConfigureNotify for the bare request with keys down");
             return;
         }
-        ms.push_back(s * 1000);
-        state.SetIterationTime(s);
+        bareWithKeys.push_back(ms);
+        // Back to where the key press moves it from.
+        settle(r);
+        if (!bareMove(r, left ? 964 : 8, &ms)) {
+            state.SkipWithError("no ConfigureNotify for the bare request");
+            return;
+        }
+        settle(r);
+        if (!hotkeyMove(r, left ? kLeft : kRight, &ms)) {
+            state.SkipWithError("the window did not move on the key press");
+            return;
+        }
+        hotkey.push_back(ms);
+        state.SetIterationTime(ms / 1000);
     }
-    double m = kelo::bench::medianOf(ms);
-    state.counters["median_ms"] = m;
-    if (r.bareMedianMs > 0)
-        state.counters["ratio_to_bare"] = m / r.bareMedianMs;
+    const double b = kelo::bench::medianOf(bare), bk = kelo::bench::medianOf(bareWithKeys),
+                 h = kelo::bench::medianOf(hotkey);
+    state.counters["bare_median_ms"] = b;
+    state.counters["bare_keys_down_median_ms"] = bk;
+    state.counters["hotkey_median_ms"] = h;
+    if (b > 0)
+        state.counters["ratio_to_bare"] = h / b;
+    std::printf("key-down to frame (median of %zu): kelo %.2f ms; bare request %.2f ms (%.2fx), "
+                "with keys down %.2f ms (%.2fx)\n",
+                hotkey.size(), h, b, b > 0 ? h / b : 0.0, bk, bk > 0 ? h / bk : 0.0);
 }
 
-// The bare request first: the hotkey figure is reported as a ratio to it.
-BENCHMARK(BM_BareMoveResize)->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HotkeyToConfigureNotify)
-    ->Iterations(100)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyDownToFrame)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whole-process figures of the real kelo on a private Xvfb + openbox desktop:
 # time to a running launch, resident memory after start and after 40 key snaps,
-# and the CPU time it spends idle for 5 s (wake-ups that cost battery all day).
+# the CPU time it spends idle for 5 s (wake-ups that cost battery all day), and the
+# dashboard: tray click to the popover mapped, and resident memory once it has shown.
 # Figures are printed only.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -22,6 +23,12 @@ desktop_track $!
 wait_for 10 xdotool search --name '^Front$'
 xdotool windowactivate --sync "$(xdotool search --name '^Front$' | head -1)"
 
+# A tray host, so the dashboard can be opened from its icon.
+trayer --edge top --align right --SetDockType true --SetPartialStrut true --expand true \
+    --widthtype request --height 24 --transparent false >/dev/null 2>&1 &
+desktop_track $!
+wait_for 10 xdotool search --classname trayer || true
+
 desktop_private_home
 start=$(ms)
 "$kelo" >"$desktop_scratch/kelo.log" 2>&1 &
@@ -39,6 +46,27 @@ t0=$(cpu_ticks $pid)
 sleep 5
 t1=$(cpu_ticks $pid)
 hz=$(getconf CLK_TCK)
+
+open_ms=none
+click=$(ms)
+xdotool mousemove 1908 12 click 1
+until kelo_dashboard_mapped; do [ $(($(ms) - click)) -lt 5000 ] || break; done
+kelo_dashboard_mapped && open_ms=$(($(ms) - click))
+sleep 2.5 # a few samples drawn
+rss_dashboard=$(status_kb $pid VmRSS)
+xdotool mousemove 300 700 click 1
+wait_for 5 sh -c '! xdotool search --onlyvisible --classname kelo | grep -q .' || true
+# Again, now that the window exists: the cost of every later opening.
+reopen_ms=none
+click=$(ms)
+xdotool mousemove 1908 12 click 1
+until kelo_dashboard_mapped; do [ $(($(ms) - click)) -lt 5000 ] || break; done
+kelo_dashboard_mapped && reopen_ms=$(($(ms) - click))
+xdotool mousemove 300 700 click 1
+# What one poll of the window list costs, which both figures include.
+poll_start=$(ms); kelo_dashboard_mapped || true; poll_ms=$(($(ms) - poll_start))
 echo "kelo launch to running: $((ready - start)) ms"
 echo "kelo resident after start: $((rss_start / 1024)) MiB; after 40 snaps: $((rss_snaps / 1024)) MiB; peak $((hwm / 1024)) MiB"
 echo "kelo CPU while idle: $(( (t1 - t0) * 1000 / hz )) ms over 5 s"
+echo "kelo tray click to dashboard mapped: first $open_ms ms, again $reopen_ms ms (polled through xdotool at $poll_ms ms a poll, so upper bounds)"
+echo "kelo resident with the dashboard shown: $((rss_dashboard / 1024)) MiB (before it first showed: $((rss_snaps / 1024)) MiB)"

@@ -1,5 +1,7 @@
 // windowList() on a private Xvfb + openbox desktop with 50 client windows: the
-// cost of one listing (one pipelined batch of property reads, plus X-Resource).
+// cost of a listing that reads the server (one pipelined batch of property reads,
+// plus X-Resource), and of the further listings within one burst of work (one key
+// press), which the snapshot answers.
 
 #include "Desktop.h"
 
@@ -63,8 +65,10 @@ void BM_WindowList50(benchmark::State& state) {
         return;
     }
     std::size_t listed = 0;
+    auto& windows = static_cast<platform::x11::X11WindowSystem&>(s->platform->windows());
     for (auto _ : state) {
-        auto list = s->platform->windows().windowList();
+        windows.dropSnapshot();
+        auto list = windows.windowList();
         listed = list ? list->size() : 0;
         benchmark::DoNotOptimize(list);
     }
@@ -75,6 +79,17 @@ BENCHMARK(BM_WindowList50)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+void BM_WindowList50WithinOneKeyPress(benchmark::State& state) {
+    Scene* s = scene();
+    if (!s->platform) {
+        state.SkipWithError("no test desktop");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s->platform->windows().windowList());
+}
+BENCHMARK(BM_WindowList50WithinOneKeyPress)->Unit(benchmark::kMicrosecond);
+
 void BM_Frame(benchmark::State& state) {
     Scene* s = scene();
     if (!s->platform || s->clients.empty()) {
@@ -82,8 +97,11 @@ void BM_Frame(benchmark::State& state) {
         return;
     }
     auto w = s->clients.front()->window();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(s->platform->windows().frame(w));
+    auto& windows = static_cast<platform::x11::X11WindowSystem&>(s->platform->windows());
+    for (auto _ : state) {
+        windows.dropSnapshot(); // a read from the server, not from the snapshot
+        benchmark::DoNotOptimize(windows.frame(w));
+    }
 }
 BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond);
 } // namespace

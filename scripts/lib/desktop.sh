@@ -49,4 +49,15 @@ desktop_private_home() {
     export HOME=$desktop_scratch/home XDG_CONFIG_HOME=$desktop_scratch/home/.config
     export XDG_DATA_HOME=$desktop_scratch/home/.local/share XDG_RUNTIME_DIR=$desktop_scratch/runtime
     mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+    # Nor the user's sound: no server to reach.
+    export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/no-sound-server
+}
+
+# Whether Kelo's dashboard (its 380 x 600 popover) is mapped.
+kelo_dashboard_mapped() {
+    local w
+    for w in $(xdotool search --onlyvisible --classname kelo 2>/dev/null); do
+        xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 380x600' && return 0
+    done
+    return 1
 }

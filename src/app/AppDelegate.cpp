@@ -3,6 +3,7 @@
 #include "app/AppLog.h"
 #include "app/PanelWindow.h"
 #include "app/PopoverEnvironment.h"
+#include "dashboard/DashboardQml.h"
 
 #include "cleaning/CleaningModeController.h"
 #include "dragsnap/AppIconProvider.h"
@@ -18,7 +19,6 @@ namespace kelo::app {
 
 namespace {
 const QUrl kNoticeView(QStringLiteral("qrc:/kelo/app/qml/PermissionNoticeView.qml"));
-const QUrl kPopoverRoot(QStringLiteral("qrc:/kelo/app/qml/StatusPopoverRoot.qml"));
 const QUrl kSwitcherView(QStringLiteral("qrc:/kelo/switching/qml/SwitcherHUD.qml"));
 
 // Hides a panel and frees it once control is back in the event loop: the
@@ -55,6 +55,9 @@ AppDelegate::AppDelegate(platform::Platform& platform, Services services, QObjec
 AppDelegate::~AppDelegate() {
     if (workspaceObserver_)
         workspaceObserver_->stop();
+    // The popover hides as it goes: no close handling on a half-gone delegate.
+    if (statusPopover_)
+        statusPopover_->disconnect(this);
     if (dragController_ && dragsnap::WindowDragController::current() == dragController_.get())
         dragsnap::WindowDragController::setCurrent(nullptr);
     if (hotkeyManager_ && HotkeyManager::current() == hotkeyManager_.get())
@@ -100,11 +103,14 @@ void AppDelegate::startCleaningModeForTests() {
 
 void AppDelegate::applicationWillTerminate() {
     // The hotkey monitor ends with the process; the drag controller hides its
-    // preview and picker on the way out.
+    // preview and picker on the way out, and the sampler's worker ends while
+    // the counters it reads still exist.
     if (workspaceObserver_)
         workspaceObserver_->stop();
     if (dragController_)
         dragController_->stop();
+    if (statusPopover_)
+        systemMonitor().shutdown();
     qCDebug(lcApp) << "Kelo is quitting";
 }
 
@@ -127,13 +133,57 @@ void AppDelegate::setupStatusItem() {
     connect(statusItem_.get(), &StatusItem::clicked, this, &AppDelegate::toggleStatusPopover);
 }
 
+dashboard::SystemMonitor& AppDelegate::systemMonitor() const {
+    return services_.monitor ? *services_.monitor : *ownMonitor_;
+}
+
+dashboard::MonitorControlService& AppDelegate::monitorControls() const {
+    return services_.controls ? *services_.controls : *ownControls_;
+}
+
 void AppDelegate::setupPopover() {
+    // The dashboard's services live as long as the delegate, one each.
+    if (!services_.monitor) {
+        ownMonitor_ = dashboard::SystemMonitor::make(platform_);
+        dashboard::SystemMonitor::setShared(ownMonitor_.get());
+    }
+    if (!services_.controls) {
+        ownControls_ = std::make_unique<dashboard::MonitorControlService>(platform_.audioOutput(),
+                                                                          platform_.backlight());
+        dashboard::MonitorControlService::setShared(ownControls_.get());
+    }
+
     QPointer<AppDelegate> self(this);
+    dashboard::StatusPopoverView::Actions actions;
+    actions.dismissPopover = [self] {
+        if (self)
+            self->closeStatusPopover();
+    };
+    actions.startCleaningMode = [self](int seconds) {
+        if (self)
+            self->startCleaningMode(seconds);
+    };
+    actions.openSettingsWindow = [self] {
+        if (self)
+            self->openSettingsWindow();
+    };
+    actions.quit = [self] {
+        if (self)
+            self->quitApplication();
+    };
+    dashboardView_ = std::make_unique<dashboard::StatusPopoverView>(
+        Settings::shared(), platform_.scheduler(), platform_.hostInfo(), std::move(actions));
+
     statusPopover_ = std::make_unique<StatusPopover>(engine_, [self] {
         if (self)
             self->closeStatusPopover();
     });
-    statusPopover_->setRootView(kPopoverRoot);
+    dashboard::installDashboardQml(engine_);
+    statusPopover_->setRootView(
+        dashboard::kStatusPopoverViewUrl,
+        {{QStringLiteral("view"), QVariant::fromValue<QObject*>(dashboardView_.get())},
+         {QStringLiteral("monitor"), QVariant::fromValue<QObject*>(&systemMonitor())},
+         {QStringLiteral("controls"), QVariant::fromValue<QObject*>(&monitorControls())}});
     connect(statusPopover_.get(), &StatusPopover::closed, this, &AppDelegate::popoverDidClose);
 }
 
@@ -147,7 +197,30 @@ void AppDelegate::toggleStatusPopover() {
         statusPopover_->closePopover();
         return;
     }
-    statusPopover_->open(statusItem_->geometry());
+    openStatusPopover(statusItem_->geometry());
+}
+
+void AppDelegate::openStatusPopover(std::optional<QRect> anchor) {
+    if (!statusPopover_ || statusPopover_->isShown())
+        return;
+    // Live figures, fresh sound and backlight values and today's usage before it shows.
+    systemMonitor().start();
+    monitorControls().refreshVolume();
+    monitorControls().refreshBrightness();
+    insights().refresh();
+    statusPopover_->open(anchor);
+}
+
+void AppDelegate::startCleaningMode(int seconds) {
+    cleaning::CleaningModeController::shared().start(seconds);
+}
+
+void AppDelegate::openSettingsWindow() {
+    qCDebug(lcApp) << "settings window requested";
+}
+
+void AppDelegate::quitApplication() {
+    QCoreApplication::quit();
 }
 
 void AppDelegate::closeStatusPopover() {
@@ -156,6 +229,8 @@ void AppDelegate::closeStatusPopover() {
 }
 
 void AppDelegate::popoverDidClose() {
+    // The one place the sampler stops.
+    systemMonitor().stop();
     qCDebug(lcApp) << "popover closed";
 }
 

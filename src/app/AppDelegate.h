@@ -6,6 +6,9 @@
 #include "app/StatusItem.h"
 #include "app/StatusPopover.h"
 #include "dashboard/WorkflowInsightsService.h"
+#include "dashboard/MonitorControlService.h"
+#include "dashboard/StatusPopoverView.h"
+#include "dashboard/SystemMonitor.h"
 #include "dragsnap/DragTargetPickerOverlay.h"
 #include "dragsnap/WindowDragController.h"
 #include "switching/AppSwitcher.h"
@@ -49,6 +52,8 @@ public:
         UrlOpener openUrl;                                      // empty: QDesktopServices
         switching::HUDState* hud = nullptr;                     // null: shared()
         dashboard::WorkflowInsightsService* insights = nullptr; // null: shared()
+        dashboard::SystemMonitor* monitor = nullptr;            // null: made at launch
+        dashboard::MonitorControlService* controls = nullptr;   // null: made at launch
         // The switcher's window; empty: a PanelWindow with SwitcherHUD.
         switching::AppSwitcher::SurfaceFactory switcherSurface;
     };
@@ -64,6 +69,9 @@ public:
 
     // The tray item's action, and the popover's close.
     void toggleStatusPopover();
+    // Starts the sampler, refreshes sound and backlight, then shows the
+    // popover under `anchor` (else at the pointer).
+    void openStatusPopover(std::optional<QRect> anchor);
     void closeStatusPopover();
     // After every close of the popover.
     void popoverDidClose();
@@ -95,6 +103,9 @@ public:
     HotkeyManager* hotkeyManager() const { return hotkeyManager_.get(); }
     dragsnap::WindowDragController* dragController() const { return dragController_.get(); }
     KeyablePanel* permissionNoticePanel() const { return permissionNoticePanel_.get(); }
+    dashboard::StatusPopoverView* dashboardView() const { return dashboardView_.get(); }
+    dashboard::SystemMonitor& systemMonitor() const;
+    dashboard::MonitorControlService& monitorControls() const;
     // The engine every panel of the application shares.
     QQmlEngine& qmlEngine() { return engine_; }
 
@@ -118,6 +129,12 @@ protected:
     virtual void pruneOldUsageEvents();
     virtual void seedRecentApps();
     virtual void runCheckAccessibility() { checkAccessibility(); }
+    // The dashboard footer's buttons: keyboard cleaning mode for that long,
+    virtual void startCleaningMode(int seconds);
+    // the settings window (which comes later: until then the button only
+    // closes the popover), and quitting.
+    virtual void openSettingsWindow();
+    virtual void quitApplication();
     virtual void startCleaningModeForTests();
 
 private slots:
@@ -137,6 +154,9 @@ private:
     Services services_;
     QQmlEngine engine_;
     std::unique_ptr<StatusItem> statusItem_;
+    std::unique_ptr<dashboard::SystemMonitor> ownMonitor_;
+    std::unique_ptr<dashboard::MonitorControlService> ownControls_;
+    std::unique_ptr<dashboard::StatusPopoverView> dashboardView_;
     std::unique_ptr<StatusPopover> statusPopover_;
     std::unique_ptr<HotkeyManager> hotkeyManager_;
     std::unique_ptr<dragsnap::WindowDragController> dragController_;

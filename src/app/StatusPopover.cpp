@@ -33,13 +33,13 @@ StatusPopover::~StatusPopover() {
     delete root_;
 }
 
-bool StatusPopover::setRootView(const QUrl& url) {
+bool StatusPopover::setRootView(const QUrl& url, const QVariantMap& initialProperties) {
     QQmlComponent component(&engine_, url);
     if (!component.isReady()) {
         qCWarning(lcApp) << "popover content failed:" << url << component.errorString();
         return false;
     }
-    QObject* made = component.create(&context_);
+    QObject* made = component.createWithInitialProperties(initialProperties, &context_);
     auto* item = qobject_cast<QQuickItem*>(made);
     if (!item) {
         qCWarning(lcApp) << "popover content failed:" << url << component.errorString();

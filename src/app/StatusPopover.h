@@ -26,7 +26,7 @@ public:
     ~StatusPopover() override;
 
     // The content's root item, made from `url` in the popover's own context.
-    bool setRootView(const QUrl& url);
+    bool setRootView(const QUrl& url, const QVariantMap& initialProperties = {});
     QQuickItem* rootView() const { return root_; }
 
     // Opens hanging under `anchor` (Qt coordinates), else at the pointer.

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "platform/Applications.h"
+#include "platform/AudioOutput.h"
+#include "platform/Backlight.h"
 #include "platform/Haptics.h"
+#include "platform/HostInfo.h"
 #include "platform/InputMonitor.h"
 #include "platform/KeyboardLock.h"
 #include "platform/KeyGrabs.h"
@@ -9,6 +12,7 @@
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
 #include "platform/SettingsBackend.h"
+#include "platform/SystemCounters.h"
 #include "platform/TrayHost.h"
 #include "platform/WindowSystem.h"
 
@@ -35,6 +39,11 @@ public:
     virtual TrayHost& trayHost() = 0;
     // A fresh listen-only input monitor for one owner.
     virtual std::unique_ptr<InputMonitor> createInputMonitor() = 0;
+    // The dashboard's sources: system counters, the machine, sound and backlight.
+    virtual SystemCounters& systemCounters() = 0;
+    virtual HostInfo& hostInfo() = 0;
+    virtual AudioOutput& audioOutput() = 0;
+    virtual Backlight& backlight() = 0;
 
     // The platform the program was started with; services' shared() use it.
     static Platform& current();

@@ -41,7 +41,9 @@ std::optional<Accepted> accept(const RawWindowEntry& e, Pid ownPid) {
                     bounds};
 }
 
-bool bigEnough(const Rect& r) { return r.width >= kMinWidth && r.height >= kMinHeight; }
+bool bigEnough(const Rect& r) {
+    return r.width >= kMinWidth && r.height >= kMinHeight;
+}
 
 } // namespace
 
@@ -80,8 +82,8 @@ std::vector<WindowInfo> WindowManagerService::listWindows() {
             if (icon.isNull())
                 icon = p.windows().icon(a->number, kIconSize);
         }
-        out.push_back({QUuid::createUuid(), a->number, a->owner, a->title, a->pid,
-                       std::move(icon), a->bounds});
+        out.push_back({QUuid::createUuid(), a->number, a->owner, a->title, a->pid, std::move(icon),
+                       a->bounds});
     }
     return out;
 }
@@ -109,8 +111,10 @@ std::optional<Rect> WindowManagerService::frame(WindowId window) {
     return f;
 }
 
-Rect WindowManagerService::setFrame(WindowId window, const Rect& rect) {
+Rect WindowManagerService::setFrame(WindowId window, const Rect& rect, bool* changed) {
     auto& ws = platform().windows();
+    if (changed)
+        *changed = false;
     if (!rect.isFinite() || rect.width <= 0 || rect.height <= 0) {
         qCWarning(lcWindows) << "refusing to send an unusable frame to window" << window;
         return frame(window).value_or(rect);
@@ -125,6 +129,8 @@ Rect WindowManagerService::setFrame(WindowId window, const Rect& rect) {
         after = ws.awaitFrameChange(window, kFrameWait);
     if (!after || !after->isFinite())
         return rect;
+    if (changed)
+        *changed = !before || *after != *before;
     return *after;
 }
 
@@ -195,6 +201,8 @@ std::optional<WindowId> WindowManagerService::focusedWindow(const platform::Runn
     return std::nullopt;
 }
 
-bool WindowManagerService::raise(WindowId window) { return platform().windows().raise(window); }
+bool WindowManagerService::raise(WindowId window) {
+    return platform().windows().raise(window);
+}
 
 } // namespace kelo::windows

@@ -50,8 +50,10 @@ public:
 
     // Asks for the outer frame (top-left coordinates) and answers the frame the
     // window took, read back once the window manager acted, or `rect` when it
-    // cannot be read. A non-finite rectangle is never sent.
-    Rect setFrame(platform::WindowId window, const Rect& rect);
+    // cannot be read. A non-finite rectangle is never sent. `changed`, when given,
+    // tells whether the window manager was seen to act: the frame read back differs
+    // from the one before the request (false when nothing arrived in time).
+    Rect setFrame(platform::WindowId window, const Rect& rect, bool* changed = nullptr);
 
     // The window of a listed record, by its window number; none when it is gone.
     std::optional<platform::WindowId> axWindow(const WindowInfo& info);

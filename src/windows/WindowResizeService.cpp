@@ -1,6 +1,7 @@
 #include "windows/WindowResizeService.h"
 
 #include "windows/ScreenGeometry.h"
+#include "windows/SettledPlacement.h"
 #include "windows/WindowsLog.h"
 
 #include "platform/Settings.h"
@@ -17,7 +18,9 @@ namespace {
 
 const std::array<double, 3> kCycleFractions = {1.0 / 2.0, 2.0 / 3.0, 1.0 / 3.0};
 
-bool usable(const Rect& r) { return r.isFinite() && r.width > 0 && r.height > 0; }
+bool usable(const Rect& r) {
+    return r.isFinite() && r.width > 0 && r.height > 0;
+}
 
 } // namespace
 
@@ -45,8 +48,7 @@ Rect WindowResizeService::workingArea(const ScreenInfo& screen, double gap) {
     return {v.x + gap, v.y + gap, v.width - 2 * gap, v.height - 2 * gap};
 }
 
-Rect WindowResizeService::halfFrame(WindowLayout half, const Rect& a, double gap,
-                                    double fraction) {
+Rect WindowResizeService::halfFrame(WindowLayout half, const Rect& a, double gap, double fraction) {
     const double hg = gap / 2;
     switch (half) {
     case WindowLayout::leftHalf:
@@ -94,8 +96,8 @@ Rect WindowResizeService::layoutFrame(WindowLayout layout, const ScreenInfo& scr
     case WindowLayout::maximize:
         return a;
     case WindowLayout::center:
-        return {a.minX() + (a.width - 0.6 * a.width) / 2, a.minY() + (a.height - 0.6 * a.height) / 2,
-                0.6 * a.width, 0.6 * a.height};
+        return {a.minX() + (a.width - 0.6 * a.width) / 2,
+                a.minY() + (a.height - 0.6 * a.height) / 2, 0.6 * a.width, 0.6 * a.height};
     }
     return a;
 }
@@ -130,13 +132,35 @@ std::optional<ScreenInfo> WindowResizeService::screenOfPlacement(WindowId window
     return list.front();
 }
 
-void WindowResizeService::apply(WindowId window, const ScreenInfo& screen, const Rect& frame) {
+std::optional<Rect> WindowResizeService::apply(WindowId window, const ScreenInfo& screen,
+                                               const Rect& frame) {
     if (!usable(frame)) {
         qCWarning(lcWindows) << "not applying an unusable frame to window" << window;
-        return;
+        return std::nullopt;
     }
     const Rect target = ScreenGeometry::convert(frame, primaryHeightOr(screen));
-    WindowManagerService(&platform()).setFrame(window, target);
+    return WindowManagerService(&platform()).setFrame(window, target);
+}
+
+std::optional<WindowResizeService::Settled>
+WindowResizeService::settle(WindowId window, const ScreenInfo& screen, WindowLayout layout,
+                            const Rect& target, bool centred) {
+    if (!usable(target))
+        return std::nullopt;
+    const double h0 = primaryHeightOr(screen);
+    WindowManagerService wms(&platform());
+    bool acted = false;
+    const Rect given = wms.setFrame(window, ScreenGeometry::convert(target, h0), &acted);
+    const Size size{given.width, given.height};
+    // Only a size the window manager was seen to give counts: a frame that did
+    // not change in time says nothing about what the window accepts.
+    if (!acted || !usable(given) || !SettledPlacement::sizeDiffers(size, target))
+        return Settled{target, given};
+    const Rect placed = SettledPlacement::place(layout, target, size, screen.visibleFrame, centred);
+    qCDebug(lcWindows) << "window" << window << "keeps its size" << size.width << "x" << size.height
+                       << "; placed by it";
+    const Rect again = wms.setFrame(window, ScreenGeometry::convert(placed, h0));
+    return Settled{placed, again};
 }
 
 Rect WindowResizeService::cycledHalfFrame(WindowLayout half, const ScreenInfo& screen,
@@ -150,6 +174,8 @@ Rect WindowResizeService::cycledHalfFrame(WindowLayout half, const ScreenInfo& s
         index = (lastCycleIndex_ + 1) % 3;
     const double f = kCycleFractions[index];
     const Rect frame = halfFrame(half, a, g, f);
+    if (!usable(frame))
+        return frame; // nothing will be placed: the last half snap still stands
     lastCycleLayout_ = half;
     lastCycleIndex_ = index;
     lastCycleFraction_ = f;
@@ -168,17 +194,21 @@ std::optional<Rect> WindowResizeService::snap(WindowLayout layout) {
     auto screen = screenOfPlacement(*window);
     if (!screen)
         return std::nullopt;
-    Rect frame;
-    if (isCyclingLayout(layout)) {
-        frame = cycledHalfFrame(layout, *screen, *window);
-    } else {
-        lastCycleLayout_.reset();
-        frame = layoutFrame(layout, *screen);
-    }
+    const bool cycling = isCyclingLayout(layout);
+    const Rect frame =
+        cycling ? cycledHalfFrame(layout, *screen, *window) : layoutFrame(layout, *screen);
     if (!usable(frame))
         return std::nullopt;
-    apply(*window, *screen, frame);
-    return frame;
+    if (!cycling)
+        lastCycleLayout_.reset();
+    auto settled = settle(*window, *screen, layout, frame);
+    if (!settled)
+        return std::nullopt;
+    // The next press compares the window with what the window manager made of
+    // this one, so a window that keeps its own size still cycles.
+    if (cycling && settled->given.isFinite())
+        lastCycleCGFrame_ = settled->given;
+    return settled->frame;
 }
 
 std::optional<Rect> WindowResizeService::snap(const platform::RunningApp& app, WindowLayout layout,
@@ -199,8 +229,10 @@ std::optional<Rect> WindowResizeService::snap(const platform::RunningApp& app, W
     }
     if (!usable(frame))
         return std::nullopt; // e.g. a share that is not a number
-    apply(*window, *screen, frame);
-    return frame;
+    auto settled = settle(*window, *screen, layout, frame);
+    if (!settled)
+        return std::nullopt;
+    return settled->frame;
 }
 
 std::optional<Rect> WindowResizeService::snapPartner(std::optional<platform::Pid> excludedPid,
@@ -258,11 +290,12 @@ std::optional<WindowResizeService::StepResult> WindowResizeService::stepResize(b
     }
     const double w = preset * v.width;
     const double h = preset * v.height;
-    const Rect target{v.midX() - w / 2, v.midY() - h / 2, w, h};
-    wms.setFrame(*window, target);
+    const Rect target = ScreenGeometry::convert(Rect{v.midX() - w / 2, v.midY() - h / 2, w, h}, h0);
+    auto settled = settle(*window, *screen, WindowLayout::center, target, true);
+    if (!settled)
+        return std::nullopt;
     wms.raise(*window);
-    return StepResult{ScreenGeometry::convert(target, h0),
-                      QStringLiteral("%1%").arg(qRound(preset * 100))};
+    return StepResult{settled->frame, QStringLiteral("%1%").arg(qRound(preset * 100))};
 }
 
 void WindowResizeService::resetCycle() {

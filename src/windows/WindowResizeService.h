@@ -31,13 +31,12 @@ public:
 
     // Places `app`'s focused window with the given share for halves; never
     // touches the cycle.
-    std::optional<Rect> snap(const platform::RunningApp& app, WindowLayout layout,
-                             double fraction);
+    std::optional<Rect> snap(const platform::RunningApp& app, WindowLayout layout, double fraction);
 
     // Places the focused window of the first other application in front-to-back
     // order; each process is tried once.
-    std::optional<Rect> snapPartner(std::optional<platform::Pid> excludedPid,
-                                    WindowLayout layout, double fraction);
+    std::optional<Rect> snapPartner(std::optional<platform::Pid> excludedPid, WindowLayout layout,
+                                    double fraction);
 
     // "1/3", "2/3" or "3/3" while `layout` is the last half snapped.
     std::optional<QString> cycleIndicator(WindowLayout layout) const;
@@ -58,16 +57,19 @@ public:
     // The screen's visible frame inset by `gap` on all sides.
     static Rect workingArea(const platform::ScreenInfo& screen, double gap);
     // A half's frame with share `fraction` (1/2 gives the fixed half frames).
-    static Rect halfFrame(WindowLayout half, const Rect& workingArea, double gap,
-                          double fraction);
+    static Rect halfFrame(WindowLayout half, const Rect& workingArea, double gap, double fraction);
     static bool framesMatch(const Rect& a, const Rect& b, double tolerance);
 
     // The screen whose frame holds the window's top-left corner.
     std::optional<platform::ScreenInfo> screenContaining(platform::WindowId window);
     // That screen, else the main screen, else the first one.
     std::optional<platform::ScreenInfo> screenOfPlacement(platform::WindowId window);
-    // Writes a screen-coordinate frame to the window.
-    void apply(platform::WindowId window, const platform::ScreenInfo& screen, const Rect& frame);
+    // Writes a screen-coordinate frame to the window and answers the frame the
+    // window manager gave it (top-left coordinates), or none when nothing was sent.
+    std::optional<Rect> apply(platform::WindowId window, const platform::ScreenInfo& screen,
+                              const Rect& frame);
+    // The next frame of the half's cycle; the cycle fields change only when that
+    // frame is usable.
     Rect cycledHalfFrame(WindowLayout half, const platform::ScreenInfo& screen,
                          platform::WindowId window);
 
@@ -82,6 +84,16 @@ public:
     static constexpr double kMaxGap = 40.0;
 
 private:
+    // Where a placement ended: the frame answered to the caller (screen
+    // coordinates) and the window manager's frame after it (top-left).
+    struct Settled {
+        Rect frame;
+        Rect given;
+    };
+    // Applies `target`; a window that keeps another size is placed again by the
+    // size it took (see SettledPlacement). None when nothing was sent.
+    std::optional<Settled> settle(platform::WindowId window, const platform::ScreenInfo& screen,
+                                  WindowLayout layout, const Rect& target, bool centred = false);
     platform::Platform& platform() const;
     double primaryHeightOr(const platform::ScreenInfo& screen) const;
 

@@ -2,6 +2,7 @@
 // combinations pressed through XTEST move real windows.
 
 #include "DesktopTest.h"
+#include "KeloWindows.h"
 
 #include <QDir>
 #include <QFile>
@@ -321,21 +322,7 @@ protected:
     }
 };
 
-// Kelo's mapped windows of the given size (the popover has no WM_STATE: it is
-// an override-redirect popup, so look at the root's children).
-std::optional<XRect> popoverOn(Desktop& desktop) {
-    auto r = desktop.run("xdotool", {"search", "--onlyvisible", "--classname", "kelo"});
-    for (const QByteArray& line : r.out.split('\n')) {
-        bool ok = false;
-        WindowId w = line.trimmed().toUInt(&ok);
-        if (!ok)
-            continue;
-        auto rect = desktop.probe().clientRect(w);
-        if (rect && rect->width == 380 && rect->height == 600 && desktop.probe().isMapped(w))
-            return rect;
-    }
-    return std::nullopt;
-}
+std::optional<XRect> popoverOn(Desktop& desktop) { return keloWindowOfSize(desktop, 380, 600); }
 } // namespace
 
 TEST_F(TrayE2E, TrayIconOpensThePopoverUnderItAndAClickOutsideClosesIt) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeDashboardSources.h"
 #include "FakeDesktop.h"
 #include "FakeKeyboardLock.h"
 #include "FakeScheduler.h"
@@ -34,6 +35,10 @@ public:
     // Every input monitor handed out, in order; the test plays events into them.
     std::vector<FakeInputMonitor*> inputMonitors;
     bool inputAvailable = true;
+    FakeSystemCounters counters;
+    FakeHostInfo host;
+    FakeAudioOutput audio;
+    FakeBacklight backlightDevice;
 
     platform::WindowSystem& windows() override { return windowSystem; }
     platform::Screens& screens() override { return screenList; }
@@ -46,6 +51,10 @@ public:
     platform::KeyGrabs& keyGrabs() override { return grabs; }
     platform::TrayHost& trayHost() override { return tray; }
     std::unique_ptr<platform::InputMonitor> createInputMonitor() override;
+    platform::SystemCounters& systemCounters() override { return counters; }
+    platform::HostInfo& hostInfo() override { return host; }
+    platform::AudioOutput& audioOutput() override { return audio; }
+    platform::Backlight& backlight() override { return backlightDevice; }
 };
 
 } // namespace kelo::test

@@ -79,6 +79,8 @@ bool FakeWindowSystem::requestFrame(WindowId window, const Rect& outerFrame) {
         next.width = w->frame.width;
         next.height = w->frame.height;
     }
+    next.width = std::max(next.width, w->minSize.width);
+    next.height = std::max(next.height, w->minSize.height);
     if (next != w->frame) {
         w->frame = next;
         emit frameChanged(window, next);

@@ -22,6 +22,7 @@ public:
         std::int64_t layer = 0;
         bool onScreen = true;
         bool resizable = true; // false: size requests are ignored, moves still apply
+        Size minSize;          // smaller size requests are raised to it
         std::optional<platform::WindowId> parent; // for hit-test trees
         bool isClient = true;
         Extents extents; // the window manager's decorations, none by default

@@ -76,8 +76,9 @@ TEST_F(Desk, GapIsClampedAndNonNumbersCountAsZero) {
         QVariant stored;
         double gap;
     } cases[] = {
-        {0.0, 0}, {100.0, 40}, {-5.0, 0}, {std::nan(""), 0}, {QString("abc"), 0},
-        {QString("12"), 12}, {INFINITY, 0},
+        {0.0, 0},          {100.0, 40},         {-5.0, 0},
+        {std::nan(""), 0}, {QString("abc"), 0}, {QString("12"), 12},
+        {INFINITY, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored.toString().toStdString());
@@ -97,7 +98,10 @@ TEST_F(Desk, RepeatedLeftHalfCyclesThroughThirds) {
         double width;
         const char* indicator;
     } steps[] = {
-        {708, "1/3"}, {w * 2 / 3 - 4, "2/3"}, {w / 3 - 4, "3/3"}, {708, "1/3"},
+        {708, "1/3"},
+        {w * 2 / 3 - 4, "2/3"},
+        {w / 3 - 4, "3/3"},
+        {708, "1/3"},
     };
     for (const auto& s : steps) {
         auto f = service.snap(WindowLayout::leftHalf);
@@ -169,7 +173,7 @@ TEST_F(Desk, StepResizeGoesToTheNextPresetAndCentres) {
         double preset;
         const char* label;
     } cases[] = {
-        {700, false, 0.7, "70%"}, {700, true, 0.3, "30%"}, {720, false, 0.7, "70%"},
+        {700, false, 0.7, "70%"}, {700, true, 0.3, "30%"},   {720, false, 0.7, "70%"},
         {720, true, 0.3, "30%"},  {1296, false, 0.9, "90%"}, {432, true, 0.3, "30%"},
         {100, false, 0.3, "30%"}, {1440, true, 0.9, "90%"},
     };
@@ -208,8 +212,119 @@ TEST_F(Desk, WindowOnTheTopEdgeOfAScreenUsesTheMainScreen) {
 TEST_F(Desk, WindowThatRefusesResizingIsMovedWithoutError) {
     p.windowSystem.find(1)->resizable = false;
     auto f = service.snap(WindowLayout::leftHalf);
-    expectRect(f, {8, 8, 708, 859}); // the computed frame
+    // Against the half's left edge, top aligned: screen y = 8 + 859 - 400.
+    expectRect(f, {8, 467, 600, 400});
     EXPECT_EQ(cgFrame(1), (Rect{8, 33, 600, 400}));
-    service.snap(WindowLayout::leftHalf); // frames differ by 24+: restart
-    EXPECT_EQ(service.cycleIndicator(WindowLayout::leftHalf), QString("1/3"));
+    // The next press compares with the frame the window took, so the cycle goes on.
+    service.snap(WindowLayout::leftHalf);
+    EXPECT_EQ(service.cycleIndicator(WindowLayout::leftHalf), QString("2/3"));
+    service.snap(WindowLayout::leftHalf);
+    EXPECT_EQ(service.cycleIndicator(WindowLayout::leftHalf), QString("3/3"));
+    EXPECT_EQ(cgFrame(1), (Rect{8, 33, 600, 400}));
+}
+
+// A window that keeps its own size goes where its size belongs: centred for the
+// centred placements, against the outer edges of halves and quarters, inside the
+// visible frame (0, 25, 1440, 875 in window-server coordinates) where it fits.
+TEST_F(Desk, WindowThatKeepsItsSizeIsPlacedByIt) {
+    struct Case {
+        const char* what;
+        WindowLayout layout;
+        bool fixed;
+        Size size; // fixed size, or minimum size
+        Rect want; // window-server frame
+    } cases[] = {
+        {"fixed dialog centred", WindowLayout::center, true, {189, 120}, {625.5, 402.5, 189, 120}},
+        {"fixed dialog maximized",
+         WindowLayout::maximize,
+         true,
+         {189, 120},
+         {625.5, 402.5, 189, 120}},
+        {"fixed on the right half",
+         WindowLayout::rightHalf,
+         true,
+         {189, 120},
+         {1243, 33, 189, 120}},
+        {"fixed in the bottom right",
+         WindowLayout::bottomRight,
+         true,
+         {189, 120},
+         {1243, 772, 189, 120}},
+        {"fixed in the top left", WindowLayout::topLeft, true, {189, 120}, {8, 33, 189, 120}},
+        {"fixed on the bottom half",
+         WindowLayout::bottomHalf,
+         true,
+         {189, 120},
+         {8, 772, 189, 120}},
+        // Wider than the half: against its right edge, so nothing runs off screen.
+        {"big minimum on the right half",
+         WindowLayout::rightHalf,
+         false,
+         {1402, 664},
+         {30, 33, 1402, 859}},
+        // Wider than the whole visible frame: its left edge stays in view.
+        {"minimum wider than the screen",
+         WindowLayout::rightHalf,
+         false,
+         {1500, 664},
+         {0, 33, 1500, 859}},
+        // Taller than the quarter: it keeps the quarter's bottom edge.
+        {"tall minimum in the bottom left",
+         WindowLayout::bottomLeft,
+         false,
+         {300, 700},
+         {8, 192, 708, 700}},
+        // Taller than the visible frame: its top edge (the title bar) stays in view.
+        {"minimum taller than the screen",
+         WindowLayout::bottomLeft,
+         false,
+         {300, 950},
+         {8, 25, 708, 950}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* w = p.windowSystem.find(1);
+        w->frame = {100, 100, c.size.width, c.size.height};
+        w->resizable = !c.fixed;
+        w->minSize = c.fixed ? Size{} : c.size;
+        auto f = service.snap(c.layout);
+        ASSERT_TRUE(f);
+        expectRect(cgFrame(1), c.want);
+        // The answer is where the window went, in screen coordinates.
+        expectRect(f, flipped(c.want, 900));
+    }
+}
+
+TEST_F(Desk, StepResizeCentresAWindowThatKeepsItsSize) {
+    auto* w = p.windowSystem.find(1);
+    w->resizable = false;
+    w->frame = {50, 60, 189, 120};
+    auto r = service.stepResize(false);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->label, "30%");
+    expectRect(cgFrame(1), {720 - 94.5, 462.5 - 60, 189, 120});
+    expectRect(r->frame, {720 - 94.5, 437.5 - 60, 189, 120});
+}
+
+TEST_F(Desk, PartnerThatKeepsItsSizeGoesAgainstTheOuterEdge) {
+    p.windowSystem.find(2)->resizable = false; // 500 x 400
+    auto f = service.snapPartner(100, WindowLayout::rightHalf, 0.5);
+    expectRect(f, {932, 467, 500, 400});
+    expectRect(cgFrame(2), {932, 33, 500, 400});
+}
+
+TEST_F(Desk, AnUnusableFrameLeavesTheCycleAsItWas) {
+    service.snap(WindowLayout::leftHalf);
+    service.snap(WindowLayout::leftHalf);
+    const auto stored = service.lastCycleCGFrame();
+    const auto requests = p.windowSystem.frameRequests.size();
+    // A visible frame smaller than twice the gap leaves no working area.
+    p.screenList.setSingle(1440, 900, Rect{0, 0, 12, 12});
+    EXPECT_EQ(service.snap(WindowLayout::leftHalf), std::nullopt);
+    EXPECT_EQ(service.snap(WindowLayout::maximize), std::nullopt);
+    EXPECT_EQ(service.cycleIndicator(WindowLayout::leftHalf), QString("2/3"));
+    EXPECT_EQ(service.lastCycleIndex(), 1);
+    EXPECT_DOUBLE_EQ(*service.lastCycleFraction(), 2.0 / 3.0);
+    EXPECT_EQ(service.lastCycleCGFrame(), stored);
+    EXPECT_EQ(p.windowSystem.frameRequests.size(), requests);
 }

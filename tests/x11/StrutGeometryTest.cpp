@@ -64,3 +64,77 @@ TEST(StrutGeometry, PlainStrutSpansTheWholeEdge) {
     std::vector<std::uint32_t> partial{0, 0, 24, 0, 0, 0, 0, 0, 0, 1919, 0, 0};
     EXPECT_EQ(visibleFrame(right, strutsFrom(partial, {0, 0, 24, 0}, root), root), right);
 }
+
+TEST(StrutGeometry, TheWorkAreaBoundsWhatTheStrutsDoNotExplain) {
+    const Size one{1920, 1080};
+    const Rect full{0, 0, 1920, 1080};
+    Strut tray = topPanel(24, 0, 1919);
+    Strut sidePanel = topPanel(30, 1920, 3199); // the right monitor's top only
+    struct Case {
+        const char* what;
+        Rect visible, monitor, workArea;
+        std::vector<Strut> struts;
+        Size screen;
+        Rect expected;
+    };
+    std::vector<Case> cases = {
+        // A taskbar the window manager draws itself: no strut, only the work area.
+        {"bottom taskbar", full, full, {0, 0, 1920, 1054}, {}, one, {0, 0, 1920, 1054}},
+        {"strut and work area agree",
+         {0, 24, 1920, 1056},
+         full,
+         {0, 24, 1920, 1056},
+         {tray},
+         one,
+         {0, 24, 1920, 1056}},
+        {"strut above, toolbar below",
+         {0, 24, 1920, 1056},
+         full,
+         {0, 24, 1920, 1020},
+         {tray},
+         one,
+         {0, 24, 1920, 1020}},
+        // Two monitors. A strut on the right monitor's top lowers the one work area
+        // for both; the left monitor keeps its top.
+        {"left monitor beside a strut on the right one",
+         left,
+         left,
+         {0, 30, 3200, 1050},
+         {sidePanel},
+         root,
+         left},
+        // A taskbar along the bottom: the shorter right monitor's bottom is an inner edge.
+        {"right monitor, inner bottom", right, right, {0, 0, 3200, 1054}, {}, root, right},
+        {"left monitor, outer bottom",
+         left,
+         left,
+         {0, 0, 3200, 1054},
+         {},
+         root,
+         {0, 0, 1920, 1054}},
+        {"left monitor's right edge is inner", left, left, {0, 0, 1800, 1080}, {}, root, left},
+        {"right monitor's right edge is outer",
+         right,
+         right,
+         {0, 0, 3150, 1080},
+         {},
+         root,
+         {1920, 0, 1230, 1024}},
+        {"a work area beside the monitor", right, right, {0, 0, 1900, 1080}, {}, root, right},
+        {"an empty work area", left, left, {0, 0, 0, 0}, {}, root, left},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(withinWorkArea(c.visible, c.monitor, c.workArea, c.struts, c.screen), c.expected)
+            << c.what;
+}
+
+TEST(StrutGeometry, TheCurrentDesktopsWorkArea) {
+    const std::vector<std::uint32_t> two{0, 0, 1920, 1054, 0, 30, 1920, 1050};
+    EXPECT_EQ(workAreaOf(two, 1), (Rect{0, 30, 1920, 1050}));
+    EXPECT_EQ(workAreaOf(two, 0), (Rect{0, 0, 1920, 1054}));
+    EXPECT_EQ(workAreaOf(two, std::nullopt), (Rect{0, 0, 1920, 1054}));
+    EXPECT_EQ(workAreaOf(two, 7), (Rect{0, 0, 1920, 1054})); // no such desktop: the first
+    EXPECT_EQ(workAreaOf({0, 0, 1920}, 0), std::nullopt);
+    EXPECT_EQ(workAreaOf({0, 0, 0, 1054}, 0), std::nullopt);
+    EXPECT_EQ(workAreaOf({}, 0), std::nullopt);
+}

@@ -22,7 +22,25 @@ protected:
     }
 };
 using X11ScreensE2E = X11Fixture;
+// Window managers that draw a panel themselves: no strut, only _NET_WORKAREA.
+using X11ScreensOwnPanelE2E = PerWindowManager<X11Fixture>;
 } // namespace
+
+TEST_P(X11ScreensOwnPanelE2E, TheVisibleFrameStaysInsideThePublishedWorkArea) {
+    auto area = desktop->reservedWorkArea();
+    ASSERT_TRUE(area);
+    const Rect want = flipped(
+        Rect{double(area->x), double(area->y), double(area->width), double(area->height)}, 1080);
+    EXPECT_TRUE(waitUntil([&] {
+        auto s = platform->screens().screens();
+        return !s.empty() && s[0].visibleFrame == want;
+    })) << "work area "
+        << area->x << "," << area->y << " " << area->width << "x" << area->height;
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, X11ScreensOwnPanelE2E,
+                         ::testing::Values(WindowManager::icewm, WindowManager::fluxbox),
+                         windowManagerName);
 
 TEST_F(X11ScreensE2E, OneMonitorInScreenCoordinates) {
     auto all = platform->screens().screens();

@@ -65,18 +65,36 @@ QString textOf(xcb_connection_t* c, PropertyCookie cookie) {
 }
 } // namespace
 
+struct ClientReader::Pending {
+    std::vector<xcb_window_t> windows;
+    unsigned fields = 0;
+    std::vector<Cookies> cookies;
+};
+
 std::vector<ClientFacts> ClientReader::read(const std::vector<xcb_window_t>& windows,
                                             unsigned fields) {
+    auto pending = send(windows, fields);
+    return receive(*pending);
+}
+
+std::shared_ptr<ClientReader::Pending> ClientReader::send(const std::vector<xcb_window_t>& windows,
+                                                          unsigned fields) {
     xcb_connection_t* c = conn_.raw();
     const auto A = [this](Atom a) { return conn_.atom(a); };
-    std::vector<Cookies> cookies(windows.size());
+    auto pending = std::make_shared<Pending>();
+    pending->windows = windows;
+    pending->fields = fields;
+    std::vector<Cookies>& cookies = pending->cookies;
+    cookies.resize(windows.size());
     for (std::size_t i = 0; i < windows.size(); ++i) {
         xcb_window_t w = windows[i];
         Cookies& k = cookies[i];
         k.attrs = xcb_get_window_attributes(c, w);
-        if (fields & Geometry) {
+        if (fields & Position) {
             k.geometry = xcb_get_geometry(c, w);
             k.translate = xcb_translate_coordinates(c, w, conn_.root(), 0, 0);
+        }
+        if (fields & Extents) {
             k.wmExtents = requestProperty(c, w, A(Atom::NET_FRAME_EXTENTS), XCB_ATOM_CARDINAL, 4);
             k.gtkExtents = requestProperty(c, w, A(Atom::GTK_FRAME_EXTENTS), XCB_ATOM_CARDINAL, 4);
         }
@@ -106,7 +124,14 @@ std::vector<ClientFacts> ClientReader::read(const std::vector<xcb_window_t>& win
         }
     }
     xcb_flush(c);
+    return pending;
+}
 
+std::vector<ClientFacts> ClientReader::receive(Pending& pending) {
+    xcb_connection_t* c = conn_.raw();
+    const std::vector<xcb_window_t>& windows = pending.windows;
+    const unsigned fields = pending.fields;
+    std::vector<Cookies>& cookies = pending.cookies;
     std::vector<ClientFacts> out(windows.size());
     std::vector<std::size_t> needResPid;
     for (std::size_t i = 0; i < windows.size(); ++i) {
@@ -118,7 +143,7 @@ std::vector<ClientFacts> ClientReader::read(const std::vector<xcb_window_t>& win
         // Every cookie is read even for a vanished window, so none is left behind.
         f.exists = attrs != nullptr;
         f.viewable = attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE;
-        if (fields & Geometry) {
+        if (fields & Position) {
             Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, k.geometry, nullptr));
             Reply<xcb_translate_coordinates_reply_t> t(
                 xcb_translate_coordinates_reply(c, k.translate, nullptr));
@@ -127,6 +152,8 @@ std::vector<ClientFacts> ClientReader::read(const std::vector<xcb_window_t>& win
                                 double(g->height)};
             else
                 f.exists = false;
+        }
+        if (fields & Extents) {
             f.wmExtents = parseExtents(cardinalsOf(c, k.wmExtents));
             f.gtkExtents = parseExtents(cardinalsOf(c, k.gtkExtents));
         }

@@ -4,6 +4,7 @@
 #include "platform/x11/X11Properties.h"
 #include "platform/x11/XcbConnection.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -40,15 +41,25 @@ struct ClientFacts {
 class ClientReader {
 public:
     enum Field : unsigned {
-        Geometry = 1, // viewable, client rectangle, extents
+        Position = 1, // viewable, client rectangle (no property)
         State = 2,    // _NET_WM_STATE, type, desktop
         Identity = 4, // pid, WM_CLASS, application ids
         Title = 8,
         Struts = 16,
-        All = 31,
+        Extents = 32, // _NET_FRAME_EXTENTS, _GTK_FRAME_EXTENTS
+        Geometry = Position | Extents,
+        // What a window's properties tell (everything but its position).
+        Properties = State | Identity | Title | Extents,
+        All = 63,
     };
 
     explicit ClientReader(XcbConnection& conn);
+
+    // Requests sent and not yet answered; `receive` reads the replies. Several
+    // batches sent before the first is received cost one round trip together.
+    struct Pending;
+    std::shared_ptr<Pending> send(const std::vector<xcb_window_t>& windows, unsigned fields);
+    std::vector<ClientFacts> receive(Pending& pending);
 
     std::vector<ClientFacts> read(const std::vector<xcb_window_t>& windows, unsigned fields);
     std::optional<ClientFacts> readOne(xcb_window_t window, unsigned fields);

@@ -71,4 +71,46 @@ Rect visibleFrame(const Rect& monitor, const std::vector<Strut>& struts, Size ro
     return {minX, minY, maxX - minX, maxY - minY};
 }
 
+Rect withinWorkArea(const Rect& visible, const Rect& monitor, const Rect& workArea,
+                    const std::vector<Strut>& struts, Size root) {
+    if (!workArea.isFinite() || workArea.width < 1 || workArea.height < 1)
+        return visible;
+    // What the struts alone take off the root's edges.
+    double left = 0, right = 0, top = 0, bottom = 0;
+    for (const Strut& s : struts) {
+        left = std::max(left, s.left);
+        right = std::max(right, s.right);
+        top = std::max(top, s.top);
+        bottom = std::max(bottom, s.bottom);
+    }
+    // Whole pixels either way: a window manager may round a strut.
+    constexpr double slack = 1;
+    double minX = visible.minX(), maxX = visible.maxX();
+    double minY = visible.minY(), maxY = visible.maxY();
+    if (monitor.minX() <= 0 && workArea.minX() > left + slack)
+        minX = std::max(minX, workArea.minX());
+    if (monitor.maxX() >= root.width && workArea.maxX() < root.width - right - slack)
+        maxX = std::min(maxX, workArea.maxX());
+    if (monitor.minY() <= 0 && workArea.minY() > top + slack)
+        minY = std::max(minY, workArea.minY());
+    if (monitor.maxY() >= root.height && workArea.maxY() < root.height - bottom - slack)
+        maxY = std::min(maxY, workArea.maxY());
+    if (maxX - minX < 1 || maxY - minY < 1)
+        return visible; // a work area beside the monitor says nothing about it
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+
+std::optional<Rect> workAreaOf(const std::vector<std::uint32_t>& values,
+                               std::optional<std::uint32_t> currentDesktop) {
+    std::size_t index = currentDesktop.value_or(0);
+    if (values.size() < 4 * (index + 1))
+        index = 0;
+    if (values.size() < 4)
+        return std::nullopt;
+    const std::uint32_t* v = values.data() + 4 * index;
+    if (v[2] == 0 || v[3] == 0 || v[0] > 0x7fffffffu || v[1] > 0x7fffffffu)
+        return std::nullopt;
+    return Rect{double(v[0]), double(v[1]), double(v[2]), double(v[3])};
+}
+
 } // namespace kelo::platform::x11

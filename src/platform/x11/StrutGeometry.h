@@ -3,6 +3,7 @@
 #include "platform/Geometry.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace kelo::platform::x11 {
@@ -23,5 +24,20 @@ std::vector<Strut> strutsFrom(const std::vector<std::uint32_t>& partial,
 // A monitor (top-left root coordinates) less the struts that reach into it. A
 // strut that would leave nothing of the monitor is ignored.
 Rect visibleFrame(const Rect& monitor, const std::vector<Strut>& struts, Size root);
+
+// The visible frame kept inside the work area the window manager publishes
+// (_NET_WORKAREA of the current desktop), which also covers panels that the window
+// manager draws itself and that carry no strut. The work area is one rectangle for
+// all monitors: an edge of it that the struts already explain (the window manager
+// took the struts off the whole root) is left to the per-monitor strut rule, and an
+// edge they do not explain bounds only the monitors whose edge lies on that outer
+// edge of the root window. A work area that would leave nothing is ignored.
+Rect withinWorkArea(const Rect& visible, const Rect& monitor, const Rect& workArea,
+                    const std::vector<Strut>& struts, Size root);
+
+// The current desktop's rectangle of a _NET_WORKAREA value (four numbers per
+// desktop); the first desktop's when the current one has none.
+std::optional<Rect> workAreaOf(const std::vector<std::uint32_t>& values,
+                               std::optional<std::uint32_t> currentDesktop);
 
 } // namespace kelo::platform::x11

@@ -23,10 +23,7 @@ X11Applications::X11Applications(X11WindowSystem& windows, AppIdentityResolver& 
 std::vector<X11Applications::Found> X11Applications::collect() {
     identity_.entries().refreshIfChanged();
     // Front to back, so an app's first window is its topmost.
-    std::vector<xcb_window_t> order = windows_.stackingFrontToBack();
-    if (order.empty())
-        order = windows_.managedClients();
-    auto facts = windows_.reader().read(order, ClientReader::Identity | ClientReader::State);
+    const std::vector<ClientFacts> facts = windows_.frontToBackFacts();
     std::vector<Found> out;
     for (const ClientFacts& f : facts) {
         if (!f.exists || !f.pid)

@@ -1,5 +1,7 @@
 #include "platform/x11/X11Platform.h"
 
+#include "platform/linux/LogindBrightness.h"
+
 #include "platform/x11/X11InputMonitor.h"
 
 #include <unistd.h>
@@ -14,6 +16,14 @@ X11Platform::X11Platform(std::unique_ptr<XcbConnection> conn, const QString& set
     permissions_ = std::make_unique<X11Permissions>(*conn_);
     keyGrabs_ = std::make_unique<X11KeyGrabs>(*conn_);
     trayHost_ = std::make_unique<X11TrayHost>(*conn_);
+    // The system bus is joined at the first brightness change, not at start.
+    backlight_ = std::make_unique<SysfsBacklight>(
+        "/", [logind = std::shared_ptr<LogindBrightness>()](const QString& device,
+                                                            std::uint32_t raw) mutable {
+            if (!logind)
+                logind = std::make_shared<LogindBrightness>();
+            return logind->set(QStringLiteral("backlight"), device, raw);
+        });
 }
 
 X11Platform::~X11Platform() {

@@ -3,7 +3,11 @@
 #include "platform/Platform.h"
 #include "platform/linux/DesktopEntries.h"
 #include "platform/linux/IniSettingsBackend.h"
+#include "platform/linux/LinuxHostInfo.h"
+#include "platform/linux/ProcSystemCounters.h"
+#include "platform/linux/PulseAudioOutput.h"
 #include "platform/linux/QtScheduler.h"
+#include "platform/linux/SysfsBacklight.h"
 #include "platform/x11/AppIdentity.h"
 #include "platform/x11/NoopHaptics.h"
 #include "platform/x11/X11Applications.h"
@@ -37,6 +41,10 @@ public:
     KeyGrabs& keyGrabs() override { return *keyGrabs_; }
     TrayHost& trayHost() override { return *trayHost_; }
     std::unique_ptr<InputMonitor> createInputMonitor() override;
+    SystemCounters& systemCounters() override { return counters_; }
+    HostInfo& hostInfo() override { return host_; }
+    AudioOutput& audioOutput() override { return audio_; }
+    Backlight& backlight() override { return *backlight_; }
 
     XcbConnection& connection() { return *conn_; }
 
@@ -53,6 +61,10 @@ private:
     QtScheduler scheduler_;
     IniSettingsBackend settings_;
     NoopHaptics haptics_;
+    ProcSystemCounters counters_;
+    LinuxHostInfo host_;
+    PulseAudioOutput audio_;
+    std::unique_ptr<SysfsBacklight> backlight_;
     X11KeyboardLock keyboardLock_;
 };
 

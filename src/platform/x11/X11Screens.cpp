@@ -32,6 +32,12 @@ X11Screens::X11Screens(XcbConnection& conn, X11WindowSystem& windows, QObject* p
     compositing_ = compositingActive();
     struts();
     conn_.addListener([this](const xcb_generic_event_t& ev) { onEvent(ev); });
+    conn_.addObserver([this](const xcb_generic_event_t& ev) {
+        if (movesMonitors(ev))
+            monitors_.reset();
+        if (cached_ && changesScreens(ev))
+            cached_.reset();
+    });
 }
 
 std::vector<X11Screens::Monitor> X11Screens::monitors() {
@@ -94,6 +100,22 @@ std::vector<Strut> X11Screens::struts() {
     return out;
 }
 
+std::optional<Rect> X11Screens::workArea() {
+    xcb_connection_t* c = conn_.raw();
+    auto area =
+        requestProperty(c, conn_.root(), conn_.atom(Atom::NET_WORKAREA), XCB_ATOM_CARDINAL, 4 * 64);
+    auto desktop = requestProperty(c, conn_.root(), conn_.atom(Atom::NET_CURRENT_DESKTOP),
+                                   XCB_ATOM_CARDINAL, 1);
+    auto values = readProperty(c, area);
+    auto current = readProperty(c, desktop);
+    if (!values)
+        return std::nullopt;
+    std::optional<std::uint32_t> index;
+    if (current && !current->cardinals().empty())
+        index = current->cardinals().front();
+    return workAreaOf(values->cardinals(), index);
+}
+
 double X11Screens::pixelRatioFor(const QString& name, const Rect& frame) {
     if (!qGuiApp)
         return 1.0;
@@ -111,9 +133,37 @@ double X11Screens::pixelRatioFor(const QString& name, const Rect& frame) {
     return 1.0;
 }
 
+bool X11Screens::movesMonitors(const xcb_generic_event_t& ev) const {
+    const int type = ev.response_type & 0x7f;
+    if (randrEvent_ && (type == *randrEvent_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
+                        type == *randrEvent_ + XCB_RANDR_NOTIFY))
+        return true;
+    return type == XCB_CONFIGURE_NOTIFY &&
+           reinterpret_cast<const xcb_configure_notify_event_t&>(ev).window == conn_.root();
+}
+
+bool X11Screens::changesScreens(const xcb_generic_event_t& ev) const {
+    const int type = ev.response_type & 0x7f;
+    if (movesMonitors(ev))
+        return true;
+    // A dock with a strut that comes or goes changes the client list.
+    if (type != XCB_PROPERTY_NOTIFY)
+        return false;
+    const xcb_atom_t a = reinterpret_cast<const xcb_property_notify_event_t&>(ev).atom;
+    return a == conn_.atom(Atom::NET_WM_STRUT) || a == conn_.atom(Atom::NET_WM_STRUT_PARTIAL) ||
+           a == conn_.atom(Atom::NET_CLIENT_LIST) || a == conn_.atom(Atom::NET_WORKAREA) ||
+           a == conn_.atom(Atom::NET_CURRENT_DESKTOP);
+}
+
 std::vector<ScreenInfo> X11Screens::screens() {
-    auto mons = monitors();
+    conn_.readAhead();
+    if (cached_)
+        return *cached_;
+    if (!monitors_)
+        monitors_ = monitors();
+    const std::vector<Monitor> mons = *monitors_;
     auto st = struts();
+    const auto area = workArea();
     Size root{double(conn_.screen().width_in_pixels), double(conn_.screen().height_in_pixels)};
     double maxX = 0, maxY = 0;
     for (const Monitor& m : mons)
@@ -125,10 +175,14 @@ std::vector<ScreenInfo> X11Screens::screens() {
         ScreenInfo s;
         s.name = m.name;
         s.frame = flipped(m.frame, primaryHeight);
-        s.visibleFrame = flipped(visibleFrame(m.frame, st, root), primaryHeight);
+        Rect visible = visibleFrame(m.frame, st, root);
+        if (area)
+            visible = withinWorkArea(visible, m.frame, *area, st, root);
+        s.visibleFrame = flipped(visible, primaryHeight);
         s.devicePixelRatio = pixelRatioFor(m.name, m.frame);
         out.push_back(s);
     }
+    cached_ = out;
     return out;
 }
 
@@ -205,9 +259,13 @@ void X11Screens::onEvent(const xcb_generic_event_t& ev) {
         auto& e = reinterpret_cast<const xcb_property_notify_event_t&>(ev);
         bool strutChange = e.atom == conn_.atom(Atom::NET_WM_STRUT) ||
                            e.atom == conn_.atom(Atom::NET_WM_STRUT_PARTIAL);
-        bool listChange = e.window == conn_.root() && e.atom == conn_.atom(Atom::NET_CLIENT_LIST);
+        const bool onRoot = e.window == conn_.root();
+        bool listChange = onRoot && e.atom == conn_.atom(Atom::NET_CLIENT_LIST);
         if (strutChange || listChange)
             checkStruts();
+        else if (onRoot && (e.atom == conn_.atom(Atom::NET_WORKAREA) ||
+                            e.atom == conn_.atom(Atom::NET_CURRENT_DESKTOP)))
+            emit screensChanged();
     }
 }
 

@@ -27,7 +27,11 @@ private:
     };
     std::vector<Monitor> monitors();
     std::vector<Strut> struts();
+    std::optional<Rect> workArea();
     void onEvent(const xcb_generic_event_t& ev);
+    // Whether the event can change a monitor, a strut or the work area.
+    bool changesScreens(const xcb_generic_event_t& ev) const;
+    bool movesMonitors(const xcb_generic_event_t& ev) const;
     void checkStruts();
     static double pixelRatioFor(const QString& name, const Rect& frame);
 
@@ -39,6 +43,9 @@ private:
     xcb_atom_t cmSelection_ = XCB_NONE;
     bool compositing_ = false;
     std::vector<std::uint32_t> lastStruts_; // flattened, to notice changes
+    // The screens as last read, until an event may have changed them.
+    std::optional<std::vector<ScreenInfo>> cached_;
+    std::optional<std::vector<Monitor>> monitors_; // until RandR or the root says otherwise
 };
 
 } // namespace kelo::platform::x11

@@ -1,5 +1,7 @@
 #include "platform/x11/X11WindowSystem.h"
 
+#include <QAbstractEventDispatcher>
+
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -28,6 +30,15 @@ X11WindowSystem::X11WindowSystem(XcbConnection& conn, AppIdentityResolver& ident
     : WindowSystem(parent), conn_(conn), reader_(conn), identity_(identity) {
     conn_.selectEvents(conn_.root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
     conn_.addListener([this](const xcb_generic_event_t& ev) { onEvent(ev); });
+    conn_.addObserver([this](const xcb_generic_event_t& ev) {
+        if (snapshot_ && makesStale(ev))
+            snapshot_.reset();
+        forgetProperties(ev);
+    });
+    // Windows that no event of ours describes (not yet watched) are read again
+    // after every burst of work.
+    if (auto* d = QAbstractEventDispatcher::instance())
+        connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] { snapshot_.reset(); });
     watchClients();
     lastActive_ = activeWindow().value_or(0);
 }
@@ -36,20 +47,164 @@ std::vector<xcb_window_t> X11WindowSystem::managedClients() {
     return reader_.windowListProperty(Atom::NET_CLIENT_LIST).value_or(std::vector<xcb_window_t>{});
 }
 
+bool X11WindowSystem::makesStale(const xcb_generic_event_t& ev) const {
+    switch (ev.response_type & 0x7f) {
+    case XCB_CONFIGURE_NOTIFY:
+    case XCB_MAP_NOTIFY:
+    case XCB_UNMAP_NOTIFY:
+    case XCB_DESTROY_NOTIFY:
+    case XCB_REPARENT_NOTIFY:
+        return true;
+    case XCB_PROPERTY_NOTIFY:
+        // Our own timestamp requests change nothing anyone lists.
+        return reinterpret_cast<const xcb_property_notify_event_t&>(ev).atom !=
+               conn_.atom(Atom::KELO_TIMESTAMP);
+    default:
+        return false;
+    }
+}
+
+void X11WindowSystem::forgetProperties(const xcb_generic_event_t& ev) {
+    const int type = ev.response_type & 0x7f;
+    if (type == XCB_PROPERTY_NOTIFY)
+        properties_.erase(reinterpret_cast<const xcb_property_notify_event_t&>(ev).window);
+    else if (type == XCB_DESTROY_NOTIFY)
+        properties_.erase(reinterpret_cast<const xcb_destroy_notify_event_t&>(ev).window);
+}
+
+const X11WindowSystem::Snapshot* X11WindowSystem::snapshot() {
+    conn_.readAhead(); // what already arrived may make the kept one stale
+    if (snapshot_)
+        return &*snapshot_;
+    xcb_connection_t* c = conn_.raw();
+    const xcb_window_t root = conn_.root();
+    // One round trip: the root's lists and, for the windows of the last listing,
+    // their positions (and the properties of those whose cached ones went stale),
+    // all sent before the first reply is read.
+    std::vector<xcb_window_t> cachedOnes, freshOnes;
+    for (xcb_window_t w : lastOrder_)
+        (properties_.count(w) ? cachedOnes : freshOnes).push_back(w);
+    for (xcb_window_t w : freshOnes)
+        watch(w); // before reading, so that a later change is reported
+    auto positions = reader_.send(cachedOnes, ClientReader::Position);
+    auto wholes = reader_.send(freshOnes, ClientReader::Position | ClientReader::Properties);
+    auto stackingCookie = requestProperty(c, root, conn_.atom(Atom::NET_CLIENT_LIST_STACKING),
+                                          XCB_ATOM_WINDOW, 65536);
+    auto listCookie =
+        requestProperty(c, root, conn_.atom(Atom::NET_CLIENT_LIST), XCB_ATOM_WINDOW, 65536);
+    auto activeCookie =
+        requestProperty(c, root, conn_.atom(Atom::NET_ACTIVE_WINDOW), XCB_GET_PROPERTY_TYPE_ANY, 1);
+    auto desktopCookie = requestProperty(c, root, conn_.atom(Atom::NET_CURRENT_DESKTOP),
+                                         XCB_GET_PROPERTY_TYPE_ANY, 1);
+    auto listOf = [&](PropertyCookie cookie) -> std::optional<std::vector<xcb_window_t>> {
+        auto v = readProperty(c, cookie);
+        if (!v || v->format != 32)
+            return std::nullopt;
+        return v->cardinals();
+    };
+    auto firstOf = [&](PropertyCookie cookie) -> std::optional<std::uint32_t> {
+        auto v = readProperty(c, cookie);
+        if (!v || v->cardinals().empty())
+            return std::nullopt;
+        return v->cardinals().front();
+    };
+    auto stacking = listOf(stackingCookie);
+    auto clients = listOf(listCookie);
+    Snapshot snap;
+    snap.active = firstOf(activeCookie).value_or(XCB_NONE);
+    snap.currentDesktop = firstOf(desktopCookie);
+    std::vector<xcb_window_t> order;
+    if (stacking) {
+        order.assign(stacking->rbegin(), stacking->rend()); // the property is bottom to top
+    } else if (clients) {
+        // Some window managers (xfwm4) publish no stacking list until a second
+        // window has existed: the client list then, newest first, with the
+        // active window in front.
+        order.assign(clients->rbegin(), clients->rend());
+        if (auto it = std::find(order.begin(), order.end(), snap.active); it != order.end())
+            std::rotate(order.begin(), it, it + 1);
+    } else {
+        return nullptr;
+    }
+    std::unordered_map<xcb_window_t, ClientFacts> placed;
+    for (ClientFacts& f : reader_.receive(*positions))
+        placed[f.window] = f;
+    std::vector<ClientFacts> whole = reader_.receive(*wholes);
+    // Changes reported before these replies: a cached window they name is read again.
+    conn_.readAhead();
+    for (ClientFacts& f : whole) {
+        if (f.exists)
+            properties_[f.window] = f;
+        placed[f.window] = std::move(f);
+    }
+    std::vector<xcb_window_t> missing; // new in the list, or its cached properties went stale
+    for (xcb_window_t w : order)
+        if (!placed.count(w) || !properties_.count(w))
+            missing.push_back(w);
+    if (!missing.empty()) {
+        for (xcb_window_t w : missing)
+            watch(w);
+        for (ClientFacts& f :
+             reader_.read(missing, ClientReader::Position | ClientReader::Properties)) {
+            if (f.exists)
+                properties_[f.window] = f;
+            placed[f.window] = std::move(f);
+        }
+        conn_.readAhead();
+    }
+    snap.facts.reserve(order.size());
+    for (xcb_window_t w : order) {
+        const ClientFacts& where = placed[w];
+        auto props = properties_.find(w);
+        ClientFacts f = props != properties_.end() ? props->second : where;
+        f.window = w;
+        f.exists = where.exists;
+        f.viewable = where.viewable;
+        f.clientRect = where.clientRect;
+        snap.facts.push_back(std::move(f));
+    }
+    lastOrder_ = order;
+    snapshot_ = std::move(snap);
+    return &*snapshot_;
+}
+
+const ClientFacts* X11WindowSystem::snapshotFacts(xcb_window_t window) {
+    conn_.readAhead();
+    if (!snapshot_)
+        return nullptr;
+    for (const ClientFacts& f : snapshot_->facts)
+        if (f.window == window)
+            return f.exists ? &f : nullptr;
+    return nullptr;
+}
+
+std::optional<std::vector<xcb_window_t>> X11WindowSystem::frontToBack() {
+    const Snapshot* snap = snapshot();
+    if (!snap)
+        return std::nullopt;
+    std::vector<xcb_window_t> out;
+    out.reserve(snap->facts.size());
+    for (const ClientFacts& f : snap->facts)
+        out.push_back(f.window);
+    return out;
+}
+
 std::vector<xcb_window_t> X11WindowSystem::stackingFrontToBack() {
-    auto v = reader_.windowListProperty(Atom::NET_CLIENT_LIST_STACKING)
-                 .value_or(std::vector<xcb_window_t>{});
-    std::reverse(v.begin(), v.end());
-    return v;
+    return frontToBack().value_or(std::vector<xcb_window_t>{});
+}
+
+std::vector<ClientFacts> X11WindowSystem::frontToBackFacts() {
+    const Snapshot* snap = snapshot();
+    return snap ? snap->facts : std::vector<ClientFacts>{};
 }
 
 std::optional<std::vector<RawWindowEntry>> X11WindowSystem::windowList() {
-    auto stacking = reader_.windowListProperty(Atom::NET_CLIENT_LIST_STACKING);
-    if (!stacking)
+    const Snapshot* snap = snapshot();
+    if (!snap)
         return std::nullopt;
-    std::reverse(stacking->begin(), stacking->end()); // the property is bottom to top
-    auto current = reader_.cardinalProperty(conn_.root(), Atom::NET_CURRENT_DESKTOP);
-    auto facts = reader_.read(*stacking, ClientReader::All & ~ClientReader::Struts);
+    // Copied: watching a new window below may read events and drop the snapshot.
+    const auto facts = snap->facts;
+    const auto current = snap->currentDesktop;
     const xcb_atom_t hidden = conn_.atom(Atom::NET_WM_STATE_HIDDEN);
 
     std::vector<RawWindowEntry> out;
@@ -77,6 +232,8 @@ std::optional<std::vector<RawWindowEntry>> X11WindowSystem::windowList() {
 }
 
 std::optional<Rect> X11WindowSystem::frame(WindowId window) {
+    if (const ClientFacts* known = snapshotFacts(window))
+        return known->outer();
     auto f = reader_.readOne(window, ClientReader::Geometry);
     if (!f)
         return std::nullopt;
@@ -106,7 +263,11 @@ void X11WindowSystem::sendRootMessage(xcb_window_t window, xcb_atom_t type,
 bool X11WindowSystem::requestFrame(WindowId window, const Rect& outer) {
     if (!outer.isFinite())
         return false;
-    auto f = reader_.readOne(window, ClientReader::Geometry | ClientReader::State);
+    std::optional<ClientFacts> f;
+    if (const ClientFacts* known = snapshotFacts(window))
+        f = *known;
+    else
+        f = reader_.readOne(window, ClientReader::Geometry | ClientReader::State);
     if (!f)
         return false;
     auto m = moveResizeFor(outer, f->wmExtents, f->gtkExtents);
@@ -233,6 +394,8 @@ std::optional<QString> X11WindowSystem::title(WindowId window) {
 }
 
 std::optional<Pid> X11WindowSystem::pidOf(WindowId window) {
+    if (const ClientFacts* known = snapshotFacts(window))
+        return known->pid;
     // A frame or decoration belongs to the window manager's process; ask its client.
     xcb_window_t w = clientWindowOf(window).value_or(window);
     auto f = reader_.readOne(w, ClientReader::Identity);
@@ -240,6 +403,13 @@ std::optional<Pid> X11WindowSystem::pidOf(WindowId window) {
 }
 
 std::optional<WindowId> X11WindowSystem::activeWindow() {
+    if (const Snapshot* snap = snapshot()) {
+        if (snap->active == XCB_NONE)
+            return std::nullopt;
+        for (const ClientFacts& f : snap->facts)
+            if (f.window == snap->active)
+                return snap->active; // listed, so managed
+    }
     auto a = reader_.cardinalProperty(conn_.root(), Atom::NET_ACTIVE_WINDOW);
     if (!a || *a == XCB_NONE || !reader_.hasWmState(*a))
         return std::nullopt;

@@ -40,9 +40,34 @@ public:
     // For the other X11 adapters.
     ClientReader& reader() { return reader_; }
     std::vector<xcb_window_t> managedClients(); // _NET_CLIENT_LIST, oldest first
+    // _NET_CLIENT_LIST_STACKING front to back, else the client list with the
+    // active window first; empty when the window manager publishes neither.
     std::vector<xcb_window_t> stackingFrontToBack();
+    // Every managed window front to back with its facts (all but struts), from the
+    // current snapshot.
+    std::vector<ClientFacts> frontToBackFacts();
+    // The next listing reads the server again (what the end of a burst of work does).
+    void dropSnapshot() { snapshot_.reset(); }
 
 private:
+    // What one listing read: the windows front to back with their facts, the
+    // current desktop and the active window. Kept until an event says something
+    // changed (observed as soon as it is read off the socket) or the event loop
+    // goes idle, so the several listings of one key press cost one read; and that
+    // read is one round trip, as the windows' properties are cached.
+    struct Snapshot {
+        std::vector<ClientFacts> facts;
+        std::optional<std::uint32_t> currentDesktop;
+        xcb_window_t active = XCB_NONE;
+    };
+    // The valid snapshot, taken now when there is none; null when the window
+    // manager publishes no client list.
+    const Snapshot* snapshot();
+    // The valid snapshot's facts of a window, without taking a new snapshot.
+    const ClientFacts* snapshotFacts(xcb_window_t window);
+    bool makesStale(const xcb_generic_event_t& ev) const;
+    void forgetProperties(const xcb_generic_event_t& ev);
+    std::optional<std::vector<xcb_window_t>> frontToBack();
     void onEvent(const xcb_generic_event_t& ev);
     void watchClients();
     void watch(xcb_window_t client);
@@ -60,6 +85,13 @@ private:
     std::unordered_map<xcb_window_t, xcb_window_t> frameToClient_; // frame -> client
     std::unordered_set<xcb_window_t> closed_; // unmapped clients already reported
     WindowId lastActive_ = 0;
+    std::optional<Snapshot> snapshot_;
+    // The windows of the last snapshot, front to back: the next one asks for their
+    // positions together with the root's lists.
+    std::vector<xcb_window_t> lastOrder_;
+    // What the properties of watched windows said when last read, until the window
+    // reports a property change (so a listing reads positions, not properties).
+    std::unordered_map<xcb_window_t, ClientFacts> properties_;
 };
 
 } // namespace kelo::platform::x11

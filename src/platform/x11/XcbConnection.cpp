@@ -20,6 +20,7 @@ const char* const atomNames[] = {
     "_NET_CLIENT_LIST_STACKING",
     "_NET_ACTIVE_WINDOW",
     "_NET_CURRENT_DESKTOP",
+    "_NET_WORKAREA",
     "_NET_WM_DESKTOP",
     "_NET_WM_STATE",
     "_NET_WM_STATE_HIDDEN",
@@ -170,18 +171,42 @@ void XcbConnection::dispatch(const xcb_generic_event_t& ev) {
         listeners_[i](ev);
 }
 
-void XcbConnection::dispatchPending() {
+void XcbConnection::observe(const xcb_generic_event_t& ev) {
+    if (ev.response_type == 0)
+        return;
+    for (std::size_t i = 0; i < observers_.size(); ++i)
+        observers_[i](ev);
+}
+
+void XcbConnection::readAhead() {
     while (xcb_generic_event_t* raw = xcb_poll_for_event(conn_)) {
         Reply<xcb_generic_event_t> ev(raw);
-        dispatch(*ev);
+        observe(*ev);
+        held_.push_back(std::move(ev));
     }
 }
 
-void XcbConnection::dispatchQueued() {
-    while (xcb_generic_event_t* raw = xcb_poll_for_queued_event(conn_)) {
-        Reply<xcb_generic_event_t> ev(raw);
-        dispatch(*ev);
+Reply<xcb_generic_event_t> XcbConnection::next(bool readSocket) {
+    if (!held_.empty()) {
+        Reply<xcb_generic_event_t> ev = std::move(held_.front());
+        held_.pop_front();
+        return ev;
     }
+    Reply<xcb_generic_event_t> ev(readSocket ? xcb_poll_for_event(conn_)
+                                             : xcb_poll_for_queued_event(conn_));
+    if (ev)
+        observe(*ev);
+    return ev;
+}
+
+void XcbConnection::dispatchPending() {
+    while (auto ev = next(true))
+        dispatch(*ev);
+}
+
+void XcbConnection::dispatchQueued() {
+    while (auto ev = next(false))
+        dispatch(*ev);
 }
 
 bool XcbConnection::waitForEvent(const std::function<bool(const xcb_generic_event_t&)>& done,
@@ -191,8 +216,7 @@ bool XcbConnection::waitForEvent(const std::function<bool(const xcb_generic_even
     xcb_flush(conn_);
     for (;;) {
         bool matched = false;
-        while (xcb_generic_event_t* raw = xcb_poll_for_event(conn_)) {
-            Reply<xcb_generic_event_t> ev(raw);
+        while (auto ev = next(true)) {
             dispatch(*ev);
             if (!matched && ev->response_type != 0 && done(*ev))
                 matched = true;

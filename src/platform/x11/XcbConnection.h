@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,6 +34,7 @@ enum class Atom {
     NET_CLIENT_LIST_STACKING,
     NET_ACTIVE_WINDOW,
     NET_CURRENT_DESKTOP,
+    NET_WORKAREA,
     NET_WM_DESKTOP,
     NET_WM_STATE,
     NET_WM_STATE_HIDDEN,
@@ -108,6 +110,13 @@ public:
     // Event listeners; called for every event read from the server.
     using Listener = std::function<void(const xcb_generic_event_t&)>;
     void addListener(Listener l) { listeners_.push_back(std::move(l)); }
+    // Observers see every event as soon as it is read off the socket, before the
+    // listeners get it: caches drop what an event makes stale, with no signal
+    // emitted in the middle of a caller's work.
+    void addObserver(Listener l) { observers_.push_back(std::move(l)); }
+    // Reads every event that already arrived and shows it to the observers; the
+    // listeners get it later, in order, with the next dispatch. No round trip.
+    void readAhead();
 
     // Hands every event that already arrived to the listeners.
     void dispatchPending();
@@ -125,6 +134,10 @@ private:
     XcbConnection(xcb_connection_t* conn, int screenNumber);
     void internAtoms();
     void dispatch(const xcb_generic_event_t& ev);
+    void observe(const xcb_generic_event_t& ev);
+    // The next event: one read ahead, else one from xcb (its queue only, or the
+    // socket too). Observers have seen it.
+    Reply<xcb_generic_event_t> next(bool readSocket);
 
     xcb_connection_t* conn_;
     xcb_screen_t* screen_ = nullptr;
@@ -133,6 +146,8 @@ private:
     std::vector<xcb_atom_t> atoms_;
     std::unordered_map<xcb_window_t, std::uint32_t> masks_;
     std::vector<Listener> listeners_;
+    std::vector<Listener> observers_;
+    std::deque<Reply<xcb_generic_event_t>> held_; // read ahead, not yet dispatched
     QSocketNotifier* notifier_ = nullptr;
 };
 

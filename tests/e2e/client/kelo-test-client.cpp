@@ -4,7 +4,7 @@
 // on stdout once the window is mapped, and can log every KeyPress it receives.
 //
 //   kelo-test-client [--title T] [--class C] [--pid N|0] [--geometry WxH+X+Y]
-//                    [--fixed-size] [--gtk-extents l,r,t,b] [--log-keys FILE]
+//                    [--fixed-size] [--min-size WxH] [--gtk-extents l,r,t,b] [--log-keys FILE]
 //                    [--type normal|dialog|dock|utility] [--strut l,r,t,b]
 //                    [--color RRGGBB]
 //
@@ -32,6 +32,7 @@ struct Options {
     int width = 400, height = 300, x = 0, y = 0;
     bool hasPosition = false;
     bool fixedSize = false;
+    int minWidth = 0, minHeight = 0; // 0: no minimum size hint
     bool hasGtkExtents = false;
     uint32_t gtkExtents[4] = {0, 0, 0, 0};
     bool hasStrut = false;
@@ -82,6 +83,10 @@ Options parse(int argc, char** argv) {
                 o.x = x, o.y = y, o.hasPosition = true;
         } else if (a == "--fixed-size") {
             o.fixedSize = true;
+        } else if (a == "--min-size") {
+            if (std::sscanf(value(), "%dx%d", &o.minWidth, &o.minHeight) != 2 || o.minWidth <= 0 ||
+                o.minHeight <= 0)
+                usage("bad --min-size, want WxH");
         } else if (a == "--gtk-extents") {
             if (!parseFour(value(), o.gtkExtents))
                 usage("bad --gtk-extents, want l,r,t,b");
@@ -192,6 +197,10 @@ int main(int argc, char** argv) {
         sizeHints[0] |= PMinSize | PMaxSize;
         sizeHints[5] = sizeHints[7] = uint32_t(o.width);
         sizeHints[6] = sizeHints[8] = uint32_t(o.height);
+    } else if (o.minWidth > 0) {
+        sizeHints[0] |= PMinSize;
+        sizeHints[5] = uint32_t(o.minWidth);
+        sizeHints[6] = uint32_t(o.minHeight);
     }
     sizeHints[17] = XCB_GRAVITY_NORTH_WEST;
     setProperty(c, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, sizeHints);

@@ -89,7 +89,8 @@ std::optional<int> readDisplayNumber(int fd, std::chrono::milliseconds timeout) 
 void removeAbandonedFolders() {
     QDir tmp(QDir::tempPath());
     const QStringList patterns{QStringLiteral("kelo-e2e-desktop-*"),
-                               QStringLiteral("kelo-e2e-app-*")};
+                               QStringLiteral("kelo-e2e-app-*"),
+                               QStringLiteral("kelo-e2e-pulse-*")};
     for (const QString& name : tmp.entryList(patterns, QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile owner(tmp.filePath(name) + QStringLiteral("/owner.pid"));
         if (!owner.open(QIODevice::ReadOnly))
@@ -103,6 +104,32 @@ void removeAbandonedFolders() {
 }
 
 } // namespace
+
+QString programOf(WindowManager wm) {
+    switch (wm) {
+    case WindowManager::openbox:
+        return QStringLiteral("openbox");
+    case WindowManager::icewm:
+        return QStringLiteral("icewm");
+    case WindowManager::fluxbox:
+        return QStringLiteral("fluxbox");
+    case WindowManager::xfwm4:
+        return QStringLiteral("xfwm4");
+    }
+    return QStringLiteral("openbox");
+}
+
+std::optional<QString> Desktop::missingPrerequisite(const DesktopOptions& options) {
+    if (auto missing = missingPrerequisite())
+        return missing;
+    const QString wm = programOf(options.windowManager);
+    if (!haveProgram(wm))
+        return wm + QStringLiteral(" is not installed: scripts/install-deps.sh installs it");
+    if (options.windowManager == WindowManager::xfwm4 &&
+        !haveProgram(QStringLiteral("dbus-daemon")))
+        return QStringLiteral("dbus-daemon is not installed: xfwm4 needs a session bus");
+    return std::nullopt;
+}
 
 std::optional<QString> Desktop::missingPrerequisite() {
     if (!haveProgram(QStringLiteral("Xvfb")))
@@ -119,7 +146,7 @@ QString Desktop::openboxConfigFile(bool stockKeyBindings) {
 }
 
 std::unique_ptr<Desktop> Desktop::start(const DesktopOptions& options, QString* error) {
-    if (auto missing = missingPrerequisite()) {
+    if (auto missing = missingPrerequisite(options)) {
         setError(error, *missing);
         return nullptr;
     }
@@ -143,7 +170,7 @@ std::unique_ptr<Desktop> Desktop::start(const DesktopOptions& options, QString* 
         setError(error, QStringLiteral("the server refused the monitor layout"));
         return nullptr;
     }
-    if (!d->startWindowManager(options.windowManagerKeyBindings, error))
+    if (!d->startWindowManager(options, error))
         return nullptr;
     if (options.tray && !d->startTray({}, error))
         return nullptr;
@@ -189,6 +216,8 @@ QString Desktop::artifactsDir() {
 }
 
 bool Desktop::startServer(const DesktopOptions& options, QString* error) {
+    m_width = options.width;
+    m_height = options.height;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         setError(error, QStringLiteral("pipe failed"));
@@ -244,21 +273,72 @@ std::unique_ptr<Process> Desktop::spawn(const QString& name, const QString& prog
     return Process::start(spec);
 }
 
-bool Desktop::startWindowManager(const QString& keyBindings, QString* error) {
-    QStringList args;
-    QString rc =
-        m_openboxConfig.isEmpty() ? openboxConfigPath(m_stockKeyBindings) : m_openboxConfig;
-    if (!rc.isEmpty() && QFile::exists(rc)) {
-        // openbox may rewrite its file; it gets a copy.
-        QString copy = m_dir.path() + QStringLiteral("/openbox-rc.xml");
-        QFile::copy(rc, copy);
-        if (!keyBindings.isEmpty())
-            addKeyBindings(copy, keyBindings);
-        args << QStringLiteral("--config-file") << copy;
+bool Desktop::startSessionBus(QString* error) {
+    const QString socket = m_dir.path() + QStringLiteral("/session-bus");
+    auto bus = spawn(QStringLiteral("dbus-daemon"), QStringLiteral("dbus-daemon"),
+                     {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                      QStringLiteral("--address=unix:path=") + socket});
+    if (!bus || !waitUntil([&] { return QFile::exists(socket) || !bus->isRunning(); }, 10s) ||
+        !bus->isRunning()) {
+        setError(error, QStringLiteral("the session bus did not start: ") + logs());
+        return false;
     }
-    auto wm = spawn(QStringLiteral("openbox"), QStringLiteral("openbox"), args);
+    m_helpers.push_back(std::move(bus));
+    m_sessionBus = QStringLiteral("unix:path=") + socket;
+    return true;
+}
+
+bool Desktop::startWindowManager(const DesktopOptions& options, QString* error) {
+    const QString program = programOf(options.windowManager);
+    QStringList args;
+    std::map<QString, QString> extraEnv;
+    switch (options.windowManager) {
+    case WindowManager::openbox: {
+        QString rc =
+            m_openboxConfig.isEmpty() ? openboxConfigPath(m_stockKeyBindings) : m_openboxConfig;
+        if (!rc.isEmpty() && QFile::exists(rc)) {
+            // openbox may rewrite its file; it gets a copy.
+            QString copy = m_dir.path() + QStringLiteral("/openbox-rc.xml");
+            QFile::copy(rc, copy);
+            if (!options.windowManagerKeyBindings.isEmpty())
+                addKeyBindings(copy, options.windowManagerKeyBindings);
+            args << QStringLiteral("--config-file") << copy;
+        }
+        break;
+    }
+    case WindowManager::icewm:
+        break; // stock settings, with its taskbar
+    case WindowManager::fluxbox: {
+        // Stock settings with its toolbar, but no wallpaper: the stock style sets one
+        // through fbsetbg, which fails on a bare X server and puts up an xmessage
+        // that takes the focus at a random moment.
+        const QString dir = m_dir.path() + QStringLiteral("/home/.fluxbox");
+        QDir().mkpath(dir);
+        QFile overlay(dir + QStringLiteral("/overlay"));
+        if (overlay.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            overlay.write("background: none\n");
+        break;
+    }
+    case WindowManager::xfwm4:
+        // Its settings live in xfconfd, reached over the session bus; without a bus
+        // it exits at once. Without a compositor it draws like the others.
+        if (!startSessionBus(error))
+            return false;
+        args << QStringLiteral("--compositor=off");
+        extraEnv[QStringLiteral("NO_AT_BRIDGE")] = QStringLiteral("1");
+        break;
+    }
+    Process::Spec spec;
+    spec.program = program;
+    spec.args = args;
+    spec.env = environment();
+    for (const auto& [k, v] : extraEnv)
+        spec.env[k] = v;
+    spec.stdoutPath = m_dir.path() + QLatin1Char('/') + program + QStringLiteral(".log");
+    spec.stderrPath = spec.stdoutPath;
+    auto wm = Process::start(spec);
     if (!wm) {
-        setError(error, QStringLiteral("openbox did not start"));
+        setError(error, program + QStringLiteral(" did not start"));
         return false;
     }
     Process* p = wm.get();
@@ -270,7 +350,7 @@ bool Desktop::startWindowManager(const QString& keyBindings, QString* error) {
         waitUntil([&] { return m_probe->windowManagerFramesWindows(500ms) || !p->isRunning(); },
                   15s);
     if (!ready || !p->isRunning()) {
-        setError(error, QStringLiteral("openbox did not come up: ") + logs());
+        setError(error, program + QStringLiteral(" did not come up: ") + logs());
         return false;
     }
     return true;
@@ -370,6 +450,8 @@ std::map<QString, QString> Desktop::environment() const {
     env[QStringLiteral("XDG_CONFIG_HOME")] = m_dir.path() + QStringLiteral("/home/.config");
     env[QStringLiteral("XDG_RUNTIME_DIR")] = m_dir.path() + QStringLiteral("/runtime");
     env[QStringLiteral("XDG_SESSION_TYPE")] = QStringLiteral("x11");
+    if (!m_sessionBus.isEmpty())
+        env[QStringLiteral("DBUS_SESSION_BUS_ADDRESS")] = m_sessionBus;
     return env;
 }
 
@@ -391,6 +473,9 @@ std::unique_ptr<TestClient> Desktop::openClient(const ClientOptions& o, QString*
         args << QStringLiteral("--geometry") << QStringLiteral("%1x%2").arg(o.width).arg(o.height);
     if (o.fixedSize)
         args << QStringLiteral("--fixed-size");
+    if (o.minSize)
+        args << QStringLiteral("--min-size")
+             << QStringLiteral("%1x%2").arg(o.minSize->first).arg(o.minSize->second);
     auto four = [](const Extents& e) {
         return QStringLiteral("%1,%2,%3,%4").arg(e.left).arg(e.right).arg(e.top).arg(e.bottom);
     };
@@ -476,6 +561,18 @@ bool Desktop::activate(WindowId window) {
     return xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
                     QString::number(window)}) &&
            waitUntil([&] { return m_probe->activeWindow() == window; });
+}
+
+std::optional<XRect> Desktop::reservedWorkArea(std::chrono::milliseconds timeout) {
+    std::optional<XRect> area;
+    const XRect whole{0, 0, int(m_width), int(m_height)};
+    bool reserved = waitUntil(
+        [&] {
+            area = m_probe->workArea();
+            return area && *area != whole;
+        },
+        timeout);
+    return reserved ? area : std::nullopt;
 }
 
 bool Desktop::setClipboard(const QByteArray& data, const QString& type) {

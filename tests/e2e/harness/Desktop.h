@@ -18,8 +18,19 @@
 
 namespace kelo::e2e {
 
+// The window manager a desktop runs. openbox (with the test configuration) is the
+// default; the others run with their stock settings: icewm draws its own taskbar and
+// fluxbox its toolbar (both publish only _NET_WORKAREA for them, no strut), and xfwm4
+// (on a private session bus, compositor off) publishes no stacking list until a
+// second window has existed.
+enum class WindowManager { openbox, icewm, fluxbox, xfwm4 };
+
+// The program's name ("openbox", ...).
+QString programOf(WindowManager wm);
+
 struct DesktopOptions {
     int width = 1920, height = 1080;
+    WindowManager windowManager = WindowManager::openbox;
     bool tray = false;       // trayer: a 24 px dock at the top (strut) hosting a system tray
     bool compositor = false; // xcompmgr
     // openbox with its own default key bindings (as Debian ships them: Ctrl+Alt+arrows
@@ -62,6 +73,8 @@ public:
     static QString openboxConfigFile(bool stockKeyBindings = false);
     // What is missing for a desktop on this machine ("Xvfb is not installed"), or nothing.
     static std::optional<QString> missingPrerequisite();
+    // The same for a desktop with these options (another window manager).
+    static std::optional<QString> missingPrerequisite(const DesktopOptions& options);
     // Nothing when the desktop cannot be brought up; `error` then says why.
     static std::unique_ptr<Desktop> start(const DesktopOptions& options = {},
                                           QString* error = nullptr);
@@ -101,6 +114,10 @@ public:
     bool xdotool(const QStringList& args);
     // Activates a window through the window manager and waits until it is active.
     bool activate(WindowId window);
+    // The work area once a panel has taken room from it (smaller than the screen);
+    // nothing when none does within the timeout.
+    std::optional<XRect>
+    reservedWorkArea(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
     // Puts data on the CLIPBOARD (an xclip process owns it until the next call or the
     // teardown) and waits until it can be read back.
@@ -124,7 +141,8 @@ public:
 private:
     Desktop();
     bool startServer(const DesktopOptions& options, QString* error);
-    bool startWindowManager(const QString& keyBindings, QString* error);
+    bool startWindowManager(const DesktopOptions& options, QString* error);
+    bool startSessionBus(QString* error);
     void keepFailureEvidence();
     std::unique_ptr<Process> spawn(const QString& name, const QString& program,
                                    const QStringList& args);
@@ -133,7 +151,9 @@ private:
     QString m_display;
     std::unique_ptr<Process> m_server;
     std::unique_ptr<XProbe> m_probe;
-    std::vector<std::unique_ptr<Process>> m_helpers; // openbox
+    std::vector<std::unique_ptr<Process>> m_helpers; // window manager, session bus
+    QString m_sessionBus;          // DBUS_SESSION_BUS_ADDRESS of a private bus, when one runs
+    int m_width = 0, m_height = 0; // the screen's size
     std::unique_ptr<Process> m_tray;
     std::unique_ptr<Process> m_compositor;
     bool m_stockKeyBindings = false;

@@ -61,6 +61,10 @@ bool KeloApp::start() {
     spec.env[QStringLiteral("XDG_RUNTIME_DIR")] = runtimeDir();
     spec.env[QStringLiteral("QT_QPA_PLATFORM")] = QStringLiteral("xcb");
     spec.env[QStringLiteral("QT_QUICK_BACKEND")] = QStringLiteral("software");
+    // No sound server unless the test brings its own (PulseServer): never the
+    // machine's.
+    spec.env[QStringLiteral("PULSE_SERVER")] = QStringLiteral("unix:") + runtimeDir() +
+                                               QStringLiteral("/no-sound-server");
     for (const auto& [k, v] : m_options.env)
         spec.env[k] = v;
     spec.stdoutPath = m_root.path() + QStringLiteral("/kelo.stdout");

@@ -20,9 +20,10 @@ struct KeloOptions {
 };
 
 // The real kelo binary running on a Desktop with a private HOME, XDG_CONFIG_HOME,
-// XDG_DATA_HOME and XDG_RUNTIME_DIR (0700), QT_QPA_PLATFORM=xcb and the software Qt
-// Quick backend. Its stderr goes to a file; it is printed when the test has failed.
-// Made by Desktop::startKelo; must not outlive the Desktop.
+// XDG_DATA_HOME and XDG_RUNTIME_DIR (0700), QT_QPA_PLATFORM=xcb, the software Qt
+// Quick backend and no sound server (a test's PulseServer goes in `env`). Its stderr
+// goes to a file; it is printed when the test has failed. Made by Desktop::startKelo;
+// must not outlive the Desktop.
 class KeloApp {
 public:
     // The binary the tests were built against, or empty when kelo is not built.

@@ -26,6 +26,8 @@ struct ClientOptions {
     QString type = QStringLiteral("normal"); // normal | dialog | dock | utility
     bool logKeys = false;                    // record the KeyPress events it receives
     QRgb color = 0x3c78b4;                   // its background fill
+    // A minimum size hint (client area): the window refuses to be made smaller.
+    std::optional<std::pair<int, int>> minSize;
 
     // A dock panel at (x, y) of w × h that reserves `strut` of the screen.
     static ClientOptions dockPanel(const QString& title, int x, int y, int w, int h,

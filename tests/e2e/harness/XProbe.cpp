@@ -1,5 +1,7 @@
 #include "XProbe.h"
 
+#include <cmath>
+
 #include "Wait.h"
 
 #include <xcb/randr.h>
@@ -37,6 +39,18 @@ XProbe::XProbe(const QString& display) {
 XProbe::~XProbe() {
     if (m_conn)
         xcb_disconnect(m_conn);
+}
+
+bool nearFrame(const std::optional<XRect>& r, double x, double y, double w, double h) {
+    return r && std::abs(r->x - x) <= 1 && std::abs(r->y - y) <= 1 && std::abs(r->width - w) <= 1 &&
+           std::abs(r->height - h) <= 1;
+}
+
+std::string describeFrame(const std::optional<XRect>& r) {
+    if (!r)
+        return "none";
+    return std::to_string(r->x) + "," + std::to_string(r->y) + " " + std::to_string(r->width) +
+           "x" + std::to_string(r->height);
 }
 
 bool XProbe::isConnected() const {

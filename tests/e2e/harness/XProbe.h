@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 struct xcb_connection_t;
@@ -20,6 +21,12 @@ struct XRect {
     int x = 0, y = 0, width = 0, height = 0;
     friend bool operator==(const XRect&, const XRect&) = default;
 };
+
+// Whether a frame is there and lies within one pixel of (x, y, w, h) in each value
+// (the window manager rounds each edge).
+bool nearFrame(const std::optional<XRect>& r, double x, double y, double w, double h);
+// "x,y wxh", or "none", for failure messages.
+std::string describeFrame(const std::optional<XRect>& r);
 
 struct Extents {
     int left = 0, right = 0, top = 0, bottom = 0;

@@ -1,7 +1,0 @@
-import QtQuick
-
-// The popover's root view until the dashboard fills it: the card, empty.
-PanelCard {
-    objectName: "statusPopoverRoot"
-    radius: 12
-}

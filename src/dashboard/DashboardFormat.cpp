@@ -1,0 +1,86 @@
+#include "dashboard/DashboardFormat.h"
+
+#include <cmath>
+
+namespace kelo::dashboard {
+
+namespace {
+constexpr double kGiB = 1073741824.0;
+constexpr double kMiB = 1048576.0;
+constexpr double kKiB = 1024.0;
+
+double finiteOrZero(double v) {
+    return std::isfinite(v) ? v : 0.0;
+}
+} // namespace
+
+// QString::asprintf formats with the C locale, unlike std::snprintf, which
+// follows LC_NUMERIC as the application set it from the environment.
+QString formatBytes(std::uint64_t bytes) {
+    double v = double(bytes) / kGiB;
+    return v < 10 ? QString::asprintf("%.1f GB", v) : QString::asprintf("%.0f GB", v);
+}
+
+QString formatRate(double r) {
+    r = finiteOrZero(r);
+    if (r >= kGiB)
+        return QString::asprintf("%.1f GB/s", r / kGiB);
+    if (r >= kMiB)
+        return QString::asprintf("%.1f MB/s", r / kMiB);
+    if (r >= kKiB)
+        return QString::asprintf("%.0f KB/s", r / kKiB);
+    return QString::asprintf("%.0f B/s", r);
+}
+
+QString uptimeText(double seconds) {
+    seconds = finiteOrZero(seconds);
+    auto s = seconds > 0 ? std::int64_t(seconds) : 0;
+    if (s < 86400)
+        return QString::asprintf("%dh %02dm", int(s / 3600), int((s % 3600) / 60));
+    return QString::asprintf("%lldd %lldh %lldm", (long long)(s / 86400),
+                             (long long)((s % 86400) / 3600), (long long)((s % 3600) / 60));
+}
+
+QString hostLine(const QString& hostName) {
+    return hostName.section(QLatin1Char('.'), 0, 0);
+}
+
+QString percentOneDecimal(double percent) {
+    return QString::asprintf("%.1f%%", finiteOrZero(percent));
+}
+
+QString wholeNumber(double value) {
+    return QString::asprintf("%.0f", finiteOrZero(value));
+}
+
+QString batteryRemainingText(std::int64_t m) {
+    if (m < 1)
+        return {};
+    if (m >= 60)
+        return QString::asprintf("~%lldh %lldm left", (long long)(m / 60), (long long)(m % 60));
+    return QString::asprintf("~%lldm left", (long long)m);
+}
+
+QString batteryIcon(const SystemStatus& s) {
+    if (s.isCharging)
+        return QStringLiteral("bolt.fill");
+    return s.batteryPercent >= 20 ? QStringLiteral("battery.75") : QStringLiteral("battery.25");
+}
+
+QString swapLine(std::uint64_t used, std::uint64_t total) {
+    return QString::asprintf("Swap  %.0f MB / ", double(used) / kMiB) + formatBytes(total);
+}
+
+double memoryUsedFraction(const SystemStatus& s) {
+    if (s.memTotal == 0)
+        return 0;
+    return double(s.memApp + s.memWired + s.memCompressed) / double(s.memTotal);
+}
+
+double diskUsedFraction(const SystemStatus& s) {
+    if (s.diskTotal == 0)
+        return 0;
+    return double(s.diskUsed) / double(s.diskTotal);
+}
+
+} // namespace kelo::dashboard

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "dashboard/PopoverTab.h"
+#include "platform/HostInfo.h"
+#include "platform/Scheduler.h"
+#include "platform/Settings.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kelo::dashboard {
+
+// What the dashboard's root view shows and does beyond the live sample: the
+// selected tab (stored under "popoverTab"), the header's host line, the
+// footer's chips and its three buttons. Main thread only.
+class StatusPopoverView : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int tabIndex READ tabIndex WRITE setTabIndex NOTIFY tabChanged)
+    Q_PROPERTY(QString tab READ tabRaw NOTIFY tabChanged)
+    Q_PROPERTY(QStringList tabTitles READ tabTitles CONSTANT)
+    Q_PROPERTY(QString hostName READ hostName CONSTANT)
+    Q_PROPERTY(QString osVersionText READ osVersionText CONSTANT)
+public:
+    // What the buttons reach outside the dashboard; the delegate fills them.
+    struct Actions {
+        std::function<void()> dismissPopover;
+        // Starts keyboard cleaning mode for that many seconds.
+        std::function<void(int seconds)> startCleaningMode;
+        std::function<void()> openSettingsWindow;
+        std::function<void()> quit;
+    };
+
+    static constexpr platform::Millis kCleaningDelay{300};
+
+    StatusPopoverView(Settings& settings, platform::Scheduler& scheduler, platform::HostInfo& host,
+                      Actions actions, QObject* parent = nullptr);
+    ~StatusPopoverView() override;
+
+    PopoverTab tab() const;
+    void setTab(PopoverTab tab);
+    int tabIndex() const { return int(tab()); }
+    void setTabIndex(int index);
+    QString tabRaw() const { return rawValue(tab()); }
+    QStringList tabTitles() const;
+
+    QString hostName() const { return hostName_; }
+    QString osVersionText() const { return osVersion_; }
+    // Computed at each call: the view asks again at every sample.
+    Q_INVOKABLE QString uptimeText() const;
+
+    Q_INVOKABLE void startCleaningMode();
+    Q_INVOKABLE void openSettingsWindow();
+    Q_INVOKABLE void quit();
+
+signals:
+    void tabChanged();
+
+private:
+    Settings& settings_;
+    platform::Scheduler& scheduler_;
+    platform::HostInfo& host_;
+    Actions actions_;
+    QString hostName_;
+    QString osVersion_;
+    // A delayed start survives a reopened popover: it is never cancelled.
+    std::vector<std::unique_ptr<platform::Timer>> pendingStarts_;
+};
+
+} // namespace kelo::dashboard

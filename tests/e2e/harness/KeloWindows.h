@@ -1,0 +1,14 @@
+#pragma once
+
+#include "Desktop.h"
+
+#include <optional>
+
+namespace kelo::e2e {
+
+// Kelo's mapped window of exactly this size, in root coordinates. The popover
+// has no WM_STATE (it is an override-redirect popup), so windows are found by
+// their class rather than through the window manager's lists.
+std::optional<XRect> keloWindowOfSize(Desktop& desktop, int width, int height);
+
+} // namespace kelo::e2e
