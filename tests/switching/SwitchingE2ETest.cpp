@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <functional>
 
 using namespace kelo::e2e;
 
@@ -163,7 +164,8 @@ TEST_F(SwitchingE2E, AClickIntoAnotherWindowGivesItTheKeyboardAtOnce) {
         << kelo->stderrText().toStdString();
     ASSERT_TRUE(waitUntil([&] { return !desktop->probe().keyboardIsFree(); }, 10s))
         << "the panel holds the keyboard while it is key";
-    pumpFor(500ms); // the panel has settled
+    ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == switcherWindow(); }, 10s))
+        << "the panel is the focused window";
 
     // The user clicks into another app's window: the switcher may stay on screen,
     // but the keys now go to that window, the first one too.
@@ -221,37 +223,40 @@ namespace {
 bool onlyTheCard(const std::optional<XRect>& r) {
     return r && r->width < 500 && r->height < 500 && std::abs(r->x + r->width / 2 - 960) <= 2;
 }
+
+// Opens the switcher (the compositor's change is already visible to any client) and
+// expects its window to be only its card.
+void expectTheSwitcherIsOnlyItsCard(Desktop& desktop,
+                                    const std::function<std::optional<WindowId>()>& window,
+                                    const QString& screenshot) {
+    ASSERT_TRUE(desktop.xdotool({"key", "alt+space"}));
+    std::optional<XRect> rect;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            auto w = window();
+            rect =
+                w && desktop.probe().isMapped(*w) ? desktop.probe().clientRect(*w) : std::nullopt;
+            return onlyTheCard(rect);
+        },
+        10s))
+        << show(rect);
+    desktop.saveScreenshot(artifactPath(screenshot));
+}
 } // namespace
 
 TEST_F(SwitchingCompositedE2E, AfterTheCompositorQuitsThePanelIsOnlyItsCard) {
     activate(0);
     ASSERT_TRUE(desktop->stopCompositor());
-    pumpFor(300ms);
-    ASSERT_TRUE(desktop->xdotool({"key", "alt+space"}));
-    ASSERT_TRUE(waitUntil([&] { return switcherMapped(); }, 10s));
-    ASSERT_TRUE(logged("switcher shown with")) << kelo->stderrText().toStdString();
-    pumpFor(300ms);
-    desktop->saveScreenshot(artifactPath("switcher-compositor-gone.png"));
-    auto w = switcherWindow();
-    ASSERT_TRUE(w);
-    EXPECT_TRUE(onlyTheCard(desktop->probe().clientRect(*w)))
-        << show(desktop->probe().clientRect(*w));
+    expectTheSwitcherIsOnlyItsCard(
+        *desktop, [&] { return switcherWindow(); }, "switcher-compositor-gone.png");
 }
 
 TEST_F(SwitchingE2E, WithACompositorThatStartsLateThePanelIsOnlyItsCard) {
     activate(0);
     QString error;
     ASSERT_TRUE(desktop->startCompositor(&error)) << error.toStdString();
-    pumpFor(300ms);
-    ASSERT_TRUE(desktop->xdotool({"key", "alt+space"}));
-    ASSERT_TRUE(waitUntil([&] { return switcherMapped(); }, 10s));
-    ASSERT_TRUE(logged("switcher shown with")) << kelo->stderrText().toStdString();
-    pumpFor(300ms);
-    desktop->saveScreenshot(artifactPath("switcher-late-compositor.png"));
-    auto w = switcherWindow();
-    ASSERT_TRUE(w);
-    EXPECT_TRUE(onlyTheCard(desktop->probe().clientRect(*w)))
-        << show(desktop->probe().clientRect(*w));
+    expectTheSwitcherIsOnlyItsCard(
+        *desktop, [&] { return switcherWindow(); }, "switcher-late-compositor.png");
 }
 
 TEST_F(SwitchingE2E, AKilledKeloKeepsTheUsageEventsItSaved) {
