@@ -22,7 +22,14 @@ packages=(
   # other window managers the end-to-end tests run under
   icewm fluxbox xfwm4
   python3 imagemagick desktop-file-utils sqlite3
+  # benchmarks: the palette ranking is timed beside fzy
+  fzy
 )
+
+# --peers: the other programs the benchmarks measure Kelo beside.
+if [ "${1:-}" = "--peers" ]; then
+  packages+=(copyq)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -54,6 +54,44 @@ void KeloRig::chord(std::initializer_list<xcb_keycode_t> codes) {
     xcb_flush(conn);
 }
 
+xcb_window_t KeloRig::learnPanel(const QString& title, std::initializer_list<xcb_keycode_t> open,
+                                 xcb_keycode_t close) {
+    chord(open);
+    xcb_window_t panel = 0;
+    if (!e2e::waitUntil(
+            [&] {
+                for (auto w : desktop->probe().clientList())
+                    if (desktop->probe().title(w) == title)
+                        panel = w;
+                return panel != 0 && focusWindow() == panel;
+            },
+            std::chrono::seconds(10))) {
+        error = title + " did not open";
+        return 0;
+    }
+    chord({close});
+    if (!pollUntil([&] { return !viewable(panel); })) {
+        error = title + " did not close";
+        return 0;
+    }
+    return panel;
+}
+
+xcb_window_t KeloRig::focusWindow() {
+    auto* reply = xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr);
+    xcb_window_t w = reply ? reply->focus : 0;
+    free(reply);
+    return w;
+}
+
+bool KeloRig::viewable(xcb_window_t window) {
+    auto* a =
+        xcb_get_window_attributes_reply(conn, xcb_get_window_attributes(conn, window), nullptr);
+    bool v = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(a);
+    return v;
+}
+
 double medianOf(std::vector<double> values) {
     if (values.empty())
         return 0;

@@ -4,9 +4,12 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <poll.h>
 
 namespace kelo::bench {
 
@@ -30,7 +33,28 @@ struct KeloRig {
     void key(uint8_t type, xcb_keycode_t code);
     // Presses the keys in order and releases them in reverse, then flushes.
     void chord(std::initializer_list<xcb_keycode_t> codes);
+
+    // Opens a panel with `open`, learns its window by `title` once it has the
+    // focus, and closes it with `close`. 0, with `error` set, when it failed.
+    xcb_window_t learnPanel(const QString& title, std::initializer_list<xcb_keycode_t> open,
+                            xcb_keycode_t close);
+
+    // The window with the keyboard focus, as the server has it now.
+    xcb_window_t focusWindow();
+    bool viewable(xcb_window_t window);
 };
+
+// Polls until `pred` holds; false after 3 s. `pauseMs` between polls keeps a
+// heavy probe (a screen read) from starving the server.
+template <typename Pred> bool pollUntil(Pred pred, int pauseMs = 0) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (pred())
+            return true;
+        ::poll(nullptr, 0, pauseMs);
+    }
+    return false;
+}
 
 double medianOf(std::vector<double> values);
 

@@ -32,31 +32,7 @@ struct Rig : kelo::bench::KeloRig {
     xcb_window_t panel = 0;
 };
 
-xcb_window_t focusWindow(Rig& r) {
-    auto* reply = xcb_get_input_focus_reply(r.conn, xcb_get_input_focus(r.conn), nullptr);
-    xcb_window_t w = reply ? reply->focus : 0;
-    free(reply);
-    return w;
-}
-
-bool viewable(Rig& r, xcb_window_t w) {
-    auto* a =
-        xcb_get_window_attributes_reply(r.conn, xcb_get_window_attributes(r.conn, w), nullptr);
-    bool v = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-    free(a);
-    return v;
-}
-
-// Polls the server until `pred` holds; false after 3 s.
-template <typename Pred> bool pollUntil(Pred pred) {
-    auto deadline = Clock::now() + 3s;
-    while (Clock::now() < deadline) {
-        if (pred())
-            return true;
-        ::poll(nullptr, 0, 0);
-    }
-    return false;
-}
+using kelo::bench::pollUntil;
 
 Rig& rig() {
     static std::unique_ptr<Rig> made = [] {
@@ -83,21 +59,7 @@ Rig& rig() {
         if (!started)
             return r;
         // One opening to learn the panel's window.
-        r->chord({kAlt, kSpace});
-        if (!waitUntil(
-                [&] {
-                    for (auto w : r->desktop->probe().clientList())
-                        if (r->desktop->probe().title(w) == QStringLiteral("App Switcher"))
-                            r->panel = w;
-                    return r->panel != 0 && focusWindow(*r) == r->panel;
-                },
-                10s)) {
-            r->error = "the switcher did not open";
-            return r;
-        }
-        r->chord({kEscape});
-        if (!pollUntil([&] { return !viewable(*r, r->panel); }))
-            r->error = "the switcher did not close";
+        r->panel = r->learnPanel(QStringLiteral("App Switcher"), {kAlt, kSpace}, kEscape);
         return r;
     }();
     return *made;
@@ -116,7 +78,7 @@ void BM_AltSpaceToFocusedSwitcher(benchmark::State& state) {
         r.key(XCB_KEY_PRESS, kSpace);
         xcb_flush(r.conn);
         auto t0 = Clock::now();
-        bool open = pollUntil([&] { return focusWindow(r) == r.panel && viewable(r, r.panel); });
+        bool open = pollUntil([&] { return r.focusWindow() == r.panel && r.viewable(r.panel); });
         double s = std::chrono::duration<double>(Clock::now() - t0).count();
         r.key(XCB_KEY_RELEASE, kSpace);
         r.key(XCB_KEY_RELEASE, kAlt);
@@ -128,7 +90,7 @@ void BM_AltSpaceToFocusedSwitcher(benchmark::State& state) {
         ms.push_back(s * 1000);
         state.SetIterationTime(s);
         r.chord({kEscape});
-        if (!pollUntil([&] { return !viewable(r, r.panel); })) {
+        if (!pollUntil([&] { return !r.viewable(r.panel); })) {
             state.SkipWithError("the switcher did not close");
             return;
         }

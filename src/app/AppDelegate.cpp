@@ -1,12 +1,14 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppLog.h"
+#include "app/ClipboardPanelSurface.h"
 #include "app/PanelWindow.h"
 #include "app/PopoverEnvironment.h"
 #include "dashboard/DashboardQml.h"
 
 #include "cleaning/CleaningModeController.h"
 #include "dragsnap/AppIconProvider.h"
+#include "switching/PaletteImageProvider.h"
 
 #include "windows/ScreenGeometry.h"
 
@@ -20,6 +22,7 @@ namespace kelo::app {
 namespace {
 const QUrl kNoticeView(QStringLiteral("qrc:/kelo/app/qml/PermissionNoticeView.qml"));
 const QUrl kSwitcherView(QStringLiteral("qrc:/kelo/switching/qml/SwitcherHUD.qml"));
+const QUrl kPaletteView(QStringLiteral("qrc:/kelo/switching/qml/CommandPaletteView.qml"));
 
 // Hides a panel and frees it once control is back in the event loop: the
 // panel may be the one whose button is being handled right now.
@@ -50,6 +53,9 @@ AppDelegate::AppDelegate(platform::Platform& platform, Services services, QObjec
     engine_.rootContext()->setContextObject(new PopoverEnvironment({}, &engine_));
     // "image://appicon/<pid>" in every panel.
     engine_.addImageProvider(QStringLiteral("appicon"), new dragsnap::AppIconProvider);
+    // "image://palette/..." in the command palette: icons and window pictures.
+    engine_.addImageProvider(QStringLiteral("palette"),
+                             new switching::PaletteImageProvider(paletteState(), thumbnails()));
 }
 
 AppDelegate::~AppDelegate() {
@@ -80,9 +86,12 @@ void AppDelegate::applicationDidFinishLaunching() {
     setupStatusItem();
     setupPopover();
     setupHUDPanel();
+    setupClipboardPanel();
+    setupCommandPalettePanel();
     observeAppActivation();
     setupHotkeys();
     setupDragController();
+    startClipboardService();
     pruneOldUsageEvents();
     seedRecentApps();
     runCheckAccessibility();
@@ -112,6 +121,16 @@ void AppDelegate::applicationWillTerminate() {
     if (statusPopover_)
         systemMonitor().shutdown();
     qCDebug(lcApp) << "Kelo is quitting";
+}
+
+clipboard::ClipboardService& AppDelegate::clipboardService() const {
+    return services_.clipboard ? *services_.clipboard : clipboard::ClipboardService::shared();
+}
+
+void AppDelegate::startClipboardService() {
+    // Creating the service opens the store and notes the clipboard's change
+    // count: what is on it now is not recorded.
+    clipboardService().startPolling();
 }
 
 void AppDelegate::setupDragController() {
@@ -174,6 +193,19 @@ void AppDelegate::setupPopover() {
     dashboardView_ = std::make_unique<dashboard::StatusPopoverView>(
         Settings::shared(), platform_.scheduler(), platform_.hostInfo(), std::move(actions));
 
+    auto& workspaces =
+        services_.workspaces ? *services_.workspaces : dashboard::WorkspaceService::shared();
+    workspacesTile_ =
+        std::make_unique<dashboard::WorkspacesTileState>(workspaces, platform_.scheduler());
+    insightsTile_ = std::make_unique<dashboard::InsightsTileModel>(insights());
+    // The suggestion names the switcher's key combination as it is bound now.
+    ShortcutStore* shortcuts = services_.shortcuts ? services_.shortcuts : &ShortcutStore::shared();
+    auto showSwitcherKeys = [tile = insightsTile_.get(), shortcuts] {
+        tile->setSwitcherKeys(shortcuts->combo(HotkeyAction::toggleSwitcher).displayString());
+    };
+    showSwitcherKeys();
+    connect(shortcuts, &ShortcutStore::mapChanged, insightsTile_.get(), showSwitcherKeys);
+
     statusPopover_ = std::make_unique<StatusPopover>(engine_, [self] {
         if (self)
             self->closeStatusPopover();
@@ -183,7 +215,9 @@ void AppDelegate::setupPopover() {
         dashboard::kStatusPopoverViewUrl,
         {{QStringLiteral("view"), QVariant::fromValue<QObject*>(dashboardView_.get())},
          {QStringLiteral("monitor"), QVariant::fromValue<QObject*>(&systemMonitor())},
-         {QStringLiteral("controls"), QVariant::fromValue<QObject*>(&monitorControls())}});
+         {QStringLiteral("controls"), QVariant::fromValue<QObject*>(&monitorControls())},
+         {QStringLiteral("workspaces"), QVariant::fromValue<QObject*>(workspacesTile_.get())},
+         {QStringLiteral("insights"), QVariant::fromValue<QObject*>(insightsTile_.get())}});
     connect(statusPopover_.get(), &StatusPopover::closed, this, &AppDelegate::popoverDidClose);
 }
 
@@ -250,9 +284,17 @@ void AppDelegate::setupHotkeys() {
         if (self)
             self->applyLayout(layout);
     };
+    hotkeyManager_->onClipboard = [self] {
+        if (self && self->clipboardPanel_)
+            self->clipboardPanel_->toggle();
+    };
     hotkeyManager_->onToggleSwitcher = [self] {
         if (self && self->switcher_)
             self->switcher_->toggle();
+    };
+    hotkeyManager_->onCommandPalette = [self] {
+        if (self && self->palette_)
+            self->palette_->toggle();
     };
     HotkeyManager::setCurrent(hotkeyManager_.get());
     hotkeyManager_->start();
@@ -289,6 +331,34 @@ void AppDelegate::setupHUDPanel() {
     switcher_->setupHUDPanel(factory);
 }
 
+void AppDelegate::setupClipboardPanel() {
+    clipboardPanel_ = std::make_unique<clipboard::ClipboardPanel>(platform_, clipboardService());
+    QPointer<AppDelegate> self(this);
+    // Opening the clipboard history closes the app switcher.
+    clipboardPanel_->onShow = [self] {
+        if (self)
+            self->hideHUD();
+    };
+    auto factory = services_.clipboardSurface;
+    if (!factory) {
+        factory = [this](clipboard::ClipboardService& service,
+                         clipboard::ClipboardHistoryModel& model) {
+            return makeClipboardPanelSurface(engine_, platform_.screens(), service, model);
+        };
+    }
+    clipboardPanel_->setupClipboardPanel(factory);
+}
+
+void AppDelegate::showClipboardPanel() {
+    if (clipboardPanel_)
+        clipboardPanel_->showClipboardPanel();
+}
+
+void AppDelegate::hideClipboardPanel() {
+    if (clipboardPanel_)
+        clipboardPanel_->hideClipboardPanel();
+}
+
 void AppDelegate::showHUD() {
     if (switcher_)
         switcher_->showHUD();
@@ -297,6 +367,59 @@ void AppDelegate::showHUD() {
 void AppDelegate::hideHUD() {
     if (switcher_)
         switcher_->hideHUD();
+}
+
+switching::CommandPaletteState& AppDelegate::paletteState() const {
+    return services_.palette ? *services_.palette : switching::CommandPaletteState::shared();
+}
+
+switching::WindowThumbnails& AppDelegate::thumbnails() const {
+    return services_.thumbnails ? *services_.thumbnails : switching::WindowThumbnails::shared();
+}
+
+void AppDelegate::setupCommandPalettePanel() {
+    palette_ = std::make_unique<switching::CommandPalette>(platform_, paletteState(), thumbnails());
+    QPointer<AppDelegate> self(this);
+    palette_->hideOtherPanels = [self] {
+        if (!self)
+            return;
+        self->hideHUD();
+        self->hideClipboardPanel();
+    };
+    palette_->showPermissionNotice = [self](const QString& title, const QString& message,
+                                            const QString& link) {
+        if (self)
+            self->showPermissionNotice(title, message, link);
+    };
+    palette_->noticeShown = [self] {
+        return self && self->permissionNoticePanel_ && self->permissionNoticePanel_->isVisible();
+    };
+    auto factory = services_.paletteSurface;
+    if (!factory) {
+        factory =
+            [this](
+                switching::CommandPaletteState& state) -> std::unique_ptr<switching::PanelSurface> {
+            auto window = std::make_unique<PanelWindow>(
+                engine_, platform_.screens(), kPaletteView,
+                QVariantMap{{QStringLiteral("paletteState"), QVariant::fromValue(&state)},
+                            {QStringLiteral("thumbnails"), QVariant::fromValue(&thumbnails())}},
+                QStringLiteral("Command Palette"));
+            if (!window->isValid())
+                return nullptr;
+            return window;
+        };
+    }
+    palette_->setupCommandPalettePanel(factory);
+}
+
+void AppDelegate::showCommandPalette() {
+    if (palette_)
+        palette_->showCommandPalette();
+}
+
+void AppDelegate::hideCommandPalette() {
+    if (palette_)
+        palette_->hideCommandPalette();
 }
 
 void AppDelegate::observeAppActivation() {
@@ -310,7 +433,7 @@ void AppDelegate::observeAppActivation() {
 }
 
 void AppDelegate::pruneOldUsageEvents() {
-    // The first use of the store: it opens here, or falls back to memory.
+    // The store opened with the popover's workspaces, or falls back to memory.
     insights().pruneOldEvents();
 }
 
@@ -431,7 +554,10 @@ void AppDelegate::openPermissionSettings(const QString& settingsLink) {
 }
 
 void AppDelegate::closePermissionNotice() {
+    const bool wasShown = permissionNoticePanel_ != nullptr;
     retire(permissionNoticePanel_);
+    if (wasShown && palette_)
+        palette_->noticeClosed();
 }
 
 void AppDelegate::noticeOpenSettings() {

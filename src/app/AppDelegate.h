@@ -5,15 +5,24 @@
 #include "app/ShortcutStore.h"
 #include "app/StatusItem.h"
 #include "app/StatusPopover.h"
+#include "clipboard/ClipboardPanel.h"
+#include "clipboard/ClipboardService.h"
 #include "dashboard/WorkflowInsightsService.h"
+#include "dashboard/InsightsTileModel.h"
 #include "dashboard/MonitorControlService.h"
 #include "dashboard/StatusPopoverView.h"
 #include "dashboard/SystemMonitor.h"
+#include "dashboard/WorkflowInsightsService.h"
+#include "dashboard/WorkspaceService.h"
+#include "dashboard/WorkspacesTileState.h"
 #include "dragsnap/DragTargetPickerOverlay.h"
 #include "dragsnap/WindowDragController.h"
 #include "switching/AppSwitcher.h"
+#include "switching/CommandPalette.h"
+#include "switching/CommandPaletteState.h"
 #include "switching/HUDState.h"
 #include "switching/RecentApps.h"
+#include "switching/WindowThumbnails.h"
 
 #include "platform/Platform.h"
 #include "windows/SnapPreviewOverlay.h"
@@ -49,13 +58,21 @@ public:
         windows::SnapPreviewOverlay* preview = nullptr;         // null: shared()
         ShortcutStore* shortcuts = nullptr;                     // null: shared()
         dragsnap::DragTargetPickerOverlay* picker = nullptr;    // null: shared()
+        clipboard::ClipboardService* clipboard = nullptr;       // null: shared()
         UrlOpener openUrl;                                      // empty: QDesktopServices
         switching::HUDState* hud = nullptr;                     // null: shared()
         dashboard::WorkflowInsightsService* insights = nullptr; // null: shared()
+        dashboard::WorkspaceService* workspaces = nullptr;      // null: shared()
         dashboard::SystemMonitor* monitor = nullptr;            // null: made at launch
         dashboard::MonitorControlService* controls = nullptr;   // null: made at launch
         // The switcher's window; empty: a PanelWindow with SwitcherHUD.
         switching::AppSwitcher::SurfaceFactory switcherSurface;
+        // The clipboard panel's window; empty: a PanelWindow with ClipboardHistoryView.
+        clipboard::ClipboardPanel::SurfaceFactory clipboardSurface;
+        switching::CommandPaletteState* palette = nullptr; // null: shared()
+        switching::WindowThumbnails* thumbnails = nullptr; // null: shared()
+        // The palette's window; empty: a PanelWindow with CommandPaletteView.
+        switching::CommandPalette::SurfaceFactory paletteSurface;
     };
 
     explicit AppDelegate(platform::Platform& platform, QObject* parent = nullptr);
@@ -94,9 +111,19 @@ public:
     // The app switcher.
     void showHUD();
     void hideHUD();
+    void showClipboardPanel();
+    void hideClipboardPanel();
+    clipboard::ClipboardPanel* clipboardPanel() const { return clipboardPanel_.get(); }
     switching::AppSwitcher* appSwitcher() const { return switcher_.get(); }
     switching::HUDState& hudState() const;
     switching::AppActivationObserver* workspaceObserver() const { return workspaceObserver_.get(); }
+
+    // The command palette.
+    void showCommandPalette();
+    void hideCommandPalette();
+    switching::CommandPalette* commandPalette() const { return palette_.get(); }
+    switching::CommandPaletteState& paletteState() const;
+    switching::WindowThumbnails& thumbnails() const;
 
     StatusItem* statusItem() const { return statusItem_.get(); }
     StatusPopover* statusPopover() const { return statusPopover_.get(); }
@@ -104,6 +131,8 @@ public:
     dragsnap::WindowDragController* dragController() const { return dragController_.get(); }
     KeyablePanel* permissionNoticePanel() const { return permissionNoticePanel_.get(); }
     dashboard::StatusPopoverView* dashboardView() const { return dashboardView_.get(); }
+    dashboard::WorkspacesTileState* workspacesTile() const { return workspacesTile_.get(); }
+    dashboard::InsightsTileModel* insightsTile() const { return insightsTile_.get(); }
     dashboard::SystemMonitor& systemMonitor() const;
     dashboard::MonitorControlService& monitorControls() const;
     // The engine every panel of the application shares.
@@ -123,10 +152,13 @@ protected:
     virtual void setupStatusItem();
     virtual void setupPopover();
     virtual void setupHUDPanel();
+    virtual void setupClipboardPanel();
+    virtual void setupCommandPalettePanel();
     virtual void observeAppActivation();
     virtual void setupHotkeys();
     virtual void setupDragController();
     virtual void pruneOldUsageEvents();
+    virtual void startClipboardService();
     virtual void seedRecentApps();
     virtual void runCheckAccessibility() { checkAccessibility(); }
     // The dashboard footer's buttons: keyboard cleaning mode for that long,
@@ -144,6 +176,7 @@ private slots:
 private:
     windows::WindowResizeService& resize() const;
     windows::SnapPreviewOverlay& preview() const;
+    clipboard::ClipboardService& clipboardService() const;
     dashboard::WorkflowInsightsService& insights() const;
     // The screen that holds most of `frame` (screen coordinates), else `fallback`.
     std::optional<platform::ScreenInfo> screenShowing(const Rect& frame,
@@ -157,11 +190,15 @@ private:
     std::unique_ptr<dashboard::SystemMonitor> ownMonitor_;
     std::unique_ptr<dashboard::MonitorControlService> ownControls_;
     std::unique_ptr<dashboard::StatusPopoverView> dashboardView_;
+    std::unique_ptr<dashboard::WorkspacesTileState> workspacesTile_;
+    std::unique_ptr<dashboard::InsightsTileModel> insightsTile_;
     std::unique_ptr<StatusPopover> statusPopover_;
     std::unique_ptr<HotkeyManager> hotkeyManager_;
     std::unique_ptr<dragsnap::WindowDragController> dragController_;
     std::unique_ptr<KeyablePanel> permissionNoticePanel_;
     std::unique_ptr<switching::AppSwitcher> switcher_;
+    std::unique_ptr<clipboard::ClipboardPanel> clipboardPanel_;
+    std::unique_ptr<switching::CommandPalette> palette_;
     std::unique_ptr<switching::AppActivationObserver> workspaceObserver_;
     std::unique_ptr<platform::Timer> noticeTimer_;
     QString noticeLink_;

@@ -2,6 +2,7 @@
 
 #include "app/AppLog.h"
 
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QQmlComponent>
@@ -80,7 +81,25 @@ bool KeyablePanel::setContent(QQmlEngine& engine, const QUrl& url,
     connect(item, &QQuickItem::implicitWidthChanged, this, fit);
     connect(item, &QQuickItem::implicitHeightChanged, this, fit);
     fit();
+    detachPasteChecks(item);
     return true;
+}
+
+void KeyablePanel::detachPasteChecks(QQuickItem* root) {
+    // Qt's text fields ask the clipboard for its content at every change, to
+    // update canPaste, and Qt's X11 clipboard waits up to five seconds for each
+    // answer: another client's hung clipboard would freeze every panel. Kelo
+    // shows no paste menus, so the fields need no such check; Ctrl+V still
+    // pastes.
+    auto* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return;
+    QList<QObject*> fields = root->findChildren<QObject*>();
+    fields.prepend(root);
+    for (QObject* o : std::as_const(fields)) {
+        if (o->inherits("QQuickTextInput") || o->inherits("QQuickTextEdit"))
+            QObject::disconnect(clipboard, SIGNAL(dataChanged()), o, SLOT(q_canPasteChanged()));
+    }
 }
 
 QSize KeyablePanel::fittingSize() const {

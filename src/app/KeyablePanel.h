@@ -41,6 +41,8 @@ protected:
     void exposeEvent(QExposeEvent* event) override;
 
 private:
+    static void detachPasteChecks(QQuickItem* root);
+
     QQuickItem* root_ = nullptr;
     bool hinted_ = false;
 };

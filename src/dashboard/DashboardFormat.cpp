@@ -1,5 +1,8 @@
 #include "dashboard/DashboardFormat.h"
 
+#include "windows/WindowResizeService.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace kelo::dashboard {
@@ -81,6 +84,27 @@ double diskUsedFraction(const SystemStatus& s) {
     if (s.diskTotal == 0)
         return 0;
     return double(s.diskUsed) / double(s.diskTotal);
+}
+
+// Rounding the hours and the leftover minutes apart would print 119.7 as
+// "1h 60m"; one rounding of the whole keeps the two parts consistent.
+QString formatMinutes(double minutes) {
+    const double m = std::max(finiteOrZero(minutes), 1.0);
+    const auto r = std::int64_t(std::llround(std::min(m, 1e15)));
+    if (r < 60)
+        return QString::asprintf("%lldm", (long long)r);
+    return QString::asprintf("%lldh %02lldm", (long long)(r / 60), (long long)(r % 60));
+}
+
+QString windowCountText(qint64 count) {
+    return QString::asprintf("%lld windows", (long long)count);
+}
+
+QString windowGapText(double storedGap) {
+    const double g = windows::WindowResizeService::clampGap(storedGap);
+    if (g == 0)
+        return QStringLiteral("Off");
+    return QString::asprintf("%d pt", int(g));
 }
 
 } // namespace kelo::dashboard

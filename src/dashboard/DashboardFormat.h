@@ -32,4 +32,11 @@ QString swapLine(std::uint64_t used, std::uint64_t total);
 double memoryUsedFraction(const SystemStatus& s);
 double diskUsedFraction(const SystemStatus& s);
 
+// A usage time rounded once to whole minutes, at least 1: "46m", "1h 00m", "2h 05m".
+QString formatMinutes(double minutes);
+// "%lld windows", for one window too.
+QString windowCountText(qint64 count);
+// The window gap's text for a stored gap: "Off" at 0, else whole points, "8 pt".
+QString windowGapText(double storedGap);
+
 } // namespace kelo::dashboard

@@ -95,3 +95,11 @@ double DashboardFormatter::coreBarHeight(double height, double usage) const {
 }
 
 } // namespace kelo::dashboard
+
+namespace kelo::dashboard {
+
+QString DashboardFormatter::windowCount(int count) const {
+    return windowCountText(count);
+}
+
+} // namespace kelo::dashboard

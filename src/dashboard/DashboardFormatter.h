@@ -32,6 +32,8 @@ public:
     Q_INVOKABLE QString batteryValue(const kelo::dashboard::SystemStatus& s) const;
     Q_INVOKABLE QString batteryRemaining(const kelo::dashboard::SystemStatus& s) const;
 
+    Q_INVOKABLE QString windowCount(int count) const;
+
     Q_INVOKABLE double progress(double value) const;
     Q_INVOKABLE double accentBarWidth(double width, double progress) const;
     Q_INVOKABLE double coreBarHeight(double height, double usage) const;

@@ -3,10 +3,13 @@
 #include "cleaning/CleaningModeController.h"
 #include "dashboard/DashboardFormat.h"
 
+#include "windows/WindowResizeService.h"
+
 namespace kelo::dashboard {
 
 namespace {
 const QString kTabKey = QStringLiteral("popoverTab");
+const QString kGapKey = QStringLiteral("edgeGap");
 } // namespace
 
 StatusPopoverView::StatusPopoverView(Settings& settings, platform::Scheduler& scheduler,
@@ -18,6 +21,8 @@ StatusPopoverView::StatusPopoverView(Settings& settings, platform::Scheduler& sc
     connect(&settings_, &Settings::changed, this, [this](const QString& key) {
         if (key == kTabKey)
             emit tabChanged();
+        else if (key == kGapKey)
+            emit edgeGapChanged();
     });
 }
 
@@ -47,6 +52,23 @@ QStringList StatusPopoverView::tabTitles() const {
     for (PopoverTab t : kAllPopoverTabs)
         titles << title(t);
     return titles;
+}
+
+double StatusPopoverView::edgeGap() const {
+    return windows::WindowResizeService::clampGap(settings_.doubleValue(kGapKey));
+}
+
+void StatusPopoverView::setEdgeGap(double gap) {
+    gap = windows::WindowResizeService::clampGap(gap);
+    auto stored = settings_.value(kGapKey);
+    if (stored && settings_.doubleValue(kGapKey) == gap)
+        return;
+    settings_.setValue(kGapKey, gap);
+    settings_.backend().sync();
+}
+
+QString StatusPopoverView::gapText() const {
+    return windowGapText(settings_.doubleValue(kGapKey));
 }
 
 QString StatusPopoverView::uptimeText() const {

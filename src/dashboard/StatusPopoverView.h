@@ -24,6 +24,9 @@ class StatusPopoverView : public QObject {
     Q_PROPERTY(QStringList tabTitles READ tabTitles CONSTANT)
     Q_PROPERTY(QString hostName READ hostName CONSTANT)
     Q_PROPERTY(QString osVersionText READ osVersionText CONSTANT)
+    // The window gap as every reader uses it (0...40) and its tile's text.
+    Q_PROPERTY(double edgeGap READ edgeGap WRITE setEdgeGap NOTIFY edgeGapChanged)
+    Q_PROPERTY(QString gapText READ gapText NOTIFY edgeGapChanged)
 public:
     // What the buttons reach outside the dashboard; the delegate fills them.
     struct Actions {
@@ -52,12 +55,19 @@ public:
     // Computed at each call: the view asks again at every sample.
     Q_INVOKABLE QString uptimeText() const;
 
+    double edgeGap() const;
+    // Stores the gap at once (the slider calls it on every step), limited to
+    // 0...40; a value that is not a number stores 0.
+    void setEdgeGap(double gap);
+    QString gapText() const;
+
     Q_INVOKABLE void startCleaningMode();
     Q_INVOKABLE void openSettingsWindow();
     Q_INVOKABLE void quit();
 
 signals:
     void tabChanged();
+    void edgeGapChanged();
 
 private:
     Settings& settings_;

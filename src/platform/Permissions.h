@@ -10,8 +10,11 @@ public:
     // Global input watching and moving other windows: an X11 session (not
     // Wayland) with XInput 2.2, XTEST and an EWMH window manager.
     virtual bool accessibilityTrusted() = 0;
-    // Reading other windows' pixels (Composite).
+    // Reading other windows' pixels: the Composite extension in an X11 session.
     virtual bool screenCaptureAllowed() = 0;
+    // Asks the user for screen capture. X11 has nothing to ask, so the real one
+    // does nothing; it exists for desktops that prompt.
+    virtual void requestScreenCapture() = 0;
 };
 
 } // namespace kelo::platform

@@ -3,9 +3,11 @@
 #include "platform/Applications.h"
 #include "platform/AudioOutput.h"
 #include "platform/Backlight.h"
+#include "platform/Clipboard.h"
 #include "platform/Haptics.h"
 #include "platform/HostInfo.h"
 #include "platform/InputMonitor.h"
+#include "platform/KeyInjection.h"
 #include "platform/KeyboardLock.h"
 #include "platform/KeyGrabs.h"
 #include "platform/Permissions.h"
@@ -14,6 +16,7 @@
 #include "platform/SettingsBackend.h"
 #include "platform/SystemCounters.h"
 #include "platform/TrayHost.h"
+#include "platform/WindowCapture.h"
 #include "platform/WindowSystem.h"
 
 #include <memory>
@@ -33,10 +36,13 @@ public:
     virtual Scheduler& scheduler() = 0;
     virtual SettingsBackend& settingsBackend() = 0;
     virtual Haptics& haptics() = 0;
+    virtual Clipboard& clipboard() = 0;
+    virtual KeyInjection& keyInjection() = 0;
     // The one keyboard lock of cleaning mode.
     virtual KeyboardLock& keyboardLock() = 0;
     virtual KeyGrabs& keyGrabs() = 0;
     virtual TrayHost& trayHost() = 0;
+    virtual WindowCapture& windowCapture() = 0;
     // A fresh listen-only input monitor for one owner.
     virtual std::unique_ptr<InputMonitor> createInputMonitor() = 0;
     // The dashboard's sources: system counters, the machine, sound and backlight.

@@ -45,7 +45,9 @@ Settings& Settings::shared() {
     return *sharedSettings;
 }
 
-void Settings::setShared(Settings* settings) { sharedSettings = settings; }
+void Settings::setShared(Settings* settings) {
+    sharedSettings = settings;
+}
 
 void Settings::registerDefaults(const QHash<QString, QVariant>& defaults) {
     for (auto it = defaults.begin(); it != defaults.end(); ++it)
@@ -86,6 +88,28 @@ bool Settings::boolValue(const QString& key) const {
     }
     auto d = parseDouble(*v);
     return d && *d != 0;
+}
+
+std::optional<bool> Settings::flagValue(const QString& key) const {
+    auto v = value(key);
+    if (!v)
+        return std::nullopt;
+    if (v->typeId() == QMetaType::QString || v->typeId() == QMetaType::QByteArray) {
+        // An INI file hands every flag back as text.
+        QString s = v->toString().trimmed().toLower();
+        if (s == "true" || s == "yes")
+            return true;
+        if (s == "false" || s == "no")
+            return false;
+    }
+    auto d = parseDouble(*v);
+    if (!d || std::isnan(*d))
+        return std::nullopt;
+    return *d != 0;
+}
+
+bool Settings::boolValue(const QString& key, bool fallback) const {
+    return flagValue(key).value_or(fallback);
 }
 
 qint64 Settings::intValue(const QString& key) const {

@@ -31,6 +31,12 @@ public:
 
     double doubleValue(const QString& key) const;
     bool boolValue(const QString& key) const;
+    // A flag as stored: a boolean, "true"/"false"/"yes"/"no", or a number (0 is
+    // false), also as the strings an INI file gives back. None when the key is
+    // missing or holds anything else.
+    std::optional<bool> flagValue(const QString& key) const;
+    // flagValue(), else `fallback`: for flags whose missing or odd value means on.
+    bool boolValue(const QString& key, bool fallback) const;
     qint64 intValue(const QString& key) const;
     QString stringValue(const QString& key) const;
     // Binary data; none when the key is absent or does not hold data.

@@ -62,8 +62,24 @@ public:
     // The managed windows of one process, in the application's own order (oldest
     // first).
     virtual std::vector<WindowId> windowsOfProcess(Pid pid) = 0;
+    // The same for several processes at once, process by process in the order
+    // given: one read of the window list instead of one per process.
+    virtual std::vector<WindowId> windowsOfProcesses(const std::vector<Pid>& pids) {
+        std::vector<WindowId> out;
+        for (Pid pid : pids)
+            for (WindowId w : windowsOfProcess(pid))
+                out.push_back(w);
+        return out;
+    }
 
     virtual std::optional<QString> title(WindowId window) = 0;
+    // Several titles in one batch, in the order given; none for a window that is gone.
+    virtual std::vector<std::optional<QString>> titles(const std::vector<WindowId>& windows) {
+        std::vector<std::optional<QString>> out;
+        for (WindowId w : windows)
+            out.push_back(title(w));
+        return out;
+    }
 
     // The process owning a window (for a frame or decoration window, its client's
     // process).

@@ -172,6 +172,46 @@ void StoreContext::remove(StoreObject* object) {
         writeFailed();
 }
 
+std::optional<int> StoreContext::removeUnpinnedClipboardItems() {
+    if (!ensureTransaction()) {
+        writeFailed();
+        return std::nullopt;
+    }
+    // Pin changes are written at once, so the table knows every pin by now.
+    execute(db_, "SAVEPOINT clear_unpinned");
+    Statement s(db_, "DELETE FROM clipboard_item WHERE is_pinned = 0 RETURNING id");
+    QList<qint64> ids;
+    while (s.step())
+        ids.append(s.integer(0));
+    if (!s.isValid() || !s.ok()) {
+        execute(db_, "ROLLBACK TO clear_unpinned");
+        execute(db_, "RELEASE clear_unpinned");
+        writeFailed();
+        return std::nullopt;
+    }
+    execute(db_, "RELEASE clear_unpinned");
+    for (qint64 id : ids) {
+        deletedRows_.append({"clipboard_item", id});
+        if (ClipboardItem* item = items_.take(id)) {
+            item->deleted_ = true;
+            touched_.remove(item);
+            deletedObjects_.append(item);
+        }
+    }
+    // Items inserted but never written have no row yet and are not pinned either.
+    for (auto it = touched_.begin(); it != touched_.end();) {
+        auto* item = qobject_cast<ClipboardItem*>(*it);
+        if (item && item->id_ == 0 && !item->isPinned()) {
+            item->deleted_ = true;
+            deletedObjects_.append(item);
+            it = touched_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return int(ids.size());
+}
+
 bool StoreContext::ensureTransaction() {
     if (!inTransaction() && !execute(db_, "BEGIN IMMEDIATE")) {
         failure_ = lastError(db_);

@@ -41,6 +41,10 @@ public:
     // Deletes the object's record; a workspace takes its windows with it. The
     // object stays readable until the save that makes the delete durable.
     void remove(StoreObject* object);
+    // Deletes every clipboard item that is not pinned, in one statement over the
+    // whole table (not over a list that may be stale), and answers how many went;
+    // none when the delete failed (nothing is then deleted).
+    std::optional<int> removeUnpinnedClipboardItems();
 
     // Makes every change since the last save durable. On failure emits saveFailed
     // and keeps the changes for the next save; a change that was dropped since the

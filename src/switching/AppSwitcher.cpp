@@ -72,17 +72,7 @@ void AppSwitcher::hideHUD() {
 }
 
 void AppSwitcher::toggle() {
-    QPointer<AppSwitcher> self(this);
-    FloatingPanel::togglePanel(
-        panel_.get(),
-        [self] {
-            if (self)
-                self->showHUD();
-        },
-        [self] {
-            if (self)
-                self->hideHUD();
-        });
+    FloatingPanel::togglePanel(panel_.get(), this, &AppSwitcher::showHUD, &AppSwitcher::hideHUD);
 }
 
 KeyVerdict AppSwitcher::handleSwitcherKey(const PanelKeyEvent& event) {

@@ -4,6 +4,7 @@
 
 #include "platform/Scheduler.h"
 
+#include <QPointer>
 #include <QtGlobal>
 
 #include <chrono>
@@ -64,6 +65,22 @@ public:
     // Hides a panel that exists and is shown, else shows it.
     static void togglePanel(const FloatingPanel* panel, const std::function<void()>& show,
                             const std::function<void()>& hide);
+    // The same with an owner's show and hide, called only while the owner lives.
+    template <class Owner>
+    static void togglePanel(const FloatingPanel* panel, Owner* owner, void (Owner::*show)(),
+                            void (Owner::*hide)()) {
+        QPointer<Owner> self(owner);
+        togglePanel(
+            panel,
+            [self, show] {
+                if (self)
+                    (self.data()->*show)();
+            },
+            [self, hide] {
+                if (self)
+                    (self.data()->*hide)();
+            });
+    }
     // The same for any panel: `hide` when `shown`, else `show`.
     static void toggle(bool shown, const std::function<void()>& show,
                        const std::function<void()>& hide);

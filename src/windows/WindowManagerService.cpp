@@ -3,6 +3,7 @@
 #include "windows/WindowsLog.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace kelo::windows {
 
@@ -62,14 +63,19 @@ const QSet<QString>& WindowManagerService::excludedOwners() {
     return owners;
 }
 
-std::vector<WindowInfo> WindowManagerService::listWindows() {
+std::vector<WindowInfo> WindowManagerService::listWindows(AppIconCache* iconCache) {
     auto& p = platform();
     auto list = p.windows().windowList();
     if (!list)
         return {};
     const auto apps = p.applications().runningApps();
     const Pid own = p.applications().ownPid();
+    if (iconCache)
+        iconCache->keepOnly(apps);
     std::vector<WindowInfo> out;
+    // One application icon per process and listing: a lookup reads the whole
+    // window list again on X11, and every window of an app has the same one.
+    std::unordered_map<Pid, QImage> appIcons;
     for (const auto& entry : *list) {
         auto a = accept(entry, own);
         if (!a || !bigEnough(a->bounds))
@@ -78,7 +84,13 @@ std::vector<WindowInfo> WindowManagerService::listWindows() {
         auto app = std::find_if(apps.begin(), apps.end(),
                                 [&](const platform::RunningApp& r) { return r.pid == a->pid; });
         if (app != apps.end()) {
-            icon = p.applications().icon(a->pid, kIconSize);
+            auto known = appIcons.find(a->pid);
+            if (known == appIcons.end()) {
+                auto load = [&] { return p.applications().icon(a->pid, kIconSize); };
+                known = appIcons.emplace(a->pid, iconCache ? iconCache->icon(*app, load) : load())
+                            .first;
+            }
+            icon = known->second;
             if (icon.isNull())
                 icon = p.windows().icon(a->number, kIconSize);
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "windows/AppIconCache.h"
 #include "windows/WindowInfo.h"
 
 #include "platform/Applications.h"
@@ -42,7 +43,8 @@ public:
     static const QSet<QString>& excludedOwners();
 
     // Other applications' on-screen windows, front to back; at least 100 x 50.
-    std::vector<WindowInfo> listWindows();
+    // With `iconCache`, application icons come from it and fill it.
+    std::vector<WindowInfo> listWindows(AppIconCache* iconCache = nullptr);
     std::vector<WindowBounds> listWindowBounds();
 
     // Outer frame in top-left coordinates, or none (window gone).

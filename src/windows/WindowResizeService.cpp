@@ -37,10 +37,13 @@ platform::Platform& WindowResizeService::platform() const {
 
 double WindowResizeService::edgeGap() {
     // The settings read answers 0 for anything that is not a finite number.
-    double g = Settings::shared().doubleValue(QStringLiteral("edgeGap"));
-    if (!std::isfinite(g))
+    return clampGap(Settings::shared().doubleValue(QStringLiteral("edgeGap")));
+}
+
+double WindowResizeService::clampGap(double raw) {
+    if (!std::isfinite(raw))
         return 0;
-    return std::clamp(g, 0.0, kMaxGap);
+    return std::clamp(raw, 0.0, kMaxGap);
 }
 
 Rect WindowResizeService::workingArea(const ScreenInfo& screen, double gap) {

@@ -54,6 +54,8 @@ public:
 
     // The gap: `edgeGap` from the settings, clamped to 0...40, 0 when not a number.
     static double edgeGap();
+    // A stored gap as every reader uses it: 0...40, 0 when not a finite number.
+    static double clampGap(double raw);
     // The screen's visible frame inset by `gap` on all sides.
     static Rect workingArea(const platform::ScreenInfo& screen, double gap);
     // A half's frame with share `fraction` (1/2 gives the fixed half frames).

@@ -51,6 +51,10 @@ protected:
         steps.push_back("hudPanel");
         AppDelegate::setupHUDPanel();
     }
+    void setupCommandPalettePanel() override {
+        steps.push_back("commandPalettePanel");
+        AppDelegate::setupCommandPalettePanel();
+    }
     void observeAppActivation() override {
         steps.push_back("observeActivation");
         AppDelegate::observeAppActivation();
@@ -62,6 +66,14 @@ protected:
     void seedRecentApps() override {
         steps.push_back("seedRecentApps");
         AppDelegate::seedRecentApps();
+    }
+    void setupClipboardPanel() override {
+        steps.push_back("clipboardPanel");
+        AppDelegate::setupClipboardPanel();
+    }
+    void startClipboardService() override {
+        steps.push_back("clipboardService");
+        AppDelegate::startClipboardService();
     }
     void setupHotkeys() override {
         steps.push_back("hotkeys");
@@ -95,7 +107,14 @@ struct Shell : ::testing::Test {
     QTemporaryDir dataDir;
     store::Persistence persistence{{dataDir.filePath("Kelo"), {}}};
     dashboard::WorkflowInsightsService insights{&persistence.context(), &p.apps};
+    dashboard::WorkspaceService workspaces{&persistence.context(), &p};
     test::FakePanelSurface* switcherPanel = nullptr;
+    clipboard::ClipboardService clipboardService{p.clipboardFake, p.apps, p.clock, p.settings,
+                                                 persistence.context()};
+    test::FakePanelSurface* clipboardPanel = nullptr;
+    switching::CommandPaletteState palette{&p, &hud};
+    switching::WindowThumbnails thumbnails{&p};
+    test::FakePanelSurface* palettePanel = nullptr;
     std::unique_ptr<RecordingDelegate> delegate;
 
     void SetUp() override {
@@ -120,9 +139,24 @@ struct Shell : ::testing::Test {
         };
         services.hud = &hud;
         services.insights = &insights;
+        services.workspaces = &workspaces;
         services.switcherSurface = [this](switching::HUDState&) {
             auto s = std::make_unique<test::FakePanelSurface>();
             switcherPanel = s.get();
+            return s;
+        };
+        services.clipboard = &clipboardService;
+        services.clipboardSurface = [this](clipboard::ClipboardService&,
+                                           clipboard::ClipboardHistoryModel&) {
+            auto s = std::make_unique<test::FakePanelSurface>();
+            clipboardPanel = s.get();
+            return s;
+        };
+        services.palette = &palette;
+        services.thumbnails = &thumbnails;
+        services.paletteSurface = [this](switching::CommandPaletteState&) {
+            auto s = std::make_unique<test::FakePanelSurface>();
+            palettePanel = s.get();
             return s;
         };
         delegate = std::make_unique<RecordingDelegate>(p, services);
@@ -175,10 +209,12 @@ TEST_F(Shell, RegisteredDefaultsAnswerAFreshUser) {
 TEST_F(Shell, LaunchRunsItsStepsInOrderOnce) {
     launch();
     launch();
-    EXPECT_EQ(delegate->steps, (std::vector<std::string>{
-                                   "activationPolicy", "statusItem", "popover", "hudPanel",
-                                   "observeActivation", "hotkeys", "dragController",
-                                   "pruneUsageEvents", "seedRecentApps", "checkAccessibility"}));
+    EXPECT_EQ(delegate->steps,
+              (std::vector<std::string>{"activationPolicy", "statusItem", "popover", "hudPanel",
+                                        "clipboardPanel", "commandPalettePanel",
+                                        "observeActivation", "hotkeys", "dragController",
+                                        "clipboardService", "pruneUsageEvents", "seedRecentApps",
+                                        "checkAccessibility"}));
     EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
     EXPECT_TRUE(delegate->statusPopover());
     ASSERT_TRUE(delegate->hotkeyManager());
@@ -447,6 +483,67 @@ TEST_F(Shell, OptionSpaceOpensTheSwitcherOverTheSeededAppsAndReturnSplitsTheScre
     press(49, {false, true, false, false}); // toggles closed
     p.clock.advance(1s);
     EXPECT_FALSE(switcherPanel->visible);
+}
+
+TEST_F(Shell, OpeningThePaletteHidesTheClipboardHistory) {
+    launch();
+    press(9, {false, true, false, false}); // Alt+V
+    ASSERT_TRUE(clipboardPanel && clipboardPanel->visible);
+    press(49, {true, true, false, false}); // Alt+Super+Space
+    ASSERT_TRUE(palettePanel && palettePanel->visible);
+    p.clock.advance(1s);
+    EXPECT_FALSE(clipboardPanel->visible);
+}
+
+TEST_F(Shell, OptionCommandSpaceOpensThePaletteOverTheSwitcherAndReturnRaisesTheWindow) {
+    launch();
+    constexpr platform::Modifiers kOptionCommand{true, true, false, false};
+    press(49, {false, true, false, false});
+    ASSERT_TRUE(switcherPanel && switcherPanel->visible);
+    press(49, kOptionCommand);
+    ASSERT_TRUE(palettePanel);
+    EXPECT_TRUE(palettePanel->visible);
+    p.clock.advance(1s);
+    EXPECT_FALSE(switcherPanel->visible) << "opening the palette hides the switcher";
+    ASSERT_EQ(palette.allGroups().size(), 2u);
+    EXPECT_EQ(palette.allGroups().front().id, 100); // the app the user came from
+
+    EXPECT_EQ(palettePanel->press(Qt::Key_Down), switching::KeyVerdict::withhold);
+    EXPECT_EQ(palettePanel->press(Qt::Key_Return), switching::KeyVerdict::withhold);
+    EXPECT_EQ(p.windowSystem.raised, (std::vector<platform::WindowId>{2}));
+    p.clock.advance(1s);
+    EXPECT_FALSE(palettePanel->visible);
+
+    press(49, kOptionCommand);
+    press(49, kOptionCommand); // toggles closed
+    p.clock.advance(1s);
+    EXPECT_FALSE(palettePanel->visible);
+}
+
+TEST_F(Shell, TheScreenRecordingNoticeOverThePaletteTakesItsKeysAndGivesThemBack) {
+    p.perms.capture = false;
+    launch();
+    press(49, {true, true, false, false});
+    ASSERT_TRUE(palettePanel && palettePanel->visible);
+    EXPECT_EQ(p.perms.captureRequests, 1);
+    p.clock.advance(500ms);
+    ASSERT_TRUE(delegate->permissionNoticePanel());
+    EXPECT_EQ(noticeText("noticeTitle"), "Screen Recording Permission Needed");
+    EXPECT_FALSE(palettePanel->key) << "the notice has the keyboard";
+    EXPECT_EQ(palettePanel->press(Qt::Key_Escape), switching::KeyVerdict::pass);
+    EXPECT_TRUE(palettePanel->visible) << "Escape was the notice's";
+
+    QMetaObject::invokeMethod(delegate->permissionNoticePanel()->contentRoot(), "dismiss");
+    EXPECT_EQ(delegate->permissionNoticePanel(), nullptr);
+    EXPECT_TRUE(palettePanel->key) << "the palette has the keys again";
+    EXPECT_EQ(palettePanel->press(Qt::Key_Escape), switching::KeyVerdict::withhold);
+    p.clock.advance(1s);
+    EXPECT_FALSE(palettePanel->visible);
+
+    press(49, {true, true, false, false});
+    p.clock.advance(1s);
+    EXPECT_EQ(p.perms.captureRequests, 1) << "asked once a run";
+    EXPECT_EQ(delegate->permissionNoticePanel(), nullptr);
 }
 
 TEST_F(Shell, ActivationsOfOtherAppsAreListedAndStoredUntilQuit) {

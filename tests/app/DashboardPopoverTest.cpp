@@ -6,6 +6,10 @@
 
 #include "FakePlatform.h"
 
+#include "store/Persistence.h"
+
+#include <QTemporaryDir>
+
 #include <QQuickItem>
 
 #include <gtest/gtest.h>
@@ -55,6 +59,10 @@ struct DashboardHost : ::testing::Test {
     HeldQueue* queue = nullptr;
     std::unique_ptr<dashboard::SystemMonitor> monitor;
     std::unique_ptr<dashboard::MonitorControlService> controls;
+    QTemporaryDir dataDir;
+    store::Persistence persistence{{dataDir.filePath("Kelo"), {}}};
+    dashboard::WorkflowInsightsService insights{&persistence.context(), &p.apps};
+    dashboard::WorkspaceService workspaces{&persistence.context(), &p};
     std::unique_ptr<FooterDelegate> delegate;
 
     void SetUp() override {
@@ -68,6 +76,8 @@ struct DashboardHost : ::testing::Test {
         AppDelegate::Services s;
         s.monitor = monitor.get();
         s.controls = controls.get();
+        s.insights = &insights;
+        s.workspaces = &workspaces;
         delegate = std::make_unique<FooterDelegate>(p, s);
         delegate->applicationDidFinishLaunching();
         p.clock.runPosted();

@@ -2,8 +2,8 @@
 // PulseAudio server: the tray icon opens the dashboard, its figures and
 // controls are live, and nothing runs while it is closed.
 
+#include "DashboardPopover.h"
 #include "DesktopTest.h"
-#include "KeloWindows.h"
 #include "PulseServer.h"
 
 #include <QFile>
@@ -71,37 +71,12 @@ protected:
             << kelo->stderrText().toStdString();
     }
 
-    std::optional<XRect> popover() { return keloWindowOfSize(*desktop, 380, 600); }
-
-    // Clicks the tray icon (trayer holds only Kelo's, at the top right) and
-    // waits for the dashboard; the icon may still be on its way into the tray
-    // right after a start, so an unanswered click is repeated.
-    std::optional<XRect> openPopover() {
-        std::optional<XRect> rect;
-        waitUntil(
-            [&] {
-                if (!desktop->xdotool({"mousemove", "1908", "12", "click", "1"}))
-                    return false;
-                return waitUntil([&] { return (rect = popover()).has_value(); }, 2s);
-            },
-            10s);
-        return rect;
-    }
-
-    QImage popoverImage(const XRect& r) {
-        return desktop->screenshot().copy(r.x, r.y, r.width, r.height);
-    }
-
-    bool click(const XRect& r, int x, int y) {
-        return desktop->xdotool(
-            {"mousemove", QString::number(r.x + x), QString::number(r.y + y), "click", "1"});
-    }
-
-    bool closePopover() {
-        if (!desktop->xdotool({"mousemove", "300", "700", "click", "1"}))
-            return false;
-        return waitUntil([&] { return !popover(); });
-    }
+    std::optional<XRect> popover() { return dashboard().find(); }
+    std::optional<XRect> openPopover() { return dashboard().open(); }
+    bool closePopover() { return dashboard().close(); }
+    QImage popoverImage(const XRect& r) { return dashboard().image(r); }
+    bool click(const XRect& r, int x, int y) { return dashboard().click(r, x, y); }
+    DashboardPopover dashboard() { return DashboardPopover(*desktop); }
 
     // The slider's filled share: where the accent on its track ends.
     double sliderShare(const QImage& image) {

@@ -4,15 +4,21 @@
 #include "FakePlatform.h"
 
 #include "dashboard/DashboardQml.h"
+#include "dashboard/InsightsTileModel.h"
 #include "dashboard/MonitorControlService.h"
 #include "dashboard/StatusPopoverView.h"
 #include "dashboard/SystemMonitor.h"
+#include "dashboard/WorkflowInsightsService.h"
+#include "dashboard/WorkspacesTileState.h"
+
+#include "store/Persistence.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <iostream>
@@ -51,6 +57,12 @@ struct PopoverQml : ::testing::Test {
     std::unique_ptr<SystemMonitor> monitor;
     std::unique_ptr<MonitorControlService> controls;
     std::unique_ptr<StatusPopoverView> view;
+    QTemporaryDir dir;
+    std::unique_ptr<store::Persistence> persistence;
+    std::unique_ptr<WorkspaceService> workspaces;
+    std::unique_ptr<WorkspacesTileState> workspacesTile;
+    std::unique_ptr<WorkflowInsightsService> insights;
+    std::unique_ptr<InsightsTileModel> insightsTile;
     QQmlEngine* engine = nullptr;
     std::unique_ptr<QQuickWindow> window;
     QQuickItem* root = nullptr;
@@ -77,6 +89,34 @@ struct PopoverQml : ::testing::Test {
         a.dismissPopover = [this] { calls.push_back("dismiss"); };
         a.quit = [this] { calls.push_back("quit"); };
         view = std::make_unique<StatusPopoverView>(p.settings, p.clock, p.host, a);
+
+        QDateTime noon(QDate(2026, 3, 10), QTime(12, 0), Qt::LocalTime);
+        p.clock.wallStart = std::chrono::system_clock::time_point(
+            std::chrono::milliseconds(noon.toMSecsSinceEpoch()));
+        persistence = std::make_unique<store::Persistence>(
+            store::Persistence::Options{dir.filePath("Kelo"), {}});
+        workspaces = std::make_unique<WorkspaceService>(&persistence->context(), &p);
+        workspacesTile = std::make_unique<WorkspacesTileState>(*workspaces, p.clock);
+        insights = std::make_unique<WorkflowInsightsService>(&persistence->context(), &p.apps);
+        insightsTile = std::make_unique<InsightsTileModel>(*insights);
+        insightsTile->setSwitcherKeys(QString::fromUtf8("⌥Space"));
+    }
+    // Seven activations a minute apart from 11:00, alternating between two
+    // apps (six switches), then the editor until noon.
+    void addUsage() {
+        auto& ctx = persistence->context();
+        QDateTime t(QDate(2026, 3, 10), QTime(11, 0), Qt::LocalTime);
+        std::optional<QString> previous;
+        for (int i = 0; i < 7; ++i) {
+            QString id = i % 2 ? "mail" : "editor";
+            auto e =
+                std::make_unique<store::AppUsageEvent>(id, i % 2 ? "Mail" : "Editor", previous);
+            e->setTimestamp(t.addSecs(60 * i));
+            ctx.insert(std::move(e));
+            previous = id;
+        }
+        ctx.save();
+        insights->refresh();
     }
     void TearDown() override {
         delete root;
@@ -96,7 +136,9 @@ struct PopoverQml : ::testing::Test {
         QObject* made = component.createWithInitialProperties(
             {{"view", QVariant::fromValue<QObject*>(view.get())},
              {"monitor", QVariant::fromValue<QObject*>(monitor.get())},
-             {"controls", QVariant::fromValue<QObject*>(controls.get())}});
+             {"controls", QVariant::fromValue<QObject*>(controls.get())},
+             {"workspaces", QVariant::fromValue<QObject*>(workspacesTile.get())},
+             {"insights", QVariant::fromValue<QObject*>(insightsTile.get())}});
         root = qobject_cast<QQuickItem*>(made);
         ASSERT_TRUE(root) << component.errorString().toStdString();
         window = std::make_unique<QQuickWindow>();
@@ -106,6 +148,23 @@ struct PopoverQml : ::testing::Test {
     }
     template <typename T = QQuickItem> T* find(const char* name) {
         return root->findChild<T*>(name);
+    }
+    // Repeaters' items are visual children only: walk the item tree.
+    static void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& out) {
+        if (item->objectName() == name)
+            out << item;
+        for (QQuickItem* c : item->childItems())
+            collect(c, name, out);
+    }
+    QList<QQuickItem*> items(const char* name) {
+        QList<QQuickItem*> out;
+        collect(root, QString::fromUtf8(name), out);
+        return out;
+    }
+    QString textIn(QQuickItem* item, const char* child) {
+        auto found = QList<QQuickItem*>();
+        collect(item, QString::fromUtf8(child), found);
+        return found.isEmpty() ? QString() : found.front()->property("text").toString();
     }
     std::string textOf(const char* parent, const char* child) {
         auto* p = find<QObject>(parent);
@@ -165,6 +224,65 @@ TEST_F(PopoverQml, NoSoundAndNoBacklightLeaveNoTile) {
     controls->refreshVolume();
     load();
     EXPECT_FALSE(find("monitorControlsTile")->isVisible());
+}
+
+TEST_F(PopoverQml, TheWorkspaceTabSavesNamesShowsFocusAndSetsTheGap) {
+    p.settings.setValue("edgeGap", 8.9);
+    p.settings.setValue("popoverTab", "productivity");
+    p.screenList.setSingle(1440, 900);
+    p.apps.apps = {{100, "editor", "Editor"}};
+    p.windowSystem.add({1, 100, "Editor", "doc", {0, 0, 400, 300}});
+    load();
+    settle();
+    auto* empty = find("workspacesEmpty");
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_FALSE(find("insightsTile")->isVisible()); // no usage today
+    EXPECT_EQ(textOf("windowGapTile", "tileValue"), "8 pt");
+
+    workspacesTile->startNaming();
+    p.clock.runPosted();
+    settle();
+    EXPECT_FALSE(empty->isVisible());
+    auto* field = find<QQuickItem>("workspaceNameField");
+    ASSERT_TRUE(field);
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_EQ(field->property("text").toString(), "Workspace 1");
+    EXPECT_TRUE(field->hasActiveFocus());
+    EXPECT_FALSE(workspacesTile->nameFocused()); // the view took the focus request
+    workspacesTile->commitName();
+    settle();
+    ASSERT_EQ(workspaces->count(), 1);
+    auto rows = items("workspaceRow");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(textIn(rows.front(), "workspaceName"), "Workspace 1");
+    EXPECT_FALSE(field->isVisible());
+
+    // The slider stores the gap at once, limited to whole points in 0...40.
+    auto* slider = find<QObject>("gapSlider");
+    ASSERT_TRUE(slider);
+    EXPECT_DOUBLE_EQ(slider->property("value").toDouble(), 8.9 / 40);
+    QMetaObject::invokeMethod(slider, "moved", Q_ARG(double, 0.3));
+    EXPECT_EQ(p.settings.doubleValue("edgeGap"), 12);
+    settle();
+    EXPECT_EQ(textOf("windowGapTile", "tileValue"), "12 pt");
+    view->setEdgeGap(std::numeric_limits<double>::quiet_NaN());
+    settle();
+    EXPECT_EQ(p.settings.doubleValue("edgeGap"), 0);
+    EXPECT_EQ(textOf("windowGapTile", "tileValue"), "Off");
+    view->setEdgeGap(55);
+    EXPECT_EQ(p.settings.doubleValue("edgeGap"), 40);
+
+    addUsage();
+    settle();
+    EXPECT_TRUE(find("insightsTile")->isVisible());
+    EXPECT_EQ(items("usageRow").size(), 2);
+    auto* suggestion = find("suggestionRow");
+    ASSERT_TRUE(suggestion);
+    EXPECT_TRUE(suggestion->isVisible());
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    QTest::qWait(400);
+    window->grabWindow().save(QStringLiteral("%1/dashboard-workspace.png").arg(QDir::tempPath()));
 }
 
 } // namespace

@@ -37,3 +37,28 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"\xC3\xA9", "e\xCC\x81t\xC3\xA9", 14}));
 
 } // namespace
+
+// The shortcut for texts of plain characters must give what the full grapheme
+// walk gives, and texts it cannot take (marks, İ, CR LF, astral characters)
+// must still go the full way.
+TEST(FuzzyQuery, TheShortcutAgreesWithTheGraphemeWalk) {
+    const char* queries[] = {"ter", "ab", "É", "e", "i", "\r\n", "Ⱥ", "x-y", "😀", "—", "a b"};
+    const char* texts[] = {"Terminal",   "Notes — Terminal",
+                           "a_b ab",     "CAFÉ",
+                           "Cafe\u0301", "İstanbul",
+                           "a\r\nb",     "ȺTLAS",
+                           "x-y_z",      "😀 smile",
+                           "",           "ÀÉÎÕÜ ñ ß",
+                           "tab\tgap",   "Ärger über Ölpreise"};
+    for (const char* q : queries) {
+        kelo::dragsnap::FuzzyQuery query(QString::fromUtf8(q));
+        for (const char* t : texts) {
+            const QString text = QString::fromUtf8(t);
+            EXPECT_EQ(query.score(text), query.scoreByGraphemes(text)) << q << " / " << t;
+            EXPECT_EQ(query.score(kelo::dragsnap::FuzzyText(text)), query.scoreByGraphemes(text))
+                << q << " / " << t;
+        }
+    }
+    EXPECT_EQ(fuzzyScore("e", "Cafe\u0301"), std::nullopt) << "é is one character, not e";
+    EXPECT_EQ(fuzzyScore("\r", "a\r\nb"), std::nullopt) << "CR LF is one character";
+}

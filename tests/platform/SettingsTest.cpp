@@ -1,5 +1,5 @@
-#include "FakeDesktop.h"
 #include "platform/Settings.h"
+#include "FakeDesktop.h"
 #include "platform/linux/IniSettingsBackend.h"
 
 #include <QTemporaryDir>
@@ -75,4 +75,52 @@ TEST(Settings, ChangedIsSignalledOnlyForRealChanges) {
     s.remove("a");
     s.remove("a");
     EXPECT_EQ(changes, 3);
+}
+
+// After a restart an INI file hands every flag back as text: "false" and "0"
+// must stay off, or a user's "recording off" would silently turn back on.
+TEST(Settings, EveryFlagReadsItsStoredFalseAfterARestart) {
+    const QString flags[] = {"dragSnapEnabled", "adjacentResizeEnabled", "clipboardEnabled"};
+    const QVariant offValues[] = {QVariant(false), QVariant(QString("false")),
+                                  QVariant(QString("0")), QVariant(0)};
+    for (const QString& key : flags) {
+        for (const QVariant& off : offValues) {
+            QTemporaryDir dir;
+            const QString path = dir.filePath("Kelo/Kelo.conf");
+            {
+                platform::IniSettingsBackend backend(path);
+                backend.write(key, off);
+                backend.sync();
+            }
+            platform::IniSettingsBackend backend(path);
+            Settings s(backend);
+            s.registerDefaults({{"dragSnapEnabled", true}, {"adjacentResizeEnabled", true}});
+            const std::string what = key.toStdString() + " = " + off.toString().toStdString();
+            EXPECT_FALSE(s.boolValue(key)) << what;
+            EXPECT_FALSE(s.boolValue(key, true)) << what;
+            EXPECT_EQ(s.flagValue(key), std::optional(false)) << what;
+        }
+    }
+}
+
+TEST(Settings, AFlagThatIsMissingOrNotABooleanReadsAsItsFallback) {
+    struct Case {
+        std::optional<QVariant> stored;
+        std::optional<bool> flag;
+    } cases[] = {
+        {std::nullopt, std::nullopt},          {QVariant(QString("maybe")), std::nullopt},
+        {QVariant(QString("")), std::nullopt}, {QVariant(QString("nan")), std::nullopt},
+        {QVariant(QString("true")), true},     {QVariant(QString(" YES ")), true},
+        {QVariant(QString("1")), true},        {QVariant(true), true},
+        {QVariant(QString("no")), false},
+    };
+    for (const auto& c : cases) {
+        test::MemorySettingsBackend backend;
+        Settings s(backend);
+        if (c.stored)
+            backend.write("clipboardEnabled", *c.stored);
+        const std::string what = c.stored ? c.stored->toString().toStdString() : "missing";
+        EXPECT_EQ(s.flagValue("clipboardEnabled"), c.flag) << what;
+        EXPECT_EQ(s.boolValue("clipboardEnabled", true), c.flag.value_or(true)) << what;
+    }
 }

@@ -12,6 +12,8 @@
 #include <QHash>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -39,6 +41,15 @@ public:
     bool compositingActive() override { return compositing; }
 };
 
+// A running app whose id is its name in lower case.
+inline platform::RunningApp runningApp(platform::Pid pid, const QString& name) {
+    platform::RunningApp a;
+    a.pid = pid;
+    a.bundleId = name.toLower();
+    a.name = name;
+    return a;
+}
+
 class FakeApplications final : public platform::Applications {
 public:
     std::vector<platform::RunningApp> apps;
@@ -64,7 +75,14 @@ public:
     std::optional<platform::RunningApp> frontmostApp() override {
         return frontmostPid ? app(*frontmostPid) : std::nullopt;
     }
-    QImage icon(platform::Pid, int) override { return {}; }
+    // Icons by process; every lookup counted.
+    std::map<platform::Pid, QImage> icons;
+    int iconLookups = 0;
+    QImage icon(platform::Pid pid, int) override {
+        ++iconLookups;
+        auto it = icons.find(pid);
+        return it == icons.end() ? QImage() : it->second;
+    }
     bool activate(platform::Pid pid) override {
         activations.push_back(pid);
         if (!app(pid))
@@ -88,8 +106,16 @@ class FakePermissions final : public platform::Permissions {
 public:
     bool trusted = true;
     bool capture = true;
+    int captureRequests = 0;
+    // What a request changes (a user who grants it at the prompt).
+    std::function<void()> onCaptureRequest;
     bool accessibilityTrusted() override { return trusted; }
     bool screenCaptureAllowed() override { return capture; }
+    void requestScreenCapture() override {
+        ++captureRequests;
+        if (onCaptureRequest)
+            onCaptureRequest();
+    }
 };
 
 class MemorySettingsBackend final : public platform::SettingsBackend {

@@ -3,6 +3,7 @@
 namespace kelo::test {
 
 FakePlatform::FakePlatform() {
+    keys.activeWindow = [this] { return windowSystem.activeWindow(); };
     platform::Platform::setCurrent(this);
     Settings::setShared(&settings);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "FakeClipboard.h"
 #include "FakeDashboardSources.h"
 #include "FakeDesktop.h"
 #include "FakeKeyboardLock.h"
 #include "FakeScheduler.h"
+#include "FakeWindowCapture.h"
 #include "FakeWindowSystem.h"
 
 #include "platform/Platform.h"
@@ -28,9 +30,12 @@ public:
     FakeScheduler clock;
     MemorySettingsBackend settingsStore;
     FakeHaptics haptic;
+    FakeClipboard clipboardFake;
+    FakeKeyInjection keys;
     FakeKeyboardLock keyLock;
     FakeKeyGrabs grabs;
     FakeTrayHost tray;
+    FakeWindowCapture capture;
     Settings settings{settingsStore};
     // Every input monitor handed out, in order; the test plays events into them.
     std::vector<FakeInputMonitor*> inputMonitors;
@@ -47,9 +52,12 @@ public:
     platform::Scheduler& scheduler() override { return clock; }
     platform::SettingsBackend& settingsBackend() override { return settingsStore; }
     platform::Haptics& haptics() override { return haptic; }
+    platform::Clipboard& clipboard() override { return clipboardFake; }
+    platform::KeyInjection& keyInjection() override { return keys; }
     platform::KeyboardLock& keyboardLock() override { return keyLock; }
     platform::KeyGrabs& keyGrabs() override { return grabs; }
     platform::TrayHost& trayHost() override { return tray; }
+    platform::WindowCapture& windowCapture() override { return capture; }
     std::unique_ptr<platform::InputMonitor> createInputMonitor() override;
     platform::SystemCounters& systemCounters() override { return counters; }
     platform::HostInfo& hostInfo() override { return host; }

@@ -17,12 +17,8 @@ namespace {
 
 using QuietPreview = kelo::test::QuietSnapPreviewSurface;
 
-RunningApp app(platform::Pid pid, QString name) {
-    RunningApp a;
-    a.pid = pid;
-    a.bundleId = name.toLower();
-    a.name = name;
-    return a;
+RunningApp app(platform::Pid pid, const QString& name) {
+    return test::runningApp(pid, name);
 }
 
 // A 1440 x 900 main screen (25 pt bar on top) and a 1920 x 1080 screen to its

@@ -143,8 +143,8 @@ TEST(WindowAccess, HitTestClimbsAtMost32Elements) {
         std::uint32_t hit;
         std::optional<std::uint32_t> window;
     } cases[] = {
-        {1, 1},       // the client itself
-        {1031, 1},    // 31 levels below: the 32nd element examined is the client
+        {1, 1},               // the client itself
+        {1031, 1},            // 31 levels below: the 32nd element examined is the client
         {1032, std::nullopt}, // 32 levels below
         {1040, std::nullopt},
     };
@@ -191,4 +191,32 @@ TEST(WindowAccess, FocusedWindowOfFrontmostAndOtherApps) {
     EXPECT_EQ(wms.focusedWindow(p.apps.apps[0]), std::nullopt);
     p.windowSystem.setActive(std::nullopt);
     EXPECT_EQ(wms.focusedWindow(p.apps.apps[0]), std::nullopt);
+}
+
+// An app's icon is looked up once per listing, and with a cache once per process.
+TEST(WindowListing, LooksUpEachAppsIconOnceAndACacheKeepsItForTheSameProcess) {
+    FakePlatform p;
+    p.apps.apps = {{100, "editor", "Editor"}, {200, "mail", "Mail"}};
+    QImage editorIcon(16, 16, QImage::Format_ARGB32);
+    editorIcon.fill(Qt::red);
+    p.apps.icons = {{100, editorIcon}};
+    p.windowSystem.add({1, 100, "Editor", "a", {0, 0, 400, 300}});
+    p.windowSystem.add({2, 200, "Mail", "b", {0, 0, 400, 300}});
+    p.windowSystem.add({3, 100, "Editor", "c", {0, 0, 400, 300}});
+    WindowManagerService wms(&p);
+    auto listed = wms.listWindows();
+    EXPECT_EQ(p.apps.iconLookups, 2);
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[2].icon.pixelColor(0, 0), QColor(Qt::red));
+
+    AppIconCache cache;
+    wms.listWindows(&cache);
+    wms.listWindows(&cache);
+    EXPECT_EQ(p.apps.iconLookups, 4) << "the second listing asks nothing";
+    // The editor restarted under the same pid; mail quit.
+    p.apps.apps = {{100, "editor", "Editor", true, 77}};
+    p.windowSystem.remove(2);
+    wms.listWindows(&cache);
+    EXPECT_EQ(p.apps.iconLookups, 5);
+    EXPECT_EQ(cache.size(), 1u);
 }

@@ -10,6 +10,8 @@ Rectangle {
     property QtObject view      // StatusPopoverView: tab, texts, actions
     property QtObject monitor   // SystemMonitor: the live sample
     property QtObject controls  // MonitorControlService
+    property QtObject workspaces // WorkspacesTileState
+    property QtObject insights  // InsightsTileModel
 
     // One sample for every tile of a redraw.
     readonly property var status: monitor ? monitor.status : null
@@ -166,5 +168,8 @@ Rectangle {
 
     Component { id: overviewTab; OverviewTab { status: root.status; controls: root.controls } }
     Component { id: systemTab; SystemTab { status: root.status } }
-    Component { id: workspaceTab; WorkspaceTab {} }
+    Component {
+        id: workspaceTab
+        WorkspaceTab { view: root.view; workspaces: root.workspaces; insights: root.insights }
+    }
 }

@@ -47,7 +47,8 @@ bool X11Permissions::accessibilityTrusted() {
 }
 
 bool X11Permissions::screenCaptureAllowed() {
-    return !conn_.hasError() && conn_.extensionEvent(&xcb_composite_id).has_value();
+    return isX11Session() && !conn_.hasError() &&
+           conn_.extensionEvent(&xcb_composite_id).has_value();
 }
 
 } // namespace kelo::platform::x11

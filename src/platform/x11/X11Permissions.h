@@ -15,6 +15,7 @@ public:
     explicit X11Permissions(XcbConnection& conn) : conn_(conn) {}
     bool accessibilityTrusted() override;
     bool screenCaptureAllowed() override;
+    void requestScreenCapture() override {}
 
     // Whether the environment names an X11 session (not Wayland with XWayland).
     static bool isX11Session();

@@ -24,6 +24,13 @@ X11Platform::X11Platform(std::unique_ptr<XcbConnection> conn, const QString& set
                 logind = std::make_shared<LogindBrightness>();
             return logind->set(QStringLiteral("backlight"), device, raw);
         });
+    keyInjection_ = std::make_unique<X11KeyInjection>(*conn_, *windows_);
+}
+
+Clipboard& X11Platform::clipboard() {
+    if (!clipboard_)
+        clipboard_ = std::make_unique<X11Clipboard>(*conn_);
+    return *clipboard_;
 }
 
 X11Platform::~X11Platform() {

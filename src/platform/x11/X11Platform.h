@@ -11,11 +11,14 @@
 #include "platform/x11/AppIdentity.h"
 #include "platform/x11/NoopHaptics.h"
 #include "platform/x11/X11Applications.h"
+#include "platform/x11/X11Clipboard.h"
+#include "platform/x11/X11KeyInjection.h"
 #include "platform/x11/X11KeyboardLock.h"
 #include "platform/x11/X11KeyGrabs.h"
 #include "platform/x11/X11Permissions.h"
 #include "platform/x11/X11Screens.h"
 #include "platform/x11/X11TrayHost.h"
+#include "platform/x11/X11WindowCapture.h"
 #include "platform/x11/X11WindowSystem.h"
 #include "platform/x11/XcbConnection.h"
 
@@ -37,9 +40,12 @@ public:
     Scheduler& scheduler() override { return scheduler_; }
     SettingsBackend& settingsBackend() override { return settings_; }
     Haptics& haptics() override { return haptics_; }
+    Clipboard& clipboard() override;
+    KeyInjection& keyInjection() override { return *keyInjection_; }
     KeyboardLock& keyboardLock() override { return keyboardLock_; }
     KeyGrabs& keyGrabs() override { return *keyGrabs_; }
     TrayHost& trayHost() override { return *trayHost_; }
+    WindowCapture& windowCapture() override { return capture_; }
     std::unique_ptr<InputMonitor> createInputMonitor() override;
     SystemCounters& systemCounters() override { return counters_; }
     HostInfo& hostInfo() override { return host_; }
@@ -61,11 +67,15 @@ private:
     QtScheduler scheduler_;
     IniSettingsBackend settings_;
     NoopHaptics haptics_;
+    std::unique_ptr<X11KeyInjection> keyInjection_;
+    // Made on first use: it needs the QGuiApplication.
+    std::unique_ptr<X11Clipboard> clipboard_;
     ProcSystemCounters counters_;
     LinuxHostInfo host_;
     PulseAudioOutput audio_;
     std::unique_ptr<SysfsBacklight> backlight_;
     X11KeyboardLock keyboardLock_;
+    X11WindowCapture capture_;
 };
 
 } // namespace kelo::platform::x11

@@ -373,16 +373,23 @@ std::optional<Rect> X11WindowSystem::awaitFrameChange(WindowId window,
 }
 
 std::vector<WindowId> X11WindowSystem::windowsOfProcess(Pid pid) {
-    std::vector<WindowId> out;
+    return windowsOfProcesses({pid});
+}
+
+std::vector<WindowId> X11WindowSystem::windowsOfProcesses(const std::vector<Pid>& pids) {
     // The window manager updates its two lists one after the other; a window
     // that is already stacked counts too.
     std::vector<xcb_window_t> windows = managedClients();
     for (xcb_window_t w : stackingFrontToBack())
         if (std::find(windows.begin(), windows.end(), w) == windows.end())
             windows.push_back(w);
-    for (const ClientFacts& f : reader_.read(windows, ClientReader::Identity))
-        if (f.exists && f.pid == pid)
-            out.push_back(f.window);
+    const auto facts = reader_.read(windows, ClientReader::Identity);
+    std::vector<WindowId> out;
+    for (Pid pid : pids)
+        for (const ClientFacts& f : facts)
+            if (f.exists && f.pid == pid &&
+                std::find(out.begin(), out.end(), f.window) == out.end())
+                out.push_back(f.window);
     return out;
 }
 
@@ -391,6 +398,15 @@ std::optional<QString> X11WindowSystem::title(WindowId window) {
     if (!f)
         return std::nullopt;
     return f->title.value_or(QString());
+}
+
+std::vector<std::optional<QString>> X11WindowSystem::titles(const std::vector<WindowId>& windows) {
+    std::vector<xcb_window_t> ids(windows.begin(), windows.end());
+    std::vector<std::optional<QString>> out;
+    for (const ClientFacts& f : reader_.read(ids, ClientReader::Title))
+        out.push_back(f.exists ? std::optional<QString>(f.title.value_or(QString()))
+                               : std::nullopt);
+    return out;
 }
 
 std::optional<Pid> X11WindowSystem::pidOf(WindowId window) {

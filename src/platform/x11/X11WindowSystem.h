@@ -25,7 +25,9 @@ public:
     std::optional<Rect> awaitFrameChange(WindowId window,
                                          std::chrono::milliseconds timeout) override;
     std::vector<WindowId> windowsOfProcess(Pid pid) override;
+    std::vector<WindowId> windowsOfProcesses(const std::vector<Pid>& pids) override;
     std::optional<QString> title(WindowId window) override;
+    std::vector<std::optional<QString>> titles(const std::vector<WindowId>& windows) override;
     std::optional<Pid> pidOf(WindowId window) override;
     std::optional<WindowId> activeWindow() override;
     std::optional<WindowId> deepestWindowAt(Point rootPoint) override;

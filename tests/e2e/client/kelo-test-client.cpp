@@ -6,7 +6,14 @@
 //   kelo-test-client [--title T] [--class C] [--pid N|0] [--geometry WxH+X+Y]
 //                    [--fixed-size] [--min-size WxH] [--gtk-extents l,r,t,b] [--log-keys FILE]
 //                    [--type normal|dialog|dock|utility] [--strut l,r,t,b]
-//                    [--color RRGGBB]
+//                    [--color RRGGBB] [--clipboard TYPE=FILE]... [--ignore-requests]
+//                    [--paste-log FILE]
+//
+// --ignore-requests makes it own the selection like a hung client: it never
+// answers a request. --clipboard makes the client own the CLIPBOARD selection once its window is
+// mapped and offer FILE's bytes as target TYPE (repeatable, one target each). --paste-log makes
+// Control+key presses request the CLIPBOARD as UTF8_STRING and append "paste active=<0|1> text=<the
+// text>" to FILE, active telling whether the window was _NET_ACTIVE_WINDOW when the key arrived.
 //
 // --pid 0 leaves _NET_WM_PID unset (like many old clients). The process exits when the
 // window manager asks the window to close or the connection breaks.
@@ -18,7 +25,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -40,11 +50,21 @@ struct Options {
     std::string logKeys;
     std::string type = "normal";
     uint32_t color = 0x3c78b4;
+    std::vector<std::pair<std::string, std::string>> clipboard; // target name, bytes
+    std::string pasteLog;
+    bool ignoreRequests = false;
 };
 
 [[noreturn]] void usage(const char* why) {
     std::fprintf(stderr, "kelo-test-client: %s\n", why);
     std::exit(2);
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        usage(("cannot read " + path).c_str());
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 bool parseFour(const char* s, uint32_t out[4]) {
@@ -101,6 +121,16 @@ Options parse(int argc, char** argv) {
             o.type = value();
             if (o.type != "normal" && o.type != "dialog" && o.type != "dock" && o.type != "utility")
                 usage("bad --type, want normal|dialog|dock|utility");
+        } else if (a == "--clipboard") {
+            std::string v = value();
+            auto eq = v.find('=');
+            if (eq == std::string::npos || eq == 0)
+                usage("bad --clipboard, want TYPE=FILE");
+            o.clipboard.emplace_back(v.substr(0, eq), readFile(v.substr(eq + 1)));
+        } else if (a == "--ignore-requests") {
+            o.ignoreRequests = true;
+        } else if (a == "--paste-log") {
+            o.pasteLog = value();
         } else if (a == "--color") {
             o.color = uint32_t(std::strtoul(value(), nullptr, 16));
         } else {
@@ -232,6 +262,23 @@ int main(int argc, char** argv) {
         }
     }
 
+    FILE* pasteLog = nullptr;
+    if (!o.pasteLog.empty()) {
+        pasteLog = std::fopen(o.pasteLog.c_str(), "a");
+        if (!pasteLog) {
+            std::fprintf(stderr, "kelo-test-client: cannot open %s\n", o.pasteLog.c_str());
+            return 1;
+        }
+    }
+    xcb_atom_t clipboardAtom = atom(c, "CLIPBOARD");
+    xcb_atom_t targetsAtom = atom(c, "TARGETS");
+    xcb_atom_t pasteProperty = atom(c, "KELO_TEST_PASTE");
+    xcb_atom_t activeAtom = atom(c, "_NET_ACTIVE_WINDOW");
+    std::vector<xcb_atom_t> offered;
+    for (auto& [name, bytes] : o.clipboard)
+        offered.push_back(atom(c, name.c_str()));
+    bool pendingActive = false;
+
     xcb_map_window(c, w);
     xcb_flush(c);
 
@@ -239,6 +286,10 @@ int main(int argc, char** argv) {
     while (xcb_generic_event_t* e = xcb_wait_for_event(c)) {
         switch (e->response_type & 0x7f) {
         case XCB_MAP_NOTIFY:
+            if (!announced && (!offered.empty() || o.ignoreRequests)) {
+                xcb_set_selection_owner(c, w, clipboardAtom, XCB_CURRENT_TIME);
+                xcb_flush(c);
+            }
             if (!announced) {
                 std::printf("%u\n", w);
                 std::fflush(stdout);
@@ -251,7 +302,71 @@ int main(int argc, char** argv) {
                 std::fprintf(keyLog, "keypress keycode=%u state=%u\n", k->detail, k->state);
                 std::fflush(keyLog);
             }
+            if (pasteLog &&
+                (reinterpret_cast<xcb_key_press_event_t*>(e)->state & XCB_MOD_MASK_CONTROL)) {
+                auto cookie =
+                    xcb_get_property(c, 0, screen->root, activeAtom, XCB_ATOM_WINDOW, 0, 1);
+                xcb_get_property_reply_t* r = xcb_get_property_reply(c, cookie, nullptr);
+                pendingActive = r && xcb_get_property_value_length(r) == 4 &&
+                                *static_cast<xcb_window_t*>(xcb_get_property_value(r)) == w;
+                std::free(r);
+                xcb_convert_selection(c, w, clipboardAtom, utf8, pasteProperty,
+                                      reinterpret_cast<xcb_key_press_event_t*>(e)->time);
+                xcb_flush(c);
+            }
             break;
+        case XCB_SELECTION_NOTIFY: {
+            auto* n = reinterpret_cast<xcb_selection_notify_event_t*>(e);
+            if (pasteLog && n->requestor == w) {
+                std::string text;
+                if (n->property != XCB_ATOM_NONE) {
+                    auto cookie = xcb_get_property(c, 1, w, pasteProperty,
+                                                   XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20);
+                    xcb_get_property_reply_t* r = xcb_get_property_reply(c, cookie, nullptr);
+                    if (r)
+                        text.assign(static_cast<const char*>(xcb_get_property_value(r)),
+                                    size_t(xcb_get_property_value_length(r)));
+                    std::free(r);
+                }
+                std::fprintf(pasteLog, "paste active=%d text=%s\n", pendingActive ? 1 : 0,
+                             text.c_str());
+                std::fflush(pasteLog);
+            }
+            break;
+        }
+        case XCB_SELECTION_REQUEST: {
+            if (o.ignoreRequests)
+                break;
+            auto* q = reinterpret_cast<xcb_selection_request_event_t*>(e);
+            xcb_atom_t property = q->property == XCB_ATOM_NONE ? q->target : q->property;
+            bool served = false;
+            if (q->target == targetsAtom) {
+                std::vector<xcb_atom_t> list = offered;
+                list.push_back(targetsAtom);
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, q->requestor, property, XCB_ATOM_ATOM,
+                                    32, uint32_t(list.size()), list.data());
+                served = true;
+            } else {
+                for (size_t i = 0; i < offered.size(); ++i) {
+                    if (offered[i] != q->target)
+                        continue;
+                    const std::string& bytes = o.clipboard[i].second;
+                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, q->requestor, property, q->target,
+                                        8, uint32_t(bytes.size()), bytes.data());
+                    served = true;
+                }
+            }
+            xcb_selection_notify_event_t reply = {};
+            reply.response_type = XCB_SELECTION_NOTIFY;
+            reply.time = q->time;
+            reply.requestor = q->requestor;
+            reply.selection = q->selection;
+            reply.target = q->target;
+            reply.property = served ? property : xcb_atom_t(XCB_ATOM_NONE);
+            xcb_send_event(c, 0, q->requestor, 0, reinterpret_cast<const char*>(&reply));
+            xcb_flush(c);
+            break;
+        }
         case XCB_CLIENT_MESSAGE: {
             auto* m = reinterpret_cast<xcb_client_message_event_t*>(e);
             if (m->type == wmProtocols && m->data.data32[0] == wmDelete) {

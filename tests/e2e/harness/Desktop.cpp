@@ -19,14 +19,6 @@ namespace kelo::e2e {
 
 namespace {
 
-QString testClientPath() {
-#ifdef KELO_TEST_CLIENT
-    return QStringLiteral(KELO_TEST_CLIENT);
-#else
-    return QStringLiteral("kelo-test-client");
-#endif
-}
-
 QString openboxConfigPath(bool stockKeyBindings) {
 #ifdef KELO_OPENBOX_RC
     QString path = QStringLiteral(KELO_OPENBOX_RC);
@@ -104,6 +96,14 @@ void removeAbandonedFolders() {
 }
 
 } // namespace
+
+QString Desktop::testClientPath() {
+#ifdef KELO_TEST_CLIENT
+    return QStringLiteral(KELO_TEST_CLIENT);
+#else
+    return QStringLiteral("kelo-test-client");
+#endif
+}
 
 QString programOf(WindowManager wm) {
     switch (wm) {
@@ -490,6 +490,23 @@ std::unique_ptr<TestClient> Desktop::openClient(const ClientOptions& o, QString*
         args << QStringLiteral("--log-keys") << keyLog;
     }
     args << QStringLiteral("--color") << QString::number(o.color & 0xffffff, 16);
+    for (std::size_t i = 0; i < o.clipboard.size(); ++i) {
+        QString file = base + QStringLiteral(".clip%1").arg(i);
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly) || f.write(o.clipboard[i].second) < 0) {
+            setError(error, QStringLiteral("cannot write ") + file);
+            return nullptr;
+        }
+        args << QStringLiteral("--clipboard") << o.clipboard[i].first + QLatin1Char('=') + file;
+    }
+    if (o.hungClipboard)
+        args << QStringLiteral("--ignore-requests");
+    QString pasteLog;
+    if (o.logPastes) {
+        pasteLog = base + QStringLiteral(".pastes");
+        QFile(pasteLog).open(QIODevice::WriteOnly);
+        args << QStringLiteral("--paste-log") << pasteLog;
+    }
 
     Process::Spec spec;
     spec.program = testClientPath();
@@ -537,7 +554,9 @@ std::unique_ptr<TestClient> Desktop::openClient(const ClientOptions& o, QString*
         setError(error, QStringLiteral("openbox did not manage the test client's window"));
         return nullptr;
     }
-    return std::make_unique<TestClient>(std::move(process), window, m_probe.get(), keyLog);
+    auto client = std::make_unique<TestClient>(std::move(process), window, m_probe.get(), keyLog);
+    client->setPasteLogPath(pasteLog);
+    return client;
 }
 
 RunResult Desktop::run(const QString& program, const QStringList& args,

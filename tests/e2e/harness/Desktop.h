@@ -137,6 +137,8 @@ public:
     // Where a failed test's screenshot goes: $KELO_E2E_ARTIFACTS, else
     // <temp>/kelo-e2e-failures.
     static QString artifactsDir();
+    // The kelo-test-client binary (for desktop entries that start it).
+    static QString testClientPath();
 
 private:
     Desktop();

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,13 @@ KeloApp::KeloApp(std::map<QString, QString> baseEnv, KeloOptions options)
         QFile f(configFile());
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             f.write(m_options.configIni.toUtf8());
+    }
+    for (const auto& [path, bytes] : m_options.dataFiles) {
+        const QString full = dataHome() + QLatin1Char('/') + path;
+        QDir().mkpath(QFileInfo(full).path());
+        QFile f(full);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(bytes);
     }
 }
 

@@ -17,6 +17,9 @@ struct KeloOptions {
     std::map<QString, QString> env; // added to (and overriding) the desktop's environment
     // Written to $XDG_CONFIG_HOME/Kelo/Kelo.conf before the start, when not empty.
     QString configIni;
+    // Files written under $XDG_DATA_HOME before the start (desktop entries),
+    // by path relative to it.
+    std::map<QString, QByteArray> dataFiles;
 };
 
 // The real kelo binary running on a Desktop with a private HOME, XDG_CONFIG_HOME,

@@ -19,6 +19,13 @@ std::optional<XRect> TestClient::clientRect() {
     return m_probe->clientRect(m_window);
 }
 
+QStringList TestClient::pasteLog() const {
+    QFile f(m_pasteLogPath);
+    if (m_pasteLogPath.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 QStringList TestClient::keyLog() const {
     if (m_keyLogPath.isEmpty())
         return {};

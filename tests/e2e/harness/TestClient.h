@@ -9,6 +9,8 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace kelo::e2e {
 
@@ -28,6 +30,10 @@ struct ClientOptions {
     QRgb color = 0x3c78b4;                   // its background fill
     // A minimum size hint (client area): the window refuses to be made smaller.
     std::optional<std::pair<int, int>> minSize;
+    // Owns the CLIPBOARD once mapped, offering these targets (name, bytes).
+    std::vector<std::pair<QString, QByteArray>> clipboard;
+    bool logPastes = false;     // Control+key pastes the CLIPBOARD and records the text
+    bool hungClipboard = false; // owns the CLIPBOARD and never answers a request
 
     // A dock panel at (x, y) of w × h that reserves `strut` of the screen.
     static ClientOptions dockPanel(const QString& title, int x, int y, int w, int h,
@@ -62,6 +68,9 @@ public:
     // The KeyPress lines it logged ("keypress keycode=N state=M"), oldest first.
     QStringList keyLog() const;
     int keyPressCount() const { return int(keyLog().size()); }
+    // The pastes it made ("paste active=<0|1> text=<text>"), oldest first.
+    QStringList pasteLog() const;
+    void setPasteLogPath(QString path) { m_pasteLogPath = std::move(path); }
 
     // Ends the process at once (its window vanishes without a close request).
     void kill();
@@ -72,6 +81,7 @@ private:
     WindowId m_window;
     XProbe* m_probe;
     QString m_keyLogPath;
+    QString m_pasteLogPath;
 };
 
 } // namespace kelo::e2e

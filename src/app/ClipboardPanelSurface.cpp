@@ -1,0 +1,25 @@
+#include "app/ClipboardPanelSurface.h"
+
+#include "app/PanelWindow.h"
+#include "clipboard/ClipboardThumbnails.h"
+
+namespace kelo::app {
+
+std::unique_ptr<switching::PanelSurface>
+makeClipboardPanelSurface(QQmlEngine& engine, platform::Screens& screens,
+                          clipboard::ClipboardService& service,
+                          clipboard::ClipboardHistoryModel& model) {
+    const QString provider = QStringLiteral("clipboard");
+    if (!engine.imageProvider(provider))
+        engine.addImageProvider(provider, new clipboard::ClipboardThumbnails(service));
+    auto window = std::make_unique<PanelWindow>(
+        engine, screens, QUrl(QStringLiteral("qrc:/kelo/clipboard/qml/ClipboardHistoryView.qml")),
+        QVariantMap{{QStringLiteral("service"), QVariant::fromValue<QObject*>(&service)},
+                    {QStringLiteral("history"), QVariant::fromValue<QObject*>(&model)}},
+        QStringLiteral("Clipboard History"));
+    if (!window->isValid())
+        return nullptr;
+    return window;
+}
+
+} // namespace kelo::app

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "clipboard/ClipboardService.h"
+
+#include <QAbstractListModel>
+
+namespace kelo::clipboard {
+
+// The rows the history panel shows: the first 60 matches of the search, each
+// with its entry and the texts drawn for it. Rebuilt when the entries or the
+// search change; moves the selection back to the first row whenever the search
+// text changes.
+class ClipboardHistoryModel final : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+public:
+    enum Role {
+        ItemRole = Qt::UserRole + 1, // the ClipboardItem
+        KindRole,                    // "text", "image" or "file"
+        PreviewRole,                 // the preview, "—" when empty
+        SubtitleTimeRole,            // "5 minutes ago"
+        ThumbnailRole,               // "image://clipboard/<id>" for an image entry, else ""
+    };
+
+    explicit ClipboardHistoryModel(ClipboardService& service, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return int(rows_.size()); }
+    store::ClipboardItem* itemAt(int row) const;
+    // Builds the rows again (the relative times move on between showings).
+    void refresh();
+
+signals:
+    void countChanged();
+
+private:
+    ClipboardService& service_;
+    QList<store::ClipboardItem*> rows_;
+    QDateTime now_;
+};
+
+} // namespace kelo::clipboard

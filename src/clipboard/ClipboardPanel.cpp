@@ -1,0 +1,148 @@
+#include "clipboard/ClipboardPanel.h"
+
+#include "clipboard/ClipboardLog.h"
+
+#include "windows/ScreenGeometry.h"
+
+#include <QPointer>
+
+namespace kelo::clipboard {
+
+using switching::KeyVerdict;
+
+ClipboardPanel::ClipboardPanel(platform::Platform& platform, ClipboardService& service,
+                               QObject* parent)
+    : QObject(parent), platform_(platform), service_(service), model_(service),
+      pasteBack_(platform.windows(), platform.keyInjection(), platform.scheduler()) {}
+
+ClipboardPanel::~ClipboardPanel() = default;
+
+void ClipboardPanel::setupClipboardPanel(const SurfaceFactory& factory) {
+    if (panel_ || !factory)
+        return;
+    auto surface = factory(service_, model_);
+    if (!surface) {
+        qCWarning(lcClipboard) << "the clipboard history has no panel";
+        return;
+    }
+    if (QObject* root = surface->contentRoot())
+        connect(root, SIGNAL(picked(int)), this, SLOT(pickedFromView(int)));
+    panel_ = std::make_unique<switching::FloatingPanel>(std::move(surface), kFades,
+                                                        &platform_.scheduler());
+}
+
+Rect ClipboardPanel::panelFrame(const platform::ScreenInfo& screen) {
+    const Rect& f = screen.frame;
+    return {f.minX() + (f.width - kWidth) / 2,
+            f.minY() + (f.height - kHeight) / 2 + kRaise * f.height, kWidth, kHeight};
+}
+
+void ClipboardPanel::showClipboardPanel() {
+    if (!panel_)
+        return;
+    auto screen = windows::ScreenGeometry::mainOrFirst(platform_.screens());
+    if (!screen)
+        return; // nowhere to put it
+    if (onShow)
+        onShow();
+    // Before the panel takes the focus: the window to paste into.
+    returnWindow_.reset();
+    if (auto active = platform_.windows().activeWindow()) {
+        auto pid = platform_.windows().pidOf(*active);
+        if (!pid || *pid != platform_.applications().ownPid())
+            returnWindow_ = active;
+    }
+    service_.reload();
+    service_.setSearchText(QString());
+    service_.setSelectedIndex(0);
+    model_.refresh();
+    panel_->surface().setFrame(panelFrame(*screen), *screen);
+    panel_->orderFront();
+    service_.setFocusSearch(true);
+    QPointer<ClipboardPanel> self(this);
+    panel_->installKeyMonitor([self](const switching::PanelKeyEvent& e) {
+        return self ? self->handleClipboardKey(e) : KeyVerdict::pass;
+    });
+    panel_->fadeIn();
+    qCDebug(lcClipboard) << "history shown with" << model_.count() << "rows";
+}
+
+void ClipboardPanel::hideClipboardPanel() {
+    if (!panel_)
+        return;
+    panel_->removeKeyMonitor();
+    if (!panel_->isVisible())
+        return;
+    panel_->fadeOut();
+    service_.setSearchText(QString());
+    qCDebug(lcClipboard) << "history hidden";
+}
+
+void ClipboardPanel::toggle() {
+    QPointer<ClipboardPanel> self(this);
+    switching::FloatingPanel::togglePanel(
+        panel_.get(),
+        [self] {
+            if (self)
+                self->showClipboardPanel();
+        },
+        [self] {
+            if (self)
+                self->hideClipboardPanel();
+        });
+}
+
+KeyVerdict ClipboardPanel::handleClipboardKey(const switching::PanelKeyEvent& event) {
+    if (!panel_ || !panel_->isVisible())
+        return KeyVerdict::pass;
+    switch (event.key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        const auto rows = service_.visibleItems();
+        const int i = service_.selectedIndex();
+        if (i >= 0 && i < rows.size())
+            pasteClipboardItem(rows[i]);
+        else
+            hideClipboardPanel();
+        return KeyVerdict::withhold;
+    }
+    case Qt::Key_Escape:
+        hideClipboardPanel();
+        return KeyVerdict::withhold;
+    case Qt::Key_Down:
+        moveSelection(+1);
+        return KeyVerdict::withhold;
+    case Qt::Key_Up:
+        moveSelection(-1);
+        return KeyVerdict::withhold;
+    default:
+        return KeyVerdict::pass;
+    }
+}
+
+void ClipboardPanel::moveSelection(int delta) {
+    const qint64 n = service_.filteredItems().size();
+    if (n == 0)
+        return;
+    const qint64 v = std::min<qint64>(n, ClipboardService::kVisibleLimit);
+    const qint64 next = ((service_.selectedIndex() + delta) % v + v) % v;
+    service_.setSelectedIndex(int(next));
+}
+
+void ClipboardPanel::pickedFromView(int row) {
+    if (auto* item = model_.itemAt(row))
+        pasteClipboardItem(item);
+}
+
+void ClipboardPanel::pasteClipboardItem(store::ClipboardItem* item) {
+    if (!item)
+        return;
+    service_.copyToPasteboard(item);
+    hideClipboardPanel();
+    // With Kelo's own window in front, or none, the entry is only copied.
+    if (!returnWindow_)
+        return;
+    pasteBack_.start(*returnWindow_);
+}
+
+} // namespace kelo::clipboard

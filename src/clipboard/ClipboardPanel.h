@@ -1,0 +1,79 @@
+#pragma once
+
+#include "clipboard/ClipboardHistoryModel.h"
+#include "clipboard/ClipboardService.h"
+#include "clipboard/PasteBack.h"
+
+#include "platform/Platform.h"
+#include "switching/FloatingPanel.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace kelo::clipboard {
+
+// The clipboard history panel: shown over the window the user is working in
+// (remembered as the paste target), searched and navigated from the keyboard,
+// and closed by picking an entry, which is written back to the clipboard and
+// pasted into that window. Main thread only.
+class ClipboardPanel final : public QObject {
+    Q_OBJECT
+public:
+    using SurfaceFactory = std::function<std::unique_ptr<switching::PanelSurface>(
+        ClipboardService&, ClipboardHistoryModel&)>;
+
+    ClipboardPanel(platform::Platform& platform, ClipboardService& service,
+                   QObject* parent = nullptr);
+    ~ClipboardPanel() override;
+
+    // Makes the panel once; without a surface show does nothing.
+    void setupClipboardPanel(const SurfaceFactory& factory);
+    switching::FloatingPanel* panel() const { return panel_.get(); }
+    ClipboardHistoryModel& model() { return model_; }
+    PasteBack& pasteBack() { return pasteBack_; }
+
+    void showClipboardPanel();
+    void hideClipboardPanel();
+    void toggle();
+    bool isShown() const { return panel_ && panel_->isVisible(); }
+
+    switching::KeyVerdict handleClipboardKey(const switching::PanelKeyEvent& event);
+    // Writes the entry back and pastes it into the remembered window, if any.
+    void pasteClipboardItem(store::ClipboardItem* item);
+
+    // The window the panel was last shown over; none when that was Kelo's own
+    // or no window was active.
+    std::optional<platform::WindowId> returnWindow() const { return returnWindow_; }
+
+    // Called first on every show (the delegate hides the app switcher there).
+    std::function<void()> onShow;
+
+    static constexpr double kWidth = 552;
+    static constexpr double kHeight = 560;
+    static constexpr double kRaise = 0.06;
+    static constexpr switching::PanelFades kFades{
+        std::chrono::milliseconds(160), switching::PanelSurface::Curve::easeOut,
+        std::chrono::milliseconds(180), switching::PanelSurface::Curve::easeIn};
+
+    // 552 × 560, centred on the screen's whole frame and raised by 6 % of its
+    // height (screen coordinates).
+    static Rect panelFrame(const platform::ScreenInfo& screen);
+
+private slots:
+    void pickedFromView(int row);
+
+private:
+    void moveSelection(int delta);
+
+    platform::Platform& platform_;
+    ClipboardService& service_;
+    ClipboardHistoryModel model_;
+    PasteBack pasteBack_;
+    std::unique_ptr<switching::FloatingPanel> panel_;
+    std::optional<platform::WindowId> returnWindow_;
+};
+
+} // namespace kelo::clipboard

@@ -1,0 +1,322 @@
+#include "clipboard/ClipboardService.h"
+
+#include "clipboard/ClipboardCapture.h"
+#include "clipboard/ClipboardLog.h"
+#include "platform/Platform.h"
+#include "store/Persistence.h"
+
+#include <QPointer>
+
+namespace kelo::clipboard {
+
+using Kind = store::ClipboardItem::Kind;
+
+ClipboardService::ClipboardService(platform::Clipboard& clipboard, platform::Applications& apps,
+                                   platform::Scheduler& scheduler, Settings& settings,
+                                   store::StoreContext& context, QObject* parent)
+    : QObject(parent), clipboard_(&clipboard), apps_(&apps), scheduler_(&scheduler),
+      settings_(&settings), context_(&context), lastChangeCount_(clipboard.changeCount()) {
+    watch();
+    reload();
+}
+
+ClipboardService::ClipboardService() : lastChangeCount_(clipboard().changeCount()) {
+    watch();
+    reload();
+}
+
+ClipboardService::~ClipboardService() = default;
+
+ClipboardService& ClipboardService::shared() {
+    static auto* instance = new ClipboardService();
+    return *instance;
+}
+
+platform::Clipboard& ClipboardService::clipboard() const {
+    return clipboard_ ? *clipboard_ : platform::Platform::current().clipboard();
+}
+
+platform::Applications& ClipboardService::apps() const {
+    return apps_ ? *apps_ : platform::Platform::current().applications();
+}
+
+platform::Scheduler& ClipboardService::scheduler() const {
+    return scheduler_ ? *scheduler_ : platform::Platform::current().scheduler();
+}
+
+Settings& ClipboardService::settings() const {
+    return settings_ ? *settings_ : Settings::shared();
+}
+
+store::StoreContext& ClipboardService::context() const {
+    return context_ ? *context_ : store::Persistence::shared().context();
+}
+
+void ClipboardService::watch() {
+    platform::Clipboard& board = clipboard();
+    if (watched_ == &board)
+        return;
+    if (watched_)
+        disconnect(watched_, nullptr, this, nullptr);
+    // A poll due on another clipboard's clock would never come.
+    timer_.reset();
+    watched_ = &board;
+    connect(&board, &platform::Clipboard::changed, this, &ClipboardService::noteSource);
+    connect(&board, &platform::Clipboard::changed, this, &ClipboardService::schedulePoll);
+    Settings& s = settings();
+    disconnect(&s, &Settings::changed, this, nullptr);
+    connect(&s, &Settings::changed, this, [this](const QString& key) {
+        if (key == kEnabledKey)
+            emit recordingEnabledChanged();
+    });
+}
+
+void ClipboardService::startPolling() {
+    if (polling_ && watched_ == &clipboard())
+        return;
+    // The change count moves only with the clipboard's change signal, so waiting
+    // for the signal misses nothing that a free-running half-second timer would
+    // see, and sleeps while nothing is copied.
+    polling_ = true;
+    watch();
+    if (clipboard().changeCount() != lastChangeCount_)
+        schedulePoll();
+}
+
+void ClipboardService::schedulePoll() {
+    if (!polling_ || (timer_ && timer_->isActive()))
+        return; // the poll already due sees this change too
+    QPointer<ClipboardService> self(this);
+    timer_ = scheduler().singleShot(kPollInterval, [this, self] {
+        scheduler().post([self] {
+            if (self)
+                self->poll();
+        });
+    });
+}
+
+bool ClipboardService::isEnabled() const {
+    return settings().boolValue(kEnabledKey, true);
+}
+
+int ClipboardService::limit() const {
+    const qint64 stored = settings().intValue(kLimitKey);
+    if (stored < 1)
+        return kDefaultLimit;
+    return int(std::min<qint64>(stored, std::numeric_limits<int>::max()));
+}
+
+void ClipboardService::noteSource() {
+    // The app in front now is the one the copy came from; by the poll, up to
+    // half a second later, the user may have moved on.
+    sourceApp_ = apps().frontmostApp();
+    sourceCount_ = clipboard().changeCount();
+}
+
+std::optional<platform::RunningApp> ClipboardService::sourceOfChange(quint64 count) {
+    if (sourceCount_ == count)
+        return sourceApp_;
+    return apps().frontmostApp();
+}
+
+void ClipboardService::poll() {
+    const quint64 count = clipboard().changeCount();
+    if (count == lastChangeCount_)
+        return;
+    // Consumed from here on, whatever follows decides.
+    lastChangeCount_ = count;
+    if (!isEnabled())
+        return;
+    auto capture = captureClipboard(clipboard());
+    if (!capture)
+        return;
+
+    std::optional<QString> bundleId, appName;
+    if (auto app = sourceOfChange(count)) {
+        if (!app->bundleId.isEmpty())
+            bundleId = app->bundleId;
+        if (!app->name.isEmpty())
+            appName = app->name;
+    }
+    auto item = std::make_unique<Item>(capture->kind, capture->text, capture->png,
+                                       capture->filePaths, bundleId, appName);
+    if (Item* last = newest(); last && isDuplicate(*last, *item)) {
+        last->setCreatedAt(context().now());
+        qCDebug(lcClipboard).noquote() << "folded a repeat of" << last->kindRaw();
+        saveAndReload();
+        return;
+    }
+    Item* inserted = context().insert(std::move(item));
+    trimToLimit(inserted);
+    // Never the content: the history may hold secrets.
+    qCDebug(lcClipboard).noquote() << "recorded" << inserted->kindRaw() << "from"
+                                   << inserted->sourceAppName().value_or(QStringLiteral("no app"));
+    saveAndReload();
+}
+
+ClipboardService::Item* ClipboardService::newest() const {
+    Item* best = nullptr;
+    for (Item* item : items_)
+        if (!best || item->createdAt() > best->createdAt())
+            best = item;
+    return best;
+}
+
+bool ClipboardService::isDuplicate(const Item& a, const Item& b) {
+    if (a.kind() != b.kind())
+        return false;
+    switch (a.kind()) {
+    case Kind::Text:
+        return a.text() == b.text();
+    case Kind::Image:
+        return a.imageData() == b.imageData();
+    case Kind::File:
+        return a.filePaths() == b.filePaths();
+    }
+    return false;
+}
+
+void ClipboardService::trimToLimit(const Item* keep) {
+    const int max = limit();
+    QList<Item*> unpinned;
+    for (Item* item : context().fetchClipboardItems())
+        if (!item->isPinned())
+            unpinned.append(item);
+    if (unpinned.size() <= max)
+        return;
+    // The entry just recorded always stays, even when a clock stepped back
+    // sorts it behind older ones.
+    if (keep)
+        unpinned.removeOne(const_cast<Item*>(keep));
+    for (qsizetype i = max - (keep ? 1 : 0); i < unpinned.size(); ++i)
+        context().remove(unpinned[i]);
+}
+
+void ClipboardService::saveAndReload() {
+    context().save(); // a failure keeps the changes for the next save
+    reload();
+}
+
+void ClipboardService::reload() {
+    QList<Item*> pinned, others;
+    for (Item* item : context().fetchClipboardItems())
+        (item->isPinned() ? pinned : others).append(item);
+    if (searchKeys_.size() > 2 * (pinned.size() + others.size()) + 64)
+        searchKeys_.clear(); // entries deleted since: let the keys be made again
+    setItems(pinned + others);
+}
+
+void ClipboardService::setItems(QList<Item*> items) {
+    bool same = items.size() == items_.size();
+    for (qsizetype i = 0; same && i < items.size(); ++i)
+        same = items[i]->persistentId() == items_[i]->persistentId();
+    items_ = std::move(items);
+    if (!same)
+        emit itemsChanged();
+}
+
+QList<ClipboardService::Item*> ClipboardService::filteredItems() const {
+    // Only spaces and tabs: a line break typed into the query is part of it.
+    QString query = searchText_;
+    qsizetype start = 0, end = query.size();
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (start < end && blank(query[start]))
+        ++start;
+    while (end > start && blank(query[end - 1]))
+        --end;
+    query = query.mid(start, end - start).toLower();
+    if (query.isEmpty())
+        return items_;
+    QList<Item*> out;
+    for (Item* item : items_) {
+        const SearchKey& key = searchKey(*item);
+        if (key.preview.contains(query) || key.appName.contains(query))
+            out.append(item);
+    }
+    return out;
+}
+
+const ClipboardService::SearchKey& ClipboardService::searchKey(const Item& item) const {
+    // Identifiers are never reused, and an entry's text and app never change.
+    auto it = searchKeys_.find(item.persistentId());
+    if (it == searchKeys_.end() || item.persistentId() == 0)
+        it = searchKeys_.insert(
+            item.persistentId(),
+            {item.preview().toLower(), item.sourceAppName().value_or(QString()).toLower()});
+    return *it;
+}
+
+QList<ClipboardService::Item*> ClipboardService::visibleItems() const {
+    return filteredItems().mid(0, kVisibleLimit);
+}
+
+void ClipboardService::copyToPasteboard(QObject* object) {
+    auto* item = qobject_cast<Item*>(object);
+    if (!item)
+        return;
+    platform::ClipboardPayload payload;
+    switch (item->kind()) {
+    case Kind::Text:
+        payload.text = item->text().value_or(QString());
+        break;
+    case Kind::Image:
+        payload.png = item->imageData();
+        break;
+    case Kind::File:
+        payload.filePaths = item->filePaths();
+        break;
+    }
+    if (!clipboard().write(payload))
+        qCWarning(lcClipboard) << "the clipboard could not be taken";
+    // Our own write is no new copy: never recorded, and the entry keeps its date.
+    lastChangeCount_ = clipboard().changeCount();
+}
+
+void ClipboardService::togglePin(QObject* object) {
+    auto* item = qobject_cast<Item*>(object);
+    if (!item)
+        return;
+    item->setIsPinned(!item->isPinned());
+    saveAndReload();
+}
+
+void ClipboardService::deleteItem(QObject* object) {
+    auto* item = qobject_cast<Item*>(object);
+    if (!item)
+        return;
+    context().remove(item);
+    saveAndReload();
+}
+
+bool ClipboardService::clearHistory() {
+    auto removed = context().removeUnpinnedClipboardItems();
+    bool ok = removed.has_value() && context().save();
+    if (!ok)
+        qCWarning(lcClipboard) << "the clipboard history could not be cleared";
+    reload();
+    emit historyCleared(ok);
+    return ok;
+}
+
+void ClipboardService::setSearchText(const QString& text) {
+    if (text == searchText_)
+        return;
+    searchText_ = text;
+    emit searchTextChanged();
+}
+
+void ClipboardService::setSelectedIndex(int index) {
+    if (index == selectedIndex_)
+        return;
+    selectedIndex_ = index;
+    emit selectedIndexChanged();
+}
+
+void ClipboardService::setFocusSearch(bool focus) {
+    if (focus == focusSearch_)
+        return;
+    focusSearch_ = focus;
+    emit focusSearchChanged();
+}
+
+} // namespace kelo::clipboard

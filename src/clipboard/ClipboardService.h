@@ -1,0 +1,144 @@
+#pragma once
+
+#include "platform/Applications.h"
+#include "platform/Clipboard.h"
+#include "platform/Scheduler.h"
+#include "platform/Settings.h"
+#include "store/ClipboardItem.h"
+#include "store/StoreContext.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace kelo::clipboard {
+
+// The clipboard history: polls the clipboard twice a second, records each change
+// as one ClipboardItem (a file list, an image or a text, with the app it came
+// from), folds a repeat of the newest entry into it, trims the unpinned entries
+// to the limit, and keeps the list the history panel shows. Main thread only.
+class ClipboardService final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(
+        int selectedIndex READ selectedIndex WRITE setSelectedIndex NOTIFY selectedIndexChanged)
+    Q_PROPERTY(bool focusSearch READ focusSearch WRITE setFocusSearch NOTIFY focusSearchChanged)
+    Q_PROPERTY(bool recordingEnabled READ isEnabled NOTIFY recordingEnabledChanged)
+public:
+    using Item = store::ClipboardItem;
+
+    ClipboardService(platform::Clipboard& clipboard, platform::Applications& apps,
+                     platform::Scheduler& scheduler, Settings& settings,
+                     store::StoreContext& context, QObject* parent = nullptr);
+    ~ClipboardService() override;
+
+    // The instance made on first use, kept until exit. It reaches the current
+    // platform, the shared settings and the shared store at every use.
+    static ClipboardService& shared();
+
+    static inline const QString kEnabledKey = QStringLiteral("clipboardEnabled");
+    static inline const QString kLimitKey = QStringLiteral("clipboardLimit");
+    static constexpr platform::Millis kPollInterval{500};
+    static constexpr int kDefaultLimit = 200;
+    // Rows the panel shows and navigates.
+    static constexpr int kVisibleLimit = 60;
+
+    // Starts polling unless it runs already: from now on every change of the
+    // clipboard is looked at by a poll at most kPollInterval after it. The timer
+    // runs only while a change waits, so an idle clipboard costs no wake-ups.
+    void startPolling();
+    bool isPolling() const { return polling_; }
+
+    // Looks at the clipboard once and records what changed.
+    void poll();
+    // Replaces items() from the store.
+    void reload();
+
+    // Pinned entries first, then the others; newest first within each.
+    const QList<Item*>& items() const { return items_; }
+    // The entries matching searchText, in items() order.
+    QList<Item*> filteredItems() const;
+    // The first kVisibleLimit of filteredItems().
+    QList<Item*> visibleItems() const;
+
+    // Writes the entry to the clipboard; the write is not recorded as a change.
+    Q_INVOKABLE void copyToPasteboard(QObject* item);
+    Q_INVOKABLE void togglePin(QObject* item);
+    Q_INVOKABLE void deleteItem(QObject* item);
+    // Deletes every unpinned entry in the store and keeps the pinned ones. False
+    // when the delete or its save failed; a failed save is retried, like any
+    // other change, by the store's next save.
+    Q_INVOKABLE bool clearHistory();
+
+    QString searchText() const { return searchText_; }
+    void setSearchText(const QString& text);
+    int selectedIndex() const { return selectedIndex_; }
+    void setSelectedIndex(int index);
+    bool focusSearch() const { return focusSearch_; }
+    void setFocusSearch(bool focus);
+
+    // clipboardEnabled: missing or not a flag means on.
+    bool isEnabled() const;
+    // clipboardLimit: below 1, or missing, means kDefaultLimit.
+    int limit() const;
+
+signals:
+    void itemsChanged();
+    void searchTextChanged();
+    void selectedIndexChanged();
+    void focusSearchChanged();
+    void recordingEnabledChanged();
+    void historyCleared(bool ok);
+
+private:
+    void setItems(QList<Item*> items);
+    Item* newest() const;
+    static bool isDuplicate(const Item& a, const Item& b);
+    void trimToLimit(const Item* keep);
+    void noteSource();
+    std::optional<platform::RunningApp> sourceOfChange(quint64 count);
+    void saveAndReload();
+
+    ClipboardService();
+    platform::Clipboard& clipboard() const;
+    platform::Applications& apps() const;
+    platform::Scheduler& scheduler() const;
+    Settings& settings() const;
+    store::StoreContext& context() const;
+    // Follows the changes of the clipboard in use (once per clipboard).
+    void watch();
+
+    // Null: the current platform's, the shared settings, the shared store.
+    platform::Clipboard* clipboard_ = nullptr;
+    platform::Applications* apps_ = nullptr;
+    platform::Scheduler* scheduler_ = nullptr;
+    Settings* settings_ = nullptr;
+    store::StoreContext* context_ = nullptr;
+    QPointer<platform::Clipboard> watched_;
+
+    QList<Item*> items_;
+    QString searchText_;
+    int selectedIndex_ = 0;
+    bool focusSearch_ = false;
+    void schedulePoll();
+    bool polling_ = false;
+    std::unique_ptr<platform::Timer> timer_;
+    quint64 lastChangeCount_ = 0;
+    // The app in front when the clipboard last changed, and at which count.
+    std::optional<platform::RunningApp> sourceApp_;
+    std::optional<quint64> sourceCount_;
+    // What the search compares, lowercased once per entry: a preview is cut by
+    // grapheme clusters, too slow to redo for 10,000 entries on every keystroke.
+    struct SearchKey {
+        QString preview, appName;
+    };
+    const SearchKey& searchKey(const Item& item) const;
+    mutable QHash<qint64, SearchKey> searchKeys_;
+};
+
+} // namespace kelo::clipboard

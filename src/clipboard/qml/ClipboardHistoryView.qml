@@ -1,0 +1,318 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "qrc:/kelo/app/qml"
+
+// The clipboard history: a search field over at most 60 entries, newest first
+// with the pinned ones on top, and a footer with key hints and "Clear…". It
+// draws the service's state; Return, Escape and the arrows are handled before
+// the field sees them, and a click on a row asks for that entry to be pasted.
+Item {
+    id: root
+    property QtObject service
+    property var history
+    property bool translucent: true
+    signal picked(int row)
+
+    readonly property int selected: service ? service.selectedIndex : 0
+
+    implicitWidth: translucent ? 552 : card.width
+    implicitHeight: translucent ? 560 : card.height
+
+    Connections {
+        target: root.service
+        function onFocusSearchChanged() {
+            if (!root.service.focusSearch)
+                return
+            field.input.forceActiveFocus()
+            field.focused = true
+            root.service.focusSearch = false
+        }
+        function onSelectedIndexChanged() {
+            if (root.selected < 0 || root.selected >= list.count)
+                return
+            // Scrolls as little as brings the row into view, eased out.
+            const from = list.contentY
+            list.positionViewAtIndex(root.selected, ListView.Contain)
+            const to = list.contentY
+            list.contentY = from
+            scroll.to = to
+            scroll.restart()
+        }
+    }
+
+    PanelCard {
+        id: card
+        anchors.centerIn: parent
+        width: 520
+        height: column.implicitHeight + 32
+        shadow: root.translucent
+
+        Column {
+            id: column
+            x: 16
+            y: 16
+            width: 520 - 32
+            spacing: 12
+
+            PanelSearchField {
+                id: field
+                objectName: "searchField"
+                width: parent.width
+                icon: "../../clipboard/icons/doc.on.clipboard"
+                placeholder: "Search clipboard history…"
+                text: root.service ? root.service.searchText : ""
+                onTextChanged: if (root.service && root.service.searchText !== text) root.service.searchText = text
+            }
+
+            NumberAnimation {
+                id: scroll
+                target: list
+                property: "contentY"
+                duration: 150
+                easing.type: Easing.OutCubic
+            }
+
+            ListView {
+                id: list
+                objectName: "historyList"
+                width: parent.width
+                height: 380
+                clip: true
+                spacing: 4
+                model: root.history
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+                Column {
+                    objectName: "emptyState"
+                    visible: list.count === 0
+                    width: list.width
+                    topPadding: 60
+                    bottomPadding: 60
+                    spacing: 8
+                    Image {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        source: "qrc:/kelo/clipboard/icons/clipboard.svg"
+                        sourceSize.width: 28
+                        sourceSize.height: 28
+                    }
+                    Text {
+                        objectName: "emptyText"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: root.service && !root.service.recordingEnabled
+                              ? "Clipboard history is off" : "Nothing copied yet"
+                        font.pixelSize: 13
+                        color: PanelColors.secondaryLabel
+                    }
+                }
+
+                delegate: Rectangle {
+                    id: row
+                    required property int index
+                    required property QtObject item
+                    required property string kind
+                    required property string previewText
+                    required property string timeText
+                    required property string thumbnail
+                    readonly property bool isSelected: index === root.selected
+                    readonly property bool pinned: item ? item.isPinned : false
+
+                    objectName: "row"
+                    width: ListView.view.width
+                    height: content.implicitHeight + 16
+                    radius: 11
+                    color: isSelected ? PanelColors.selectionFill : "transparent"
+                    border.width: isSelected ? 1.5 : 0
+                    border.color: PanelColors.selectionStroke
+
+                    MouseArea {
+                        anchors.fill: parent
+                        acceptedButtons: Qt.LeftButton | Qt.RightButton
+                        onClicked: (mouse) => {
+                            if (mouse.button === Qt.RightButton) {
+                                rowMenu.target = row.item
+                                rowMenu.popup()
+                            } else
+                                root.picked(row.index)
+                        }
+                    }
+
+                    Item {
+                        id: content
+                        x: 11
+                        width: parent.width - 22
+                        implicitHeight: Math.max(28, texts.implicitHeight)
+                        anchors.verticalCenter: parent.verticalCenter
+
+                        Rectangle {
+                            id: kindIcon
+                            width: 28
+                            height: 28
+                            anchors.verticalCenter: parent.verticalCenter
+                            radius: 7
+                            color: PanelColors.fieldFill
+                            Image {
+                                anchors.centerIn: parent
+                                source: "qrc:/kelo/clipboard/icons/"
+                                        + (row.kind === "image" ? "photo" : row.kind === "file" ? "doc" : "text.alignleft")
+                                        + ".svg"
+                                sourceSize.width: 14
+                                sourceSize.height: 14
+                            }
+                        }
+
+                        Column {
+                            id: texts
+                            anchors.left: kindIcon.right
+                            anchors.leftMargin: 11
+                            anchors.right: trailing.left
+                            anchors.rightMargin: 11
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 3
+                            Image {
+                                id: thumb
+                                objectName: "thumbnail"
+                                visible: row.thumbnail.length > 0 && status === Image.Ready
+                                source: row.thumbnail
+                                cache: false
+                                fillMode: Image.PreserveAspectFit
+                                height: Math.min(44, implicitHeight)
+                                width: Math.min(texts.width,
+                                                implicitHeight > 0 ? implicitWidth * height / implicitHeight : 0)
+                            }
+                            Text {
+                                objectName: "preview"
+                                visible: !thumb.visible
+                                width: texts.width
+                                text: row.previewText
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                maximumLineCount: 2
+                                elide: Text.ElideRight
+                                font.pixelSize: 13
+                                color: PanelColors.label
+                            }
+                            Row {
+                                spacing: 6
+                                Text {
+                                    visible: text.length > 0
+                                    text: row.item ? row.item.sourceAppName : ""
+                                    textFormat: Text.PlainText
+                                    font.pixelSize: 10
+                                    color: PanelColors.tertiaryLabel
+                                }
+                                Text {
+                                    text: row.timeText
+                                    font.pixelSize: 10
+                                    color: PanelColors.tertiaryLabel
+                                }
+                            }
+                        }
+
+                        Row {
+                            id: trailing
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 11
+                            Image {
+                                objectName: "pinButton"
+                                anchors.verticalCenter: parent.verticalCenter
+                                source: "qrc:/kelo/clipboard/icons/" + (row.pinned ? "pin.fill" : "pin") + ".svg"
+                                sourceSize.width: 12
+                                sourceSize.height: 12
+                                ToolTip.visible: pinArea.containsMouse
+                                ToolTip.text: row.pinned ? "Unpin" : "Pin"
+                                MouseArea {
+                                    id: pinArea
+                                    anchors.fill: parent
+                                    anchors.margins: -6
+                                    hoverEnabled: true
+                                    onClicked: root.service.togglePin(row.item)
+                                }
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: row.isSelected
+                                text: "↩"
+                                font.pixelSize: 11
+                                font.weight: Font.DemiBold
+                                color: PanelColors.secondaryLabel
+                            }
+                        }
+                    }
+                }
+            }
+
+            RowLayout {
+                x: 4
+                width: parent.width - 8
+                spacing: 14
+                KeyHint { key: "↑↓"; label: "Navigate" }
+                KeyHint { key: "↩"; label: "Paste" }
+                KeyHint { key: "esc"; label: "Close" }
+                Item { Layout.fillWidth: true }
+                Text {
+                    objectName: "clearButton"
+                    text: "Clear…"
+                    font.pixelSize: 10
+                    color: PanelColors.secondaryLabel
+                    ToolTip.visible: clearArea.containsMouse
+                    ToolTip.text: "Clear history (keeps pinned items)"
+                    MouseArea {
+                        id: clearArea
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        onClicked: confirm.open()
+                    }
+                }
+            }
+        }
+    }
+
+    // One menu for every row, so a row costs only what it draws.
+    Menu {
+        id: rowMenu
+        objectName: "rowMenu"
+        property QtObject target
+        MenuItem {
+            text: rowMenu.target && rowMenu.target.isPinned ? "Unpin" : "Pin"
+            onTriggered: root.service.togglePin(rowMenu.target)
+        }
+        MenuItem {
+            text: "Copy"
+            onTriggered: root.service.copyToPasteboard(rowMenu.target)
+        }
+        MenuSeparator {}
+        MenuItem {
+            text: "Delete"
+            palette.windowText: "#d0312d"
+            onTriggered: root.service.deleteItem(rowMenu.target)
+        }
+        onClosed: target = null
+    }
+
+    Dialog {
+        id: confirm
+        objectName: "confirmClear"
+        anchors.centerIn: parent
+        modal: true
+        title: "Clear clipboard history?"
+        Label { text: "Pinned items are kept." }
+        footer: DialogButtonBox {
+            Button {
+                text: "Clear History"
+                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                onClicked: {
+                    root.service.clearHistory()
+                    confirm.close()
+                }
+            }
+            Button {
+                text: "Cancel"
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                onClicked: confirm.close()
+            }
+        }
+    }
+}

@@ -1,0 +1,94 @@
+#include "platform/x11/X11KeyInjection.h"
+
+#include "platform/x11/KeyPositions.h"
+
+#include <xcb/xtest.h>
+#include <xkbcommon/xkbcommon-x11.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <string>
+
+namespace kelo::platform::x11 {
+
+namespace {
+// The key position Kelo stores for V, and the XKB name of the left Control key.
+constexpr std::int64_t kVPosition = 9;
+constexpr const char* kControlName = "LCTL";
+} // namespace
+
+X11KeyInjection::X11KeyInjection(XcbConnection& conn, WindowSystem& windows)
+    : conn_(conn), windows_(windows) {}
+
+bool X11KeyInjection::modifiersHeld() {
+    xcb_connection_t* c = conn_.raw();
+    auto mapCookie = xcb_get_modifier_mapping(c);
+    auto keysCookie = xcb_query_keymap(c);
+    Reply<xcb_get_modifier_mapping_reply_t> map(
+        xcb_get_modifier_mapping_reply(c, mapCookie, nullptr));
+    Reply<xcb_query_keymap_reply_t> keys(xcb_query_keymap_reply(c, keysCookie, nullptr));
+    if (!map || !keys)
+        return true; // unknown: never paste into a shortcut
+    const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(map.get());
+    const int perModifier = map->keycodes_per_modifier;
+    for (int modifier = 0; modifier < 8; ++modifier) {
+        if (modifier == 1)
+            continue; // Lock: a held Caps Lock combines with nothing
+        for (int i = 0; i < perModifier; ++i) {
+            xcb_keycode_t k = codes[modifier * perModifier + i];
+            if (k != 0 && (keys->keys[k / 8] & (1 << (k % 8))))
+                return true;
+        }
+    }
+    return false;
+}
+
+std::optional<X11KeyInjection::Keys> X11KeyInjection::pasteKeys() {
+    xcb_connection_t* c = conn_.raw();
+    if (!xkbReady_) {
+        xkbReady_ = xkb_x11_setup_xkb_extension(
+            c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+            XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr);
+        if (!xkbReady_)
+            return std::nullopt;
+    }
+    // The keymap is read at every paste, so a layout change is always followed.
+    std::int32_t device = xkb_x11_get_core_keyboard_device_id(c);
+    xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    if (!context)
+        return std::nullopt;
+    xkb_keymap* keymap = device < 0 ? nullptr
+                                    : xkb_x11_keymap_new_from_device(context, c, device,
+                                                                     XKB_KEYMAP_COMPILE_NO_FLAGS);
+    std::optional<Keys> keys;
+    if (keymap) {
+        const std::string vName(xkbNameForKeyCode(kVPosition));
+        xkb_keycode_t v = xkb_keymap_key_by_name(keymap, vName.c_str());
+        xkb_keycode_t control = xkb_keymap_key_by_name(keymap, kControlName);
+        if (v != XKB_KEYCODE_INVALID && control != XKB_KEYCODE_INVALID && v < 256 && control < 256)
+            keys = Keys{xcb_keycode_t(control), xcb_keycode_t(v)};
+        xkb_keymap_unref(keymap);
+    }
+    xkb_context_unref(context);
+    return keys;
+}
+
+bool X11KeyInjection::sendPaste(WindowId window) {
+    auto keys = pasteKeys();
+    if (!keys)
+        return false;
+    // Checked last, right before the keys go out: the keys must never reach
+    // whatever happens to be in front.
+    if (windows_.activeWindow() != window)
+        return false;
+    xcb_connection_t* c = conn_.raw();
+    const xcb_window_t root = conn_.root();
+    xcb_test_fake_input(c, XCB_KEY_PRESS, keys->control, XCB_CURRENT_TIME, root, 0, 0, 0);
+    xcb_test_fake_input(c, XCB_KEY_PRESS, keys->v, XCB_CURRENT_TIME, root, 0, 0, 0);
+    xcb_test_fake_input(c, XCB_KEY_RELEASE, keys->v, XCB_CURRENT_TIME, root, 0, 0, 0);
+    xcb_test_fake_input(c, XCB_KEY_RELEASE, keys->control, XCB_CURRENT_TIME, root, 0, 0, 0);
+    auto cookie = xcb_get_input_focus(c); // a round trip: the keys have been processed
+    Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, cookie, nullptr));
+    return !conn_.hasError();
+}
+
+} // namespace kelo::platform::x11

@@ -1,0 +1,286 @@
+#include "platform/x11/X11WindowCapture.h"
+
+#include "platform/x11/XcbConnection.h"
+
+#include <xcb/composite.h>
+#include <xcb/xcb.h>
+
+#include <QMetaObject>
+
+#include <cstring>
+#include <set>
+
+namespace kelo::platform::x11 {
+
+namespace {
+
+template <class T> Reply<T> own(T* p) {
+    return Reply<T>(p);
+}
+
+bool ok(xcb_connection_t* c, xcb_void_cookie_t cookie) {
+    Reply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
+    return !error;
+}
+
+} // namespace
+
+// Everything the worker thread owns: its connection and the frames it redirected.
+class X11WindowCapture::Worker {
+public:
+    explicit Worker(const QByteArray& display) {
+        int screenNumber = 0;
+        conn_ = xcb_connect(display.isEmpty() ? nullptr : display.constData(), &screenNumber);
+        if (!conn_ || xcb_connection_has_error(conn_))
+            return;
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn_));
+        for (int i = 0; it.rem && i < screenNumber; ++i)
+            xcb_screen_next(&it);
+        if (!it.data)
+            return;
+        root_ = it.data->root;
+        const xcb_query_extension_reply_t* ext = xcb_get_extension_data(conn_, &xcb_composite_id);
+        if (!ext || !ext->present)
+            return;
+        // The server answers Composite requests only after the version is agreed.
+        auto version = own(xcb_composite_query_version_reply(
+            conn_, xcb_composite_query_version(conn_, 0, 4), nullptr));
+        if (!version || (version->major_version == 0 && version->minor_version < 2))
+            return;
+        const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screenNumber);
+        auto atom = own(xcb_intern_atom_reply(
+            conn_, xcb_intern_atom(conn_, 0, uint16_t(name.size()), name.constData()), nullptr));
+        cmSelection_ = atom ? atom->atom : xcb_atom_t(XCB_NONE);
+        usable_ = true;
+    }
+    ~Worker() {
+        release();
+        if (conn_)
+            xcb_disconnect(conn_);
+    }
+
+    QImage capture(xcb_window_t window, QSize maximum) {
+        if (!usable_ || xcb_connection_has_error(conn_) || maximum.isEmpty())
+            return {};
+        auto attributes = own(xcb_get_window_attributes_reply(
+            conn_, xcb_get_window_attributes(conn_, window), nullptr));
+        // Unmapped or minimized: there are no pixels to read (BadMatch).
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+            return {};
+        auto geometry =
+            own(xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, window), nullptr));
+        if (!geometry || geometry->width == 0 || geometry->height == 0 ||
+            geometry->width > kMaxSide || geometry->height > kMaxSide ||
+            std::uint64_t(geometry->width) * geometry->height > kMaxPixels)
+            return {};
+        const auto top = topLevel(window);
+        if (!top)
+            return {};
+        auto topGeometry =
+            own(xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, *top), nullptr));
+        auto offset = own(xcb_translate_coordinates_reply(
+            conn_, xcb_translate_coordinates(conn_, window, *top, 0, 0), nullptr));
+        if (!topGeometry || !offset)
+            return {};
+        // The named pixmap starts at the outer corner of the top-level's border.
+        const int x = offset->dst_x + topGeometry->border_width;
+        const int y = offset->dst_y + topGeometry->border_width;
+        const int pixmapWidth = topGeometry->width + 2 * topGeometry->border_width;
+        const int pixmapHeight = topGeometry->height + 2 * topGeometry->border_width;
+        if (x < 0 || y < 0 || x + geometry->width > pixmapWidth ||
+            y + geometry->height > pixmapHeight)
+            return {};
+
+        auto pixmap = namedPixmap(*top);
+        if (!pixmap)
+            return {};
+        auto image = own(
+            xcb_get_image_reply(conn_,
+                                xcb_get_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, *pixmap, int16_t(x),
+                                              int16_t(y), geometry->width, geometry->height, ~0u),
+                                nullptr));
+        xcb_free_pixmap(conn_, *pixmap);
+        xcb_flush(conn_);
+        if (!image)
+            return {};
+        return thumbnail(*image, geometry->width, geometry->height, maximum);
+    }
+
+    // Gives the frames Kelo redirected back to the server's plain drawing.
+    void release() {
+        if (!conn_ || xcb_connection_has_error(conn_))
+            return;
+        for (xcb_window_t w : redirected_)
+            xcb_composite_unredirect_window(conn_, w, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+        redirected_.clear();
+        // A frame that has gone answers BadWindow; nothing to wait for.
+        auto sync = own(xcb_get_input_focus_reply(conn_, xcb_get_input_focus(conn_), nullptr));
+    }
+
+private:
+    std::optional<xcb_window_t> topLevel(xcb_window_t window) {
+        xcb_window_t current = window;
+        for (int depth = 0; depth < 32; ++depth) {
+            auto tree = own(xcb_query_tree_reply(conn_, xcb_query_tree(conn_, current), nullptr));
+            if (!tree)
+                return std::nullopt;
+            if (tree->parent == root_ || tree->parent == XCB_NONE)
+                return current;
+            current = tree->parent;
+        }
+        return std::nullopt;
+    }
+
+    bool compositorRunning() {
+        if (cmSelection_ == XCB_NONE)
+            return false;
+        auto owner = own(xcb_get_selection_owner_reply(
+            conn_, xcb_get_selection_owner(conn_, cmSelection_), nullptr));
+        return owner && owner->owner != XCB_NONE;
+    }
+
+    bool redirect(xcb_window_t top) {
+        if (redirected_.count(top))
+            return true;
+        if (!ok(conn_, xcb_composite_redirect_window_checked(conn_, top,
+                                                             XCB_COMPOSITE_REDIRECT_AUTOMATIC)))
+            return false;
+        redirected_.insert(top);
+        return true;
+    }
+
+    std::optional<xcb_pixmap_t> namedPixmap(xcb_window_t top) {
+        // A compositing manager already keeps the frame off screen; without one
+        // the frame is redirected here, so its covered parts have pixels too.
+        if (!compositorRunning())
+            redirect(top);
+        xcb_pixmap_t pixmap = xcb_generate_id(conn_);
+        if (ok(conn_, xcb_composite_name_window_pixmap_checked(conn_, top, pixmap)))
+            return pixmap;
+        // A compositor that leaves this frame alone: redirect it ourselves.
+        if (redirected_.count(top) || !redirect(top))
+            return std::nullopt;
+        if (ok(conn_, xcb_composite_name_window_pixmap_checked(conn_, top, pixmap)))
+            return pixmap;
+        return std::nullopt;
+    }
+
+    int bitsPerPixel(std::uint8_t depth) const {
+        const xcb_setup_t* setup = xcb_get_setup(conn_);
+        for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it))
+            if (it.data->depth == depth)
+                return it.data->bits_per_pixel;
+        return 0;
+    }
+
+    QImage thumbnail(const xcb_get_image_reply_t& reply, int width, int height, QSize maximum) {
+        const xcb_setup_t* setup = xcb_get_setup(conn_);
+        if ((reply.depth != 24 && reply.depth != 32) || bitsPerPixel(reply.depth) != 32 ||
+            setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
+            return {};
+        const qsizetype stride = qsizetype(width) * 4;
+        const auto length = xcb_get_image_data_length(&reply);
+        if (length < 0 || qsizetype(length) < stride * height)
+            return {};
+        // Read in place: the server's reply is the only copy of the source.
+        const auto* data = xcb_get_image_data(&reply);
+        const QImage source(data, width, height, stride,
+                            reply.depth == 32 ? QImage::Format_ARGB32_Premultiplied
+                                              : QImage::Format_RGB32);
+        const QSize size = fitWithin(Size{double(width), double(height)},
+                                     Size{double(maximum.width()), double(maximum.height())});
+        QImage out = size == source.size()
+                         ? source.copy()
+                         : source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (reply.depth == 24) {
+            // A 24-bit window leaves the top byte undefined; make it opaque.
+            for (int row = 0; row < out.height(); ++row) {
+                auto* line = reinterpret_cast<QRgb*>(out.scanLine(row));
+                for (int col = 0; col < out.width(); ++col)
+                    line[col] |= 0xff000000u;
+            }
+        }
+        return out;
+    }
+
+    xcb_connection_t* conn_ = nullptr;
+    xcb_window_t root_ = XCB_NONE;
+    xcb_atom_t cmSelection_ = XCB_NONE;
+    bool usable_ = false;
+    std::set<xcb_window_t> redirected_;
+};
+
+X11WindowCapture::X11WindowCapture(QByteArray display) : display_(std::move(display)) {}
+
+X11WindowCapture::~X11WindowCapture() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void X11WindowCapture::capture(WindowId window, QSize maximum, Completion done) {
+    const std::uint64_t ticket = nextTicket_++;
+    completions_.emplace(ticket, std::move(done));
+    post({Job::Kind::capture, ticket, window, maximum});
+}
+
+void X11WindowCapture::releaseWindows() {
+    post({Job::Kind::release, 0, 0, {}});
+}
+
+void X11WindowCapture::post(Job job) {
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(job);
+        // The worker starts with the first job: a Kelo that never opens the
+        // palette keeps no second connection.
+        if (!thread_.joinable())
+            thread_ = std::thread([this] { run(); });
+    }
+    wake_.notify_one();
+}
+
+void X11WindowCapture::run() {
+    Worker worker(display_);
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (stopping_)
+                return;
+            job = jobs_.front();
+            jobs_.pop_front();
+        }
+        if (job.kind == Job::Kind::release) {
+            qCDebug(lcX11) << "releasing the captured windows";
+            worker.release();
+            continue;
+        }
+        QImage image = worker.capture(job.window, job.maximum);
+        qCDebug(lcX11) << "captured window" << job.window << image.size();
+        // Queued to the main thread; dropped by Qt if this object is gone by then.
+        QMetaObject::invokeMethod(
+            this,
+            [this, ticket = job.ticket, image = std::move(image)]() mutable {
+                delivered(ticket, std::move(image));
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void X11WindowCapture::delivered(std::uint64_t ticket, QImage image) {
+    auto it = completions_.find(ticket);
+    if (it == completions_.end())
+        return;
+    Completion done = std::move(it->second);
+    completions_.erase(it);
+    if (done)
+        done(std::move(image));
+}
+
+} // namespace kelo::platform::x11

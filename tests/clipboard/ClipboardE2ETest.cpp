@@ -1,0 +1,199 @@
+// The real kelo on a private Xvfb + openbox desktop: copies made by xclip and by a
+// test client are recorded with the app in front, secrets never reach the store
+// file, and oversized images are refused without the memory to hold them.
+
+#include "DesktopTest.h"
+
+#include "store/Persistence.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+using namespace kelo;
+using namespace kelo::e2e;
+
+namespace {
+
+QByteArray pngBytes(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The peak resident memory of a process, in KiB.
+qint64 peakRssKiB(pid_t pid) {
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+} // namespace
+
+class ClipboardE2E : public DesktopTest {
+protected:
+    std::unique_ptr<TestClient> source;
+    std::unique_ptr<KeloApp> kelo;
+
+    void SetUp() override {
+        DesktopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (KeloApp::binaryPath().isEmpty())
+            GTEST_SKIP() << "kelo is not built";
+        if (!QFile::exists(QStringLiteral("/usr/bin/xclip")))
+            GTEST_SKIP() << "xclip is not installed";
+        ClientOptions o;
+        o.title = "Source";
+        o.wmClass = "SourceApp";
+        o.logPastes = true;
+        source = openClient(o);
+        ASSERT_TRUE(source);
+        ASSERT_TRUE(desktop->activate(source->window()));
+        KeloOptions k;
+        k.env["QT_LOGGING_RULES"] = "kelo.clipboard.debug=true;kelo.app.debug=true";
+        kelo = desktop->startKelo(k);
+        ASSERT_TRUE(kelo);
+        ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().contains("Kelo is running"); }, 10s))
+            << kelo->stderrText().toStdString();
+    }
+
+    // Waits until kelo's log has said `line` `times` times.
+    bool logSays(const QString& line, int times = 1) {
+        return waitUntil([&] { return kelo->stderrText().count(line) >= times; }, 10s);
+    }
+
+    QString storeFolder() const { return kelo->dataHome() + QStringLiteral("/Kelo"); }
+};
+
+TEST_F(ClipboardE2E, RecordsTextImagesAndFileListsWithTheirSourceApp) {
+    ASSERT_TRUE(desktop->setClipboard("copied with xclip"));
+    ASSERT_TRUE(logSays("recorded text from SourceApp"));
+    QImage image(32, 16, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QByteArray png = pngBytes(image);
+    ASSERT_TRUE(desktop->setClipboard(png, "image/png"));
+    ASSERT_TRUE(logSays("recorded image from SourceApp"));
+    ASSERT_TRUE(
+        desktop->setClipboard("file:///tmp/a%20b.txt\r\nfile:///etc/hosts\r\n", "text/uri-list"));
+    ASSERT_TRUE(logSays("recorded file from SourceApp"));
+    ASSERT_TRUE(kelo->stop());
+
+    store::Persistence persistence({storeFolder(), {}});
+    ASSERT_TRUE(persistence.isOnDisk());
+    auto items = persistence.context().fetchClipboardItems();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0]->filePaths(), (QList<QByteArray>{"/tmp/a b.txt", "/etc/hosts"}));
+    EXPECT_EQ(items[1]->imageData(), std::optional(png));
+    EXPECT_EQ(items[2]->text(), std::optional<QString>("copied with xclip"));
+    for (auto* item : items)
+        EXPECT_EQ(item->sourceAppName(), std::optional<QString>("SourceApp"));
+}
+
+TEST_F(ClipboardE2E, APasswordManagersCopyNeverReachesTheStoreFile) {
+    const QByteArray secret = "correct-horse-battery-staple-7731";
+    ClientOptions o;
+    o.title = "Vault";
+    o.wmClass = "VaultApp";
+    o.clipboard = {{"UTF8_STRING", secret}, {"x-kde-passwordManagerHint", "secret"}};
+    auto vault = openClient(o);
+    ASSERT_TRUE(vault);
+    ASSERT_TRUE(waitUntil([&] { return desktop->clipboard() == secret; }, 10s));
+    ASSERT_TRUE(logSays("a concealed copy was not recorded"));
+    // A later ordinary copy proves that the poll went on past the secret.
+    ASSERT_TRUE(desktop->setClipboard("an ordinary copy"));
+    ASSERT_TRUE(logSays("recorded text"));
+    ASSERT_TRUE(kelo->stop());
+
+    const QDir folder(storeFolder());
+    const QStringList files = folder.entryList(QDir::Files);
+    ASSERT_TRUE(files.contains("Kelo.store"));
+    bool sawOrdinary = false;
+    for (const QString& name : files) {
+        QFile f(folder.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        EXPECT_FALSE(bytes.contains(secret)) << name.toStdString();
+        sawOrdinary = sawOrdinary || bytes.contains("an ordinary copy");
+    }
+    EXPECT_TRUE(sawOrdinary) << "the byte search looks where the entries are";
+}
+
+TEST_F(ClipboardE2E, HugeImagesAreRefusedWithoutTheMemoryToHoldThem) {
+    const qint64 before = peakRssKiB(kelo->pid());
+    ASSERT_GT(before, 0);
+
+    // 100 MB behind a PNG signature: over the byte bound, announced by the owner
+    // before any transfer. xclip serves one transfer at a time, and Kelo never
+    // starts its own, so the harness's read-back may or may not get through.
+    QByteArray huge("\x89PNG\r\n\x1a\n", 8);
+    huge.append(QByteArray(100 * 1024 * 1024, '\0'));
+    desktop->setClipboard(huge, "image/png");
+    huge.clear();
+    ASSERT_TRUE(logSays("an image over"));
+
+    // 60 megapixels in a small file: refused from its header, never decoded.
+    QImage tall(10000, 6000, QImage::Format_Mono);
+    tall.fill(0);
+    ASSERT_TRUE(desktop->setClipboard(pngBytes(tall), "image/png"));
+    ASSERT_TRUE(logSays("an image that does not decode within the bounds"));
+
+    ASSERT_TRUE(desktop->setClipboard("after the images"));
+    ASSERT_TRUE(logSays("recorded text"));
+    const qint64 after = peakRssKiB(kelo->pid());
+    EXPECT_LT(after - before, 40 * 1024)
+        << "peak RSS grew from " << before << " to " << after << " KiB";
+    EXPECT_FALSE(kelo->stderrText().contains("recorded image"));
+}
+
+TEST_F(ClipboardE2E, AltVDownReturnPastesTheChosenEntryIntoTheWindowTheUserCameFrom) {
+    ASSERT_TRUE(desktop->setClipboard("the older entry"));
+    ASSERT_TRUE(logSays("recorded text from SourceApp"));
+    ASSERT_TRUE(desktop->setClipboard("the newer entry"));
+    ASSERT_TRUE(logSays("recorded text from SourceApp", 2));
+    ASSERT_TRUE(desktop->activate(source->window()));
+
+    ASSERT_TRUE(desktop->xdotool({"key", "alt+v"}));
+    ASSERT_TRUE(logSays("history shown with 2 rows"));
+    ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() != source->window(); }, 5s))
+        << "the panel takes the keyboard";
+    pumpFor(400ms); // the fade-in, so the screenshot shows the panel
+    if (const QString dir = Desktop::artifactsDir(); QDir().mkpath(dir))
+        desktop->saveScreenshot(dir + "/clipboard-history-panel.png");
+
+    ASSERT_TRUE(desktop->xdotool({"key", "Down"}));
+    ASSERT_TRUE(desktop->xdotool({"key", "Return"}));
+    ASSERT_TRUE(waitUntil([&] { return !source->pasteLog().isEmpty(); }, 10s))
+        << kelo->stderrText().toStdString();
+    EXPECT_EQ(source->pasteLog().value(0), "paste active=1 text=the older entry");
+    EXPECT_EQ(desktop->clipboard(), std::optional<QByteArray>("the older entry"));
+    EXPECT_EQ(desktop->probe().activeWindow(), source->window());
+    // The write-back is no new copy.
+    pumpFor(1200ms);
+    EXPECT_EQ(kelo->stderrText().count("recorded text"), 2);
+}
+
+TEST_F(ClipboardE2E, AHungClipboardOwnerCostsOneBoundedWaitAndRecordsNothing) {
+    ClientOptions o;
+    o.title = "Hung";
+    o.wmClass = "HungApp";
+    o.hungClipboard = true;
+    auto hung = openClient(o);
+    ASSERT_TRUE(hung);
+    ASSERT_TRUE(logSays("the clipboard's types could not be read"));
+    // Kelo still answers at once: the panel opens, and the next copy is recorded.
+    ASSERT_TRUE(desktop->activate(source->window()));
+    ASSERT_TRUE(desktop->xdotool({"key", "alt+v"}));
+    ASSERT_TRUE(logSays("history shown with 0 rows"));
+    ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
+    ASSERT_TRUE(desktop->setClipboard("after the hung owner"));
+    ASSERT_TRUE(logSays("recorded text"));
+    EXPECT_EQ(kelo->stderrText().count("recorded text"), 1);
+}

@@ -1,0 +1,310 @@
+#include "ClipboardFixture.h"
+
+#include "clipboard/ClipboardImage.h"
+
+#include <QDateTime>
+
+using namespace kelo;
+using namespace kelo::test;
+using Kind = store::ClipboardItem::Kind;
+using Status = platform::ClipboardRead::Status;
+
+namespace {
+
+struct KindCase {
+    const char* name;
+    QStringList types;
+    QHash<QString, QByteArray> data;
+    std::optional<QString> text;
+    std::optional<Kind> expected; // none: nothing recorded
+};
+
+} // namespace
+
+using ClipboardService = ClipboardFixture;
+
+TEST_F(ClipboardService, DecidesTheKindFileListThenImageThenText) {
+    const QByteArray image = png(4, 3);
+    const QStringList png = {"image/png", "UTF8_STRING"};
+    const KindCase cases[] = {
+        {"files win over image and text",
+         {"text/uri-list", "image/png", "UTF8_STRING"},
+         {{"text/uri-list", "file:///tmp/a%20b.txt\r\nfile:///tmp/c\r\n"}, {"image/png", image}},
+         "a b.txt",
+         Kind::File},
+        {"gnome file list",
+         {"x-special/gnome-copied-files"},
+         {{"x-special/gnome-copied-files", "copy\nfile:///etc/hosts"}},
+         std::nullopt,
+         Kind::File},
+        {"a web address in the list is no file list",
+         {"text/uri-list", "UTF8_STRING"},
+         {{"text/uri-list", "https://example.org/\r\n"}},
+         "https://example.org/",
+         Kind::Text},
+        {"image alone", {"image/png"}, {{"image/png", image}}, std::nullopt, Kind::Image},
+        {"image with its https address",
+         png,
+         {{"image/png", ClipboardFixture::png(5, 3)}},
+         "https://example.org/a.png",
+         Kind::Image},
+        {"image with a data address",
+         png,
+         {{"image/png", ClipboardFixture::png(6, 3)}},
+         " data:image/png;base64,AAAA\n",
+         Kind::Image},
+        {"image with a sentence",
+         png,
+         {{"image/png", image}},
+         "see https://example.org/a.png",
+         Kind::Text},
+        {"image with a mail link",
+         png,
+         {{"image/png", image}},
+         "mailto:someone@example.org",
+         Kind::Text},
+        {"image with only white space",
+         png,
+         {{"image/png", ClipboardFixture::png(7, 3)}},
+         " \n\t",
+         Kind::Image},
+        {"another image format becomes PNG",
+         {"image/bmp"},
+         {{"image/bmp",
+           [] {
+               QByteArray b;
+               QBuffer buf(&b);
+               buf.open(QIODevice::WriteOnly);
+               QImage(5, 5, QImage::Format_RGB32).save(&buf, "BMP");
+               return b;
+           }()}},
+         std::nullopt,
+         Kind::Image},
+        {"an invalid PNG records nothing",
+         {"image/png"},
+         {{"image/png", "\x89PNG\r\n\x1a\nnot really"}},
+         std::nullopt,
+         std::nullopt},
+        {"a single space records nothing", {"UTF8_STRING"}, {}, " ", std::nullopt},
+        {"text", {"UTF8_STRING"}, {}, "hello", Kind::Text},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        board().copy(c.types, c.data, c.text);
+        const int before = int(service->items().size());
+        poll();
+        if (!c.expected) {
+            EXPECT_EQ(service->items().size(), before);
+            continue;
+        }
+        ASSERT_EQ(service->items().size(), before + 1);
+        auto* item = service->items().front();
+        EXPECT_EQ(item->kind(), *c.expected);
+        EXPECT_EQ(item->text().has_value(), *c.expected == Kind::Text) << "only its kind's field";
+        EXPECT_EQ(item->imageData().has_value(), *c.expected == Kind::Image);
+        EXPECT_EQ(item->filePaths().isEmpty(), *c.expected != Kind::File);
+        if (*c.expected == Kind::Text) {
+            EXPECT_EQ(item->text(), c.text) << "kept untrimmed";
+        }
+        if (*c.expected == Kind::Image) {
+            EXPECT_TRUE(item->imageData()->startsWith("\x89PNG"));
+        }
+    }
+    auto* files = service->items().last();
+    EXPECT_EQ(files->filePaths(), (QList<QByteArray>{"/tmp/a b.txt", "/tmp/c"}));
+}
+
+TEST_F(ClipboardService, RecordsTheAppInFrontWhenTheCopyHappened) {
+    board().copyText("from the editor");
+    platform.apps.frontmostPid = 202; // the user moved on before the poll
+    poll();
+    ASSERT_EQ(service->items().size(), 1);
+    EXPECT_EQ(service->items()[0]->sourceAppName(), std::optional<QString>("Editor"));
+    EXPECT_EQ(service->items()[0]->sourceBundleID(), std::optional<QString>("org.example.Editor"));
+
+    platform.apps.frontmostPid.reset();
+    copyAndPoll("from nowhere");
+    EXPECT_FALSE(service->items()[0]->sourceAppName().has_value());
+}
+
+TEST_F(ClipboardService, FoldsARepeatIntoTheNewestEntryOnly) {
+    copyAndPoll("A");
+    const QDateTime first = service->items()[0]->createdAt();
+    platform.clock.advance(std::chrono::seconds(5));
+    copyAndPoll("A");
+    ASSERT_EQ(texts(), QStringList{"A"});
+    EXPECT_GT(service->items()[0]->createdAt(), first) << "the repeat moves the entry's date";
+
+    copyAndPoll("B");
+    copyAndPoll("A");
+    EXPECT_EQ(texts(), (QStringList{"A", "B", "A"}));
+    copyAndPoll("A\n");
+    EXPECT_EQ(texts().size(), 4) << "compared untrimmed";
+}
+
+TEST_F(ClipboardService, TrimsOnlyUnpinnedEntriesAndOnlyOnInsert) {
+    platform.settings.setValue("clipboardLimit", 3);
+    copyAndPoll("pinned");
+    service->togglePin(service->items()[0]);
+    for (const char* t : {"1", "2", "3", "4"})
+        copyAndPoll(t);
+    EXPECT_EQ(texts(), (QStringList{"pinned", "4", "3", "2"}));
+
+    platform.settings.setValue("clipboardLimit", 1);
+    service->reload();
+    EXPECT_EQ(texts().size(), 4) << "a new limit deletes nothing by itself";
+    copyAndPoll("5");
+    EXPECT_EQ(texts(), (QStringList{"pinned", "5"}));
+}
+
+TEST_F(ClipboardService, ALimitBelowOneMeansTwoHundred) {
+    for (QVariant stored : {QVariant(), QVariant(0), QVariant(-3), QVariant("0"), QVariant("x")}) {
+        if (stored.isValid())
+            platform.settings.setValue("clipboardLimit", stored);
+        else
+            platform.settings.remove("clipboardLimit");
+        EXPECT_EQ(service->limit(), 200) << stored.toString().toStdString();
+    }
+    platform.settings.setValue("clipboardLimit", "50");
+    EXPECT_EQ(service->limit(), 50);
+}
+
+TEST_F(ClipboardService, AClockSteppedBackNeverTrimsTheNewEntry) {
+    platform.settings.setValue("clipboardLimit", 2);
+    copyAndPoll("old 1");
+    copyAndPoll("old 2");
+    platform.clock.wallStart -= std::chrono::hours(24);
+    copyAndPoll("new");
+    EXPECT_TRUE(texts().contains("new"));
+    EXPECT_EQ(texts().size(), 2);
+    EXPECT_FALSE(texts().contains("old 1")) << "the oldest goes instead";
+}
+
+TEST_F(ClipboardService, SkipsConcealedAndUnreadableCopiesAndNeverLooksAgain) {
+    const QStringList markers = {"x-kde-passwordManagerHint", "org.nspasteboard.ConcealedType",
+                                 "org.nspasteboard.TransientType"};
+    for (const QString& marker : markers) {
+        board().copyText("hunter2", {marker});
+        poll();
+        EXPECT_TRUE(service->items().isEmpty()) << marker.toStdString();
+        EXPECT_FALSE(board().reads.contains("text")) << "a secret is never even read";
+    }
+    board().copyText("unknown types");
+    board().typeList.reset();
+    poll();
+    EXPECT_TRUE(service->items().isEmpty()) << "an unreadable type list fails closed";
+    board().typeList = QStringList{"UTF8_STRING"};
+    poll();
+    EXPECT_TRUE(service->items().isEmpty()) << "that change was consumed";
+}
+
+TEST_F(ClipboardService, RecordsNothingWhileOffEvenAfterAnIniRestartAndForgetsThoseChanges) {
+    platform.settings.setValue("clipboardEnabled", QString("false"));
+    copyAndPoll("while off");
+    platform.settings.setValue("clipboardEnabled", QString("0"));
+    copyAndPoll("still off");
+    EXPECT_TRUE(service->items().isEmpty());
+    EXPECT_FALSE(service->isEnabled());
+    platform.settings.setValue("clipboardEnabled", QString("maybe"));
+    EXPECT_TRUE(service->isEnabled()) << "not a boolean reads as on";
+    poll();
+    EXPECT_TRUE(service->items().isEmpty()) << "changes seen while off are never recorded";
+}
+
+TEST_F(ClipboardService, RefusesPayloadsOverTheBounds) {
+    board().copyText(QString(clipboard::kMaxTextBytes + 1, QChar('a')));
+    poll();
+    board().copy({"image/png"}, {{"image/png", QByteArray(clipboard::kMaxImageBytes + 1, 'x')}});
+    poll();
+    // 60 megapixels in a small file: refused from its header, never decoded.
+    board().copy({"image/png"}, {{"image/png", png(10000, 6000, QImage::Format_Mono)}});
+    poll();
+    EXPECT_TRUE(service->items().isEmpty());
+}
+
+TEST_F(ClipboardService, AWriteBackIsNotRecordedAndKeepsItsPlace) {
+    copyAndPoll("one");
+    copyAndPoll("two");
+    const QDateTime date = service->items()[1]->createdAt();
+    service->copyToPasteboard(service->items()[1]);
+    ASSERT_EQ(board().writes.size(), 1u);
+    EXPECT_EQ(board().writes[0].text, std::optional<QString>("one"));
+    poll();
+    EXPECT_EQ(texts(), (QStringList{"two", "one"}));
+    EXPECT_EQ(service->items()[1]->createdAt(), date);
+}
+
+TEST_F(ClipboardService, SearchTrimsOnlySpacesAndTabsAndMatchesPreviewOrAppName) {
+    copyAndPoll(QString(130, QChar('x')) + " needle");
+    platform.apps.frontmostPid = 202;
+    copyAndPoll("Hello World");
+    struct Case {
+        const char* query;
+        QStringList expected;
+    } cases[] = {
+        {"", {"Hello World", QString(130, QChar('x')) + " needle"}},
+        {" \thello\t ", {"Hello World"}},
+        {"BROWSER", {"Hello World"}},
+        {"editor", {QString(130, QChar('x')) + " needle"}},
+        {"needle", {}},
+        {"hello\n", {}},
+    };
+    for (const auto& c : cases) {
+        service->setSearchText(c.query);
+        QStringList got;
+        for (auto* item : service->filteredItems())
+            got.append(*item->text());
+        EXPECT_EQ(got, c.expected) << c.query;
+    }
+}
+
+TEST_F(ClipboardService, ClearDeletesEveryUnpinnedRowEvenOnesTheListNeverSaw) {
+    copyAndPoll("keep");
+    service->togglePin(service->items()[0]);
+    copyAndPoll("drop");
+    // Recorded elsewhere (another path of the program) after the last reload.
+    context().insert(std::make_unique<store::ClipboardItem>(Kind::Text, QString("unseen"),
+                                                            std::nullopt, QList<QByteArray>{},
+                                                            std::nullopt, std::nullopt));
+    context().save();
+    EXPECT_TRUE(service->clearHistory());
+    EXPECT_EQ(texts(), QStringList{"keep"});
+    EXPECT_EQ(context().fetchClipboardItems().size(), 1);
+}
+
+TEST_F(ClipboardService, ClearReportsAFailedSave) {
+    copyAndPoll("drop");
+    context().setCommitGate([] { return false; });
+    bool reported = true;
+    QObject::connect(service.get(), &clipboard::ClipboardService::historyCleared,
+                     [&](bool ok) { reported = ok; });
+    EXPECT_FALSE(service->clearHistory());
+    EXPECT_FALSE(reported);
+}
+
+TEST_F(ClipboardService, PollsHalfASecondAfterAChangeAndSleepsWhileNothingChanges) {
+    service->startPolling();
+    service->startPolling();
+    EXPECT_EQ(platform.clock.activeTimerCount(), 0u) << "an idle clipboard wakes nothing";
+    board().copyText("first");
+    board().copyText("timed"); // two changes before the poll: one entry, the state at the poll
+    EXPECT_EQ(platform.clock.activeTimerCount(), 1u);
+    platform.clock.advance(std::chrono::milliseconds(499));
+    EXPECT_TRUE(service->items().isEmpty());
+    platform.clock.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(texts(), QStringList{"timed"});
+    const int typeReads = board().typeReads;
+    platform.clock.advance(std::chrono::seconds(5));
+    EXPECT_EQ(board().typeReads, typeReads);
+    EXPECT_EQ(platform.clock.activeTimerCount(), 0u);
+    board().copyText("later");
+    platform.clock.advance(std::chrono::milliseconds(500));
+    EXPECT_EQ(texts(), (QStringList{"later", "timed"}));
+}
+
+TEST_F(ClipboardService, WhatIsOnTheClipboardAtStartIsNotRecorded) {
+    board().copyText("before");
+    makeService();
+    poll();
+    EXPECT_TRUE(service->items().isEmpty());
+}
