@@ -2,6 +2,7 @@
 
 #include "app/AppLog.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQuickItem>
 
@@ -45,10 +46,11 @@ PanelWindow::PanelWindow(QQmlEngine& engine, platform::Screens& screens, const Q
                          const QVariantMap& properties, const QString& title)
     : screens_(screens), panel_(std::make_unique<KeyablePanel>()) {
     panel_->setTitle(title);
-    const bool translucent = screens_.compositingActive();
-    panel_->setTranslucent(translucent);
+    // An alpha channel is chosen when the window is made, once.
+    translucentWindow_ = screens_.compositingActive();
+    panel_->setTranslucent(translucentWindow_);
     QVariantMap props = properties;
-    props.insert(QStringLiteral("translucent"), translucent);
+    props.insert(QStringLiteral("translucent"), translucentWindow_);
     valid_ = panel_->setContent(engine, url, props);
     fade_.setTargetObject(panel_.get());
     fade_.setPropertyName("opacity");
@@ -71,8 +73,16 @@ void PanelWindow::setFrame(const Rect& frame, const platform::ScreenInfo& screen
     auto all = screens_.screens();
     const double primaryHeight = all.empty() ? screen.frame.height : all.front().frame.height;
     const double ratio = screen.devicePixelRatio > 0 ? screen.devicePixelRatio : 1.0;
+    // Transparent pixels show only in a window made with an alpha channel while a
+    // compositing manager runs; one may have started or quit since the window was
+    // made. Otherwise the content lays out as its card alone, which this window
+    // becomes.
+    const bool seeThrough = drawsTransparency();
+    panel_->setTranslucent(seeThrough);
+    if (QQuickItem* root = panel_->contentRoot())
+        root->setProperty("translucent", seeThrough);
     Rect placed = frame;
-    if (!screens_.compositingActive()) {
+    if (!seeThrough) {
         QSize fit = panel_->fittingSize();
         if (fit.isValid() && !fit.isEmpty()) {
             const double w = std::min(frame.width, fit.width() * ratio);
@@ -102,6 +112,10 @@ void PanelWindow::animateOpacity(double to, std::chrono::milliseconds duration, 
     fade_.start();
 }
 
+bool PanelWindow::drawsTransparency() const {
+    return translucentWindow_ && screens_.compositingActive();
+}
+
 bool PanelWindow::fadesAnimate() const {
     return screens_.compositingActive();
 }
@@ -126,8 +140,13 @@ void PanelWindow::takeKeyboard() {
 
 void PanelWindow::resignKey() {
     wantsKey_ = false;
-    if (grabbed_)
+    if (grabbed_) {
         panel_->setKeyboardGrabEnabled(false);
+        // Qt queues the ungrab without sending it. When the focus left on a click,
+        // nothing else may go to the server until the user's next key, which the
+        // grab would then still take from the window they clicked.
+        QGuiApplication::sync();
+    }
     grabbed_ = false;
 }
 

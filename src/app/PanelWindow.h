@@ -21,7 +21,8 @@ namespace kelo::app {
 // With a compositing manager the window has the frame it is given and fades
 // through the window opacity. Without one, transparent pixels would draw black:
 // the window then shrinks to its content, centred in that frame, and fades are
-// instant.
+// instant. Whether a compositing manager runs is looked at on every placement,
+// since one may start or quit while Kelo runs.
 class PanelWindow final : public QObject, public switching::PanelSurface {
     Q_OBJECT
 public:
@@ -50,11 +51,13 @@ protected:
 
 private:
     void takeKeyboard();
+    bool drawsTransparency() const;
 
     platform::Screens& screens_;
     std::unique_ptr<KeyablePanel> panel_;
     QPropertyAnimation fade_;
     bool valid_ = false;
+    bool translucentWindow_ = false;
     bool wantsKey_ = false;
     bool grabbed_ = false;
     bool wasActive_ = false;

@@ -77,6 +77,13 @@ double DragTargetPickerWindow::opacity() const {
 }
 
 void DragTargetPickerWindow::orderFront() {
+    // The window always has an alpha channel, but its see-through corners and fill
+    // show only while a compositing manager runs, which may have started or quit
+    // since the last drag.
+    if (QQuickItem* root = view_->rootObject())
+        root->setProperty("translucent",
+                          platform::Platform::hasCurrent() &&
+                              platform::Platform::current().screens().compositingActive());
     view_->show();
     view_->raise();
 }

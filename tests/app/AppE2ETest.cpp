@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+#include <xcb/xcb.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -630,4 +632,101 @@ TEST_F(AppE2E, AWindowManagerThatTakesTheKeysLaterGetsThem) {
     })) << "the new openbox did not switch";
     pumpFor(300ms);
     EXPECT_EQ(front->frame(), before) << show(front->frame());
+}
+
+namespace {
+// A window manager that takes a window key on each frame it draws, the way icewm
+// takes Alt+Space for its window menu: a passive grab on the frame window, not the
+// root, of every lock-key variant. The grab lasts as long as this connection.
+class FrameKeyGrab {
+public:
+    FrameKeyGrab(const QString& display, const std::vector<WindowId>& clients, std::uint16_t mods,
+                 int keysym) {
+        conn_ = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+        if (xcb_connection_has_error(conn_))
+            return;
+        const xcb_setup_t* setup = xcb_get_setup(conn_);
+        root_ = xcb_setup_roots_iterator(setup).data->root;
+        auto* map = xcb_get_keyboard_mapping_reply(
+            conn_,
+            xcb_get_keyboard_mapping(conn_, setup->min_keycode,
+                                     setup->max_keycode - setup->min_keycode + 1),
+            nullptr);
+        if (!map)
+            return;
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+        const int per = map->keysyms_per_keycode;
+        xcb_keycode_t code = 0;
+        for (int k = 0; k <= setup->max_keycode - setup->min_keycode && !code; ++k)
+            if (syms[k * per] == xcb_keysym_t(keysym))
+                code = xcb_keycode_t(setup->min_keycode + k);
+        std::free(map);
+        bool ok = code != 0 && !clients.empty();
+        const std::uint16_t locks[] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2,
+                                       XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
+        for (WindowId client : clients) {
+            xcb_window_t frame = frameOf(client);
+            ok = ok && frame != client;
+            for (std::uint16_t lock : locks) {
+                auto* err = xcb_request_check(
+                    conn_, xcb_grab_key_checked(conn_, 1, frame, std::uint16_t(mods | lock), code,
+                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+                ok = ok && !err;
+                std::free(err);
+            }
+        }
+        held_ = ok;
+    }
+    ~FrameKeyGrab() {
+        if (conn_)
+            xcb_disconnect(conn_);
+    }
+    // Taken on the frame of every client given (not on the clients themselves).
+    bool held() const { return held_; }
+
+private:
+    // The client's ancestor just below the root.
+    xcb_window_t frameOf(xcb_window_t w) {
+        for (int depth = 0; depth < 16; ++depth) {
+            auto* tree = xcb_query_tree_reply(conn_, xcb_query_tree(conn_, w), nullptr);
+            if (!tree)
+                return w;
+            xcb_window_t parent = tree->parent;
+            std::free(tree);
+            if (parent == root_ || parent == XCB_NONE)
+                break;
+            w = parent;
+        }
+        return w;
+    }
+
+    xcb_connection_t* conn_ = nullptr;
+    xcb_window_t root_ = 0;
+    bool held_ = false;
+};
+
+std::optional<WindowId> mappedWindowTitled(XProbe& probe, const QString& title) {
+    for (WindowId w : probe.clientList())
+        if (probe.title(w) == title && probe.isMapped(w))
+            return w;
+    return std::nullopt;
+}
+} // namespace
+
+TEST_F(AppE2E, AKeyTheWindowManagerTakesOnItsFramesStaysItsAndTheLogNamesIt) {
+    FrameKeyGrab grab(desktop->display(), {front->window(), back->window()}, XCB_MOD_MASK_1,
+                      0x20 /* space */);
+    ASSERT_TRUE(grab.held());
+    startKelo();
+    EXPECT_TRUE(kelo->stderrText().contains("Alt+Space (Open app switcher)"))
+        << kelo->stderrText().toStdString();
+
+    ASSERT_TRUE(key("alt+space"));
+    pumpFor(1s);
+    EXPECT_FALSE(mappedWindowTitled(desktop->probe(), "App Switcher"))
+        << "the switcher opened beside the window manager's own use of the key";
+    // A key nobody holds still acts.
+    ASSERT_TRUE(key("ctrl+alt+Return"));
+    EXPECT_TRUE(waitUntil([&] { return near(front->frame(), 8, 8, kWorkW, kWorkH); }))
+        << show(front->frame());
 }

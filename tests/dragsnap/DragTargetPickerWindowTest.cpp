@@ -1,5 +1,7 @@
 #include "dragsnap/DragTargetPickerWindow.h"
 
+#include "FakePlatform.h"
+
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickView>
@@ -55,6 +57,30 @@ TEST(DragTargetPickerWindow, DrawsTheStateAndGrowsWithItsRows) {
     EXPECT_TRUE(view->flags() & Qt::WindowDoesNotAcceptFocus);
     surface->orderOut();
     EXPECT_FALSE(surface->isShown());
+}
+
+TEST(DragTargetPickerWindow, DrawsForTheCompositorOfEachShow) {
+    ensureGui();
+    kelo::test::FakePlatform platform;
+    platform.screenList.compositing = true;
+    DragTargetPickerState state;
+    auto surface = DragTargetPickerWindow::create(state);
+    ASSERT_TRUE(surface);
+    auto* view = static_cast<DragTargetPickerWindow*>(surface.get())->view();
+    surface->orderFront();
+    EXPECT_TRUE(view->rootObject()->property("translucent").toBool());
+    surface->orderOut();
+
+    // The compositing manager quit: rounded, see-through corners would draw black.
+    platform.screenList.compositing = false;
+    surface->orderFront();
+    EXPECT_FALSE(view->rootObject()->property("translucent").toBool());
+    surface->orderOut();
+
+    platform.screenList.compositing = true;
+    surface->orderFront();
+    EXPECT_TRUE(view->rootObject()->property("translucent").toBool());
+    surface->orderOut();
 }
 
 } // namespace

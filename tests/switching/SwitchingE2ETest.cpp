@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QProcess>
 
+#include <cmath>
 #include <csignal>
+#include <functional>
 
 using namespace kelo::e2e;
 
@@ -50,6 +52,7 @@ protected:
             o.position = std::pair{x, 150};
             o.width = 400;
             o.height = 300;
+            o.logKeys = true;
             clients.push_back(openClient(o));
             ASSERT_TRUE(clients.back());
             x += 300;
@@ -147,6 +150,36 @@ TEST_F(SwitchingE2E, ActivationsFillTheListAndReturnSplitsThePickedAndThePreviou
         EXPECT_FALSE(row.startsWith("kelo")) << row.toStdString();
 }
 
+TEST_F(SwitchingE2E, AClickIntoAnotherWindowGivesItTheKeyboardAtOnce) {
+    activate(0);
+    // The pointer already rests on the window the user will click, so the click
+    // itself is all that happens.
+    auto frame = client(2).frame();
+    ASSERT_TRUE(frame);
+    const QString x = QString::number(frame->x + frame->width / 2);
+    const QString y = QString::number(frame->y + frame->height / 2);
+    ASSERT_TRUE(desktop->xdotool({"mousemove", x, y}));
+    ASSERT_TRUE(desktop->xdotool({"key", "alt+space"}));
+    ASSERT_TRUE(waitUntil([&] { return switcherMapped(); }, 10s))
+        << kelo->stderrText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !desktop->probe().keyboardIsFree(); }, 10s))
+        << "the panel holds the keyboard while it is key";
+    ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == switcherWindow(); }, 10s))
+        << "the panel is the focused window";
+
+    // The user clicks into another app's window: the switcher may stay on screen,
+    // but the keys now go to that window, the first one too.
+    ASSERT_TRUE(desktop->xdotool({"click", "1"}));
+    ASSERT_TRUE(
+        waitUntil([&] { return desktop->probe().activeWindow() == client(2).window(); }, 10s));
+    EXPECT_TRUE(waitUntil([&] { return desktop->probe().keyboardIsFree(); }, 5s))
+        << "kelo kept the keyboard after the user focused another window";
+    const int before = client(2).keyPressCount();
+    ASSERT_TRUE(desktop->xdotool({"type", "--delay", "50", "q"}));
+    EXPECT_TRUE(waitUntil([&] { return client(2).keyPressCount() > before; }, 5s))
+        << "the first key after the click never reached the window";
+}
+
 // With a compositing manager the panel fades; hiding and at once showing it again
 // leaves it on screen, opaque, although the first fade-out's end passes.
 class SwitchingCompositedE2E : public SwitchingE2E {
@@ -181,6 +214,49 @@ TEST_F(SwitchingCompositedE2E, AShowDuringTheFadeOutKeepsThePanel) {
     EXPECT_TRUE(waitUntil([&] { return switcherOpacity() > 0.99; }, 10s));
     ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
     EXPECT_TRUE(waitUntil([&] { return !switcherMapped(); }, 10s));
+}
+
+namespace {
+// Whether the switcher's window is only its card, centred on the screen (1920 wide):
+// what a window that cannot show transparent pixels must be, since they would draw
+// black over the windows behind it.
+bool onlyTheCard(const std::optional<XRect>& r) {
+    return r && r->width < 500 && r->height < 500 && std::abs(r->x + r->width / 2 - 960) <= 2;
+}
+
+// Opens the switcher (the compositor's change is already visible to any client) and
+// expects its window to be only its card.
+void expectTheSwitcherIsOnlyItsCard(Desktop& desktop,
+                                    const std::function<std::optional<WindowId>()>& window,
+                                    const QString& screenshot) {
+    ASSERT_TRUE(desktop.xdotool({"key", "alt+space"}));
+    std::optional<XRect> rect;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            auto w = window();
+            rect =
+                w && desktop.probe().isMapped(*w) ? desktop.probe().clientRect(*w) : std::nullopt;
+            return onlyTheCard(rect);
+        },
+        10s))
+        << show(rect);
+    desktop.saveScreenshot(artifactPath(screenshot));
+}
+} // namespace
+
+TEST_F(SwitchingCompositedE2E, AfterTheCompositorQuitsThePanelIsOnlyItsCard) {
+    activate(0);
+    ASSERT_TRUE(desktop->stopCompositor());
+    expectTheSwitcherIsOnlyItsCard(
+        *desktop, [&] { return switcherWindow(); }, "switcher-compositor-gone.png");
+}
+
+TEST_F(SwitchingE2E, WithACompositorThatStartsLateThePanelIsOnlyItsCard) {
+    activate(0);
+    QString error;
+    ASSERT_TRUE(desktop->startCompositor(&error)) << error.toStdString();
+    expectTheSwitcherIsOnlyItsCard(
+        *desktop, [&] { return switcherWindow(); }, "switcher-late-compositor.png");
 }
 
 TEST_F(SwitchingE2E, AKilledKeloKeepsTheUsageEventsItSaved) {

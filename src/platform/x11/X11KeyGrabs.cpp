@@ -1,5 +1,6 @@
 #include "platform/x11/X11KeyGrabs.h"
 
+#include "platform/x11/ClientReader.h"
 #include "platform/x11/X11Permissions.h"
 #include "platform/x11/X11Properties.h"
 
@@ -9,6 +10,8 @@ namespace kelo::platform::x11 {
 
 namespace {
 constexpr std::uint8_t kBadAccess = 10;
+constexpr int kMaxTreeDepth = 16;
+constexpr int kFramesToTry = 8;
 } // namespace
 
 X11KeyGrabs::X11KeyGrabs(XcbConnection& conn, QObject* parent) : KeyGrabs(parent), conn_(conn) {
@@ -33,9 +36,46 @@ void X11KeyGrabs::onEvent(const xcb_generic_event_t& ev) {
             emit changed();
     } else if (type == XCB_PROPERTY_NOTIFY) {
         auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(ev);
-        if (p.window == conn_.root() && p.atom == conn_.atom(Atom::NET_SUPPORTING_WM_CHECK))
+        if (p.window != conn_.root())
+            return;
+        if (p.atom == conn_.atom(Atom::NET_SUPPORTING_WM_CHECK))
+            emit changed();
+        // The keys a window manager takes on its frames show only once it frames a
+        // window: the first window after a probe that found none is worth a look.
+        else if (p.atom == conn_.atom(Atom::NET_CLIENT_LIST) && !probedAFrame_ && managedFrame())
             emit changed();
     }
+}
+
+std::optional<xcb_window_t> X11KeyGrabs::managedFrame() {
+    auto clients = ClientReader(conn_).windowListProperty(Atom::NET_CLIENT_LIST);
+    if (!clients)
+        return std::nullopt;
+    xcb_connection_t* c = conn_.raw();
+    // Newest first, and only a few: a dock or a desktop window may be left
+    // unframed where an app's window is framed.
+    int tried = 0;
+    for (auto it = clients->rbegin(); it != clients->rend() && tried < kFramesToTry;
+         ++it, ++tried) {
+        xcb_window_t w = *it;
+        bool reachedRoot = false;
+        for (int depth = 0; depth < kMaxTreeDepth; ++depth) {
+            Reply<xcb_query_tree_reply_t> tree(
+                xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+            if (!tree || tree->parent == XCB_NONE)
+                break;
+            if (tree->parent == conn_.root()) {
+                reachedRoot = true;
+                break;
+            }
+            w = tree->parent;
+        }
+        // A client straight under the root has no frame of the window manager's
+        // to look at: a grab on it would be the app's own.
+        if (reachedRoot && w != *it)
+            return w;
+    }
+    return std::nullopt;
 }
 
 std::vector<bool> X11KeyGrabs::heldAmong(const std::vector<KeyChord>& chords) {
@@ -54,6 +94,14 @@ std::vector<bool> X11KeyGrabs::heldAmong(const std::vector<KeyChord>& chords) {
         std::size_t chord;
         xcb_void_cookie_t cookie;
     };
+    // Global keys are taken on the root; window keys (icewm's Alt+Space for its
+    // window menu) on every frame the window manager draws, so one frame tells.
+    std::vector<xcb_window_t> targets{conn_.root()};
+    const auto frame = managedFrame();
+    probedAFrame_ = frame.has_value();
+    if (frame)
+        targets.push_back(*frame);
+
     std::vector<Probe> probes;
     xcb_grab_server(c);
     for (std::size_t i = 0; i < chords.size(); ++i) {
@@ -76,14 +124,15 @@ std::vector<bool> X11KeyGrabs::heldAmong(const std::vector<KeyChord>& chords) {
         add(k.modifiers.command, keyboard_.superMask());
         if (!typeable)
             continue;
-        for (std::size_t v = 0; v < variants; ++v) {
-            std::uint16_t state = mods | locks[v];
-            probes.push_back(
-                {i, xcb_grab_key_checked(c, 0, conn_.root(), state, xcb_keycode_t(keycode),
-                                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)});
-            // Releases only a grab of our own; another client's stays as it is.
-            xcb_ungrab_key(c, xcb_keycode_t(keycode), conn_.root(), state);
-        }
+        for (xcb_window_t target : targets)
+            for (std::size_t v = 0; v < variants; ++v) {
+                std::uint16_t state = mods | locks[v];
+                probes.push_back(
+                    {i, xcb_grab_key_checked(c, 0, target, state, xcb_keycode_t(keycode),
+                                             XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)});
+                // Releases only a grab of our own; another client's stays as it is.
+                xcb_ungrab_key(c, xcb_keycode_t(keycode), target, state);
+            }
     }
     xcb_ungrab_server(c);
     xcb_flush(c);

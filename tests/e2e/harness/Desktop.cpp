@@ -186,6 +186,7 @@ Desktop::~Desktop() {
     // The window manager and helpers go before the server, so none of them logs a
     // lost-connection error.
     m_tray.reset();
+    m_compositor.reset();
     while (!m_helpers.empty())
         m_helpers.pop_back();
     m_probe.reset();
@@ -409,17 +410,25 @@ bool Desktop::stopTray() {
         [&] { return !m_probe->hasSelectionOwner(QStringLiteral("_NET_SYSTEM_TRAY_S0")); }, 10s);
 }
 
+bool Desktop::stopCompositor() {
+    if (!m_compositor)
+        return true;
+    m_compositor.reset();
+    return waitUntil([&] { return !m_probe->hasSelectionOwner(QStringLiteral("_NET_WM_CM_S0")); },
+                     10s);
+}
+
 bool Desktop::startCompositor(QString* error) {
     if (!haveProgram(QStringLiteral("xcompmgr"))) {
         setError(error, QStringLiteral("xcompmgr is not installed"));
         return false;
     }
-    auto cm = spawn(QStringLiteral("xcompmgr"), QStringLiteral("xcompmgr"), {});
-    if (!cm) {
+    stopCompositor();
+    m_compositor = spawn(QStringLiteral("xcompmgr"), QStringLiteral("xcompmgr"), {});
+    if (!m_compositor) {
         setError(error, QStringLiteral("xcompmgr did not start"));
         return false;
     }
-    m_helpers.push_back(std::move(cm));
     if (!waitUntil([&] { return m_probe->hasSelectionOwner(QStringLiteral("_NET_WM_CM_S0")); },
                    15s)) {
         setError(error, QStringLiteral("xcompmgr did not come up: ") + logs());

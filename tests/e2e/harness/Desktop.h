@@ -96,6 +96,12 @@ public:
     bool startTray(const TrayOptions& options = {}, QString* error = nullptr);
     bool stopTray();
 
+    // Starts xcompmgr and waits until it owns the compositing selection; stopCompositor()
+    // ends it and waits until the selection is free. A desktop made with `compositor`
+    // has one from the start.
+    bool startCompositor(QString* error = nullptr);
+    bool stopCompositor();
+
     // Starts a test client and waits until the window manager has mapped and framed
     // its window. Nothing (with `error` set) when that does not happen in time.
     std::unique_ptr<TestClient> openClient(const ClientOptions& options = {},
@@ -139,7 +145,6 @@ private:
     bool startServer(const DesktopOptions& options, QString* error);
     bool startWindowManager(const DesktopOptions& options, QString* error);
     bool startSessionBus(QString* error);
-    bool startCompositor(QString* error);
     void keepFailureEvidence();
     std::unique_ptr<Process> spawn(const QString& name, const QString& program,
                                    const QStringList& args);
@@ -148,10 +153,11 @@ private:
     QString m_display;
     std::unique_ptr<Process> m_server;
     std::unique_ptr<XProbe> m_probe;
-    std::vector<std::unique_ptr<Process>> m_helpers; // window manager, session bus, xcompmgr
+    std::vector<std::unique_ptr<Process>> m_helpers; // window manager, session bus
     QString m_sessionBus;          // DBUS_SESSION_BUS_ADDRESS of a private bus, when one runs
     int m_width = 0, m_height = 0; // the screen's size
     std::unique_ptr<Process> m_tray;
+    std::unique_ptr<Process> m_compositor;
     bool m_stockKeyBindings = false;
     QString m_openboxConfig;
     int m_trayStarts = 0;
