@@ -127,6 +127,8 @@ TEST_F(X11WindowCaptureE2E, GoneAndMinimizedWindowsGiveNoPicture) {
     ASSERT_TRUE(minimized);
     ASSERT_TRUE(
         desktop->xdotool({"windowminimize", "--sync", QString::number(minimized->window())}));
+    // xdotool may return before openbox has unmapped the window.
+    ASSERT_TRUE(waitUntil([&] { return !desktop->probe().isMapped(minimized->window()); }));
     image = captureOf(minimized->window());
     ASSERT_TRUE(image);
     EXPECT_TRUE(image->isNull());
