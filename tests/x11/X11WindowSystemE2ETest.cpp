@@ -18,6 +18,13 @@ ClientOptions client(const QString& title, int x, int y, int w = 400, int h = 30
     o.height = h;
     return o;
 }
+// The client rectangle that puts a client's visible edges (inside its own
+// `shadow`) on `visible`, in a frame with the window manager's extents `wm`.
+XRect shadowedClient(XRect visible, Extents shadow, Extents wm) {
+    return {visible.x - shadow.left + wm.left, visible.y - shadow.top + wm.top,
+            visible.width + shadow.left + shadow.right - wm.left - wm.right,
+            visible.height + shadow.top + shadow.bottom - wm.top - wm.bottom};
+}
 } // namespace
 
 TEST_F(X11WindowSystemE2E, ListsWindowsFrontToBackWithTheirOuterFrames) {
@@ -123,9 +130,7 @@ TEST_F(X11WindowSystemE2E, AFrameLandsWhereAskedWhenTheExtentsChangeDuringTheMov
                                     "32c", "-set", "_GTK_FRAME_EXTENTS", "10, 10, 8, 12"})
                     .ok());
     auto extents = desktop->probe().frameExtents(a->window()).value_or(Extents{});
-    XRect expectedClient{200 - 10 + extents.left, 150 - 8 + extents.top,
-                         500 + 20 - extents.left - extents.right,
-                         400 + 20 - extents.top - extents.bottom};
+    const XRect expectedClient = shadowedClient({200, 150, 500, 400}, {10, 10, 8, 12}, extents);
     EXPECT_TRUE(
         waitUntil([&] { return desktop->probe().clientRect(a->window()) == expectedClient; }));
     EXPECT_TRUE(waitUntil([&] { return windows().frame(a->window()) == visible; }))
@@ -141,9 +146,7 @@ TEST_F(X11WindowSystemE2E, ClientSideShadowsLandTheVisibleEdgesWhereAsked) {
     ASSERT_TRUE(windows().requestFrame(a->window(), visible));
     auto extents = desktop->probe().frameExtents(a->window()).value_or(Extents{});
     // The client's own rectangle holds the shadow margins outside the visible edges.
-    XRect expectedClient{200 - 10 + extents.left, 150 - 8 + extents.top,
-                         500 + 20 - extents.left - extents.right,
-                         400 + 20 - extents.top - extents.bottom};
+    const XRect expectedClient = shadowedClient({200, 150, 500, 400}, {10, 10, 8, 12}, extents);
     EXPECT_TRUE(
         waitUntil([&] { return desktop->probe().clientRect(a->window()) == expectedClient; }));
     EXPECT_EQ(windows().frame(a->window()), visible);
