@@ -10,6 +10,7 @@
 #include "platform/x11/LinuxPlatform.h"
 #include "platform/x11/X11DisplayClaim.h"
 #include "platform/x11/X11PanelHints.h"
+#include "settings/SettingsWindowFactory.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -108,7 +109,9 @@ int main(int argc, char** argv) {
 
     int code = 0;
     {
-        kelo::app::KeloApp kelo(*platform, settings);
+        kelo::app::AppDelegate::Services services;
+        services.settingsWindow = kelo::settings::settingsWindowFactory();
+        kelo::app::KeloApp kelo(*platform, settings, std::move(services));
         code = app.exec();
     }
     kelo::Settings::setShared(nullptr);

@@ -249,10 +249,6 @@ void AppDelegate::startCleaningMode(int seconds) {
     cleaning::CleaningModeController::shared().start(seconds);
 }
 
-void AppDelegate::openSettingsWindow() {
-    qCDebug(lcApp) << "settings window requested";
-}
-
 void AppDelegate::quitApplication() {
     QCoreApplication::quit();
 }
@@ -488,6 +484,26 @@ void AppDelegate::stepResizeFrontWindow(bool shrink) {
         return;
     if (auto screen = screenShowing(result->frame, mainOrFirstScreen()))
         preview().flash(result->frame, std::nullopt, result->label, *screen);
+}
+
+void AppDelegate::openSettingsWindow() {
+    closeStatusPopover();
+    if (!settingsWindow_) {
+        if (!services_.settingsWindow)
+            return;
+        QPointer<AppDelegate> self(this);
+        ShortcutStore& store = services_.shortcuts ? *services_.shortcuts : ShortcutStore::shared();
+        settingsWindow_ =
+            services_.settingsWindow({platform_, engine_, store, [self](bool hold) {
+                                          if (self && self->hotkeyManager_)
+                                              self->hotkeyManager_->setSuspended(hold);
+                                      }});
+        if (!settingsWindow_)
+            return;
+    }
+    settingsWindow_->show();
+    settingsWindow_->raise();
+    settingsWindow_->requestActivate();
 }
 
 void AppDelegate::checkAccessibility() {

@@ -33,6 +33,7 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QUrl>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -52,6 +53,17 @@ class AppDelegate : public QObject {
 public:
     // Opens a settings link; false when nothing opened.
     using UrlOpener = std::function<bool(const QUrl&)>;
+
+    // What the settings window is made from, on its first request.
+    struct SettingsWindowRequest {
+        platform::Platform& platform;
+        QQmlEngine& engine;
+        ShortcutStore& shortcuts;
+        // Holds the hotkeys back while a combination is being recorded.
+        std::function<void(bool)> suspendHotkeys;
+    };
+    using SettingsWindowFactory =
+        std::function<std::unique_ptr<QWindow>(const SettingsWindowRequest&)>;
 
     struct Services {
         windows::WindowResizeService* resize = nullptr;         // null: shared()
@@ -73,6 +85,7 @@ public:
         switching::WindowThumbnails* thumbnails = nullptr; // null: shared()
         // The palette's window; empty: a PanelWindow with CommandPaletteView.
         switching::CommandPalette::SurfaceFactory paletteSurface;
+        SettingsWindowFactory settingsWindow; // empty: no settings window
     };
 
     explicit AppDelegate(platform::Platform& platform, QObject* parent = nullptr);
@@ -92,6 +105,11 @@ public:
     void closeStatusPopover();
     // After every close of the popover.
     void popoverDidClose();
+
+    // The popover's Settings button: closes the popover, makes the settings
+    // window on the first request, and brings it to the front with the keyboard.
+    virtual void openSettingsWindow();
+    QWindow* settingsWindow() const { return settingsWindow_.get(); }
 
     // The permission notice.
     void checkAccessibility();
@@ -161,11 +179,9 @@ protected:
     virtual void startClipboardService();
     virtual void seedRecentApps();
     virtual void runCheckAccessibility() { checkAccessibility(); }
-    // The dashboard footer's buttons: keyboard cleaning mode for that long,
+    // The dashboard footer's buttons: keyboard cleaning mode for that long, the
+    // settings window (openSettingsWindow, above), and quitting.
     virtual void startCleaningMode(int seconds);
-    // the settings window (which comes later: until then the button only
-    // closes the popover), and quitting.
-    virtual void openSettingsWindow();
     virtual void quitApplication();
     virtual void startCleaningModeForTests();
 
@@ -200,6 +216,7 @@ private:
     std::unique_ptr<clipboard::ClipboardPanel> clipboardPanel_;
     std::unique_ptr<switching::CommandPalette> palette_;
     std::unique_ptr<switching::AppActivationObserver> workspaceObserver_;
+    std::unique_ptr<QWindow> settingsWindow_;
     std::unique_ptr<platform::Timer> noticeTimer_;
     QString noticeLink_;
     bool launched_ = false;

@@ -132,7 +132,17 @@ const std::vector<Binding>& HotkeyManager::bindings() const {
     return store().activeBindings();
 }
 
+void HotkeyManager::setSuspended(bool suspended) {
+    if (suspended == suspended_)
+        return;
+    suspended_ = suspended;
+    qCDebug(lcApp) << (suspended ? "key combinations held back while one is recorded"
+                                 : "key combinations act again");
+}
+
 void HotkeyManager::handleKeyDown(const platform::KeyEvent& event) {
+    if (suspended_)
+        return;
     const Binding* hit = nullptr;
     for (const auto& binding : bindings()) {
         if (matches(binding.second, event)) {

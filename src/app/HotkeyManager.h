@@ -49,6 +49,10 @@ public:
 
     void handleKeyDown(const platform::KeyEvent& event);
 
+    // While suspended no combination acts: the settings window is recording one.
+    void setSuspended(bool suspended);
+    bool isSuspended() const { return suspended_; }
+
     bool isListening() const { return monitor_ && monitor_->isRunning(); }
     const HeldBindings& heldBindings() const { return held_; }
     HeldBindings& heldBindings() { return held_; }
@@ -76,6 +80,7 @@ private:
     std::unique_ptr<platform::Timer> settleTimer_;
     bool probePosted_ = false;
     bool watchingChanges_ = false;
+    bool suspended_ = false;
 };
 
 } // namespace kelo::app

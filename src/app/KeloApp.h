@@ -17,7 +17,8 @@ namespace kelo::app {
 class KeloApp : public QObject {
     Q_OBJECT
 public:
-    KeloApp(platform::Platform& platform, Settings& settings, QObject* parent = nullptr);
+    KeloApp(platform::Platform& platform, Settings& settings, AppDelegate::Services services = {},
+            QObject* parent = nullptr);
     ~KeloApp() override;
 
     static void registerDefaults(Settings& settings);

@@ -1,5 +1,7 @@
 #include "cleaning/CleaningModeController.h"
 
+#include "platform/SettingKeys.h"
+
 #include "cleaning/CleaningLog.h"
 #include "cleaning/CleaningPanelWindow.h"
 
@@ -50,11 +52,8 @@ void CleaningModeController::stopShared() {
 }
 
 qint64 CleaningModeController::lockDuration(const Settings& settings) {
-    const QString key = QStringLiteral("cleaningDuration");
-    if (!settings.contains(key))
-        return kDefaultDuration;
     // A hand-edited file could hold any number; a lock of days is never meant.
-    return std::clamp(settings.intValue(key), kMinDuration, kMaxDuration);
+    return readInteger(settings, settingkeys::cleaningDuration);
 }
 
 double CleaningModeController::progress() const {

@@ -1,5 +1,7 @@
 #include "clipboard/ClipboardService.h"
 
+#include "platform/SettingKeys.h"
+
 #include "clipboard/ClipboardCapture.h"
 #include "clipboard/ClipboardLog.h"
 #include "platform/Platform.h"
@@ -96,14 +98,13 @@ void ClipboardService::schedulePoll() {
 }
 
 bool ClipboardService::isEnabled() const {
-    return settings().boolValue(kEnabledKey, true);
+    return readFlag(settings(), settingkeys::clipboardEnabled);
 }
 
 int ClipboardService::limit() const {
-    const qint64 stored = settings().intValue(kLimitKey);
-    if (stored < 1)
-        return kDefaultLimit;
-    return int(std::min<qint64>(stored, std::numeric_limits<int>::max()));
+    // Below 1 (or no number) the default; else kept within 50...1000, the range
+    // the settings window offers, so a hand-edited file cannot empty the history.
+    return int(readInteger(settings(), settingkeys::clipboardLimit));
 }
 
 void ClipboardService::noteSource() {

@@ -84,7 +84,7 @@ public:
 
     // clipboardEnabled: missing or not a flag means on.
     bool isEnabled() const;
-    // clipboardLimit: below 1, or missing, means kDefaultLimit.
+    // clipboardLimit: below 1, or missing, means kDefaultLimit; else within 50...1000.
     int limit() const;
 
 signals:

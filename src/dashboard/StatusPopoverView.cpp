@@ -1,5 +1,7 @@
 #include "dashboard/StatusPopoverView.h"
 
+#include "platform/SettingKeys.h"
+
 #include "cleaning/CleaningModeController.h"
 #include "dashboard/DashboardFormat.h"
 
@@ -55,7 +57,7 @@ QStringList StatusPopoverView::tabTitles() const {
 }
 
 double StatusPopoverView::edgeGap() const {
-    return windows::WindowResizeService::clampGap(settings_.doubleValue(kGapKey));
+    return readNumber(settings_, settingkeys::edgeGap);
 }
 
 void StatusPopoverView::setEdgeGap(double gap) {
@@ -68,7 +70,7 @@ void StatusPopoverView::setEdgeGap(double gap) {
 }
 
 QString StatusPopoverView::gapText() const {
-    return windowGapText(settings_.doubleValue(kGapKey));
+    return windowGapText(edgeGap());
 }
 
 QString StatusPopoverView::uptimeText() const {

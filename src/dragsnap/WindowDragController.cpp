@@ -1,5 +1,7 @@
 #include "dragsnap/WindowDragController.h"
 
+#include "platform/SettingKeys.h"
+
 #include "dragsnap/DragGeometry.h"
 #include "dragsnap/DragLog.h"
 #include "dragsnap/DragTargetPickerOverlay.h"
@@ -55,11 +57,11 @@ void WindowDragController::setCurrent(WindowDragController* controller) {
 }
 
 bool WindowDragController::dragSnapEnabled() const {
-    return Settings::shared().boolValue(QStringLiteral("dragSnapEnabled"));
+    return readFlag(Settings::shared(), settingkeys::dragSnapEnabled);
 }
 
 bool WindowDragController::adjacentResizeEnabled() const {
-    return Settings::shared().boolValue(QStringLiteral("adjacentResizeEnabled"));
+    return readFlag(Settings::shared(), settingkeys::adjacentResizeEnabled);
 }
 
 void WindowDragController::playHaptic() {

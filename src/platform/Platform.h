@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Applications.h"
+#include "platform/Autostart.h"
 #include "platform/AudioOutput.h"
 #include "platform/Backlight.h"
 #include "platform/Clipboard.h"
@@ -43,6 +44,8 @@ public:
     virtual KeyGrabs& keyGrabs() = 0;
     virtual TrayHost& trayHost() = 0;
     virtual WindowCapture& windowCapture() = 0;
+    // Launch at login.
+    virtual Autostart& autostart() = 0;
     // A fresh listen-only input monitor for one owner.
     virtual std::unique_ptr<InputMonitor> createInputMonitor() = 0;
     // The dashboard's sources: system counters, the machine, sound and backlight.

@@ -133,6 +133,10 @@ std::optional<QByteArray> Settings::dataValue(const QString& key) const {
     return v->toByteArray();
 }
 
+std::optional<double> Settings::number(const QVariant& value) {
+    return parseDouble(value);
+}
+
 void Settings::setValue(const QString& key, const QVariant& value) {
     auto old = backend_.read(key);
     backend_.write(key, value);

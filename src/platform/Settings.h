@@ -42,6 +42,10 @@ public:
     // Binary data; none when the key is absent or does not hold data.
     std::optional<QByteArray> dataValue(const QString& key) const;
 
+    // A stored value as a number (infinities kept; "true"/"false" as 1/0), none when
+    // it is no number at all.
+    static std::optional<double> number(const QVariant& value);
+
     void setValue(const QString& key, const QVariant& value);
     void remove(const QString& key);
 

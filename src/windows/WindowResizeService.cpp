@@ -1,5 +1,7 @@
 #include "windows/WindowResizeService.h"
 
+#include "platform/SettingKeys.h"
+
 #include "windows/ScreenGeometry.h"
 #include "windows/SettledPlacement.h"
 #include "windows/WindowsLog.h"
@@ -36,14 +38,13 @@ platform::Platform& WindowResizeService::platform() const {
 }
 
 double WindowResizeService::edgeGap() {
-    // The settings read answers 0 for anything that is not a finite number.
-    return clampGap(Settings::shared().doubleValue(QStringLiteral("edgeGap")));
+    // Limited to 0...40 (infinities too); anything that is not a number is 0.
+    return readNumber(Settings::shared(), settingkeys::edgeGap);
 }
 
 double WindowResizeService::clampGap(double raw) {
-    if (!std::isfinite(raw))
-        return 0;
-    return std::clamp(raw, 0.0, kMaxGap);
+    // As the settings table limits a stored gap.
+    return std::isnan(raw) ? 0 : std::clamp(raw, 0.0, kMaxGap);
 }
 
 Rect WindowResizeService::workingArea(const ScreenInfo& screen, double gap) {

@@ -143,18 +143,29 @@ TEST_F(ClipboardService, FoldsARepeatIntoTheNewestEntryOnly) {
 }
 
 TEST_F(ClipboardService, TrimsOnlyUnpinnedEntriesAndOnlyOnInsert) {
-    platform.settings.setValue("clipboardLimit", 3);
+    // 50 is the smallest limit there is.
+    platform.settings.setValue("clipboardLimit", 50);
     copyAndPoll("pinned");
     service->togglePin(service->items()[0]);
-    for (const char* t : {"1", "2", "3", "4"})
-        copyAndPoll(t);
-    EXPECT_EQ(texts(), (QStringList{"pinned", "4", "3", "2"}));
+    for (int i = 1; i <= 52; ++i)
+        copyAndPoll(QString::number(i));
+    QStringList kept{"pinned"};
+    for (int i = 52; i >= 3; --i)
+        kept << QString::number(i);
+    EXPECT_EQ(texts(), kept);
 
-    platform.settings.setValue("clipboardLimit", 1);
+    platform.settings.setValue("clipboardLimit", 100);
+    for (int i = 53; i <= 60; ++i)
+        copyAndPoll(QString::number(i));
+    ASSERT_EQ(texts().size(), 59);
+    platform.settings.setValue("clipboardLimit", 1); // read as 50
     service->reload();
-    EXPECT_EQ(texts().size(), 4) << "a new limit deletes nothing by itself";
-    copyAndPoll("5");
-    EXPECT_EQ(texts(), (QStringList{"pinned", "5"}));
+    EXPECT_EQ(texts().size(), 59) << "a new limit deletes nothing by itself";
+    copyAndPoll("61");
+    EXPECT_EQ(texts().size(), 51);
+    EXPECT_EQ(texts().front(), QStringLiteral("pinned"));
+    EXPECT_EQ(texts()[1], QStringLiteral("61"));
+    EXPECT_EQ(texts().back(), QStringLiteral("12"));
 }
 
 TEST_F(ClipboardService, ALimitBelowOneMeansTwoHundred) {
@@ -167,16 +178,20 @@ TEST_F(ClipboardService, ALimitBelowOneMeansTwoHundred) {
     }
     platform.settings.setValue("clipboardLimit", "50");
     EXPECT_EQ(service->limit(), 50);
+    platform.settings.setValue("clipboardLimit", 20);
+    EXPECT_EQ(service->limit(), 50) << "kept within the settings window's range";
+    platform.settings.setValue("clipboardLimit", 5000);
+    EXPECT_EQ(service->limit(), 1000);
 }
 
 TEST_F(ClipboardService, AClockSteppedBackNeverTrimsTheNewEntry) {
-    platform.settings.setValue("clipboardLimit", 2);
-    copyAndPoll("old 1");
-    copyAndPoll("old 2");
+    platform.settings.setValue("clipboardLimit", 50);
+    for (int i = 1; i <= 50; ++i)
+        copyAndPoll(QStringLiteral("old %1").arg(i));
     platform.clock.wallStart -= std::chrono::hours(24);
     copyAndPoll("new");
     EXPECT_TRUE(texts().contains("new"));
-    EXPECT_EQ(texts().size(), 2);
+    EXPECT_EQ(texts().size(), 50);
     EXPECT_FALSE(texts().contains("old 1")) << "the oldest goes instead";
 }
 

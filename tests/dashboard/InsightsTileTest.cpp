@@ -65,7 +65,8 @@ TEST(WindowGapTile, TextOfTheLimitedGap) {
         {55, "40 pt"},
         {-3, "Off"},
         {std::numeric_limits<double>::quiet_NaN(), "Off"},
-        {std::numeric_limits<double>::infinity(), "Off"},
+        {std::numeric_limits<double>::infinity(), "40 pt"},
+        {-std::numeric_limits<double>::infinity(), "Off"},
     };
     for (auto [g, text] : cases)
         EXPECT_EQ(windowGapText(g), text) << g;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Applications.h"
+#include "platform/Autostart.h"
 #include "platform/Haptics.h"
 #include "platform/InputMonitor.h"
 #include "platform/KeyGrabs.h"
@@ -136,6 +137,23 @@ class FakeHaptics final : public platform::Haptics {
 public:
     int count = 0;
     void alignment() override { ++count; }
+};
+
+// Launch at login: `enabled` is what the desktop holds; `refuse` makes every
+// change fail, as a write to a read-only folder would.
+class FakeAutostart final : public platform::Autostart {
+public:
+    bool enabled = false;
+    bool refuse = false;
+    std::vector<bool> requests;
+    bool isEnabled() override { return enabled; }
+    bool setEnabled(bool on) override {
+        requests.push_back(on);
+        if (refuse)
+            return false;
+        enabled = on;
+        return true;
+    }
 };
 
 // Input the test plays in: emit the signals with `play*`.

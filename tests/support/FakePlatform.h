@@ -36,6 +36,7 @@ public:
     FakeKeyGrabs grabs;
     FakeTrayHost tray;
     FakeWindowCapture capture;
+    FakeAutostart login;
     Settings settings{settingsStore};
     // Every input monitor handed out, in order; the test plays events into them.
     std::vector<FakeInputMonitor*> inputMonitors;
@@ -58,6 +59,7 @@ public:
     platform::KeyGrabs& keyGrabs() override { return grabs; }
     platform::TrayHost& trayHost() override { return tray; }
     platform::WindowCapture& windowCapture() override { return capture; }
+    platform::Autostart& autostart() override { return login; }
     std::unique_ptr<platform::InputMonitor> createInputMonitor() override;
     platform::SystemCounters& systemCounters() override { return counters; }
     platform::HostInfo& hostInfo() override { return host; }

@@ -78,7 +78,7 @@ TEST_F(Desk, GapIsClampedAndNonNumbersCountAsZero) {
     } cases[] = {
         {0.0, 0},          {100.0, 40},         {-5.0, 0},
         {std::nan(""), 0}, {QString("abc"), 0}, {QString("12"), 12},
-        {INFINITY, 0},
+        {INFINITY, 40},    {-INFINITY, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored.toString().toStdString());

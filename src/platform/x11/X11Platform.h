@@ -6,6 +6,7 @@
 #include "platform/linux/LinuxHostInfo.h"
 #include "platform/linux/ProcSystemCounters.h"
 #include "platform/linux/PulseAudioOutput.h"
+#include "platform/linux/XdgAutostart.h"
 #include "platform/linux/QtScheduler.h"
 #include "platform/linux/SysfsBacklight.h"
 #include "platform/x11/AppIdentity.h"
@@ -46,6 +47,7 @@ public:
     KeyGrabs& keyGrabs() override { return *keyGrabs_; }
     TrayHost& trayHost() override { return *trayHost_; }
     WindowCapture& windowCapture() override { return capture_; }
+    Autostart& autostart() override { return autostart_; }
     std::unique_ptr<InputMonitor> createInputMonitor() override;
     SystemCounters& systemCounters() override { return counters_; }
     HostInfo& hostInfo() override { return host_; }
@@ -76,6 +78,7 @@ private:
     std::unique_ptr<SysfsBacklight> backlight_;
     X11KeyboardLock keyboardLock_;
     X11WindowCapture capture_;
+    XdgAutostart autostart_;
 };
 
 } // namespace kelo::platform::x11

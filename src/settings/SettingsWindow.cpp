@@ -1,0 +1,83 @@
+#include "settings/SettingsWindow.h"
+
+#include "settings/SettingsLog.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QScreen>
+
+namespace kelo::settings {
+
+namespace {
+const QUrl kRootView(QStringLiteral("qrc:/kelo/settings/qml/SettingsRootView.qml"));
+} // namespace
+
+SettingsWindow::SettingsWindow(QQmlEngine& engine, Panes panes)
+    : panes_(std::move(panes)), context_(engine.rootContext()) {
+    // Titled and closable only: no minimise or maximise button.
+    setFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+             Qt::WindowCloseButtonHint);
+    setTitle(kTitle);
+    resize(kContentSize);
+    setMinimumSize(kContentSize);
+    setMaximumSize(kContentSize);
+    centre();
+
+    context_.setContextProperty(QStringLiteral("generalView"), panes_.general.get());
+    context_.setContextProperty(QStringLiteral("shortcutsView"), panes_.shortcuts.get());
+    context_.setContextProperty(QStringLiteral("clipboardView"), panes_.clipboard.get());
+    context_.setContextProperty(QStringLiteral("aboutView"), panes_.about.get());
+
+    QQmlComponent component(&engine, kRootView);
+    QObject* made = component.isReady() ? component.create(&context_) : nullptr;
+    root_ = qobject_cast<QQuickItem*>(made);
+    if (!root_) {
+        qCWarning(lcSettings) << "settings view failed:" << component.errorString();
+        delete made;
+    } else {
+        root_->setParentItem(contentItem());
+        root_->setSize(QSizeF(kContentSize));
+    }
+
+    connect(this, &QWindow::visibleChanged, this, [this](bool visible) {
+        if (visible) {
+            // A login entry removed elsewhere shows as off when the window returns.
+            panes_.general->refreshLaunchAtLogin();
+        } else {
+            panes_.shortcuts->stopRecording();
+        }
+    });
+}
+
+SettingsWindow::~SettingsWindow() {
+    delete root_;
+}
+
+void SettingsWindow::centre() {
+    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    const QRect area = s->availableGeometry();
+    setPosition(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+}
+
+bool SettingsWindow::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+        // A recording takes the keys itself: none may press a button or move the
+        // focus meanwhile.
+        if (panes_.shortcuts->holdsKeys()) {
+            event->accept();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QQuickWindow::event(event);
+}
+
+} // namespace kelo::settings

@@ -1,0 +1,73 @@
+import QtQuick
+import QtQuick.Layouts
+
+// The General pane: launch at login, the window gap, the drag features and the
+// keyboard lock's duration. Every control writes its setting at once.
+SettingsForm {
+    id: pane
+    objectName: "generalPane"
+    // A login entry added or removed elsewhere shows each time the pane comes back.
+    onVisibleChanged: if (visible) generalView.refreshLaunchAtLogin()
+
+    SettingsSection {
+        title: "Startup"
+        SettingsToggleRow {
+            objectName: "launchAtLogin"
+            first: true
+            label: "Launch Kelo at login"
+            checked: generalView.launchAtLogin
+            onToggled: on => generalView.launchAtLogin = on
+        }
+    }
+
+    SettingsSection {
+        title: "Window Snapping"
+        SettingsSliderRow {
+            objectName: "windowGap"
+            first: true
+            label: "Window gap"
+            from: 0
+            to: 40
+            stepSize: 1
+            value: generalView.edgeGap
+            valueText: generalView.gapText
+            onMoved: v => generalView.edgeGap = v
+        }
+        SettingsFootnote {
+            text: "Padding around screen edges and between snapped windows."
+        }
+        SettingsToggleRow {
+            objectName: "dragSnap"
+            label: "Snap into available space while dragging (⌘)"
+            checked: generalView.dragSnapEnabled
+            onToggled: on => generalView.dragSnapEnabled = on
+        }
+        SettingsToggleRow {
+            objectName: "adjacentResize"
+            label: "Resize adjacent windows together (⌘)"
+            checked: generalView.adjacentResizeEnabled
+            onToggled: on => generalView.adjacentResizeEnabled = on
+        }
+        SettingsFootnote {
+            text: "Hold ⌘ while dragging or resizing a window to snap it into whatever space is left, or to resize snapped neighbors in lockstep. A searchable list of windows appears next to the cursor while dragging — type, use Tab/arrows, or just keep dragging to pick which one to align against."
+        }
+    }
+
+    SettingsSection {
+        title: "Keyboard Cleaning"
+        SettingsSliderRow {
+            objectName: "lockDuration"
+            first: true
+            label: "Lock duration"
+            from: 15
+            to: 300
+            stepSize: 15
+            value: generalView.cleaningDuration
+            valueText: generalView.durationText
+            onMoved: v => generalView.cleaningDuration = v
+        }
+        SettingsFootnote {
+            text: "Emergency unlock any time with ⌘⌥⎋."
+        }
+    }
+}

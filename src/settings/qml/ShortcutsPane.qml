@@ -1,0 +1,134 @@
+import QtQuick
+import QtQuick.Controls.Fusion
+import QtQuick.Layouts
+import "qrc:/kelo/app/qml"
+
+// The Shortcuts pane: every action with its key combination. A click on a key
+// button records a new one; Escape alone cancels. A warning stays at the pane's
+// foot, where it is seen without scrolling away from the row being recorded.
+Item {
+    id: pane
+    objectName: "shortcutsPane"
+
+    component ShortcutRow: SettingsRow {
+        id: row
+        required property var modelData
+        required property int index
+        readonly property bool recording: shortcutsView.recording === modelData.action
+        objectName: "shortcut-" + modelData.title
+        first: index === 0
+        label: modelData.title
+
+        Button {
+            objectName: row.objectName + "-keys"
+            width: 96
+            height: 24
+            focusPolicy: Qt.NoFocus
+            text: row.recording ? "Press keys…" : row.modelData.keys
+            font.pixelSize: 11
+            font.weight: Font.Medium
+            font.family: "DejaVu Sans Mono"
+            palette.buttonText: row.recording ? PanelColors.accent : PanelColors.label
+            onClicked: shortcutsView.toggleRecording(row.modelData.action)
+        }
+        // The slot stays when the button hides, so the key buttons line up.
+        Item {
+            width: 18
+            height: 24
+            SettingsIcon {
+                objectName: row.objectName + "-reset"
+                anchors.centerIn: parent
+                visible: !row.modelData.isDefault
+                name: "arrow.counterclockwise"
+                width: 14
+                height: 14
+                opacity: resetArea.containsMouse ? 1.0 : 0.75
+                MouseArea {
+                    id: resetArea
+                    anchors.fill: parent
+                    anchors.margins: -3
+                    hoverEnabled: true
+                    onClicked: shortcutsView.resetToDefault(row.modelData.action)
+                }
+                ToolTip.visible: resetArea.containsMouse
+                ToolTip.delay: 600
+                ToolTip.text: "Reset to default"
+            }
+        }
+    }
+
+    SettingsForm {
+        id: form
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: notice.visible ? notice.top : parent.bottom
+
+    SettingsSection {
+        title: "Global"
+        Repeater { model: shortcutsView.globalRows; ShortcutRow {} }
+    }
+    SettingsSection {
+        title: "Window Snapping"
+        Repeater { model: shortcutsView.snapRows; ShortcutRow {} }
+    }
+    SettingsSection {
+        title: "Resize Steps"
+        Repeater { model: shortcutsView.resizeStepRows; ShortcutRow {} }
+        SettingsFootnote {
+            text: "Steps the focused window between preset sizes (90/70/50/30% of the screen), centered on the screen."
+        }
+    }
+    SettingsSection {
+        Item {
+            Layout.fillWidth: true
+            implicitHeight: 40
+            Button {
+                objectName: "restoreDefaults"
+                x: 12
+                anchors.verticalCenter: parent.verticalCenter
+                focusPolicy: Qt.NoFocus
+                text: "Restore Defaults"
+                onClicked: shortcutsView.restoreDefaults()
+            }
+        }
+        SettingsFootnote {
+            text: "Click a shortcut, then press the new key combination. Esc cancels."
+        }
+    }
+    }
+
+    Rectangle {
+        id: notice
+        objectName: "shortcutNotice"
+        visible: shortcutsView.notice !== ""
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: noticeText.implicitHeight + 20
+        color: Qt.rgba(0.91, 0.53, 0.05, 0.10)
+        Rectangle {
+            width: parent.width
+            height: 1
+            color: PanelColors.cardStroke
+        }
+        SettingsIcon {
+            id: noticeIcon
+            name: "exclamationmark.triangle"
+            x: 24
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Text {
+            id: noticeText
+            anchors.left: noticeIcon.right
+            anchors.leftMargin: 8
+            anchors.right: parent.right
+            anchors.rightMargin: 24
+            anchors.verticalCenter: parent.verticalCenter
+            text: shortcutsView.notice
+            wrapMode: Text.Wrap
+            font.pixelSize: 12
+            color: "#c76f00"
+        }
+    }
+}
