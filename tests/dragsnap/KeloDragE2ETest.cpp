@@ -393,11 +393,7 @@ protected:
 class KeloDragBesideATallerMonitor : public KeloDragOnOwnPanel {
 protected:
     DesktopOptions desktopOptions() const override {
-        DesktopOptions o;
-        o.width = 3840;
-        o.height = 1200;
-        o.monitors = {{0, 0, 1920, 1080}, {1920, 0, 1920, 1200}};
-        return o;
+        return DesktopOptions::besideATallerMonitor();
     }
 };
 

@@ -91,11 +91,8 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, KeloOnOwnPanels,
 class KeloOnIcewmBesideATallerMonitor : public KeloSnapE2E {
 protected:
     DesktopOptions desktopOptions() const override {
-        DesktopOptions o;
+        DesktopOptions o = DesktopOptions::besideATallerMonitor();
         o.windowManager = WindowManager::icewm;
-        o.width = 3840;
-        o.height = 1200;
-        o.monitors = {{0, 0, 1920, 1080}, {1920, 0, 1920, 1200}};
         return o;
     }
 };
