@@ -185,8 +185,9 @@ TEST_F(CleaningTwoMonitorsE2E, AVeilCoversEveryMonitorAndEitherButtonUnlocks) {
     EXPECT_EQ(shown[1], (XRect{1920, 0, 1280, 1024})) << show(shown[1]);
 
     // What the user sees: dark sheets over both monitors, the client hidden, and
-    // the countdown's text and ring drawn on each veil (a loaded machine may
-    // paint one veil's contents after the other's sheet).
+    // the countdown's text and ring drawn on each veil. A veil is dark as soon as
+    // it is mapped; its content follows with the first frame Qt renders, so the
+    // whole picture is waited for.
     QImage shot;
     auto brightIn = [&](int x0, int y0, int x1, int y1) {
         int bright = 0;
@@ -195,14 +196,21 @@ TEST_F(CleaningTwoMonitorsE2E, AVeilCoversEveryMonitorAndEitherButtonUnlocks) {
                 bright += qGray(shot.pixel(x, y)) > 160;
         return bright;
     };
-    ASSERT_TRUE(waitUntil(
+    auto complete = [&] {
+        return !shot.isNull() && qGray(shot.pixel(960, 1079)) < 40 &&
+               qGray(shot.pixel(2560, 1000)) < 40 && qGray(shot.pixel(300, 250)) < 40 &&
+               brightIn(860, 360, 1060, 720) > 50 && brightIn(2460, 332, 2660, 692) > 50;
+    };
+    EXPECT_TRUE(waitUntil(
         [&] {
             shot = desktop->screenshot();
-            return !shot.isNull() && qGray(shot.pixel(960, 1079)) < 40 &&
-                   qGray(shot.pixel(2560, 1000)) < 40 && qGray(shot.pixel(300, 250)) < 40 &&
-                   brightIn(860, 360, 1060, 720) > 50 && brightIn(2460, 332, 2660, 692) > 50;
+            return complete();
         },
         5s));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_LT(qGray(shot.pixel(960, 1079)), 40);
+    EXPECT_LT(qGray(shot.pixel(2560, 1000)), 40);
+    EXPECT_LT(qGray(shot.pixel(300, 250)), 40);
     EXPECT_GT(brightIn(860, 360, 1060, 720), 50);
     EXPECT_GT(brightIn(2460, 332, 2660, 692), 50);
     const QString dir = Desktop::artifactsDir();

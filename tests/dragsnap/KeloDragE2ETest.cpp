@@ -343,6 +343,78 @@ INSTANTIATE_TEST_SUITE_P(Openbox, KeloDragOrders, ::testing::Values(false, true)
                              return info.param ? "StockBindings" : "TestBindings";
                          });
 
+// Window managers that draw their panel themselves (icewm's taskbar, fluxbox's
+// toolbar): only the published work area says that room is taken.
+class KeloDragOnOwnPanel : public KeloDragE2E {
+protected:
+    // A window on the left half of the primary monitor, the dragged one on the
+    // right: the drop fills the room beside it down to the panel, not over it,
+    // with the title bar on screen.
+    void dropStaysInsideTheWorkArea() {
+        const auto area = desktop->reservedWorkArea();
+        ASSERT_TRUE(area) << "the panel never reserved its room";
+        // The one rectangle covers every monitor; the primary's part of it.
+        const kelo::Rect primary{0, 0, 1920, 1080};
+        const auto room = primary.intersection(kelo::Rect{
+            double(area->x), double(area->y), double(area->width), double(area->height)});
+        ASSERT_TRUE(room);
+        ASSERT_LT(room->height, 1080) << "the panel is not on the primary monitor";
+        TestClient* left = client("Left Notes", 0, area->y, 900, 500);
+        TestClient* dragged = client("Dragged", 1100, area->y + 100, 300, 200);
+        ASSERT_TRUE(left && dragged);
+        ASSERT_TRUE(waitUntil([&] { return left->frame() && dragged->frame(); }));
+        const XRect start = *dragged->frame();
+        const auto extents = desktop->probe().frameExtents(dragged->window());
+        ASSERT_TRUE(extents && extents->top > 0);
+        startKelo();
+        // On the middle of the title bar, then down and right.
+        superDrag({start.x + start.width / 2, start.y + extents->top / 2}, 12, 2, 30);
+        ASSERT_TRUE(logged("classified as move")) << kelo->stderrText().toStdString();
+        ASSERT_TRUE(logged("move: ")) << kelo->stderrText().toStdString();
+        const auto at = desktop->probe().pointer();
+        ASSERT_TRUE(at);
+        const QPoint cursor(at->first, at->second);
+        const XRect expected = ruleTarget(cursor, {*left->frame()}, *room);
+        release();
+        EXPECT_TRUE(waitUntil([&] { return dragged->frame() == expected; }, 10s))
+            << "work area " << describeFrame(area) << ", expected " << describeFrame(expected)
+            << ", got " << describeFrame(dragged->frame()) << "\n"
+            << kelo->stderrText().toStdString();
+        const auto f = dragged->frame();
+        ASSERT_TRUE(f);
+        EXPECT_GE(f->y, room->minY()) << "the title bar is cut off";
+        EXPECT_LE(f->y + f->height, room->maxY()) << "the window covers the panel";
+        EXPECT_TRUE(kelo->isRunning());
+    }
+};
+
+// The primary monitor beside a taller one: the root reaches below the panel
+// that the window manager draws along the primary's bottom.
+class KeloDragBesideATallerMonitor : public KeloDragOnOwnPanel {
+protected:
+    DesktopOptions desktopOptions() const override {
+        return DesktopOptions::besideATallerMonitor();
+    }
+};
+
+using KeloDragOnOwnPanels = PerWindowManager<KeloDragOnOwnPanel>;
+using KeloDragOnOwnPanelsBesideATallerMonitor = PerWindowManager<KeloDragBesideATallerMonitor>;
+
+TEST_P(KeloDragOnOwnPanels, DropStaysInsideThePublishedWorkArea) {
+    dropStaysInsideTheWorkArea();
+}
+
+TEST_P(KeloDragOnOwnPanelsBesideATallerMonitor, DropStaysAboveThePanelOfTheShorterMonitor) {
+    dropStaysInsideTheWorkArea();
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, KeloDragOnOwnPanels,
+                         ::testing::Values(WindowManager::icewm, WindowManager::fluxbox),
+                         windowManagerName);
+// fluxbox puts its toolbar on another monitor of this layout.
+INSTANTIATE_TEST_SUITE_P(WindowManagers, KeloDragOnOwnPanelsBesideATallerMonitor,
+                         ::testing::Values(WindowManager::icewm), windowManagerName);
+
 } // namespace
 
 // Alpha along the left (frame 0, 0, 802, 1080), Beta at (1200, 600, 402, 325):

@@ -5,6 +5,7 @@
 
 #include "DesktopTest.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace kelo::e2e;
@@ -84,6 +85,39 @@ TEST_P(KeloOnOwnPanels, PlacementsStayInsideThePublishedWorkArea) {
 INSTANTIATE_TEST_SUITE_P(WindowManagers, KeloOnOwnPanels,
                          ::testing::Values(WindowManager::icewm, WindowManager::fluxbox),
                          windowManagerName);
+
+// icewm's taskbar along the bottom of the primary monitor, beside a taller one:
+// the root reaches below the taskbar, and only the work area says it is there.
+class KeloOnIcewmBesideATallerMonitor : public KeloSnapE2E {
+protected:
+    DesktopOptions desktopOptions() const override {
+        DesktopOptions o = DesktopOptions::besideATallerMonitor();
+        o.windowManager = WindowManager::icewm;
+        return o;
+    }
+};
+
+TEST_F(KeloOnIcewmBesideATallerMonitor, MaximizeStopsAboveTheTaskbar) {
+    auto area = desktop->reservedWorkArea();
+    ASSERT_TRUE(area) << "the taskbar never reserved its room";
+    const int bottom = std::min(area->y + area->height, 1080);
+    ASSERT_LT(bottom, 1080) << "the taskbar is not on the primary monitor";
+    ClientOptions o;
+    o.title = "Editor";
+    o.position = {{200, 150}};
+    auto client = openActive(o);
+    ASSERT_TRUE(client);
+    startKelo();
+    ASSERT_TRUE(key("ctrl+alt+Return"));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return nearFrame(client->frame(), kGap, area->y + kGap, 1920 - 2 * kGap,
+                             bottom - area->y - 2 * kGap);
+        },
+        10s))
+        << describeFrame(client->frame()) << " in work area " << describeFrame(area) << "\n"
+        << kelo->stderrText().toStdString();
+}
 
 class KeloOnXfwm4 : public KeloSnapE2E {
 protected:

@@ -70,12 +70,17 @@ TEST(StrutGeometry, TheWorkAreaBoundsWhatTheStrutsDoNotExplain) {
     const Rect full{0, 0, 1920, 1080};
     Strut tray = topPanel(24, 0, 1919);
     Strut sidePanel = topPanel(30, 1920, 3199); // the right monitor's top only
+    const Size tallRoot{3840, 1200};
+    const Rect tallRight{1920, 0, 1920, 1200};
+    const Size stackedRoot{1920, 2160};
+    const Rect below{0, 1080, 1920, 1080};
     struct Case {
         const char* what;
         Rect visible, monitor, workArea;
         std::vector<Strut> struts;
         Size screen;
         Rect expected;
+        std::vector<Rect> monitors; // the layout; the one full monitor or left and right
     };
     std::vector<Case> cases = {
         // A taskbar the window manager draws itself: no strut, only the work area.
@@ -122,10 +127,50 @@ TEST(StrutGeometry, TheWorkAreaBoundsWhatTheStrutsDoNotExplain) {
          {1920, 0, 1230, 1024}},
         {"a work area beside the monitor", right, right, {0, 0, 1900, 1080}, {}, root, right},
         {"an empty work area", left, left, {0, 0, 0, 0}, {}, root, left},
+        // icewm's taskbar along the bottom of a primary monitor shorter than its
+        // neighbour: the root reaches lower, but nothing lies below the primary.
+        {"taskbar on the shorter primary",
+         left,
+         left,
+         {0, 0, 3840, 1054},
+         {},
+         tallRoot,
+         {0, 0, 1920, 1054},
+         {left, tallRight}},
+        {"the taller neighbour follows the published area",
+         tallRight,
+         tallRight,
+         {0, 0, 3840, 1054},
+         {},
+         tallRoot,
+         {1920, 0, 1920, 1054},
+         {left, tallRight}},
+        // One monitor above another: the upper one's bottom is an edge between them.
+        {"upper monitor's bottom is inner",
+         left,
+         left,
+         {0, 0, 1920, 2134},
+         {},
+         stackedRoot,
+         left,
+         {left, below}},
+        {"lower monitor's bottom is outer",
+         below,
+         below,
+         {0, 0, 1920, 2134},
+         {},
+         stackedRoot,
+         {0, 1080, 1920, 1054},
+         {left, below}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(withinWorkArea(c.visible, c.monitor, c.workArea, c.struts, c.screen), c.expected)
+    for (const auto& c : cases) {
+        std::vector<Rect> monitors = c.monitors;
+        if (monitors.empty())
+            monitors = c.screen == one ? std::vector<Rect>{full} : std::vector<Rect>{left, right};
+        EXPECT_EQ(withinWorkArea(c.visible, c.monitor, c.workArea, c.struts, c.screen, monitors),
+                  c.expected)
             << c.what;
+    }
 }
 
 TEST(StrutGeometry, TheCurrentDesktopsWorkArea) {

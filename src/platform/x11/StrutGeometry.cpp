@@ -71,8 +71,45 @@ Rect visibleFrame(const Rect& monitor, const std::vector<Strut>& struts, Size ro
     return {minX, minY, maxX - minX, maxY - minY};
 }
 
+namespace {
+
+enum class Side { left, right, top, bottom };
+
+// Whether another monitor lies beyond `side` of `monitor`, overlapping it across
+// that side: the side is then an edge between monitors, not one a panel sits on.
+bool hasMonitorBeyond(const Rect& monitor, Side side, const std::vector<Rect>& monitors) {
+    for (const Rect& other : monitors) {
+        if (other == monitor)
+            continue;
+        const bool acrossX = other.minX() < monitor.maxX() && monitor.minX() < other.maxX();
+        const bool acrossY = other.minY() < monitor.maxY() && monitor.minY() < other.maxY();
+        switch (side) {
+        case Side::left:
+            if (acrossY && other.maxX() <= monitor.minX())
+                return true;
+            break;
+        case Side::right:
+            if (acrossY && other.minX() >= monitor.maxX())
+                return true;
+            break;
+        case Side::top:
+            if (acrossX && other.maxY() <= monitor.minY())
+                return true;
+            break;
+        case Side::bottom:
+            if (acrossX && other.minY() >= monitor.maxY())
+                return true;
+            break;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 Rect withinWorkArea(const Rect& visible, const Rect& monitor, const Rect& workArea,
-                    const std::vector<Strut>& struts, Size root) {
+                    const std::vector<Strut>& struts, Size root,
+                    const std::vector<Rect>& monitors) {
     if (!workArea.isFinite() || workArea.width < 1 || workArea.height < 1)
         return visible;
     // What the struts alone take off the root's edges.
@@ -87,13 +124,14 @@ Rect withinWorkArea(const Rect& visible, const Rect& monitor, const Rect& workAr
     constexpr double slack = 1;
     double minX = visible.minX(), maxX = visible.maxX();
     double minY = visible.minY(), maxY = visible.maxY();
-    if (monitor.minX() <= 0 && workArea.minX() > left + slack)
+    auto outer = [&](Side side) { return !hasMonitorBeyond(monitor, side, monitors); };
+    if (workArea.minX() > left + slack && outer(Side::left))
         minX = std::max(minX, workArea.minX());
-    if (monitor.maxX() >= root.width && workArea.maxX() < root.width - right - slack)
+    if (workArea.maxX() < root.width - right - slack && outer(Side::right))
         maxX = std::min(maxX, workArea.maxX());
-    if (monitor.minY() <= 0 && workArea.minY() > top + slack)
+    if (workArea.minY() > top + slack && outer(Side::top))
         minY = std::max(minY, workArea.minY());
-    if (monitor.maxY() >= root.height && workArea.maxY() < root.height - bottom - slack)
+    if (workArea.maxY() < root.height - bottom - slack && outer(Side::bottom))
         maxY = std::min(maxY, workArea.maxY());
     if (maxX - minX < 1 || maxY - minY < 1)
         return visible; // a work area beside the monitor says nothing about it

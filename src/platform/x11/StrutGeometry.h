@@ -30,10 +30,12 @@ Rect visibleFrame(const Rect& monitor, const std::vector<Strut>& struts, Size ro
 // manager draws itself and that carry no strut. The work area is one rectangle for
 // all monitors: an edge of it that the struts already explain (the window manager
 // took the struts off the whole root) is left to the per-monitor strut rule, and an
-// edge they do not explain bounds only the monitors whose edge lies on that outer
-// edge of the root window. A work area that would leave nothing is ignored.
+// edge they do not explain bounds only the monitors whose edge is an outer edge of
+// the layout: no other monitor of `monitors` lies beyond it. A monitor shorter or
+// narrower than the root still has its own outer edges, and a panel drawn there is
+// only in the work area. A work area that would leave nothing is ignored.
 Rect withinWorkArea(const Rect& visible, const Rect& monitor, const Rect& workArea,
-                    const std::vector<Strut>& struts, Size root);
+                    const std::vector<Strut>& struts, Size root, const std::vector<Rect>& monitors);
 
 // The current desktop's rectangle of a _NET_WORKAREA value (four numbers per
 // desktop); the first desktop's when the current one has none.

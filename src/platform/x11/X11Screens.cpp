@@ -170,6 +170,9 @@ std::vector<ScreenInfo> X11Screens::screens() {
         maxX = std::max(maxX, m.frame.maxX()), maxY = std::max(maxY, m.frame.maxY());
     root = {std::max(root.width, maxX), std::max(root.height, maxY)};
     const double primaryHeight = mons.front().frame.height;
+    std::vector<Rect> frames;
+    for (const Monitor& m : mons)
+        frames.push_back(m.frame);
     std::vector<ScreenInfo> out;
     for (const Monitor& m : mons) {
         ScreenInfo s;
@@ -177,7 +180,7 @@ std::vector<ScreenInfo> X11Screens::screens() {
         s.frame = flipped(m.frame, primaryHeight);
         Rect visible = visibleFrame(m.frame, st, root);
         if (area)
-            visible = withinWorkArea(visible, m.frame, *area, st, root);
+            visible = withinWorkArea(visible, m.frame, *area, st, root, frames);
         s.visibleFrame = flipped(visible, primaryHeight);
         s.devicePixelRatio = pixelRatioFor(m.name, m.frame);
         out.push_back(s);

@@ -55,6 +55,15 @@ struct DesktopOptions {
         o.monitors = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
         return o;
     }
+    // A 3840x1200 screen with the primary 1920x1080 monitor on the left and a taller
+    // 1920x1200 one beside it: the root reaches below the primary's bottom edge.
+    static DesktopOptions besideATallerMonitor() {
+        DesktopOptions o;
+        o.width = 3840;
+        o.height = 1200;
+        o.monitors = {{0, 0, 1920, 1080}, {1920, 0, 1920, 1200}};
+        return o;
+    }
 };
 
 struct TrayOptions {
