@@ -173,8 +173,10 @@ Rect WindowResizeService::cycledHalfFrame(WindowLayout half, const ScreenInfo& s
     const Rect a = workingArea(screen, g);
     const auto current = WindowManagerService(&platform()).frame(window);
     int index = 0;
-    if (lastCycleLayout_ == half && current && lastCycleCGFrame_ &&
-        framesMatch(*current, *lastCycleCGFrame_, kCycleTolerance))
+    auto matches = [&](const std::optional<Rect>& known) {
+        return current && known && framesMatch(*current, *known, kCycleTolerance);
+    };
+    if (lastCycleLayout_ == half && (matches(lastCycleCGFrame_) || matches(lastCycleAskedFrame_)))
         index = (lastCycleIndex_ + 1) % 3;
     const double f = kCycleFractions[index];
     const Rect frame = halfFrame(half, a, g, f);
@@ -184,6 +186,7 @@ Rect WindowResizeService::cycledHalfFrame(WindowLayout half, const ScreenInfo& s
     lastCycleIndex_ = index;
     lastCycleFraction_ = f;
     lastCycleCGFrame_ = ScreenGeometry::convert(frame, primaryHeightOr(screen));
+    lastCycleAskedFrame_ = lastCycleCGFrame_;
     return frame;
 }
 
@@ -307,6 +310,7 @@ void WindowResizeService::resetCycle() {
     lastCycleIndex_ = 0;
     lastCycleFraction_.reset();
     lastCycleCGFrame_.reset();
+    lastCycleAskedFrame_.reset();
 }
 
 } // namespace kelo::windows

@@ -104,6 +104,9 @@ private:
     int lastCycleIndex_ = 0;
     std::optional<double> lastCycleFraction_;
     std::optional<Rect> lastCycleCGFrame_;
+    // What the last cycling press asked for: a busy window manager may apply it
+    // only after the wait for its answer, which then shows the old frame.
+    std::optional<Rect> lastCycleAskedFrame_;
 };
 
 } // namespace kelo::windows

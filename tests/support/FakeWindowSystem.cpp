@@ -81,11 +81,25 @@ bool FakeWindowSystem::requestFrame(WindowId window, const Rect& outerFrame) {
     }
     next.width = std::max(next.width, w->minSize.width);
     next.height = std::max(next.height, w->minSize.height);
+    if (w->slow) {
+        heldFrames.push_back({window, next});
+        return true;
+    }
     if (next != w->frame) {
         w->frame = next;
         emit frameChanged(window, next);
     }
     return true;
+}
+
+void FakeWindowSystem::landHeldFrames() {
+    auto held = std::move(heldFrames);
+    heldFrames.clear();
+    for (const auto& [window, next] : held)
+        if (auto* w = find(window); w && next != w->frame) {
+            w->frame = next;
+            emit frameChanged(window, next);
+        }
 }
 
 std::optional<Rect> FakeWindowSystem::awaitFrameChange(WindowId window, std::chrono::milliseconds) {

@@ -26,6 +26,9 @@ public:
         std::optional<platform::WindowId> parent; // for hit-test trees
         bool isClient = true;
         Extents extents; // the window manager's decorations, none by default
+        // A busy window manager: frame requests land only with landHeldFrames(),
+        // after any wait for them is over.
+        bool slow = false;
     };
 
     // Adds a window behind the ones already added (the first added is frontmost).
@@ -36,6 +39,7 @@ public:
     void setActive(std::optional<platform::WindowId> id);
     // Moves a window as its user would (emits frameChanged).
     void moveBy(platform::WindowId id, Rect newFrame);
+    void landHeldFrames();
 
     // When set, windowList() answers this instead of the windows (malformed lists).
     std::optional<std::optional<std::vector<platform::RawWindowEntry>>> scriptedList;
@@ -48,6 +52,7 @@ public:
         Rect frame;
     };
     std::vector<FrameRequest> frameRequests;
+    std::vector<std::pair<platform::WindowId, Rect>> heldFrames; // of slow windows
     std::vector<platform::WindowId> raised;
     struct MoveStart {
         platform::WindowId window;

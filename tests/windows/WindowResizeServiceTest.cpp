@@ -112,6 +112,16 @@ TEST_F(Desk, RepeatedLeftHalfCyclesThroughThirds) {
     EXPECT_NEAR(945.3333333333, w * 2 / 3 - 4, 1e-6);
 }
 
+TEST_F(Desk, TheCycleGoesOnWhenTheWindowManagerAppliesEachPressLate) {
+    p.windowSystem.find(1)->slow = true;
+    const char* indicators[] = {"1/3", "2/3", "3/3"};
+    for (const char* indicator : indicators) {
+        ASSERT_TRUE(service.snap(WindowLayout::leftHalf));
+        EXPECT_EQ(service.cycleIndicator(WindowLayout::leftHalf), QString(indicator));
+        p.windowSystem.landHeldFrames(); // after the wait for it ended
+    }
+}
+
 TEST_F(Desk, PartnerTakesTheComplementaryShare) {
     service.snap(WindowLayout::leftHalf);
     service.snap(WindowLayout::leftHalf);
