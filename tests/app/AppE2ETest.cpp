@@ -384,6 +384,24 @@ protected:
             return std::nullopt;
         return v->front();
     }
+    // Presses `combo` until openbox leaves desktop `from` (three tries). openbox
+    // drops its key grabs and takes them again on every keymap notice, and XTEST
+    // input switching devices sends one: now and then a key lands in that gap and
+    // openbox misses it, with or without Kelo running (seen on bare Xvfb + openbox).
+    bool keyUntilDesktopLeaves(const QString& combo, std::uint32_t from) {
+        for (int tries = 0; tries < 3; ++tries) {
+            if (!key(combo))
+                return false;
+            if (waitUntil(
+                    [&] {
+                        auto d = currentDesktop();
+                        return d && *d != from;
+                    },
+                    2s))
+                return true;
+        }
+        return false;
+    }
 };
 } // namespace
 
@@ -400,10 +418,10 @@ TEST_F(StockOpenboxE2E, TheWindowManagersKeysStayItsAndTheLogNamesIt) {
     auto before = front->frame();
     auto backBefore = back->frame();
     ASSERT_EQ(currentDesktop(), 0u);
-    ASSERT_TRUE(key("ctrl+alt+Right"));
-    EXPECT_TRUE(waitUntil([&] { return currentDesktop() == 1u; })) << "openbox did not switch";
-    ASSERT_TRUE(key("ctrl+alt+Left"));
-    EXPECT_TRUE(waitUntil([&] { return currentDesktop() == 0u; })) << "openbox did not switch back";
+    EXPECT_TRUE(keyUntilDesktopLeaves("ctrl+alt+Right", 0)) << "openbox did not switch";
+    EXPECT_EQ(currentDesktop(), 1u);
+    EXPECT_TRUE(keyUntilDesktopLeaves("ctrl+alt+Left", 1)) << "openbox did not switch back";
+    EXPECT_EQ(currentDesktop(), 0u);
     pumpFor(300ms);
     EXPECT_EQ(front->frame(), before) << show(front->frame());
     EXPECT_EQ(back->frame(), backBefore) << show(back->frame()); // no partner placed either
