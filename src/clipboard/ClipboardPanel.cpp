@@ -2,6 +2,7 @@
 
 #include "clipboard/ClipboardLog.h"
 
+#include "switching/PanelNavigationKeys.h"
 #include "windows/ScreenGeometry.h"
 
 #include <QPointer>
@@ -95,29 +96,17 @@ void ClipboardPanel::toggle() {
 KeyVerdict ClipboardPanel::handleClipboardKey(const switching::PanelKeyEvent& event) {
     if (!panel_ || !panel_->isVisible())
         return KeyVerdict::pass;
-    switch (event.key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: {
-        const auto rows = service_.visibleItems();
-        const int i = service_.selectedIndex();
-        if (i >= 0 && i < rows.size())
-            pasteClipboardItem(rows[i]);
-        else
-            hideClipboardPanel();
-        return KeyVerdict::withhold;
-    }
-    case Qt::Key_Escape:
-        hideClipboardPanel();
-        return KeyVerdict::withhold;
-    case Qt::Key_Down:
-        moveSelection(+1);
-        return KeyVerdict::withhold;
-    case Qt::Key_Up:
-        moveSelection(-1);
-        return KeyVerdict::withhold;
-    default:
-        return KeyVerdict::pass;
-    }
+    return switching::answerNavigationKey(
+        event.key,
+        [this] {
+            const auto rows = service_.visibleItems();
+            const int i = service_.selectedIndex();
+            if (i >= 0 && i < rows.size())
+                pasteClipboardItem(rows[i]);
+            else
+                hideClipboardPanel();
+        },
+        [this] { hideClipboardPanel(); }, [this](int delta) { moveSelection(delta); });
 }
 
 void ClipboardPanel::moveSelection(int delta) {

@@ -1,5 +1,6 @@
 #include "switching/AppSwitcher.h"
 
+#include "switching/PanelNavigationKeys.h"
 #include "switching/SwitchingLog.h"
 
 #include "windows/ScreenGeometry.h"
@@ -78,23 +79,9 @@ void AppSwitcher::toggle() {
 KeyVerdict AppSwitcher::handleSwitcherKey(const PanelKeyEvent& event) {
     if (!panel_ || !panel_->isVisible())
         return KeyVerdict::pass;
-    switch (event.key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        activateSelectedApp();
-        return KeyVerdict::withhold;
-    case Qt::Key_Escape:
-        hideHUD();
-        return KeyVerdict::withhold;
-    case Qt::Key_Down:
-        moveHUDSelection(+1);
-        return KeyVerdict::withhold;
-    case Qt::Key_Up:
-        moveHUDSelection(-1);
-        return KeyVerdict::withhold;
-    default:
-        return KeyVerdict::pass;
-    }
+    return answerNavigationKey(
+        event.key, [this] { activateSelectedApp(); }, [this] { hideHUD(); },
+        [this](int delta) { moveHUDSelection(delta); });
 }
 
 void AppSwitcher::moveHUDSelection(int delta) {

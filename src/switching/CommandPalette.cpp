@@ -1,5 +1,6 @@
 #include "switching/CommandPalette.h"
 
+#include "switching/PanelNavigationKeys.h"
 #include "switching/SwitchingLog.h"
 
 #include "windows/ScreenGeometry.h"
@@ -105,26 +106,15 @@ KeyVerdict CommandPalette::handleCommandPaletteKey(const PanelKeyEvent& event) {
     // The notice over the palette answers its own Return and Escape.
     if (noticeShown && noticeShown())
         return KeyVerdict::pass;
-    switch (event.key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (auto w = state_.selectedWindow())
-            focusWindow(*w);
-        else
-            hideCommandPalette();
-        return KeyVerdict::withhold;
-    case Qt::Key_Escape:
-        hideCommandPalette();
-        return KeyVerdict::withhold;
-    case Qt::Key_Down:
-        state_.moveSelection(+1);
-        return KeyVerdict::withhold;
-    case Qt::Key_Up:
-        state_.moveSelection(-1);
-        return KeyVerdict::withhold;
-    default:
-        return KeyVerdict::pass;
-    }
+    return answerNavigationKey(
+        event.key,
+        [this] {
+            if (auto w = state_.selectedWindow())
+                focusWindow(*w);
+            else
+                hideCommandPalette();
+        },
+        [this] { hideCommandPalette(); }, [this](int delta) { state_.moveSelection(delta); });
 }
 
 void CommandPalette::focusWindow(const windows::WindowInfo& window) {
