@@ -69,28 +69,15 @@ void ClipboardPanel::showClipboardPanel() {
 }
 
 void ClipboardPanel::hideClipboardPanel() {
-    if (!panel_)
+    if (!panel_ || !panel_->dismiss())
         return;
-    panel_->removeKeyMonitor();
-    if (!panel_->isVisible())
-        return;
-    panel_->fadeOut();
     service_.setSearchText(QString());
     qCDebug(lcClipboard) << "history hidden";
 }
 
 void ClipboardPanel::toggle() {
-    QPointer<ClipboardPanel> self(this);
-    switching::FloatingPanel::togglePanel(
-        panel_.get(),
-        [self] {
-            if (self)
-                self->showClipboardPanel();
-        },
-        [self] {
-            if (self)
-                self->hideClipboardPanel();
-        });
+    switching::FloatingPanel::togglePanel(panel_.get(), this, &ClipboardPanel::showClipboardPanel,
+                                          &ClipboardPanel::hideClipboardPanel);
 }
 
 KeyVerdict ClipboardPanel::handleClipboardKey(const switching::PanelKeyEvent& event) {

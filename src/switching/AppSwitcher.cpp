@@ -62,12 +62,8 @@ void AppSwitcher::showHUD() {
 }
 
 void AppSwitcher::hideHUD() {
-    if (!panel_)
+    if (!panel_ || !panel_->dismiss())
         return;
-    panel_->removeKeyMonitor();
-    if (!panel_->isVisible())
-        return;
-    panel_->fadeOut();
     state_.setSearchText(QString());
     qCDebug(lcSwitching) << "switcher hidden";
 }

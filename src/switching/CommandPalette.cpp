@@ -85,12 +85,8 @@ void CommandPalette::showCommandPalette() {
 }
 
 void CommandPalette::hideCommandPalette() {
-    if (!panel_)
+    if (!panel_ || !panel_->dismiss())
         return;
-    panel_->removeKeyMonitor();
-    if (!panel_->isVisible())
-        return;
-    panel_->fadeOut();
     thumbnails_.removeAllObjects();
     qCDebug(lcSwitching) << "palette hidden";
 }

@@ -62,6 +62,14 @@ void FloatingPanel::removeKeyMonitor() {
     keyMonitor_.reset();
 }
 
+bool FloatingPanel::dismiss() {
+    removeKeyMonitor();
+    if (!isVisible())
+        return false;
+    fadeOut();
+    return true;
+}
+
 void FloatingPanel::togglePanel(const FloatingPanel* panel, const std::function<void()>& show,
                                 const std::function<void()>& hide) {
     toggle(panel && panel->isShown(), show, hide);

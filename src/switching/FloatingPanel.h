@@ -30,7 +30,7 @@ struct PanelFades {
 // panel unmapped.
 //
 // A panel's show is: surface().setFrame(...), orderFront(), installKeyMonitor(...),
-// fadeIn(); its hide: removeKeyMonitor(), then fadeOut() when it is visible. The
+// fadeIn(); its hide: dismiss() (the key monitor goes, then a visible panel fades). The
 // real surface is app/PanelWindow (a KeyablePanel with QML content); tests use
 // test::FakePanelSurface.
 class FloatingPanel {
@@ -58,6 +58,9 @@ public:
     // Replaces the panel's key monitor (at most one per panel).
     void installKeyMonitor(KeyHandler handler);
     void removeKeyMonitor();
+    // A panel's hide: its key monitor goes at once, and a visible panel fades
+    // out. False when it was not visible (nothing else to undo).
+    bool dismiss();
     bool hasKeyMonitor() const { return keyMonitor_ != nullptr; }
 
     const PanelFades& fades() const { return fades_; }

@@ -124,3 +124,18 @@ TEST_F(Panel, ToggleHidesAVisiblePanelElseShows) {
     EXPECT_EQ(shows, 3);
     EXPECT_EQ(hides, 1);
 }
+
+TEST_F(Panel, DismissDropsTheKeyMonitorAndFadesOnlyAVisiblePanel) {
+    auto monitor = [](const PanelKeyEvent&) { return KeyVerdict::withhold; };
+    panel->installKeyMonitor(monitor);
+    EXPECT_FALSE(panel->dismiss()) << "a hidden panel has nothing to fade";
+    EXPECT_FALSE(panel->hasKeyMonitor());
+
+    show();
+    panel->installKeyMonitor(monitor);
+    clock.advance(1s);
+    EXPECT_TRUE(panel->dismiss());
+    EXPECT_FALSE(panel->hasKeyMonitor());
+    clock.advance(1s);
+    EXPECT_FALSE(surface->visible);
+}
