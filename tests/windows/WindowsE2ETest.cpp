@@ -5,9 +5,9 @@
 #include "windows/SnapPreviewOverlay.h"
 #include "windows/SnapPreviewWindow.h"
 
-#include <QQuickView>
 #include "windows/WindowManagerService.h"
 #include "windows/WindowResizeService.h"
+#include <QQuickView>
 
 #include "platform/Settings.h"
 #include "platform/x11/LinuxPlatform.h"
@@ -62,7 +62,12 @@ bool near(const XRect& got, const Rect& want, double tolerance = 1.5) {
 std::string describe(const std::optional<XRect>& r) {
     if (!r)
         return "none";
-    return QString("(%1, %2, %3, %4)").arg(r->x).arg(r->y).arg(r->width).arg(r->height).toStdString();
+    return QString("(%1, %2, %3, %4)")
+        .arg(r->x)
+        .arg(r->y)
+        .arg(r->width)
+        .arg(r->height)
+        .toStdString();
 }
 
 std::string describe(const Rect& r) {
@@ -154,7 +159,12 @@ TEST_F(WindowsE2E, EveryLayoutLandsWhereItsFrameSays) {
         ASSERT_TRUE(f);
         EXPECT_EQ(*f, service.layoutFrame(layout, screen()));
         const Rect want = expectedRoot(*f);
-        EXPECT_TRUE(waitUntil([&] { auto g = client->frame(); return g && near(*g, want); }, 3s))
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                auto g = client->frame();
+                return g && near(*g, want);
+            },
+            3s))
             << "frame " << describe(client->frame()) << " want " << describe(want);
     }
 }
@@ -172,7 +182,12 @@ TEST_F(WindowsE2E, RepeatedLeftHalfCyclesTheWidth) {
         EXPECT_NEAR(f->width, widths[i], 1e-9);
         EXPECT_EQ(service.cycleIndicator(WindowLayout::leftHalf), QString(labels[i]));
         const Rect want = expectedRoot(*f);
-        ASSERT_TRUE(waitUntil([&] { auto g = client->frame(); return g && near(*g, want); }, 3s))
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                auto g = client->frame();
+                return g && near(*g, want);
+            },
+            3s))
             << "press " << i << ": " << describe(client->frame()) << " want " << describe(want);
     }
 }
@@ -185,13 +200,23 @@ TEST_F(WindowsE2E, StepResizeCentresAtThePreset) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->label, "30%");
     const Rect want{720 - 216, 450 - 135, 432, 270};
-    EXPECT_TRUE(waitUntil([&] { auto g = client->frame(); return g && near(*g, want); }, 3s))
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            auto g = client->frame();
+            return g && near(*g, want);
+        },
+        3s))
         << describe(client->frame());
     r = service.stepResize(false);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->label, "50%");
     const Rect half{360, 225, 720, 450};
-    EXPECT_TRUE(waitUntil([&] { auto g = client->frame(); return g && near(*g, half); }, 3s))
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            auto g = client->frame();
+            return g && near(*g, half);
+        },
+        3s))
         << describe(client->frame());
 }
 
@@ -254,7 +279,14 @@ TEST_F(WindowsE2E, PreviewShowsTheTilesWithAndWithoutACompositor) {
     auto backdrop = open(o);
     ASSERT_TRUE(backdrop);
     const QColor blue(0x3c, 0x78, 0xb4);
-    ASSERT_TRUE(waitUntil([&] { return distance(desk().probe().pixel(1000, 300), blue) < 10; }));
+    auto backdropShows = [&] { return distance(desk().probe().pixel(1000, 300), blue) < 10; };
+    if (!waitUntil(backdropShows)) {
+        // Seen once in a loaded full run: the backdrop active, yet not what the screen
+        // showed there. Keep the picture, bring the backdrop to the front and look again.
+        desk().saveScreenshot(artifactDir() + "/backdrop-not-shown.png");
+        ASSERT_TRUE(desk().activate(backdrop->window()));
+        ASSERT_TRUE(waitUntil(backdropShows)) << "the blue backdrop never showed";
+    }
 
     SnapPreviewOverlay overlay;
     const auto scr = screen();
@@ -288,17 +320,19 @@ TEST_F(WindowsE2E, PreviewShowsTheTilesWithAndWithoutACompositor) {
             desk().saveScreenshot(artifactDir() + "/failed-tile.png");
             auto* w = dynamic_cast<SnapPreviewWindow*>(overlay.surface());
             FAIL() << "tile not drawn; shown " << overlay.surface()->isShown() << " visible "
-                   << (w && w->view()->isVisible()) << " opacity " << (w ? w->view()->opacity() : -1)
-                   << " compositing " << (w && w->compositing());
+                   << (w && w->view()->isVisible()) << " opacity "
+                   << (w ? w->view()->opacity() : -1) << " compositing " << (w && w->compositing());
         }
         pumpFor(400ms); // the fade-in's end
         // A loaded machine paints the outline later than the tile: wait for it
         // before the screenshot.
         const QColor orange(255, 165, 0);
-        waitUntil([&] {
-            return distance(desk().probe().pixel(ring.x(), ring.y()), orange) <
-                   distance(blue, orange) / 2;
-        }, 5s);
+        waitUntil(
+            [&] {
+                return distance(desk().probe().pixel(ring.x(), ring.y()), orange) <
+                       distance(blue, orange) / 2;
+            },
+            5s);
         QImage shot = desk().screenshot();
         ASSERT_FALSE(shot.isNull());
         shot.save(artifactDir() + (compositor ? "/preview-compositor.png" : "/preview-plain.png"));
@@ -316,18 +350,24 @@ TEST_F(WindowsE2E, PreviewShowsTheTilesWithAndWithoutACompositor) {
         overlay.setPersistent(false);
         overlay.flash(service.layoutFrame(WindowLayout::leftHalf, scr),
                       service.layoutFrame(WindowLayout::rightHalf, scr), QString("1/3"), scr);
-        EXPECT_TRUE(waitUntil([&] {
-            return distance(desk().probe().pixel(emptyQuarter.x(), emptyQuarter.y()), blue) > 20;
-        }, 2s));
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return distance(desk().probe().pixel(emptyQuarter.x(), emptyQuarter.y()), blue) >
+                       20;
+            },
+            2s));
         pumpFor(250ms); // the spring's end, still inside the 0.7 s
         desk().saveScreenshot(artifactDir() +
                               (compositor ? "/flash-compositor.png" : "/flash-plain.png"));
-        EXPECT_TRUE(waitUntil([&] {
-            return distance(desk().probe().pixel(tileMid.x(), tileMid.y()), blue) < 10 &&
-                   distance(desk().probe().pixel(emptyQuarter.x(), emptyQuarter.y()), blue) < 10;
-        }, 3s));
-        desk().saveScreenshot(artifactDir() +
-                              (compositor ? "/after-flash-compositor.png" : "/after-flash-plain.png"));
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return distance(desk().probe().pixel(tileMid.x(), tileMid.y()), blue) < 10 &&
+                       distance(desk().probe().pixel(emptyQuarter.x(), emptyQuarter.y()), blue) <
+                           10;
+            },
+            3s));
+        desk().saveScreenshot(artifactDir() + (compositor ? "/after-flash-compositor.png"
+                                                          : "/after-flash-plain.png"));
         if (xcompmgr) {
             xcompmgr.reset();
             waitUntil([&] { return !plat().screens().compositingActive(); }, 5s);
@@ -351,7 +391,12 @@ TEST_F(WindowsE2E, ADockStrutShrinksTheVisibleFrameAndTheHalvesFollowIt) {
     ASSERT_TRUE(f);
     // Under the 40 px panel, with the gap of 8 around and 4 taken off the inner side.
     const Rect want{8, 40 + 8, (kScreenW - 16) / 2.0 - 4, kScreenH - 40 - 16};
-    EXPECT_TRUE(waitUntil([&] { auto g = client->frame(); return g && near(*g, want); }, 3s))
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            auto g = client->frame();
+            return g && near(*g, want);
+        },
+        3s))
         << "frame " << describe(client->frame()) << " want " << describe(want);
 
     panel.reset(); // the panel goes: the whole screen is usable again
@@ -376,7 +421,12 @@ TEST_F(WindowsE2E, AClientSideShadowLandsWithItsVisibleEdgesOnTheGap) {
             return std::nullopt;
         return XRect{g->x + 20, g->y + 16, g->width - 40, g->height - 40};
     };
-    EXPECT_TRUE(waitUntil([&] { auto v = visible(); return v && near(*v, want); }, 3s))
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            auto v = visible();
+            return v && near(*v, want);
+        },
+        3s))
         << "visible " << describe(visible()) << " want " << describe(want);
     EXPECT_NEAR(want.maxX(), kScreenW - 8, 1e-9);
 }
