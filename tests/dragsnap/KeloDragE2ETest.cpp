@@ -374,6 +374,119 @@ TEST_P(KeloDragOrders, PressFirstThenSuper) {
     EXPECT_FALSE(kelo->stderrText().contains("asked the window manager to move it"));
 }
 
+// Both orders of Super and the press, with the pointer moved by absolute moves
+// (xdotool mousemove, as remote-desktop servers send them: no raw motion at all) or
+// by relative ones, on openbox (test and stock bindings) and on stock fluxbox, which
+// both leave a title-bar press with Super held alone.
+struct DragRoad {
+    WindowManager windowManager;
+    bool stockBindings;
+    bool superFirst;
+    bool absolute;
+};
+void PrintTo(const DragRoad& r, std::ostream* os) {
+    *os << programOf(r.windowManager).toStdString() << (r.stockBindings ? " stock" : "")
+        << (r.superFirst ? " Super first" : " press first")
+        << (r.absolute ? ", absolute" : ", relative");
+}
+
+class KeloDragRoads : public KeloDragE2E, public ::testing::WithParamInterface<DragRoad> {
+protected:
+    DesktopOptions desktopOptions() const override {
+        DesktopOptions o;
+        o.windowManager = GetParam().windowManager;
+        o.stockKeyBindings = GetParam().stockBindings;
+        return o;
+    }
+    void moveTo(QPoint p) {
+        ASSERT_TRUE(xdo({"mousemove", QString::number(p.x()), QString::number(p.y())}));
+    }
+};
+
+// A window on the left and one at the bottom right; the dragged one starts
+// between them, where the room left of the bottom-right one is the target, and
+// goes on to above that window: the target changes on the way.
+TEST_P(KeloDragRoads, TheTargetFollowsThePointerAndTheDropSnaps) {
+    const DragRoad& road = GetParam();
+    kelo::Rect visible{0, 0, 1920, 1080};
+    if (road.windowManager != WindowManager::openbox) {
+        const auto area = desktop->reservedWorkArea();
+        ASSERT_TRUE(area) << "the panel never reserved its room";
+        visible = kelo::Rect{double(area->x), double(area->y), double(area->width),
+                             double(area->height)};
+    }
+    const int top = int(visible.minY());
+    TestClient* left = client("Left Notes", 0, top, 800, 500);
+    TestClient* right = client("Right Sheet", 1200, top + 500, 400, 300);
+    TestClient* moved = client("Dragged", 1000, top + 100, 300, 200);
+    ASSERT_TRUE(left && right && moved);
+    ASSERT_TRUE(waitUntil([&] { return left->frame() && right->frame() && moved->frame(); }));
+    const XRect start = *moved->frame();
+    const auto extents = desktop->probe().frameExtents(moved->window());
+    ASSERT_TRUE(extents && extents->top > 0);
+    startKelo();
+
+    const QPoint press(start.x + start.width / 2, start.y + extents->top / 2);
+    const int steps = 12, dx = 25, dy = 15;
+    const QPoint cursor = press + QPoint(steps * dx, steps * dy);
+    const XRect first = ruleTarget(press, {*left->frame(), *right->frame()}, visible);
+    const XRect expected = ruleTarget(cursor, {*left->frame(), *right->frame()}, visible);
+    ASSERT_NE(first, expected);
+    if (road.superFirst) {
+        ASSERT_TRUE(xdo({"keydown", "super"}));
+    }
+    moveTo(press);
+    ASSERT_TRUE(xdo({"mousedown", "1"}));
+    ASSERT_TRUE(logged("drag session started")) << kelo->stderrText().toStdString();
+    for (int i = 1; i <= steps; ++i) {
+        if (!road.superFirst && i == 3) {
+            ASSERT_TRUE(xdo({"keydown", "super"}));
+        }
+        if (road.superFirst && i == steps / 2) {
+            ASSERT_TRUE(logged("asked the window manager to move it"))
+                << kelo->stderrText().toStdString();
+        }
+        if (road.absolute) {
+            moveTo(press + QPoint(i * dx, i * dy));
+        } else {
+            ASSERT_TRUE(
+                xdo({"mousemove_relative", "--", QString::number(dx), QString::number(dy)}));
+        }
+    }
+    ASSERT_TRUE(logged("classified as move")) << kelo->stderrText().toStdString();
+    ASSERT_EQ(desktop->probe().pointer(), std::pair(cursor.x(), cursor.y()));
+    // Before the release, the preview already shows the target of where the pointer is.
+    ASSERT_TRUE(logged(QStringLiteral("rect=(%1, %2, %3, %4)")
+                           .arg(expected.x)
+                           .arg(expected.y)
+                           .arg(expected.width)
+                           .arg(expected.height)))
+        << "expected " << describeFrame(expected) << "\n"
+        << kelo->stderrText().toStdString();
+    release();
+    EXPECT_TRUE(waitUntil([&] { return moved->frame() == expected; }, 10s))
+        << "expected " << describeFrame(expected) << ", got " << describeFrame(moved->frame())
+        << "\n"
+        << kelo->stderrText().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Motion, KeloDragRoads,
+    ::testing::Values(DragRoad{WindowManager::openbox, false, true, true},
+                      DragRoad{WindowManager::openbox, false, false, true},
+                      DragRoad{WindowManager::openbox, true, true, true},
+                      DragRoad{WindowManager::openbox, true, false, true},
+                      DragRoad{WindowManager::fluxbox, false, true, true},
+                      DragRoad{WindowManager::fluxbox, false, false, true},
+                      DragRoad{WindowManager::fluxbox, false, true, false},
+                      DragRoad{WindowManager::fluxbox, false, false, false}),
+    [](const ::testing::TestParamInfo<DragRoad>& info) {
+        const DragRoad& r = info.param;
+        return programOf(r.windowManager).toStdString() + (r.stockBindings ? "Stock" : "") +
+               (r.superFirst ? "SuperFirst" : "PressFirst") +
+               (r.absolute ? "Absolute" : "Relative");
+    });
+
 // A window manager that moves windows itself on Super+drag: openbox with such a
 // binding added to the test configuration. kelo asks for nothing and the drag
 // snaps as usual.
