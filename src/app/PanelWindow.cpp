@@ -2,7 +2,6 @@
 
 #include "app/AppLog.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQuickItem>
 
@@ -40,7 +39,16 @@ private:
     switching::KeyHandler handler_;
 };
 
+PanelWindow::RequestFlush& requestFlush() {
+    static PanelWindow::RequestFlush flush;
+    return flush;
+}
+
 } // namespace
+
+void PanelWindow::setRequestFlush(RequestFlush flush) {
+    requestFlush() = std::move(flush);
+}
 
 PanelWindow::PanelWindow(QQmlEngine& engine, platform::Screens& screens, const QUrl& url,
                          const QVariantMap& properties, const QString& title)
@@ -144,8 +152,11 @@ void PanelWindow::resignKey() {
         panel_->setKeyboardGrabEnabled(false);
         // Qt queues the ungrab without sending it. When the focus left on a click,
         // nothing else may go to the server until the user's next key, which the
-        // grab would then still take from the window they clicked.
-        QGuiApplication::sync();
+        // grab would then still take from the window they clicked. Only a flush:
+        // this runs inside event handlers (a key, a click on a row), and handling
+        // events here could destroy the very view whose handler is running.
+        if (requestFlush())
+            requestFlush()();
     }
     grabbed_ = false;
 }

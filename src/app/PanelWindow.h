@@ -9,6 +9,7 @@
 #include <QPropertyAnimation>
 #include <QQmlEngine>
 
+#include <functional>
 #include <memory>
 
 namespace kelo::app {
@@ -45,6 +46,12 @@ public:
     bool isVisible() const override;
     std::unique_ptr<switching::KeyMonitor> addKeyMonitor(switching::KeyHandler handler) override;
     QObject* contentRoot() const override;
+
+    // Sends the requests Qt has queued (the keyboard ungrab) to the server at once,
+    // handling no event. Installed once at start; without one (tests) the ungrab
+    // goes out with Qt's next flush.
+    using RequestFlush = std::function<void()>;
+    static void setRequestFlush(RequestFlush flush);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

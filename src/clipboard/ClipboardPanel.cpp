@@ -26,8 +26,10 @@ void ClipboardPanel::setupClipboardPanel(const SurfaceFactory& factory) {
         qCWarning(lcClipboard) << "the clipboard history has no panel";
         return;
     }
+    // Queued: the paste hides the panel and may reload its rows, which must not
+    // happen inside the row's own click handler.
     if (QObject* root = surface->contentRoot())
-        connect(root, SIGNAL(picked(int)), this, SLOT(pickedFromView(int)));
+        connect(root, SIGNAL(picked(int)), this, SLOT(pickedFromView(int)), Qt::QueuedConnection);
     panel_ = std::make_unique<switching::FloatingPanel>(std::move(surface), kFades,
                                                         &platform_.scheduler());
 }

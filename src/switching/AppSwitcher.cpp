@@ -29,8 +29,10 @@ void AppSwitcher::setupHUDPanel(const SurfaceFactory& factory) {
         qCWarning(lcSwitching) << "the app switcher has no panel";
         return;
     }
+    // Queued: the pick hides the panel and may rebuild its rows, which must not
+    // happen inside the row's own click handler.
     if (QObject* root = surface->contentRoot())
-        connect(root, SIGNAL(picked(int)), this, SLOT(pickedFromView(int)));
+        connect(root, SIGNAL(picked(int)), this, SLOT(pickedFromView(int)), Qt::QueuedConnection);
     panel_ = std::make_unique<FloatingPanel>(std::move(surface), kFades, &platform_.scheduler());
 }
 

@@ -4,6 +4,7 @@
 // their own pixels, also for a window that another covers.
 
 #include "DesktopTest.h"
+#include "KeloWindows.h"
 
 #include <QDir>
 
@@ -227,4 +228,74 @@ TEST_F(PaletteCompositedE2E, ACoveredWindowsPictureHasItsOwnColourUnderAComposit
     coveredWindowShowsItsOwnColour(*desktop, *kelo, window(2),
                                    artifactPath("palette-thumbnails-composited.png"), 1,
                                    [&] { openPalette(1); });
+}
+
+namespace {
+// Row centres in the palette's window when it is only its card (no compositor),
+// from its top: the list starts at 72; an opened group is its header (30) and a
+// row of 40 per window, a closed group one row of 47, all 3 apart.
+constexpr int kListTop = 72, kHeader = 30, kWindowRow = 40, kGroupRow = 47, kGap = 3;
+int windowRowY(int openedGroup, int row) {
+    return kListTop + openedGroup * (kGroupRow + kGap) + kHeader + kGap +
+           row * (kWindowRow + kGap) + kWindowRow / 2;
+}
+int closedGroupRowY(int openedGroup, int group) {
+    const int opened = kHeader + 2 * (kWindowRow + kGap); // two windows an app
+    int top = kListTop + group * (kGroupRow + kGap);
+    if (group > openedGroup)
+        top += opened - kGroupRow;
+    return top + kGroupRow / 2;
+}
+} // namespace
+
+TEST_F(PaletteE2E, ClickingRowsAgainAndAgainRaisesEachClickedWindow) {
+    activate(3);
+    auto indexOf = [&](std::optional<WindowId> w) {
+        for (std::size_t i = 0; i < clients.size(); ++i)
+            if (w && clients[i]->window() == *w)
+                return int(i);
+        return -1;
+    };
+    auto click = [&](const XRect& card, int y) {
+        ASSERT_TRUE(desktop->xdotool({"mousemove", QString::number(card.x + card.width / 2),
+                                      QString::number(card.y + y)}));
+        ASSERT_TRUE(desktop->xdotool({"click", "1"}));
+    };
+    for (int round = 0; round < 8; ++round) {
+        const int before = indexOf(desktop->probe().activeWindow());
+        ASSERT_GE(before, 0) << "round " << round;
+        openPalette(round + 1);
+        auto card = mappedKeloWindowRect(*desktop, "Command Palette");
+        ASSERT_TRUE(card);
+        if (round % 2 == 0) {
+            // The app the user came from is open first: its other window.
+            click(*card, windowRowY(0, 1));
+            EXPECT_TRUE(waitUntil(
+                [&] {
+                    const int now = indexOf(desktop->probe().activeWindow());
+                    return !kelo->isRunning() ||
+                           (now >= 0 && now != before && now / 2 == before / 2 && !paletteMapped());
+                },
+                10s))
+                << "round " << round;
+        } else {
+            // Another app's group opens on a click, then its first window is raised.
+            click(*card, closedGroupRowY(0, 1));
+            pumpFor(300ms); // only to see that the click raised nothing yet
+            ASSERT_TRUE(kelo->isRunning()) << "round " << round << ": kelo died\n"
+                                           << kelo->stderrText().toStdString();
+            EXPECT_TRUE(paletteMapped()) << "round " << round;
+            click(*card, windowRowY(1, 0));
+            EXPECT_TRUE(waitUntil(
+                [&] {
+                    const int now = indexOf(desktop->probe().activeWindow());
+                    return !kelo->isRunning() ||
+                           (now >= 0 && now / 2 != before / 2 && !paletteMapped());
+                },
+                10s))
+                << "round " << round;
+        }
+        ASSERT_TRUE(kelo->isRunning()) << "round " << round << ": kelo died\n"
+                                       << kelo->stderrText().toStdString();
+    }
 }

@@ -303,3 +303,55 @@ TEST_F(SwitchingE2E, AStoreFileKeloCannotUseLeavesItRunningInMemoryAndTheFileUnt
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), garbage);
 }
+
+namespace {
+// The centre of the switcher's row `i` in root coordinates. Without a compositor the
+// window is only its card: 16 padding, the search field, 12 spacing, then rows of
+// 48 with 4 between them.
+std::pair<int, int> switcherRowCentre(const XRect& window, int i, int scale = 1) {
+    const int fieldHeight = 42;
+    return {window.x + window.width / 2,
+            window.y + scale * (16 + fieldHeight + 12 + 24 + 52 * i)};
+}
+} // namespace
+
+TEST_F(SwitchingE2E, ClickingRowsAgainAndAgainPicksEachClickedApp) {
+    activate(2);
+    activate(1);
+    activate(0);
+    ASSERT_TRUE(logged("recent apps: AppA, AppB, AppC")) << kelo->stderrText().toStdString();
+    std::vector<int> recent{0, 1, 2}; // most recent first, as the rows show them
+    for (int round = 0; round < 10; ++round) {
+        const int row = 1 + round % 2;
+        ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "alt+space"}));
+        std::optional<XRect> rect;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                auto w = switcherWindow();
+                rect = w && desktop->probe().isMapped(*w) ? desktop->probe().clientRect(*w)
+                                                          : std::nullopt;
+                return rect && rect->height > 200;
+            },
+            10s))
+            << "round " << round << ": " << kelo->stderrText().toStdString();
+        auto [x, y] = switcherRowCentre(*rect, row);
+        ASSERT_TRUE(desktop->xdotool({"mousemove", QString::number(x), QString::number(y)}));
+        ASSERT_TRUE(desktop->xdotool({"click", "1"}));
+        const int picked = recent[std::size_t(row)];
+        const int previous = recent.front();
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return !kelo->isRunning() ||
+                       (desktop->probe().activeWindow() == client(picked).window() &&
+                        client(picked).frame() == kLeft && !switcherMapped());
+            },
+            10s))
+            << "round " << round << ": " << show(client(picked).frame());
+        ASSERT_TRUE(kelo->isRunning()) << "round " << round << ": kelo died\n"
+                                       << kelo->stderrText().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return client(previous).frame() == kRight; }, 10s))
+            << "round " << round << ": " << show(client(previous).frame());
+        recent.erase(recent.begin() + row);
+        recent.insert(recent.begin(), picked);
+    }
+}
