@@ -59,6 +59,8 @@ protected:
 private:
     void takeKeyboard();
     bool drawsTransparency() const;
+    void place();
+    void contentResized();
 
     platform::Screens& screens_;
     std::unique_ptr<KeyablePanel> panel_;
@@ -68,6 +70,12 @@ private:
     bool wantsKey_ = false;
     bool grabbed_ = false;
     bool wasActive_ = false;
+    // The frame last asked for, kept to place a resized card again.
+    Rect frame_;
+    platform::ScreenInfo screen_;
+    bool placed_ = false;
+    bool seeThrough_ = false;
+    bool placing_ = false;
 };
 
 } // namespace kelo::app

@@ -35,9 +35,7 @@ void ClipboardPanel::setupClipboardPanel(const SurfaceFactory& factory) {
 }
 
 Rect ClipboardPanel::panelFrame(const platform::ScreenInfo& screen) {
-    const Rect& f = screen.frame;
-    return {f.minX() + (f.width - kWidth) / 2,
-            f.minY() + (f.height - kHeight) / 2 + kRaise * f.height, kWidth, kHeight};
+    return switching::FloatingPanel::centredFrame(screen, {kWidth, kHeight}, kRaise);
 }
 
 void ClipboardPanel::showClipboardPanel() {

@@ -37,9 +37,7 @@ void AppSwitcher::setupHUDPanel(const SurfaceFactory& factory) {
 }
 
 Rect AppSwitcher::panelFrame(const platform::ScreenInfo& screen) {
-    const Rect& f = screen.frame;
-    return {f.minX() + (f.width - kPanelSide) / 2,
-            f.minY() + (f.height - kPanelSide) / 2 + kRaise * f.height, kPanelSide, kPanelSide};
+    return FloatingPanel::centredFrame(screen, {kPanelSide, kPanelSide}, kRaise);
 }
 
 void AppSwitcher::showHUD() {

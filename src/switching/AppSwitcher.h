@@ -48,7 +48,7 @@ public:
     static constexpr PanelFades kFades{std::chrono::milliseconds(160), PanelSurface::Curve::easeOut,
                                        std::chrono::milliseconds(180), PanelSurface::Curve::easeIn};
 
-    // Where the panel sits on a screen (screen coordinates): 560 × 560, centred
+    // Where the panel sits on a screen (screen coordinates): 560 × 560 points, centred
     // on the whole frame and raised by 8 % of its height.
     static Rect panelFrame(const platform::ScreenInfo& screen);
 

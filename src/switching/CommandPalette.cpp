@@ -53,10 +53,7 @@ void CommandPalette::setupCommandPalettePanel(const SurfaceFactory& factory) {
 }
 
 Rect CommandPalette::panelFrame(const platform::ScreenInfo& screen) {
-    const Rect& f = screen.frame;
-    return {f.minX() + (f.width - kPanelWidth) / 2,
-            f.minY() + (f.height - kPanelHeight) / 2 + kRaise * f.height, kPanelWidth,
-            kPanelHeight};
+    return FloatingPanel::centredFrame(screen, {kPanelWidth, kPanelHeight}, kRaise);
 }
 
 void CommandPalette::showCommandPalette() {

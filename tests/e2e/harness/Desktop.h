@@ -104,6 +104,8 @@ public:
     Desktop& operator=(const Desktop&) = delete;
 
     QString display() const { return m_display; } // ":N"
+    int width() const { return m_width; }         // the screen's size
+    int height() const { return m_height; }
     pid_t serverPid() const { return m_server ? m_server->pid() : -1; }
     QString scratchDir() const { return m_dir.path(); } // removed at teardown
     // The environment children run with: a few of the caller's variables (PATH, locale)
