@@ -66,6 +66,11 @@ protected:
     void activate(int i) {
         ASSERT_TRUE(desktop->activate(clients[std::size_t(i)]->window()));
     }
+    // The frame of Kelo's mapped override-redirect window with this title.
+    std::optional<XRect> overlayFrame(const QString& title) {
+        auto shown = desktop->probe().mappedOverrideRedirectWindows(title);
+        return shown.empty() ? std::nullopt : desktop->probe().frameOf(shown.front());
+    }
     // Whether `r` is `w` x `h` points (any height when `h` is 0) with its centre
     // at (cx, cy) pixels, within 2 pixels.
     bool isAt(const std::optional<XRect>& r, double w, double h, double cx, double cy) {
@@ -196,24 +201,20 @@ TEST_P(WindowScaleE2E, TheVeilAndThePreviewCoverTheScreen) {
     std::optional<XRect> veil;
     EXPECT_TRUE(waitUntil(
         [&] {
-            auto veils = desktop->probe().mappedOverrideRedirectWindows("Kelo cleaning mode");
-            veil = veils.empty() ? std::nullopt : desktop->probe().frameOf(veils.front());
+            veil = overlayFrame("Kelo cleaning mode");
             return veil == screen;
         },
         10s))
         << show(veil);
     ASSERT_TRUE(waitUntil([&] { return desktop->probe().keyboardIsFree(); }, 15s));
-    ASSERT_TRUE(waitUntil(
-        [&] { return desktop->probe().mappedOverrideRedirectWindows("Kelo cleaning mode").empty(); },
-        15s));
+    ASSERT_TRUE(waitUntil([&] { return !overlayFrame("Kelo cleaning mode"); }, 15s));
 
     activate(0);
     ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "ctrl+alt+u"}));
     std::optional<XRect> preview;
     EXPECT_TRUE(waitUntil(
         [&] {
-            auto shown = desktop->probe().mappedOverrideRedirectWindows("Kelo snap preview");
-            preview = shown.empty() ? std::nullopt : desktop->probe().frameOf(shown.front());
+            preview = overlayFrame("Kelo snap preview");
             return preview == screen;
         },
         10s))
@@ -240,8 +241,7 @@ TEST_P(WindowScaleE2E, TheTargetListIsItsWidthInPoints) {
     }
     EXPECT_TRUE(waitUntil(
         [&] {
-            auto shown = desktop->probe().mappedOverrideRedirectWindows("Kelo drag target list");
-            list = shown.empty() ? std::nullopt : desktop->probe().frameOf(shown.front());
+            list = overlayFrame("Kelo drag target list");
             return list && list->width == 280 * scale();
         },
         10s))

@@ -209,6 +209,21 @@ std::pair<int, int> historyRowPoint(const XRect& window, int i, int fromRight = 
         return {window.x + window.width / 2, y};
     return {window.x + window.width - 16 - 11 - fromRight, y};
 }
+
+// Opens the history from the source window and answers its window's rectangle.
+std::optional<XRect> openHistory(Desktop& desktop, const TestClient& source) {
+    if (!desktop.activate(source.window()) ||
+        !desktop.xdotool({"key", "--delay", "0", "alt+v"}))
+        return std::nullopt;
+    std::optional<XRect> rect;
+    waitUntil(
+        [&] {
+            rect = mappedKeloWindowRect(desktop, "Clipboard History");
+            return rect && rect->height > 200;
+        },
+        10s);
+    return rect && rect->height > 200 ? rect : std::nullopt;
+}
 } // namespace
 
 TEST_F(ClipboardE2E, ClickingRowsAgainAndAgainPastesEachClickedEntry) {
@@ -221,16 +236,8 @@ TEST_F(ClipboardE2E, ClickingRowsAgainAndAgainPastesEachClickedEntry) {
     const QStringList rows{entries[2], entries[1], entries[0]};
     for (int round = 0; round < 8; ++round) {
         const int row = 1 + round % 2;
-        ASSERT_TRUE(desktop->activate(source->window()));
-        ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "alt+v"}));
-        std::optional<XRect> rect;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                rect = mappedKeloWindowRect(*desktop, "Clipboard History");
-                return rect && rect->height > 200;
-            },
-            10s))
-            << "round " << round;
+        auto rect = openHistory(*desktop, *source);
+        ASSERT_TRUE(rect) << "round " << round;
         auto [x, y] = historyRowPoint(*rect, row);
         ASSERT_TRUE(desktop->xdotool({"mousemove", QString::number(x), QString::number(y)}));
         ASSERT_TRUE(desktop->xdotool({"click", "1"}));
@@ -253,15 +260,8 @@ TEST_F(ClipboardE2E, ClickingPinsAgainAndAgainReordersTheRowsAndKeepsKeloRunning
         ASSERT_TRUE(desktop->setClipboard(text));
         ASSERT_TRUE(logSays(QStringLiteral("recorded text from SourceApp"), ++copies));
     }
-    ASSERT_TRUE(desktop->activate(source->window()));
-    ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "alt+v"}));
-    std::optional<XRect> rect;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            rect = mappedKeloWindowRect(*desktop, "Clipboard History");
-            return rect && rect->height > 200;
-        },
-        10s));
+    auto rect = openHistory(*desktop, *source);
+    ASSERT_TRUE(rect);
     // The last row's pin, again and again: each click pins or unpins an entry and
     // the rows move under the pointer.
     auto [x, y] = historyRowPoint(*rect, 2, 6);

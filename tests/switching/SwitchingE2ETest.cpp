@@ -355,3 +355,54 @@ TEST_F(SwitchingE2E, ClickingRowsAgainAndAgainPicksEachClickedApp) {
         recent.insert(recent.begin(), picked);
     }
 }
+
+// An app that quits while the switcher shows loses its row, also while its
+// process is a zombie nobody has reaped yet; Return then picks the row shown
+// selected in its place.
+TEST_F(SwitchingE2E, AnAppThatQuitsWhileTheSwitcherShowsLosesItsRow) {
+    activate(2);
+    activate(1);
+    activate(0);
+    ASSERT_TRUE(logged("recent apps: AppA, AppB, AppC")) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "alt+space"}));
+    std::optional<XRect> shown;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            auto w = switcherWindow();
+            shown = w && desktop->probe().isMapped(*w) ? desktop->probe().clientRect(*w)
+                                                       : std::nullopt;
+            return shown && shown->height > 200;
+        },
+        10s));
+    ASSERT_TRUE(logged("switcher shown with 3 rows"));
+    ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "Down"}));
+
+    // AppB ends; this test, its parent, does not reap it: it stays a zombie.
+    const pid_t ended = client(1).pid();
+    ASSERT_EQ(::kill(ended, SIGKILL), 0);
+    QString state;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(ended));
+            if (stat.open(QIODevice::ReadOnly))
+                state = QString::fromLatin1(stat.readAll()).section(')', -1).trimmed().left(1);
+            return state == "Z";
+        },
+        10s))
+        << "state " << state.toStdString();
+    // One row of 48 and its spacing of 4 fewer, the card still centred.
+    std::optional<XRect> after;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            auto w = switcherWindow();
+            after = w ? desktop->probe().clientRect(*w) : std::nullopt;
+            return after && after->height == shown->height - 52;
+        },
+        10s))
+        << show(shown) << " then " << show(after);
+    ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "Return"}));
+    EXPECT_TRUE(waitUntil([&] { return client(2).frame() == kLeft; }, 10s))
+        << show(client(2).frame());
+    EXPECT_TRUE(waitUntil([&] { return client(0).frame() == kRight; }, 10s))
+        << show(client(0).frame());
+}
