@@ -111,6 +111,17 @@ void AppSwitcher::activateSelectedApp() {
     switchToApp(app);
 }
 
+bool AppSwitcher::bringAWindowOnScreen(const platform::RunningApp& app) {
+    // Every window of the app is away (on another desktop, minimized): the
+    // first one that comes here is the one placed.
+    for (platform::WindowId w : platform_.windows().windowsOfProcess(app.pid))
+        if (platform_.windows().bringOnScreen(w, kBringWait)) {
+            qCDebug(lcSwitching).noquote() << "brought a window of" << app.name << "here";
+            return true;
+        }
+    return false;
+}
+
 void AppSwitcher::appMayHaveQuit() {
     if (!isShown())
         return;
@@ -153,8 +164,11 @@ void AppSwitcher::switchToApp(const platform::RunningApp& app) {
         }
 
     auto left = resize_.snap(app, WindowLayout::leftHalf, kSplit);
+    if (!left && bringAWindowOnScreen(app))
+        left = resize_.snap(app, WindowLayout::leftHalf, kSplit);
+    // Without the picked app beside it, the previous one stays where it is.
     std::optional<Rect> right;
-    if (previous)
+    if (previous && left)
         right = resize_.snap(*previous, WindowLayout::rightHalf, kSplit);
     platform_.applications().activate(app.pid);
     qCDebug(lcSwitching).noquote() << "switched to" << app.name << "beside"

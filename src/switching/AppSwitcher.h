@@ -48,6 +48,9 @@ public:
     static constexpr double kSplit = 0.5;
     // A second look for apps that quit, after one of their windows closed.
     static constexpr std::chrono::milliseconds kQuitRecheck{400};
+    // How long the window manager may take to bring a window from another
+    // desktop or back from minimized.
+    static constexpr std::chrono::milliseconds kBringWait{500};
     static constexpr PanelFades kFades{std::chrono::milliseconds(160), PanelSurface::Curve::easeOut,
                                        std::chrono::milliseconds(180), PanelSurface::Curve::easeIn};
 
@@ -67,6 +70,7 @@ private:
     // its row goes, now and once more a moment later, since a process may
     // outlive its window briefly.
     void appMayHaveQuit();
+    bool bringAWindowOnScreen(const platform::RunningApp& app);
     void dropEndedApps();
 
     platform::Platform& platform_;

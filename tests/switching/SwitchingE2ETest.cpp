@@ -59,7 +59,8 @@ protected:
         }
         KeloOptions options;
         options.env["QT_LOGGING_RULES"] =
-            "kelo.app.debug=true\nkelo.switching.debug=true\nkelo.dashboard.insights.debug=true";
+            "kelo.app.debug=true\nkelo.switching.debug=true\nkelo.dashboard.insights.debug=true\n"
+            "kelo.windows.debug=true";
         kelo = desktop->startKelo(options);
         ASSERT_TRUE(kelo);
         ASSERT_TRUE(kelo->waitUntilLaunched()) << kelo->stderrText().toStdString();
@@ -405,4 +406,45 @@ TEST_F(SwitchingE2E, AnAppThatQuitsWhileTheSwitcherShowsLosesItsRow) {
         << show(client(2).frame());
     EXPECT_TRUE(waitUntil([&] { return client(0).frame() == kRight; }, 10s))
         << show(client(0).frame());
+}
+
+// An app whose only window is on another desktop, or minimized, is picked: its
+// window comes to this desktop, restored, and takes the left half beside the app
+// used before.
+TEST_F(SwitchingE2E, APickedAppsWindowFromAnotherDesktopOrMinimizedComesHereAndSnaps) {
+    activate(2);
+    activate(1);
+    activate(0);
+    ASSERT_TRUE(logged("recent apps: AppA, AppB, AppC")) << kelo->stderrText().toStdString();
+    auto pick = [&](const QString& query, int times) {
+        ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "alt+space"}));
+        ASSERT_TRUE(waitUntil([&] { return switcherMapped(); }, 10s));
+        ASSERT_TRUE(logged("switcher shown with", times));
+        ASSERT_TRUE(desktop->xdotool({"type", "--delay", "30", query}));
+        ASSERT_TRUE(logged("switcher query: \"" + query + "\""));
+        ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "Return"}));
+    };
+
+    const WindowId away = client(2).window();
+    ASSERT_TRUE(desktop->xdotool({"set_desktop_for_window", QString::number(away), "1"}));
+    ASSERT_TRUE(waitUntil([&] { return !desktop->probe().isMapped(away); }, 10s));
+    pick("appc", 1);
+    EXPECT_TRUE(waitUntil(
+        [&] { return desktop->probe().isMapped(away) && client(2).frame() == kLeft; }, 10s))
+        << show(client(2).frame()) << "\n" << kelo->stderrText().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return client(0).frame() == kRight; }, 10s))
+        << show(client(0).frame());
+    auto onDesktop = desktop->probe().property32(away, "_NET_WM_DESKTOP");
+    ASSERT_TRUE(onDesktop && !onDesktop->empty());
+    EXPECT_EQ(onDesktop->front(), 0u);
+
+    const WindowId minimized = client(1).window();
+    ASSERT_TRUE(desktop->xdotool({"windowminimize", "--sync", QString::number(minimized)}));
+    ASSERT_TRUE(waitUntil([&] { return !desktop->probe().isMapped(minimized); }, 10s));
+    pick("appb", 2);
+    EXPECT_TRUE(waitUntil(
+        [&] { return desktop->probe().isMapped(minimized) && client(1).frame() == kLeft; }, 10s))
+        << show(client(1).frame()) << "\n" << kelo->stderrText().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return client(2).frame() == kRight; }, 10s))
+        << show(client(2).frame());
 }
