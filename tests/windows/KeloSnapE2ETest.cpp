@@ -339,3 +339,43 @@ TEST_F(KeloSnapE2E, AFullScreenOrMaximizedPartnerLandsInTheOtherHalf) {
     }
     EXPECT_FALSE(kelo->stderrText().contains("keeps its size"));
 }
+
+// A plain Qt window (Qt gives its windows a Static win_gravity) snapped by kelo,
+// then resized by its bottom border through openbox: it keeps its top edge where
+// the snap put it, as an xterm does, rather than jumping up by its title bar.
+TEST_F(KeloSnapE2E, AQtWindowKeepsItsPlaceAtTheNextBorderResize) {
+    ClientOptions o;
+    o.title = "Qt Window";
+    o.wmClass = "QtApp";
+    o.qtWindow = true;
+    o.position = std::pair{300, 200};
+    auto window = openActive(o);
+    ASSERT_TRUE(window);
+    const auto hints = desktop->probe().property32(window->window(), "WM_NORMAL_HINTS");
+    ASSERT_TRUE(hints && hints->size() >= 18);
+    ASSERT_EQ((*hints)[17], 10u) << "Qt no longer asks for Static gravity";
+    startKelo();
+    ASSERT_TRUE(key("ctrl+alt+Left"));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return window->frame() == XRect{8, 8, 948, 1064};
+        },
+        10s))
+        << describeFrame(window->frame()) << "\n"
+        << kelo->stderrText().toStdString();
+    const auto extents = desktop->probe().frameExtents(window->window());
+    ASSERT_TRUE(extents && extents->bottom > 0);
+    // The middle of the bottom border, then 60 px up.
+    const int x = 8 + 948 / 2, y = 8 + 1064 - (extents->bottom + 1) / 2;
+    ASSERT_TRUE(desktop->xdotool({"mousemove", QString::number(x), QString::number(y)}));
+    ASSERT_TRUE(desktop->xdotool({"mousedown", "1"}));
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(desktop->xdotool({"mousemove_relative", "--", "0", "-10"}));
+    ASSERT_TRUE(desktop->xdotool({"mouseup", "1"}));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return window->frame() == XRect{8, 8, 948, 1004};
+        },
+        10s))
+        << describeFrame(window->frame());
+}

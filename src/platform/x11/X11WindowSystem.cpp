@@ -17,7 +17,6 @@ constexpr int maxSubtreeWindows = 256;
 constexpr std::uint32_t maxIconLongs = 1u << 20;
 
 constexpr std::uint32_t sourcePager = 2;
-constexpr std::uint32_t gravityNorthWest = 1;
 constexpr std::uint32_t watchedClientEvents =
     XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
 constexpr std::uint32_t moveResizeXYWH = (1u << 8) | (1u << 9) | (1u << 10) | (1u << 11);
@@ -309,7 +308,7 @@ std::uint32_t X11WindowSystem::sendRootMessage(xcb_window_t window, xcb_atom_t t
 
 void X11WindowSystem::sendMoveResize(xcb_window_t window, const MoveResize& m) {
     sendRootMessage(window, conn_.atom(Atom::NET_MOVERESIZE_WINDOW),
-                    {gravityNorthWest | moveResizeXYWH | (sourcePager << 12), std::uint32_t(m.x),
+                    {m.gravity | moveResizeXYWH | (sourcePager << 12), std::uint32_t(m.x),
                      std::uint32_t(m.y), std::uint32_t(m.width), std::uint32_t(m.height)});
     conn_.flush();
 }
@@ -335,7 +334,7 @@ void X11WindowSystem::correctFrame(xcb_window_t window) {
         return;
     }
     // Twice at most: a window manager that keeps changing its extents is not chased.
-    auto m = moveResizeFor(p.outer, f->wmExtents, f->gtkExtents);
+    auto m = moveResizeFor(p.outer, f->wmExtents, f->gtkExtents, f->winGravity);
     if (!m || ++p.corrections > 2) {
         placed_.erase(it);
         return;
@@ -356,7 +355,7 @@ bool X11WindowSystem::requestFrame(WindowId window, const Rect& outer) {
         f = reader_.readOne(window, ClientReader::Geometry | ClientReader::State);
     if (!f)
         return false;
-    auto m = moveResizeFor(outer, f->wmExtents, f->gtkExtents);
+    auto m = moveResizeFor(outer, f->wmExtents, f->gtkExtents, f->winGravity);
     if (!m)
         return false;
     watch(window);
@@ -407,7 +406,7 @@ bool X11WindowSystem::requestFrame(WindowId window, const Rect& outer) {
         f = reader_.readOne(window, ClientReader::Geometry | ClientReader::State);
         if (!f)
             return false;
-        m = moveResizeFor(outer, f->wmExtents, f->gtkExtents);
+        m = moveResizeFor(outer, f->wmExtents, f->gtkExtents, f->winGravity);
         if (!m)
             return false;
     }
