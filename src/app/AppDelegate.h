@@ -156,9 +156,10 @@ public:
     // The engine every panel of the application shares.
     QQmlEngine& qmlEngine() { return engine_; }
 
-    static inline const QString kAccessibilityTitle =
-        QStringLiteral("Accessibility Permission Required");
-    static const QString& accessibilityMessage();
+    // X11 grants nothing to ask for: the notice says what the desktop lacks.
+    static inline const QString kAccessibilityTitle = QStringLiteral("Desktop Support Missing");
+    // `problem`: what is missing and what to start (Permissions::accessProblem).
+    static QString accessibilityMessage(const QString& problem);
     // No desktop settings page grants this on X11: the link is empty, so the
     // notice's button opens nothing and only closes the notice.
     static inline const QString kAccessibilitySettingsLink = QString();

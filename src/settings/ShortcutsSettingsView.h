@@ -48,7 +48,7 @@ public:
     };
 
     static const QString& modifierNotice();
-    // "⌃⌥← is already used by “Left Half”."
+    // "Ctrl+Alt+Super+← is already used by “Left Half”."
     static QString conflictNotice(const app::KeyCombo& combo, const QString& holder);
     // The hotkeys act again this long after a recording ends: the recorded key's
     // own press may still be on its way to them.

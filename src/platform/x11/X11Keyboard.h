@@ -47,6 +47,13 @@ public:
     std::uint16_t numLockMask() const { return m_numLockMask; }
     // The characters the key types in the current layout and modifier state.
     QString text(std::uint32_t keycode) const;
+    // What the key types under a core event's modifier and group state (the state of
+    // a KeyPress), whatever the keyboard's state is now.
+    struct Typed {
+        std::uint32_t keysym = 0;
+        QString text;
+    };
+    Typed typed(std::uint32_t keycode, std::uint16_t coreState) const;
     const std::array<ModifierRole, 256>& roles() const { return m_roles; }
 
 private:
