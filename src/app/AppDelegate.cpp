@@ -493,11 +493,12 @@ void AppDelegate::openSettingsWindow() {
             return;
         QPointer<AppDelegate> self(this);
         ShortcutStore& store = services_.shortcuts ? *services_.shortcuts : ShortcutStore::shared();
-        settingsWindow_ =
-            services_.settingsWindow({platform_, engine_, store, [self](bool hold) {
-                                          if (self && self->hotkeyManager_)
-                                              self->hotkeyManager_->setSuspended(hold);
-                                      }});
+        settingsWindow_ = services_.settingsWindow({platform_, engine_, store,
+                                                    [self](bool hold) {
+                                                        if (self && self->hotkeyManager_)
+                                                            self->hotkeyManager_->setSuspended(hold);
+                                                    },
+                                                    hotkeyManager_.get()});
         if (!settingsWindow_)
             return;
     }

@@ -61,6 +61,8 @@ public:
         ShortcutStore& shortcuts;
         // Holds the hotkeys back while a combination is being recorded.
         std::function<void(bool)> suspendHotkeys;
+        // Which combinations another program holds; null before the hotkeys started.
+        HotkeyManager* hotkeys = nullptr;
     };
     using SettingsWindowFactory =
         std::function<std::unique_ptr<QWindow>(const SettingsWindowRequest&)>;

@@ -33,8 +33,8 @@ QString HeldBindings::message(const std::vector<Binding>& held, const QString& w
 bool HeldBindings::refresh(const std::vector<Binding>& bindings) {
     std::vector<platform::ChordGrab> grabs;
     grabs.reserve(bindings.size());
-    for (const auto& [action, combo] : bindings)
-        grabs.push_back({chordOf(combo), opensPanel(action)});
+    for (const auto& binding : bindings)
+        grabs.push_back({chordOf(binding.second), false});
     const std::vector<platform::ChordState> states = grabs_.take(grabs);
     const std::vector<Binding> before = held_;
     const QString wmBefore = windowManager_;

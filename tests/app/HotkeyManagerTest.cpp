@@ -290,17 +290,11 @@ KeyEvent serverKey(std::int64_t code, Modifiers m, std::uint32_t keycode, std::u
 }
 } // namespace
 
-TEST_F(Hotkeys, TakesEveryFreeBindingAndThePanelKeysTakeTheKeyboard) {
+TEST_F(Hotkeys, TakesEveryFreeBindingAndLetsGoWhenItStops) {
     p.grabs.held = {kCtrlAltSuperLeft};
     manager.start();
     ASSERT_EQ(p.grabs.taken.size(), kHotkeyActionCount - 1);
     EXPECT_FALSE(p.grabs.isTaken(kCtrlAltSuperLeft)); // the window manager's
-    for (const auto& g : p.grabs.taken) {
-        const bool panel = g.chord == platform::KeyChord{49, kCtrlAltSuper} ||
-                           g.chord == platform::KeyChord{49, kAltSuper} ||
-                           g.chord == platform::KeyChord{9, kAltSuper};
-        EXPECT_EQ(g.takesKeyboard, panel) << g.chord.keyCode;
-    }
     manager.stop();
     EXPECT_TRUE(p.grabs.taken.empty());
 }

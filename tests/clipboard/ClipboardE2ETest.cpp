@@ -160,7 +160,7 @@ TEST_F(ClipboardE2E, AltVDownReturnPastesTheChosenEntryIntoTheWindowTheUserCameF
     ASSERT_TRUE(logSays("recorded text from SourceApp", 2));
     ASSERT_TRUE(desktop->activate(source->window()));
 
-    ASSERT_TRUE(desktop->xdotool({"key", "alt+v"}));
+    ASSERT_TRUE(desktop->xdotool({"key", "alt+super+v"}));
     ASSERT_TRUE(logSays("history shown with 2 rows"));
     ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() != source->window(); }, 5s))
         << "the panel takes the keyboard";
@@ -190,7 +190,7 @@ TEST_F(ClipboardE2E, AHungClipboardOwnerCostsOneBoundedWaitAndRecordsNothing) {
     ASSERT_TRUE(logSays("the clipboard's types could not be read"));
     // Kelo still answers at once: the panel opens, and the next copy is recorded.
     ASSERT_TRUE(desktop->activate(source->window()));
-    ASSERT_TRUE(desktop->xdotool({"key", "alt+v"}));
+    ASSERT_TRUE(desktop->xdotool({"key", "alt+super+v"}));
     ASSERT_TRUE(logSays("history shown with 0 rows"));
     ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
     ASSERT_TRUE(desktop->setClipboard("after the hung owner"));

@@ -128,10 +128,10 @@ TEST_F(KeloDragE2E, EdgeDragBetweenKeloPlacedHalvesMovesTheNeighbour) {
         ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == c->window(); }));
         ASSERT_TRUE(xdo({"key", keys}));
     };
-    snap(top, "ctrl+alt+Up");
+    snap(top, "ctrl+alt+super+Up");
     ASSERT_TRUE(waitUntil([&] { return top->frame() && top->frame()->y == 8; }, 5s))
         << kelo->stderrText().toStdString();
-    snap(bottom, "ctrl+alt+Down");
+    snap(bottom, "ctrl+alt+super+Down");
     ASSERT_TRUE(waitUntil([&] {
         auto t = top->frame();
         auto b = bottom->frame();

@@ -33,6 +33,7 @@ struct Recorder : ::testing::Test {
     std::vector<bool> suspensions;
     std::optional<QString> wmHolds; // what the window manager answers for Ctrl+Alt+L
     int monitorsMade = 0;
+    std::optional<KeyCombo> heldByWm; // what Kelo's hotkeys found the window manager holds
     std::unique_ptr<ShortcutsSettingsView> view;
 
     void SetUp() override {
@@ -48,6 +49,11 @@ struct Recorder : ::testing::Test {
             return std::nullopt;
         };
         hooks.suspendHotkeys = [this](bool hold) { suspensions.push_back(hold); };
+        hooks.heldBy = [this](const KeyCombo& c) -> std::optional<QString> {
+            if (heldByWm && c == *heldByWm)
+                return QStringLiteral("Openbox");
+            return std::nullopt;
+        };
         view = std::make_unique<ShortcutsSettingsView>(store, p.clock, std::move(hooks));
     }
 
@@ -237,6 +243,32 @@ TEST_F(Recorder, RowsListTheSectionsInOrder) {
               QStringLiteral("Open app switcher"));
     EXPECT_EQ(view->resizeStepRows().back().toMap().value("title").toString(),
               QStringLiteral("Grow window"));
+}
+
+TEST_F(Recorder, ARowTheWindowManagerHoldsSaysSoInTheNoticesWords) {
+    heldByWm = store.combo(HotkeyAction::snapTopHalf);
+    auto heldBy = [&](const QVariantList& rows, const QString& title) {
+        for (const QVariant& r : rows)
+            if (r.toMap().value("title").toString() == title)
+                return r.toMap().value("heldBy").toString();
+        return QStringLiteral("no such row");
+    };
+    EXPECT_EQ(heldBy(view->snapRows(), "Top Half"),
+              QStringLiteral("Ctrl+Alt+Super+↑ is already used by “Openbox”."));
+    EXPECT_EQ(heldBy(view->snapRows(), "Left Half"), QString());
+    EXPECT_EQ(heldBy(view->globalRows(), "Open app switcher"), QString());
+}
+
+TEST_F(Recorder, LosingTheKeyboardEndsTheRecordingAndKelosKeysActAgain) {
+    record(HotkeyAction::snapBottomHalf);
+    ASSERT_EQ(suspensions, std::vector<bool>{true});
+    active = false; // the user clicked into another window
+    view->windowDeactivated();
+    EXPECT_FALSE(view->recording());
+    p.clock.advance(ShortcutsSettingsView::kHotkeyResumeDelay);
+    EXPECT_EQ(suspensions, (std::vector<bool>{true, false}));
+    view->windowDeactivated(); // nothing recording: nothing to do
+    EXPECT_EQ(suspensions, (std::vector<bool>{true, false}));
 }
 
 TEST(ConflictNotice, UsesCurlyQuotes) {

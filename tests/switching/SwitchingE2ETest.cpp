@@ -1,5 +1,5 @@
 // The app switcher in the real kelo: activations of real clients fill the recent
-// list and the usage log, Alt+Space opens the panel, typing filters it, Return
+// list and the usage log, Ctrl+Alt+Super+Space opens the panel, typing filters it, Return
 // splits the screen between the picked app and the one used before it.
 
 #include "DesktopTest.h"
@@ -111,7 +111,7 @@ TEST_F(SwitchingE2E, ActivationsFillTheListAndReturnSplitsThePickedAndThePreviou
     activate(1);
     ASSERT_TRUE(logged("recent apps: AppB, AppC, AppA")) << kelo->stderrText().toStdString();
 
-    ASSERT_TRUE(desktop->xdotool({"key", "alt+space"}));
+    ASSERT_TRUE(desktop->xdotool({"key", "ctrl+alt+super+space"}));
     ASSERT_TRUE(waitUntil([&] { return switcherMapped(); }, 10s))
         << kelo->stderrText().toStdString();
     ASSERT_TRUE(logged("switcher shown with 3 rows")) << kelo->stderrText().toStdString();
@@ -131,7 +131,7 @@ TEST_F(SwitchingE2E, ActivationsFillTheListAndReturnSplitsThePickedAndThePreviou
     EXPECT_EQ(client(2).frame(), (XRect{700, 150, 402, 325}));
 
     // Escape closes it and moves nothing.
-    ASSERT_TRUE(desktop->xdotool({"key", "alt+space"}));
+    ASSERT_TRUE(desktop->xdotool({"key", "ctrl+alt+super+space"}));
     ASSERT_TRUE(waitUntil([&] { return switcherMapped(); }, 10s));
     ASSERT_TRUE(logged("switcher shown with", 2));
     ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
@@ -159,7 +159,7 @@ TEST_F(SwitchingE2E, AClickIntoAnotherWindowGivesItTheKeyboardAtOnce) {
     const QString x = QString::number(frame->x + frame->width / 2);
     const QString y = QString::number(frame->y + frame->height / 2);
     ASSERT_TRUE(desktop->xdotool({"mousemove", x, y}));
-    ASSERT_TRUE(desktop->xdotool({"key", "alt+space"}));
+    ASSERT_TRUE(desktop->xdotool({"key", "ctrl+alt+super+space"}));
     ASSERT_TRUE(waitUntil([&] { return switcherMapped(); }, 10s))
         << kelo->stderrText().toStdString();
     ASSERT_TRUE(waitUntil([&] { return !desktop->probe().keyboardIsFree(); }, 10s))
@@ -203,11 +203,11 @@ protected:
 
 TEST_F(SwitchingCompositedE2E, AShowDuringTheFadeOutKeepsThePanel) {
     activate(0);
-    ASSERT_TRUE(desktop->xdotool({"key", "alt+space"}));
+    ASSERT_TRUE(desktop->xdotool({"key", "ctrl+alt+super+space"}));
     ASSERT_TRUE(waitUntil([&] { return switcherMapped(); }, 10s));
     ASSERT_TRUE(waitUntil([&] { return switcherOpacity() > 0.99; }, 10s));
     desktop->saveScreenshot(artifactPath("switcher-composited.png"));
-    ASSERT_TRUE(desktop->xdotool({"key", "Escape", "alt+space"}));
+    ASSERT_TRUE(desktop->xdotool({"key", "Escape", "ctrl+alt+super+space"}));
     ASSERT_TRUE(logged("switcher shown with", 2)) << kelo->stderrText().toStdString();
     pumpFor(600ms); // well past the first fade-out's end
     EXPECT_TRUE(switcherMapped());
@@ -229,7 +229,7 @@ bool onlyTheCard(const std::optional<XRect>& r) {
 void expectTheSwitcherIsOnlyItsCard(Desktop& desktop,
                                     const std::function<std::optional<WindowId>()>& window,
                                     const QString& screenshot) {
-    ASSERT_TRUE(desktop.xdotool({"key", "alt+space"}));
+    ASSERT_TRUE(desktop.xdotool({"key", "ctrl+alt+super+space"}));
     std::optional<XRect> rect;
     EXPECT_TRUE(waitUntil(
         [&] {

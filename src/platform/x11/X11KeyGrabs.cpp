@@ -357,7 +357,6 @@ HeldKey X11KeyGrabs::heldKeyOf(const xcb_key_press_event_t& k, bool press) {
     h.press = press;
     h.qtKey = qtKeyOfKeysym(typed.keysym);
     h.text = typed.text;
-    h.autoRepeat = press && down_[k.detail];
     const Modifiers m = modifiersOf(k.state);
     if (m.shift)
         h.modifiers |= Qt::ShiftModifier;
@@ -380,21 +379,30 @@ bool X11KeyGrabs::handleGrabEvent(const xcb_generic_event_t& ev) {
     const bool press = type == XCB_KEY_PRESS;
     // A key is down from Kelo's press on the root until its release, wherever that
     // goes on this connection (a panel's window that took the keyboard over).
-    if (!press)
+    const bool repeat = press && (down_[k.detail] ||
+                                  (k.detail == releasedKey_ && k.time == releasedAt_));
+    if (!press) {
         down_.reset(k.detail);
+        releasedKey_ = k.detail;
+        releasedAt_ = k.time;
+    }
     // Kelo's grabs report on the root.
     if (k.event != conn_.root())
         return false;
     if (holding_) {
         HeldKey held = heldKeyOf(k, press);
-        if (press)
+        held.autoRepeat = repeat;
+        if (press) {
             down_.set(k.detail);
+            // A chord's grab that went active under the hold froze nothing worth keeping.
+            xcb_allow_events(grabConn_, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
+            xcb_flush(grabConn_);
+        }
         emit heldKeyTyped(held);
         return true;
     }
     if (!press)
         return true; // the release that ends a chord's grab
-    const bool repeat = down_[k.detail];
     down_.set(k.detail);
     const std::uint16_t mods = k.state & (XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL |
                                           keyboard_.altMask() | keyboard_.superMask());

@@ -76,6 +76,10 @@ private:
     std::vector<Grab> taken_;
     // Keys down as the grab connection saw them: a press of one already down repeats.
     std::bitset<256> down_;
+    // The last release: the server repeats a held key as a release and a press of the
+    // same time, for a client that did not ask for repeats without releases.
+    std::uint8_t releasedKey_ = 0;
+    std::uint32_t releasedAt_ = 0;
     bool holding_ = false;
 };
 
