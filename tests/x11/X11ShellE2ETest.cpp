@@ -32,7 +32,18 @@ protected:
         return o;
     }
 };
-using X11KeyGrabsE2E = X11Fixture;
+class X11KeyGrabsE2E : public X11Fixture {
+protected:
+    // A client that logs the keys it gets, in front.
+    std::unique_ptr<TestClient> openLoggingClient() {
+        ClientOptions o;
+        o.logKeys = true;
+        auto client = openClient(o);
+        if (!client || !activate(client->window()))
+            return nullptr;
+        return client;
+    }
+};
 using X11TrayHostE2E = X11Fixture;
 using X11DisplayClaimE2E = X11Fixture;
 
@@ -124,11 +135,8 @@ constexpr int kKeycodeLeft = 113, kKeycodeX = 53, kKeycodeT = 28;
 } // namespace
 
 TEST_F(X11KeyGrabsE2E, ATakenChordReachesKeloAloneAndIsLetGoAgain) {
-    ClientOptions o;
-    o.logKeys = true;
-    auto client = openClient(o);
+    auto client = openLoggingClient();
     ASSERT_TRUE(client);
-    ASSERT_TRUE(activate(client->window()));
 
     auto daemon = std::make_unique<OtherClient>(desktop->display());
     const xcb_keycode_t right = daemon->keycodeOf(0xff53); // XK_Right
@@ -170,11 +178,8 @@ TEST_F(X11KeyGrabsE2E, ATakenChordReachesKeloAloneAndIsLetGoAgain) {
 }
 
 TEST_F(X11KeyGrabsE2E, APanelsChordTakesTheKeyboardBeforeTheKeysTypedRightAfterIt) {
-    ClientOptions o;
-    o.logKeys = true;
-    auto client = openClient(o);
+    auto client = openLoggingClient();
     ASSERT_TRUE(client);
-    ASSERT_TRUE(activate(client->window()));
     auto& grabs = platform->keyGrabs();
     ASSERT_EQ(grabs.take({{{49, kAltSuper}, true}}).front(), platform::ChordState::taken);
 
