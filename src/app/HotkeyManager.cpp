@@ -68,6 +68,7 @@ bool HotkeyManager::tryStart() {
 }
 
 void HotkeyManager::probeHeld() {
+    qCDebug(lcApp) << "taking the key combinations";
     if (held_.refresh(bindings()))
         emit heldBindingsChanged();
 }

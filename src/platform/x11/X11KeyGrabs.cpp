@@ -42,6 +42,8 @@ private:
 X11KeyGrabs::X11KeyGrabs(XcbConnection& conn, QObject* parent) : KeyGrabs(parent), conn_(conn) {
     // Only the keymap: which key sits where and which ModN is Alt, Super, Num Lock.
     keyboardReady_ = keyboard_.attach(conn_.raw(), false);
+    if (keyboardReady_)
+        mappingMoved();
     if (!keyboardReady_)
         qCWarning(lcX11) << "the X server's keyboard extension is unusable; "
                             "key combinations other programs hold cannot be told";
@@ -72,11 +74,12 @@ X11KeyGrabs::~X11KeyGrabs() {
 void X11KeyGrabs::onEvent(const xcb_generic_event_t& ev) {
     std::uint8_t type = ev.response_type & 0x7f;
     if (keyboardReady_ && keyboard_.eventBase() != 0 && type == keyboard_.eventBase()) {
-        if (keyboard_.handleEvent(&ev))
+        if (keyboard_.handleEvent(&ev) && mappingMoved())
             emit changed();
     } else if (type == XCB_MAPPING_NOTIFY) {
         auto& m = reinterpret_cast<const xcb_mapping_notify_event_t&>(ev);
-        if (keyboardReady_ && m.request != XCB_MAPPING_POINTER && keyboard_.reload())
+        if (keyboardReady_ && m.request != XCB_MAPPING_POINTER && keyboard_.reload() &&
+            mappingMoved())
             emit changed();
     } else if (type == XCB_PROPERTY_NOTIFY) {
         auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(ev);
@@ -89,6 +92,14 @@ void X11KeyGrabs::onEvent(const xcb_generic_event_t& ev) {
         else if (p.atom == conn_.atom(Atom::NET_CLIENT_LIST) && !probedAFrame_ && managedFrame())
             emit changed();
     }
+}
+
+bool X11KeyGrabs::mappingMoved() {
+    std::vector<std::uint32_t> now = keyboard_.fingerprint();
+    if (now == mapping_)
+        return false;
+    mapping_ = std::move(now);
+    return true;
 }
 
 std::optional<xcb_window_t> X11KeyGrabs::managedFrame() {

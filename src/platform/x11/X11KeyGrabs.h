@@ -53,6 +53,10 @@ private:
     };
 
     void onEvent(const xcb_generic_event_t& ev);
+    // After the keymap was read again: whether what the keys type or the modifiers
+    // changed. xdotool and every switch between two keyboards announce a new keyboard
+    // with the same map; looking again then would only disturb the grabs.
+    bool mappingMoved();
     // The window manager's frame of one managed window (the client's ancestor just
     // below the root); none without windows or when the window manager does not
     // reparent.
@@ -81,6 +85,7 @@ private:
     std::uint8_t releasedKey_ = 0;
     std::uint32_t releasedAt_ = 0;
     bool holding_ = false;
+    std::vector<std::uint32_t> mapping_;
 };
 
 } // namespace kelo::platform::x11

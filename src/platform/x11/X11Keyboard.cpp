@@ -252,6 +252,21 @@ X11Keyboard::Typed X11Keyboard::typed(std::uint32_t keycode, std::uint16_t coreS
     return out;
 }
 
+std::vector<std::uint32_t> X11Keyboard::fingerprint() const {
+    std::vector<std::uint32_t> out{m_altMask, m_superMask, m_numLockMask};
+    if (!m_keymap)
+        return out;
+    const xkb_layout_index_t layouts = xkb_keymap_num_layouts(m_keymap);
+    for (xkb_keycode_t kc = 8; kc < 256; ++kc)
+        for (xkb_layout_index_t l = 0; l < layouts; ++l)
+            for (xkb_level_index_t level = 0; level < 2; ++level) {
+                const xkb_keysym_t* syms = nullptr;
+                const int n = xkb_keymap_key_get_syms_by_level(m_keymap, kc, l, level, &syms);
+                out.push_back(n > 0 ? syms[0] : 0);
+            }
+    return out;
+}
+
 QString X11Keyboard::text(std::uint32_t keycode) const {
     if (!m_state)
         return {};

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 struct xcb_connection_t;
 struct xkb_context;
@@ -55,6 +56,9 @@ public:
     };
     Typed typed(std::uint32_t keycode, std::uint16_t coreState) const;
     const std::array<ModifierRole, 256>& roles() const { return m_roles; }
+    // What every key types on its first two levels in every layout, and the modifier
+    // bits: equal for two reads of the same keymap.
+    std::vector<std::uint32_t> fingerprint() const;
 
 private:
     void readModifierMap();
