@@ -225,8 +225,9 @@ void AppDelegate::toggleStatusPopover() {
     // No host shows the item: it has nothing to hang the popover from.
     if (!statusItem_ || !statusItem_->isInTray() || !statusPopover_)
         return;
-    // A click on the tray item always closes the switcher.
-    hideHUD();
+    // A click on the tray item always closes the floating panels: one that kept
+    // the keyboard would take the focus from the dashboard, which closes at once.
+    hideFloatingPanels();
     if (statusPopover_->isShown()) {
         statusPopover_->closePopover();
         return;
@@ -408,6 +409,12 @@ void AppDelegate::setupCommandPalettePanel() {
     palette_->setupCommandPalettePanel(factory);
 }
 
+void AppDelegate::hideFloatingPanels() {
+    hideHUD();
+    hideClipboardPanel();
+    hideCommandPalette();
+}
+
 void AppDelegate::showCommandPalette() {
     if (palette_)
         palette_->showCommandPalette();
@@ -488,6 +495,7 @@ void AppDelegate::stepResizeFrontWindow(bool shrink) {
 
 void AppDelegate::openSettingsWindow() {
     closeStatusPopover();
+    hideFloatingPanels();
     if (!settingsWindow_) {
         if (!services_.settingsWindow)
             return;

@@ -141,6 +141,9 @@ public:
     // The command palette.
     void showCommandPalette();
     void hideCommandPalette();
+    // The switcher, the clipboard history and the palette: each of Kelo's other
+    // windows (the dashboard, the settings window) opens with none of them above it.
+    void hideFloatingPanels();
     switching::CommandPalette* commandPalette() const { return palette_.get(); }
     switching::CommandPaletteState& paletteState() const;
     switching::WindowThumbnails& thumbnails() const;

@@ -498,6 +498,20 @@ TEST_F(Shell, OpeningThePaletteHidesTheClipboardHistory) {
     EXPECT_FALSE(clipboardPanel->visible);
 }
 
+TEST_F(Shell, OpeningTheSettingsWindowHidesEveryFloatingPanel) {
+    launch();
+    press(9, {false, true, false, false}); // Alt+V
+    ASSERT_TRUE(clipboardPanel && clipboardPanel->visible);
+    delegate->openSettingsWindow();
+    p.clock.advance(1s);
+    EXPECT_FALSE(clipboardPanel->visible);
+    press(49, {true, true, false, false}); // Alt+Super+Space
+    ASSERT_TRUE(palettePanel && palettePanel->visible);
+    delegate->openSettingsWindow();
+    p.clock.advance(1s);
+    EXPECT_FALSE(palettePanel->visible);
+}
+
 TEST_F(Shell, OptionCommandSpaceOpensThePaletteOverTheSwitcherAndReturnRaisesTheWindow) {
     launch();
     constexpr platform::Modifiers kOptionCommand{true, true, false, false};

@@ -1,6 +1,7 @@
 // The real kelo on a private Xvfb + openbox desktop with real X clients: key
 // combinations pressed through XTEST move real windows.
 
+#include "DashboardPopover.h"
 #include "DesktopTest.h"
 #include "KeloWindows.h"
 
@@ -405,6 +406,34 @@ TEST_F(TrayE2E, TrayIconOpensThePopoverUnderItAndAClickOutsideClosesIt) {
     // And the item opens it again.
     ASSERT_TRUE(desktop->xdotool({"mousemove", "1908", "12", "click", "1"}));
     EXPECT_TRUE(waitUntil([&] { return popoverOn(*desktop).has_value(); }));
+}
+
+// A click on the tray icon while the clipboard history shows closes the history,
+// and the dashboard it opens stays open.
+TEST_F(TrayE2E, ATrayClickWhileTheClipboardHistoryShowsClosesItAndTheDashboardStays) {
+    startKelo();
+    DashboardPopover dashboard(*desktop);
+    auto historyShows = [&] { return mappedKeloWindowRect(*desktop, "Clipboard History"); };
+    ASSERT_TRUE(key("alt+super+v"));
+    ASSERT_TRUE(waitUntil([&] { return historyShows().has_value(); }, 10s))
+        << kelo->stderrText().toStdString();
+    auto popover = dashboard.open();
+    ASSERT_TRUE(popover) << kelo->stderrText().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !historyShows(); }, 10s));
+    pumpFor(800ms); // only to see that the dashboard does not close by itself
+    EXPECT_TRUE(dashboard.find()) << "the dashboard closed at once";
+
+    // Its Settings button opens the settings window with nothing over it.
+    ASSERT_TRUE(dashboard.click(*popover, 285, 571));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            auto w = keloWindowTitled(*desktop, "Kelo Settings");
+            return w && desktop->probe().isMapped(*w) &&
+                   desktop->probe().activeWindow() == w;
+        },
+        10s))
+        << kelo->stderrText().toStdString();
+    EXPECT_FALSE(historyShows());
 }
 
 namespace {

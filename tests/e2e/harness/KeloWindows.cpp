@@ -18,4 +18,18 @@ std::optional<XRect> keloWindowOfSize(Desktop& desktop, int width, int height) {
     return std::nullopt;
 }
 
+std::optional<WindowId> keloWindowTitled(Desktop& desktop, const QString& title) {
+    for (WindowId w : desktop.probe().clientList())
+        if (desktop.probe().title(w) == title)
+            return w;
+    return std::nullopt;
+}
+
+std::optional<XRect> mappedKeloWindowRect(Desktop& desktop, const QString& title) {
+    auto w = keloWindowTitled(desktop, title);
+    if (!w || !desktop.probe().isMapped(*w))
+        return std::nullopt;
+    return desktop.probe().clientRect(*w);
+}
+
 } // namespace kelo::e2e
