@@ -500,12 +500,12 @@ TEST_F(Shell, OpeningThePaletteHidesTheClipboardHistory) {
 
 TEST_F(Shell, OpeningTheSettingsWindowHidesEveryFloatingPanel) {
     launch();
-    press(9, {false, true, false, false}); // Alt+V
+    press(9, kAltSuper); // Alt+Super+V
     ASSERT_TRUE(clipboardPanel && clipboardPanel->visible);
     delegate->openSettingsWindow();
     p.clock.advance(1s);
     EXPECT_FALSE(clipboardPanel->visible);
-    press(49, {true, true, false, false}); // Alt+Super+Space
+    press(49, kAltSuper); // Alt+Super+Space
     ASSERT_TRUE(palettePanel && palettePanel->visible);
     delegate->openSettingsWindow();
     p.clock.advance(1s);
