@@ -253,6 +253,28 @@ TEST_P(WindowScaleE2E, TheTargetListIsItsWidthInPoints) {
     ASSERT_TRUE(desktop->xdotool({"keyup", "super"}));
 }
 
+// A keyboard snap at any scale lands on the exact frame of its half, the next
+// app's window on the other half: the screen is in pixels and so is the gap.
+TEST_P(WindowScaleE2E, KeyboardSnapsLandOnExactFrames) {
+    openClients();
+    startKelo();
+    activate(1);
+    activate(0);
+    // The tray's dock takes the top of the screen.
+    auto area = desktop->reservedWorkArea();
+    ASSERT_TRUE(area);
+    constexpr int gap = 8;
+    const int half = (area->width - 2 * gap) / 2 - gap / 2;
+    const int tall = area->height - 2 * gap;
+    const XRect left{area->x + gap, area->y + gap, half, tall};
+    const XRect right{area->x + gap + half + gap, area->y + gap, half, tall};
+    ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "ctrl+alt+Left"}));
+    EXPECT_TRUE(waitUntil([&] { return clients[0]->frame() == left; }, 10s))
+        << show(clients[0]->frame()) << "\n" << kelo->stderrText().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return clients[1]->frame() == right; }, 10s))
+        << show(clients[1]->frame());
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, WindowScaleE2E, ::testing::Values(1, 2),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "scale" + std::to_string(info.param);
