@@ -123,6 +123,35 @@ TEST_P(WindowScaleE2E, FloatingPanelsAreTheirCardsWhereTheyBelongAtEachOpening) 
     }
 }
 
+// With a compositing manager each floating panel is its whole see-through frame.
+TEST_P(WindowScaleE2E, WithACompositorThePanelsAreTheirWholeFrames) {
+    QString error;
+    ASSERT_TRUE(desktop->startCompositor(&error)) << error.toStdString();
+    openClients();
+    startKelo();
+    const FloatingPanelCase cases[] = {
+        {"alt+space", "App Switcher", 560, 560, 0.08},
+        {"alt+super+space", "Command Palette", 720, 480, 0.06},
+        {"alt+v", "Clipboard History", 552, 560, 0.06},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        activate(0);
+        ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", c.keys}));
+        std::optional<XRect> rect;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                rect = mappedKeloWindowRect(*desktop, c.title);
+                return isAt(rect, c.cardWidth, c.cardHeight, width() / 2,
+                            height() / 2 - c.raise * height());
+            },
+            10s))
+            << show(rect);
+        ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
+        ASSERT_TRUE(waitUntil([&] { return !mappedKeloWindowRect(*desktop, c.title); }, 10s));
+    }
+}
+
 // The switcher's rows are drawn where its window is: a click on the second row
 // picks the app used before.
 TEST_P(WindowScaleE2E, AClickOnASwitcherRowPicksItsApp) {
