@@ -19,6 +19,13 @@ std::string show(const std::optional<XRect>& r) {
            "x" + std::to_string(r->height);
 }
 
+struct FloatingPanelCase {
+    const char* keys;
+    const char* title;
+    double cardWidth, cardHeight; // points; 0: as tall as its rows
+    double raise;                 // of the screen's height, above its centre
+};
+
 class WindowScaleE2E : public DesktopTest, public ::testing::WithParamInterface<int> {
 protected:
     DesktopOptions desktopOptions() const override {
@@ -71,21 +78,32 @@ protected:
         auto shown = desktop->probe().mappedOverrideRedirectWindows(title);
         return shown.empty() ? std::nullopt : desktop->probe().frameOf(shown.front());
     }
+    // Opens the panel, expects it where it belongs at its size, and closes it.
+    void openAndExpectInPlace(const FloatingPanelCase& c) {
+        activate(0);
+        ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", c.keys}));
+        std::optional<XRect> seen;
+        auto rect = awaitKeloWindow(
+            *desktop, c.title,
+            [&](const XRect& r) {
+                return isAt(r, c.cardWidth, c.cardHeight, width() / 2,
+                            height() / 2 - c.raise * height());
+            },
+            &seen);
+        EXPECT_TRUE(rect) << show(seen) << "\n" << kelo->stderrText().toStdString();
+        if (rect)
+            EXPECT_GT(rect->height, 150 * scale()) << show(rect);
+        ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
+        ASSERT_TRUE(waitUntil([&] { return !mappedKeloWindowRect(*desktop, c.title); }, 10s));
+    }
     // Whether `r` is `w` x `h` points (any height when `h` is 0) with its centre
     // at (cx, cy) pixels, within 2 pixels.
-    bool isAt(const std::optional<XRect>& r, double w, double h, double cx, double cy) {
+    bool isAt(const std::optional<XRect>& r, double w, double h, double cx, double cy) const {
         return r && std::abs(r->width - w * scale()) <= 2 &&
                (h == 0 || std::abs(r->height - h * scale()) <= 2) &&
                std::abs(r->x + r->width / 2.0 - cx) <= 2 &&
                std::abs(r->y + r->height / 2.0 - cy) <= 2;
     }
-};
-
-struct FloatingPanelCase {
-    const char* keys;
-    const char* title;
-    double cardWidth, cardHeight; // points; 0: as tall as its rows
-    double raise;                 // of the screen's height, above its centre
 };
 
 } // namespace
@@ -101,26 +119,11 @@ TEST_P(WindowScaleE2E, FloatingPanelsAreTheirCardsWhereTheyBelongAtEachOpening) 
         {"alt+super+space", "Command Palette", 620, 460, 0.06},
         {"alt+v", "Clipboard History", 520, 0, 0.06},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
         for (int opening = 1; opening <= 2; ++opening) {
             SCOPED_TRACE(std::string(c.title) + ", opening " + std::to_string(opening));
-            activate(0);
-            ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", c.keys}));
-            std::optional<XRect> rect;
-            EXPECT_TRUE(waitUntil(
-                [&] {
-                    rect = mappedKeloWindowRect(*desktop, c.title);
-                    return isAt(rect, c.cardWidth, c.cardHeight, width() / 2,
-                                height() / 2 - c.raise * height());
-                },
-                10s))
-                << show(rect);
-            ASSERT_TRUE(rect) << kelo->stderrText().toStdString();
-            EXPECT_GT(rect->height, 150 * scale()) << show(rect);
-            ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
-            ASSERT_TRUE(waitUntil([&] { return !mappedKeloWindowRect(*desktop, c.title); }, 10s));
+            openAndExpectInPlace(c);
         }
-    }
 }
 
 // With a compositing manager each floating panel is its whole see-through frame.
@@ -136,19 +139,7 @@ TEST_P(WindowScaleE2E, WithACompositorThePanelsAreTheirWholeFrames) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
-        activate(0);
-        ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", c.keys}));
-        std::optional<XRect> rect;
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                rect = mappedKeloWindowRect(*desktop, c.title);
-                return isAt(rect, c.cardWidth, c.cardHeight, width() / 2,
-                            height() / 2 - c.raise * height());
-            },
-            10s))
-            << show(rect);
-        ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
-        ASSERT_TRUE(waitUntil([&] { return !mappedKeloWindowRect(*desktop, c.title); }, 10s));
+        openAndExpectInPlace(c);
     }
 }
 
@@ -161,14 +152,11 @@ TEST_P(WindowScaleE2E, AClickOnASwitcherRowPicksItsApp) {
     activate(1);
     ASSERT_TRUE(logged("recent apps: AppB, AppC")) << kelo->stderrText().toStdString();
     ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "alt+space"}));
-    std::optional<XRect> rect;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            rect = mappedKeloWindowRect(*desktop, "App Switcher");
-            return isAt(rect, 460, 0, width() / 2, height() * 0.42);
-        },
-        10s))
-        << show(rect);
+    std::optional<XRect> seen;
+    auto rect = awaitKeloWindow(
+        *desktop, "App Switcher",
+        [&](const XRect& r) { return isAt(r, 460, 0, width() / 2, height() * 0.42); }, &seen);
+    ASSERT_TRUE(rect) << show(seen);
     // 16 padding, the search field (42), 12 spacing, rows of 48 with 4 between.
     const int x = rect->x + rect->width / 2;
     const int y = rect->y + scale() * (16 + 42 + 12 + 52 + 24);
