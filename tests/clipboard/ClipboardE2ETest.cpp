@@ -215,14 +215,8 @@ std::optional<XRect> openHistory(Desktop& desktop, const TestClient& source) {
     if (!desktop.activate(source.window()) ||
         !desktop.xdotool({"key", "--delay", "0", "alt+super+v"}))
         return std::nullopt;
-    std::optional<XRect> rect;
-    waitUntil(
-        [&] {
-            rect = mappedKeloWindowRect(desktop, "Clipboard History");
-            return rect && rect->height > 200;
-        },
-        10s);
-    return rect && rect->height > 200 ? rect : std::nullopt;
+    return awaitKeloWindow(desktop, "Clipboard History",
+                           [](const XRect& r) { return r.height > 200; });
 }
 } // namespace
 

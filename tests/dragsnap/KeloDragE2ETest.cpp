@@ -660,3 +660,33 @@ TEST_F(KeloDragE2E, SwitchedOffInTheSettingsNothingSnaps) {
     EXPECT_EQ(dragged->frame(), dropped);
     EXPECT_EQ(dropped->width, 302);
 }
+
+// The "Align next to…" list takes no clicks: clicks of the other buttons on its
+// rows during a Super-move, again and again, leave the list, the drag and kelo
+// as they were, and the release still snaps.
+TEST_F(KeloDragE2E, ClicksOnTheTargetListsRowsChangeNothing) {
+    threeWindows();
+    startKelo();
+    superDrag({1100, 110}, 12, 2, 30);
+    ASSERT_TRUE(logged("move: ")) << kelo->stderrText().toStdString();
+    std::optional<XRect> list;
+    ASSERT_TRUE(waitUntil([&] {
+        auto shown = desktop->probe().mappedOverrideRedirectWindows("Kelo drag target list");
+        list = shown.empty() ? std::nullopt : desktop->probe().frameOf(shown.front());
+        return list.has_value();
+    }));
+    const QPoint pointer{1100 + 12 * 2, 110 + 12 * 30};
+    for (int round = 0; round < 6; ++round) {
+        // A row of the list, then back where the drag is.
+        ASSERT_TRUE(xdo({"mousemove", QString::number(list->x + list->width / 2),
+                         QString::number(list->y + 40 + 20 * (round % 3))}));
+        ASSERT_TRUE(xdo({"click", round % 2 ? "3" : "2"}));
+        ASSERT_TRUE(xdo({"mousemove", QString::number(pointer.x()),
+                         QString::number(pointer.y())}));
+        ASSERT_TRUE(kelo->isRunning()) << "round " << round << "\n"
+                                       << kelo->stderrText().toStdString();
+    }
+    EXPECT_FALSE(desktop->probe().mappedOverrideRedirectWindows("Kelo drag target list").empty());
+    expectSnappedBesideBeta();
+    EXPECT_TRUE(kelo->isRunning());
+}

@@ -342,11 +342,8 @@ protected:
     std::optional<XRect> openPalette() {
         if (!desktop->xdotool({"key", "--delay", "0", "alt+super+space"}))
             return std::nullopt;
-        std::optional<XRect> rect;
-        waitUntil([&] { return (rect = mappedKeloWindowRect(*desktop, "Command Palette")) &&
-                               rect->height > 200; },
-                  10s);
-        return rect;
+        return awaitKeloWindow(*desktop, "Command Palette",
+                               [](const XRect& r) { return r.height > 200; });
     }
     void close() {
         ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));

@@ -3,6 +3,7 @@
 // splits the screen between the picked app and the one used before it.
 
 #include "DesktopTest.h"
+#include "KeloWindows.h"
 
 #include <QDir>
 #include <QFile>
@@ -309,6 +310,11 @@ namespace {
 // The centre of the switcher's row `i` in root coordinates. Without a compositor the
 // window is only its card: 16 padding, the search field, 12 spacing, then rows of
 // 48 with 4 between them.
+// The switcher with its rows laid out, not only its search field.
+bool tallerThanItsField(const XRect& r) {
+    return r.height > 200;
+}
+
 std::pair<int, int> switcherRowCentre(const XRect& window, int i, int scale = 1) {
     const int fieldHeight = 42;
     return {window.x + window.width / 2,
@@ -325,16 +331,8 @@ TEST_F(SwitchingE2E, ClickingRowsAgainAndAgainPicksEachClickedApp) {
     for (int round = 0; round < 10; ++round) {
         const int row = 1 + round % 2;
         ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "ctrl+alt+super+space"}));
-        std::optional<XRect> rect;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                auto w = switcherWindow();
-                rect = w && desktop->probe().isMapped(*w) ? desktop->probe().clientRect(*w)
-                                                          : std::nullopt;
-                return rect && rect->height > 200;
-            },
-            10s))
-            << "round " << round << ": " << kelo->stderrText().toStdString();
+        auto rect = awaitKeloWindow(*desktop, "App Switcher", tallerThanItsField);
+        ASSERT_TRUE(rect) << "round " << round << ": " << kelo->stderrText().toStdString();
         auto [x, y] = switcherRowCentre(*rect, row);
         ASSERT_TRUE(desktop->xdotool({"mousemove", QString::number(x), QString::number(y)}));
         ASSERT_TRUE(desktop->xdotool({"click", "1"}));
@@ -366,15 +364,8 @@ TEST_F(SwitchingE2E, AnAppThatQuitsWhileTheSwitcherShowsLosesItsRow) {
     activate(0);
     ASSERT_TRUE(logged("recent apps: AppA, AppB, AppC")) << kelo->stderrText().toStdString();
     ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "ctrl+alt+super+space"}));
-    std::optional<XRect> shown;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            auto w = switcherWindow();
-            shown = w && desktop->probe().isMapped(*w) ? desktop->probe().clientRect(*w)
-                                                       : std::nullopt;
-            return shown && shown->height > 200;
-        },
-        10s));
+    auto shown = awaitKeloWindow(*desktop, "App Switcher", tallerThanItsField);
+    ASSERT_TRUE(shown);
     ASSERT_TRUE(logged("switcher shown with 3 rows"));
     ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "Down"}));
 
