@@ -151,24 +151,12 @@ TEST_P(WindowScaleE2E, AClickOnASwitcherRowPicksItsApp) {
     activate(2);
     activate(1);
     ASSERT_TRUE(logged("recent apps: AppB, AppC")) << kelo->stderrText().toStdString();
-<<<<<<< HEAD
-    ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "ctrl+alt+super+space"}));
-    std::optional<XRect> rect;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            rect = mappedKeloWindowRect(*desktop, "App Switcher");
-            return isAt(rect, 460, 0, width() / 2, height() * 0.42);
-        },
-        10s))
-        << show(rect);
-=======
     ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "ctrl+alt+super+space"}));
     std::optional<XRect> seen;
     auto rect = awaitKeloWindow(
         *desktop, "App Switcher",
         [&](const XRect& r) { return isAt(r, 460, 0, width() / 2, height() * 0.42); }, &seen);
     ASSERT_TRUE(rect) << show(seen);
->>>>>>> main
     // 16 padding, the search field (42), 12 spacing, rows of 48 with 4 between.
     const int x = rect->x + rect->width / 2;
     const int y = rect->y + scale() * (16 + 42 + 12 + 52 + 24);
