@@ -46,6 +46,9 @@ void KeyablePanel::exposeEvent(QExposeEvent* event) {
 }
 
 KeyablePanel::~KeyablePanel() {
+    // QWindow's own destructor hides the window and so emits visibleChanged, when
+    // this part of the object is gone already.
+    disconnect(this, &QWindow::visibleChanged, this, nullptr);
     delete root_;
 }
 

@@ -19,6 +19,13 @@ std::string show(const std::optional<XRect>& r) {
            "x" + std::to_string(r->height);
 }
 
+struct FloatingPanelCase {
+    const char* keys;
+    const char* title;
+    double cardWidth, cardHeight; // points; 0: as tall as its rows
+    double raise;                 // of the screen's height, above its centre
+};
+
 class WindowScaleE2E : public DesktopTest, public ::testing::WithParamInterface<int> {
 protected:
     DesktopOptions desktopOptions() const override {
@@ -71,21 +78,32 @@ protected:
         auto shown = desktop->probe().mappedOverrideRedirectWindows(title);
         return shown.empty() ? std::nullopt : desktop->probe().frameOf(shown.front());
     }
+    // Opens the panel, expects it where it belongs at its size, and closes it.
+    void openAndExpectInPlace(const FloatingPanelCase& c) {
+        activate(0);
+        ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", c.keys}));
+        std::optional<XRect> seen;
+        auto rect = awaitKeloWindow(
+            *desktop, c.title,
+            [&](const XRect& r) {
+                return isAt(r, c.cardWidth, c.cardHeight, width() / 2,
+                            height() / 2 - c.raise * height());
+            },
+            &seen);
+        EXPECT_TRUE(rect) << show(seen) << "\n" << kelo->stderrText().toStdString();
+        if (rect)
+            EXPECT_GT(rect->height, 150 * scale()) << show(rect);
+        ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
+        ASSERT_TRUE(waitUntil([&] { return !mappedKeloWindowRect(*desktop, c.title); }, 10s));
+    }
     // Whether `r` is `w` x `h` points (any height when `h` is 0) with its centre
     // at (cx, cy) pixels, within 2 pixels.
-    bool isAt(const std::optional<XRect>& r, double w, double h, double cx, double cy) {
+    bool isAt(const std::optional<XRect>& r, double w, double h, double cx, double cy) const {
         return r && std::abs(r->width - w * scale()) <= 2 &&
                (h == 0 || std::abs(r->height - h * scale()) <= 2) &&
                std::abs(r->x + r->width / 2.0 - cx) <= 2 &&
                std::abs(r->y + r->height / 2.0 - cy) <= 2;
     }
-};
-
-struct FloatingPanelCase {
-    const char* keys;
-    const char* title;
-    double cardWidth, cardHeight; // points; 0: as tall as its rows
-    double raise;                 // of the screen's height, above its centre
 };
 
 } // namespace
@@ -97,29 +115,31 @@ TEST_P(WindowScaleE2E, FloatingPanelsAreTheirCardsWhereTheyBelongAtEachOpening) 
     startKelo();
     ASSERT_TRUE(desktop->setClipboard("an entry"));
     const FloatingPanelCase cases[] = {
-        {"alt+space", "App Switcher", 460, 0, 0.08},
+        {"ctrl+alt+super+space", "App Switcher", 460, 0, 0.08},
         {"alt+super+space", "Command Palette", 620, 460, 0.06},
-        {"alt+v", "Clipboard History", 520, 0, 0.06},
+        {"alt+super+v", "Clipboard History", 520, 0, 0.06},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
         for (int opening = 1; opening <= 2; ++opening) {
             SCOPED_TRACE(std::string(c.title) + ", opening " + std::to_string(opening));
-            activate(0);
-            ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", c.keys}));
-            std::optional<XRect> rect;
-            EXPECT_TRUE(waitUntil(
-                [&] {
-                    rect = mappedKeloWindowRect(*desktop, c.title);
-                    return isAt(rect, c.cardWidth, c.cardHeight, width() / 2,
-                                height() / 2 - c.raise * height());
-                },
-                10s))
-                << show(rect);
-            ASSERT_TRUE(rect) << kelo->stderrText().toStdString();
-            EXPECT_GT(rect->height, 150 * scale()) << show(rect);
-            ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
-            ASSERT_TRUE(waitUntil([&] { return !mappedKeloWindowRect(*desktop, c.title); }, 10s));
+            openAndExpectInPlace(c);
         }
+}
+
+// With a compositing manager each floating panel is its whole see-through frame.
+TEST_P(WindowScaleE2E, WithACompositorThePanelsAreTheirWholeFrames) {
+    QString error;
+    ASSERT_TRUE(desktop->startCompositor(&error)) << error.toStdString();
+    openClients();
+    startKelo();
+    const FloatingPanelCase cases[] = {
+        {"ctrl+alt+super+space", "App Switcher", 560, 560, 0.08},
+        {"alt+super+space", "Command Palette", 720, 480, 0.06},
+        {"alt+super+v", "Clipboard History", 552, 560, 0.06},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        openAndExpectInPlace(c);
     }
 }
 
@@ -131,15 +151,12 @@ TEST_P(WindowScaleE2E, AClickOnASwitcherRowPicksItsApp) {
     activate(2);
     activate(1);
     ASSERT_TRUE(logged("recent apps: AppB, AppC")) << kelo->stderrText().toStdString();
-    ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "alt+space"}));
-    std::optional<XRect> rect;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            rect = mappedKeloWindowRect(*desktop, "App Switcher");
-            return isAt(rect, 460, 0, width() / 2, height() * 0.42);
-        },
-        10s))
-        << show(rect);
+    ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "ctrl+alt+super+space"}));
+    std::optional<XRect> seen;
+    auto rect = awaitKeloWindow(
+        *desktop, "App Switcher",
+        [&](const XRect& r) { return isAt(r, 460, 0, width() / 2, height() * 0.42); }, &seen);
+    ASSERT_TRUE(rect) << show(seen);
     // 16 padding, the search field (42), 12 spacing, rows of 48 with 4 between.
     const int x = rect->x + rect->width / 2;
     const int y = rect->y + scale() * (16 + 42 + 12 + 52 + 24);
@@ -210,7 +227,7 @@ TEST_P(WindowScaleE2E, TheVeilAndThePreviewCoverTheScreen) {
     ASSERT_TRUE(waitUntil([&] { return !overlayFrame("Kelo cleaning mode"); }, 15s));
 
     activate(0);
-    ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "ctrl+alt+u"}));
+    ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "ctrl+alt+super+u"}));
     std::optional<XRect> preview;
     EXPECT_TRUE(waitUntil(
         [&] {
@@ -251,6 +268,28 @@ TEST_P(WindowScaleE2E, TheTargetListIsItsWidthInPoints) {
     EXPECT_GT(list->height, 80 * scale()) << show(list);
     ASSERT_TRUE(desktop->xdotool({"mouseup", "1"}));
     ASSERT_TRUE(desktop->xdotool({"keyup", "super"}));
+}
+
+// A keyboard snap at any scale lands on the exact frame of its half, the next
+// app's window on the other half: the screen is in pixels and so is the gap.
+TEST_P(WindowScaleE2E, KeyboardSnapsLandOnExactFrames) {
+    openClients();
+    startKelo();
+    activate(1);
+    activate(0);
+    // The tray's dock takes the top of the screen.
+    auto area = desktop->reservedWorkArea();
+    ASSERT_TRUE(area);
+    constexpr int gap = 8;
+    const int half = (area->width - 2 * gap) / 2 - gap / 2;
+    const int tall = area->height - 2 * gap;
+    const XRect left{area->x + gap, area->y + gap, half, tall};
+    const XRect right{area->x + gap + half + gap, area->y + gap, half, tall};
+    ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "ctrl+alt+Left"}));
+    EXPECT_TRUE(waitUntil([&] { return clients[0]->frame() == left; }, 10s))
+        << show(clients[0]->frame()) << "\n" << kelo->stderrText().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return clients[1]->frame() == right; }, 10s))
+        << show(clients[1]->frame());
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, WindowScaleE2E, ::testing::Values(1, 2),

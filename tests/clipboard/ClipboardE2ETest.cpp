@@ -161,7 +161,7 @@ TEST_F(ClipboardE2E, AltVDownReturnPastesTheChosenEntryIntoTheWindowTheUserCameF
     ASSERT_TRUE(logSays("recorded text from SourceApp", 2));
     ASSERT_TRUE(desktop->activate(source->window()));
 
-    ASSERT_TRUE(desktop->xdotool({"key", "alt+v"}));
+    ASSERT_TRUE(desktop->xdotool({"key", "alt+super+v"}));
     ASSERT_TRUE(logSays("history shown with 2 rows"));
     ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() != source->window(); }, 5s))
         << "the panel takes the keyboard";
@@ -191,7 +191,7 @@ TEST_F(ClipboardE2E, AHungClipboardOwnerCostsOneBoundedWaitAndRecordsNothing) {
     ASSERT_TRUE(logSays("the clipboard's types could not be read"));
     // Kelo still answers at once: the panel opens, and the next copy is recorded.
     ASSERT_TRUE(desktop->activate(source->window()));
-    ASSERT_TRUE(desktop->xdotool({"key", "alt+v"}));
+    ASSERT_TRUE(desktop->xdotool({"key", "alt+super+v"}));
     ASSERT_TRUE(logSays("history shown with 0 rows"));
     ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
     ASSERT_TRUE(desktop->setClipboard("after the hung owner"));
@@ -213,16 +213,10 @@ std::pair<int, int> historyRowPoint(const XRect& window, int i, int fromRight = 
 // Opens the history from the source window and answers its window's rectangle.
 std::optional<XRect> openHistory(Desktop& desktop, const TestClient& source) {
     if (!desktop.activate(source.window()) ||
-        !desktop.xdotool({"key", "--delay", "0", "alt+v"}))
+        !desktop.xdotool({"key", "--delay", "0", "alt+super+v"}))
         return std::nullopt;
-    std::optional<XRect> rect;
-    waitUntil(
-        [&] {
-            rect = mappedKeloWindowRect(desktop, "Clipboard History");
-            return rect && rect->height > 200;
-        },
-        10s);
-    return rect && rect->height > 200 ? rect : std::nullopt;
+    return awaitKeloWindow(desktop, "Clipboard History",
+                           [](const XRect& r) { return r.height > 200; });
 }
 } // namespace
 

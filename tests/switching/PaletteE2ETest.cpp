@@ -166,7 +166,9 @@ TEST_F(PaletteE2E, TypingPartOfATitleAndReturnRaisesExactlyThatWindow) {
     openPalette(3);
     ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
     EXPECT_TRUE(waitUntil([&] { return !paletteMapped(); }, 10s));
-    EXPECT_EQ(desktop->probe().activeWindow(), behind);
+    // openbox names the window it gives the focus back to a moment after the unmap.
+    EXPECT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == behind; }, 5s))
+        << "active: " << desktop->probe().activeWindow().value_or(0) << ", wanted " << behind;
 }
 
 // The covered canvas shows nowhere on screen until the palette draws its picture
@@ -340,11 +342,8 @@ protected:
     std::optional<XRect> openPalette() {
         if (!desktop->xdotool({"key", "--delay", "0", "alt+super+space"}))
             return std::nullopt;
-        std::optional<XRect> rect;
-        waitUntil([&] { return (rect = mappedKeloWindowRect(*desktop, "Command Palette")) &&
-                               rect->height > 200; },
-                  10s);
-        return rect;
+        return awaitKeloWindow(*desktop, "Command Palette",
+                               [](const XRect& r) { return r.height > 200; });
     }
     void close() {
         ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));

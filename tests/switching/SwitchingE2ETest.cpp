@@ -1,8 +1,9 @@
 // The app switcher in the real kelo: activations of real clients fill the recent
-// list and the usage log, Alt+Space opens the panel, typing filters it, Return
+// list and the usage log, Ctrl+Alt+Super+Space opens the panel, typing filters it, Return
 // splits the screen between the picked app and the one used before it.
 
 #include "DesktopTest.h"
+#include "KeloWindows.h"
 
 #include <QDir>
 #include <QFile>
@@ -112,7 +113,7 @@ TEST_F(SwitchingE2E, ActivationsFillTheListAndReturnSplitsThePickedAndThePreviou
     activate(1);
     ASSERT_TRUE(logged("recent apps: AppB, AppC, AppA")) << kelo->stderrText().toStdString();
 
-    ASSERT_TRUE(desktop->xdotool({"key", "alt+space"}));
+    ASSERT_TRUE(desktop->xdotool({"key", "ctrl+alt+super+space"}));
     ASSERT_TRUE(waitUntil([&] { return switcherMapped(); }, 10s))
         << kelo->stderrText().toStdString();
     ASSERT_TRUE(logged("switcher shown with 3 rows")) << kelo->stderrText().toStdString();
@@ -132,7 +133,7 @@ TEST_F(SwitchingE2E, ActivationsFillTheListAndReturnSplitsThePickedAndThePreviou
     EXPECT_EQ(client(2).frame(), (XRect{700, 150, 402, 325}));
 
     // Escape closes it and moves nothing.
-    ASSERT_TRUE(desktop->xdotool({"key", "alt+space"}));
+    ASSERT_TRUE(desktop->xdotool({"key", "ctrl+alt+super+space"}));
     ASSERT_TRUE(waitUntil([&] { return switcherMapped(); }, 10s));
     ASSERT_TRUE(logged("switcher shown with", 2));
     ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
@@ -160,7 +161,7 @@ TEST_F(SwitchingE2E, AClickIntoAnotherWindowGivesItTheKeyboardAtOnce) {
     const QString x = QString::number(frame->x + frame->width / 2);
     const QString y = QString::number(frame->y + frame->height / 2);
     ASSERT_TRUE(desktop->xdotool({"mousemove", x, y}));
-    ASSERT_TRUE(desktop->xdotool({"key", "alt+space"}));
+    ASSERT_TRUE(desktop->xdotool({"key", "ctrl+alt+super+space"}));
     ASSERT_TRUE(waitUntil([&] { return switcherMapped(); }, 10s))
         << kelo->stderrText().toStdString();
     ASSERT_TRUE(waitUntil([&] { return !desktop->probe().keyboardIsFree(); }, 10s))
@@ -204,11 +205,11 @@ protected:
 
 TEST_F(SwitchingCompositedE2E, AShowDuringTheFadeOutKeepsThePanel) {
     activate(0);
-    ASSERT_TRUE(desktop->xdotool({"key", "alt+space"}));
+    ASSERT_TRUE(desktop->xdotool({"key", "ctrl+alt+super+space"}));
     ASSERT_TRUE(waitUntil([&] { return switcherMapped(); }, 10s));
     ASSERT_TRUE(waitUntil([&] { return switcherOpacity() > 0.99; }, 10s));
     desktop->saveScreenshot(artifactPath("switcher-composited.png"));
-    ASSERT_TRUE(desktop->xdotool({"key", "Escape", "alt+space"}));
+    ASSERT_TRUE(desktop->xdotool({"key", "Escape", "ctrl+alt+super+space"}));
     ASSERT_TRUE(logged("switcher shown with", 2)) << kelo->stderrText().toStdString();
     pumpFor(600ms); // well past the first fade-out's end
     EXPECT_TRUE(switcherMapped());
@@ -230,7 +231,7 @@ bool onlyTheCard(const std::optional<XRect>& r) {
 void expectTheSwitcherIsOnlyItsCard(Desktop& desktop,
                                     const std::function<std::optional<WindowId>()>& window,
                                     const QString& screenshot) {
-    ASSERT_TRUE(desktop.xdotool({"key", "alt+space"}));
+    ASSERT_TRUE(desktop.xdotool({"key", "ctrl+alt+super+space"}));
     std::optional<XRect> rect;
     EXPECT_TRUE(waitUntil(
         [&] {
@@ -309,6 +310,11 @@ namespace {
 // The centre of the switcher's row `i` in root coordinates. Without a compositor the
 // window is only its card: 16 padding, the search field, 12 spacing, then rows of
 // 48 with 4 between them.
+// The switcher with its rows laid out, not only its search field.
+bool tallerThanItsField(const XRect& r) {
+    return r.height > 200;
+}
+
 std::pair<int, int> switcherRowCentre(const XRect& window, int i, int scale = 1) {
     const int fieldHeight = 42;
     return {window.x + window.width / 2,
@@ -324,17 +330,9 @@ TEST_F(SwitchingE2E, ClickingRowsAgainAndAgainPicksEachClickedApp) {
     std::vector<int> recent{0, 1, 2}; // most recent first, as the rows show them
     for (int round = 0; round < 10; ++round) {
         const int row = 1 + round % 2;
-        ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "alt+space"}));
-        std::optional<XRect> rect;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                auto w = switcherWindow();
-                rect = w && desktop->probe().isMapped(*w) ? desktop->probe().clientRect(*w)
-                                                          : std::nullopt;
-                return rect && rect->height > 200;
-            },
-            10s))
-            << "round " << round << ": " << kelo->stderrText().toStdString();
+        ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "ctrl+alt+super+space"}));
+        auto rect = awaitKeloWindow(*desktop, "App Switcher", tallerThanItsField);
+        ASSERT_TRUE(rect) << "round " << round << ": " << kelo->stderrText().toStdString();
         auto [x, y] = switcherRowCentre(*rect, row);
         ASSERT_TRUE(desktop->xdotool({"mousemove", QString::number(x), QString::number(y)}));
         ASSERT_TRUE(desktop->xdotool({"click", "1"}));
@@ -365,16 +363,9 @@ TEST_F(SwitchingE2E, AnAppThatQuitsWhileTheSwitcherShowsLosesItsRow) {
     activate(1);
     activate(0);
     ASSERT_TRUE(logged("recent apps: AppA, AppB, AppC")) << kelo->stderrText().toStdString();
-    ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "alt+space"}));
-    std::optional<XRect> shown;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            auto w = switcherWindow();
-            shown = w && desktop->probe().isMapped(*w) ? desktop->probe().clientRect(*w)
-                                                       : std::nullopt;
-            return shown && shown->height > 200;
-        },
-        10s));
+    ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "ctrl+alt+super+space"}));
+    auto shown = awaitKeloWindow(*desktop, "App Switcher", tallerThanItsField);
+    ASSERT_TRUE(shown);
     ASSERT_TRUE(logged("switcher shown with 3 rows"));
     ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "Down"}));
 
@@ -417,7 +408,7 @@ TEST_F(SwitchingE2E, APickedAppsWindowFromAnotherDesktopOrMinimizedComesHereAndS
     activate(0);
     ASSERT_TRUE(logged("recent apps: AppA, AppB, AppC")) << kelo->stderrText().toStdString();
     auto pick = [&](const QString& query, int times) {
-        ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "alt+space"}));
+        ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "ctrl+alt+super+space"}));
         ASSERT_TRUE(waitUntil([&] { return switcherMapped(); }, 10s));
         ASSERT_TRUE(logged("switcher shown with", times));
         ASSERT_TRUE(desktop->xdotool({"type", "--delay", "30", query}));

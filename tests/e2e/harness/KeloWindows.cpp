@@ -32,4 +32,20 @@ std::optional<XRect> mappedKeloWindowRect(Desktop& desktop, const QString& title
     return desktop.probe().clientRect(*w);
 }
 
+std::optional<XRect> awaitKeloWindow(Desktop& desktop, const QString& title,
+                                     const std::function<bool(const XRect&)>& ready,
+                                     std::optional<XRect>* lastSeen,
+                                     std::chrono::milliseconds timeout) {
+    std::optional<XRect> rect;
+    const bool shown = waitUntil(
+        [&] {
+            rect = mappedKeloWindowRect(desktop, title);
+            return rect && (!ready || ready(*rect));
+        },
+        timeout);
+    if (lastSeen)
+        *lastSeen = rect;
+    return shown ? rect : std::nullopt;
+}
+
 } // namespace kelo::e2e
