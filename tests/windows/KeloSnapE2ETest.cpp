@@ -264,7 +264,7 @@ TEST_F(KeloRefusedSizes, TheSecondPressPreviewsWhereTheDialogStays) {
     startKelo();
     PreviewShape preview{*desktop};
 
-    ASSERT_TRUE(key("ctrl+alt+Left")); // against the left half's edge, top aligned
+    ASSERT_TRUE(key("ctrl+alt+super+Left")); // against the left half's edge, top aligned
     ASSERT_TRUE(
         waitUntil([&] { return nearFrame(dialog->frame(), 8, 8, size.width, size.height); }, 10s))
         << describeFrame(dialog->frame());
@@ -272,7 +272,7 @@ TEST_F(KeloRefusedSizes, TheSecondPressPreviewsWhereTheDialogStays) {
     ASSERT_TRUE(waitUntil([&] { return preview.covers(1100, 500); }, 10s)) << "no first flash";
     ASSERT_TRUE(waitUntil([&] { return !preview.shown(); }, 10s)) << "the first flash never ended";
 
-    ASSERT_TRUE(key("ctrl+alt+Left")); // 2/3 of the width: the dialog stays
+    ASSERT_TRUE(key("ctrl+alt+super+Left")); // 2/3 of the width: the dialog stays
     // The second flash: the partner on the last third only.
     ASSERT_TRUE(
         waitUntil([&] { return preview.covers(1600, 500) && !preview.covers(1100, 500); }, 10s))
@@ -326,7 +326,7 @@ TEST_F(KeloSnapE2E, AFullScreenOrMaximizedPartnerLandsInTheOtherHalf) {
         ASSERT_TRUE(desktop->activate(editor->window()));
         // Left and right in turn, so that no press continues the half cycle.
         const bool toLeft = round % 2 == 0;
-        ASSERT_TRUE(key(toLeft ? "ctrl+alt+Left" : "ctrl+alt+Right"));
+        ASSERT_TRUE(key(toLeft ? "ctrl+alt+super+Left" : "ctrl+alt+super+Right"));
         const XRect mine = toLeft ? left : right, theirs = toLeft ? right : left;
         EXPECT_TRUE(
             waitUntil([&] { return editor->frame() == mine && partner->frame() == theirs; }, 10s))
@@ -355,7 +355,7 @@ TEST_F(KeloSnapE2E, AQtWindowKeepsItsPlaceAtTheNextBorderResize) {
     ASSERT_TRUE(hints && hints->size() >= 18);
     ASSERT_EQ((*hints)[17], 10u) << "Qt no longer asks for Static gravity";
     startKelo();
-    ASSERT_TRUE(key("ctrl+alt+Left"));
+    ASSERT_TRUE(key("ctrl+alt+super+Left"));
     ASSERT_TRUE(waitUntil(
         [&] {
             return window->frame() == XRect{8, 8, 948, 1064};
