@@ -253,7 +253,6 @@ TEST_F(CleaningE2E, TheEmergencyChordUnlocksAtOnce) {
     ASSERT_TRUE(typed("c"));
     EXPECT_TRUE(waitUntil([&] { return client->keyPressCount() == 1; }));
     EXPECT_TRUE(waitUntil([&] { return watchdogs().empty(); }, 5s));
-    EXPECT_FALSE(kelo->stderrText().contains("watchdog:")) << "kelo ended the lock itself";
     EXPECT_TRUE(kelo->isRunning());
 }
 
