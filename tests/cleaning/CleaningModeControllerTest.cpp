@@ -46,6 +46,9 @@ protected:
 
     test::FakePlatform fake;
     std::vector<std::shared_ptr<test::CleaningPanelRecord>> panels;
+    // For order checks across the fakes; outlives the controller, whose end may
+    // still unlock.
+    std::vector<QString> journal;
     std::vector<QString>* panelJournal = nullptr;
     std::vector<CleaningFailureAlert> alerts;
     std::vector<QUrl> opened;
@@ -56,7 +59,6 @@ protected:
 } // namespace
 
 TEST_F(CleaningModeTest, StartsInOrderLockFirstThenStateThenVeilsThenTheCountdown) {
-    std::vector<QString> journal;
     fake.keyLock.journal = &journal;
     QObject::connect(controller.get(), &CleaningModeController::totalChanged,
                      [&] { journal.push_back("total " + QString::number(controller->total())); });
@@ -96,7 +98,6 @@ TEST_F(CleaningModeTest, CountsDownOnceASecondAndEndsAtZeroInReverseOrder) {
     EXPECT_NEAR(controller->progress(), 1.0 / 15, 1e-12);
     EXPECT_EQ(fake.keyLock.unlockCalls, 0);
 
-    std::vector<QString> journal;
     fake.keyLock.journal = &journal;
     QObject::connect(controller.get(), &CleaningModeController::isActiveChanged,
                      [&] { journal.push_back(controller->isActive() ? "active" : "idle"); });
@@ -208,7 +209,6 @@ TEST_F(CleaningModeTest, UnlockNowEndsTheLockOnEveryScreen) {
 TEST_F(CleaningModeTest, EveryVeilIsNamedToTheLockBeforeItShows) {
     fake.screenList.list = {{"left", Rect{0, 0, 1920, 1080}, Rect{0, 0, 1920, 1080}, 1.0},
                             {"right", Rect{1920, 56, 1280, 1024}, Rect{1920, 56, 1280, 1024}, 1.0}};
-    std::vector<QString> journal;
     fake.keyLock.journal = &journal;
     panelJournal = &journal;
     controller->start(60);
