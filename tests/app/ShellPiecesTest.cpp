@@ -3,12 +3,15 @@
 #include "app/QuitOnSignals.h"
 #include "app/ShutdownOnDisplayLoss.h"
 
+#include "platform/SettingKeys.h"
+
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <sys/wait.h>
@@ -71,6 +74,21 @@ TEST(CommandLine, HelpAndVersionAnswerAndEverythingElseIsRefused) {
             EXPECT_TRUE(a.out.isEmpty() && a.err.isEmpty());
         }
     }
+}
+
+TEST(CommandLine, HelpListsEverySettingsKeyWithWhatItHolds) {
+    const QString help = answerCommandLine({"--help"}, "1.2.3").out;
+    const QStringList lines = help.split('\n');
+    for (const kelo::SettingKey* key : kelo::settingkeys::all) {
+        SCOPED_TRACE(key->name);
+        auto line = std::find_if(lines.begin(), lines.end(), [&](const QString& l) {
+            return l.trimmed().startsWith(key->key() + ' ');
+        });
+        ASSERT_NE(line, lines.end()) << help.toStdString();
+        EXPECT_GT(line->trimmed().size(), key->key().size() + 10) << "says what it holds";
+    }
+    // The keys as they are bound out of the box.
+    EXPECT_TRUE(help.contains("Ctrl+Alt+Super+arrows")) << help.toStdString();
 }
 
 // Each signal a session sends to end a program ends the event loop, so the

@@ -129,10 +129,10 @@ TEST_F(KeloDragE2E, EdgeDragBetweenKeloPlacedHalvesMovesTheNeighbour) {
         ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == c->window(); }));
         ASSERT_TRUE(xdo({"key", keys}));
     };
-    snap(top, "ctrl+alt+Up");
+    snap(top, "ctrl+alt+super+Up");
     ASSERT_TRUE(waitUntil([&] { return top->frame() && top->frame()->y == 8; }, 5s))
         << kelo->stderrText().toStdString();
-    snap(bottom, "ctrl+alt+Down");
+    snap(bottom, "ctrl+alt+super+Down");
     ASSERT_TRUE(waitUntil([&] {
         auto t = top->frame();
         auto b = bottom->frame();
@@ -659,4 +659,34 @@ TEST_F(KeloDragE2E, SwitchedOffInTheSettingsNothingSnaps) {
     pumpFor(600ms);
     EXPECT_EQ(dragged->frame(), dropped);
     EXPECT_EQ(dropped->width, 302);
+}
+
+// The "Align next to…" list takes no clicks: clicks of the other buttons on its
+// rows during a Super-move, again and again, leave the list, the drag and kelo
+// as they were, and the release still snaps.
+TEST_F(KeloDragE2E, ClicksOnTheTargetListsRowsChangeNothing) {
+    threeWindows();
+    startKelo();
+    superDrag({1100, 110}, 12, 2, 30);
+    ASSERT_TRUE(logged("move: ")) << kelo->stderrText().toStdString();
+    std::optional<XRect> list;
+    ASSERT_TRUE(waitUntil([&] {
+        auto shown = desktop->probe().mappedOverrideRedirectWindows("Kelo drag target list");
+        list = shown.empty() ? std::nullopt : desktop->probe().frameOf(shown.front());
+        return list.has_value();
+    }));
+    const QPoint pointer{1100 + 12 * 2, 110 + 12 * 30};
+    for (int round = 0; round < 6; ++round) {
+        // A row of the list, then back where the drag is.
+        ASSERT_TRUE(xdo({"mousemove", QString::number(list->x + list->width / 2),
+                         QString::number(list->y + 40 + 20 * (round % 3))}));
+        ASSERT_TRUE(xdo({"click", round % 2 ? "3" : "2"}));
+        ASSERT_TRUE(xdo({"mousemove", QString::number(pointer.x()),
+                         QString::number(pointer.y())}));
+        ASSERT_TRUE(kelo->isRunning()) << "round " << round << "\n"
+                                       << kelo->stderrText().toStdString();
+    }
+    EXPECT_FALSE(desktop->probe().mappedOverrideRedirectWindows("Kelo drag target list").empty());
+    expectSnappedBesideBeta();
+    EXPECT_TRUE(kelo->isRunning());
 }

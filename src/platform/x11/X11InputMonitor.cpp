@@ -77,8 +77,8 @@ struct X11InputMonitor::Impl {
     void seedPressedKeys();
     void drain();
     void handle(xcb_generic_event_t* event);
-    void handleRaw(std::uint16_t type, std::uint32_t detail);
-    void key(bool press, std::uint32_t keycode);
+    void handleRaw(std::uint16_t type, std::uint32_t detail, std::uint32_t time);
+    void key(bool press, std::uint32_t keycode, std::uint32_t time);
     void button(bool press, std::uint32_t button);
     void flushDrag();
     void pollPointer();
@@ -209,7 +209,7 @@ void X11InputMonitor::Impl::handle(xcb_generic_event_t* event) {
         if (ge->extension != xinputOpcode)
             return;
         auto* raw = reinterpret_cast<xcb_input_raw_key_press_event_t*>(event);
-        handleRaw(ge->event_type, raw->detail);
+        handleRaw(ge->event_type, raw->detail, raw->time);
     } else if (keyboard.eventBase() != 0 && type == keyboard.eventBase()) {
         if (keyboard.handleEvent(event))
             keymapChanged();
@@ -245,13 +245,14 @@ void X11InputMonitor::Impl::keymapChanged() {
         emit q->modifiersChanged(tracker.modifiers());
 }
 
-void X11InputMonitor::Impl::handleRaw(std::uint16_t type, std::uint32_t detail) {
+void X11InputMonitor::Impl::handleRaw(std::uint16_t type, std::uint32_t detail,
+                                      std::uint32_t time) {
     switch (type) {
     case XCB_INPUT_RAW_KEY_PRESS:
-        key(true, detail);
+        key(true, detail, time);
         break;
     case XCB_INPUT_RAW_KEY_RELEASE:
-        key(false, detail);
+        key(false, detail, time);
         break;
     case XCB_INPUT_RAW_BUTTON_PRESS:
         button(true, detail);
@@ -268,7 +269,7 @@ void X11InputMonitor::Impl::handleRaw(std::uint16_t type, std::uint32_t detail) 
     }
 }
 
-void X11InputMonitor::Impl::key(bool press, std::uint32_t keycode) {
+void X11InputMonitor::Impl::key(bool press, std::uint32_t keycode, std::uint32_t time) {
     // Events keep their order: a drag tick owed before this key goes out first.
     if (dragPending)
         flushDrag();
@@ -283,6 +284,8 @@ void X11InputMonitor::Impl::key(bool press, std::uint32_t keycode) {
         e.modifiers = before;
         e.autoRepeat = press && change.repeat;
         e.text = keyboard.text(keycode);
+        e.nativeKeyCode = keycode;
+        e.serverTime = time;
         if (press)
             emit q->keyDown(e);
         else
