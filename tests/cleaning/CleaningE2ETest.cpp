@@ -401,12 +401,13 @@ TEST_F(CleaningE2E, TheTestEntryKeepsToTheSettingsRange) {
         SCOPED_TRACE(asked);
         ASSERT_TRUE(startKeloLocking(asked));
         ASSERT_TRUE(waitForVeils(1));
-        const QString log = kelo->stderrText();
-        EXPECT_TRUE(log.contains(QStringLiteral("keyboard locked for %1 s").arg(seconds)))
-            << qPrintable(log);
-        EXPECT_TRUE(log.contains(
+        // The controller says so right after it has shown the veils.
+        const QString countdown = QStringLiteral("keyboard locked for %1 s").arg(seconds);
+        EXPECT_TRUE(waitUntil([&] { return kelo->stderrText().contains(countdown); }, 5s))
+            << qPrintable(kelo->stderrText());
+        EXPECT_TRUE(kelo->stderrText().contains(
             QStringLiteral("keyboard locked for at most %1 ms").arg((seconds + 5) * 1000)))
-            << qPrintable(log);
+            << qPrintable(kelo->stderrText());
         ASSERT_TRUE(typed("super+alt+Escape"));
         EXPECT_TRUE(waitUntil([&] { return veils().empty(); }, 5s));
         kelo->stop();
