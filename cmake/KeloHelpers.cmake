@@ -1,8 +1,19 @@
+# The warnings Kelo's own code is compiled with, set on each of its targets rather
+# than for the whole directory tree, so that they reach only code of ours; with
+# KELO_WERROR any of them fails the build. Headers of Qt, GoogleTest and Google
+# Benchmark come in through imported targets, whose include folders CMake marks
+# SYSTEM, so their warnings never show here.
+function(kelo_use_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  set_property(TARGET ${target} PROPERTY COMPILE_WARNING_AS_ERROR ${KELO_WERROR})
+endfunction()
+
 # One static library per subsystem folder: kelo_add_subsystem(windows SOURCES ... DEPS ...)
 function(kelo_add_subsystem name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(kelo_${name} STATIC ${ARG_SOURCES})
   target_include_directories(kelo_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  kelo_use_warnings(kelo_${name})
   target_link_libraries(kelo_${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
@@ -13,6 +24,7 @@ function(kelo_add_test name)
   add_executable(test_${name} ${ARG_SOURCES})
   target_link_libraries(test_${name} PRIVATE kelo_test_support GTest::gtest GTest::gmock
                         GTest::gtest_main ${ARG_DEPS})
+  kelo_use_warnings(test_${name})
   # Tests build fake windows from partial aggregates on purpose.
   target_compile_options(test_${name} PRIVATE -Wno-missing-field-initializers)
   add_test(NAME ${name} COMMAND test_${name})

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds Kelo (tests and benchmarks included) into build/; with --app,
 # Kelo alone (what scripts/run.sh needs, without the test packages), unless build/
-# already holds the tests.
+# already holds the tests. KELO_WERROR=ON in the environment makes any warning in
+# Kelo's code fail the build (the test command sets it); a user's build only warns.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 launcher=()
@@ -14,5 +15,6 @@ parts=(-DKELO_BUILD_TESTS=ON -DKELO_BUILD_BENCH=ON)
 if [ "${1:-}" = "--app" ] && ! grep -qs '^KELO_BUILD_TESTS:BOOL=ON' build/CMakeCache.txt; then
     parts=(-DKELO_BUILD_TESTS=OFF -DKELO_BUILD_BENCH=OFF)
 fi
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" "${parts[@]}" >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELO_WERROR="${KELO_WERROR:-OFF}" \
+    "${launcher[@]}" "${parts[@]}" >/dev/null
 cmake --build build --parallel "$(nproc)"
