@@ -80,10 +80,13 @@ double memoryUsedFraction(const SystemStatus& s) {
     return double(s.memApp + s.memWired + s.memCompressed) / double(s.memTotal);
 }
 
+// The share df prints: of the space a user could fill, how much is taken.
+// The reserve for root is in neither part.
 double diskUsedFraction(const SystemStatus& s) {
-    if (s.diskTotal == 0)
+    const std::uint64_t usable = s.diskUsed + s.diskAvailable;
+    if (s.diskTotal == 0 || usable == 0)
         return 0;
-    return double(s.diskUsed) / double(s.diskTotal);
+    return double(s.diskUsed) / double(usable);
 }
 
 // Rounding the hours and the leftover minutes apart would print 119.7 as

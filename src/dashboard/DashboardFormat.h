@@ -29,6 +29,7 @@ QString batteryIcon(const SystemStatus& s);
 QString swapLine(std::uint64_t used, std::uint64_t total);
 
 // The memory and disk shares the rings and bars show; 0 for a total of 0.
+// The disk's is used / (used + available), as df gives it.
 double memoryUsedFraction(const SystemStatus& s);
 double diskUsedFraction(const SystemStatus& s);
 

@@ -80,7 +80,8 @@ struct PopoverQml : ::testing::Test {
         m.swapTotal = 2ull << 30;
         m.swapFree = 1ull << 30;
         p.counters.memoryReading = m;
-        p.counters.space = platform::DiskSpace{100ull << 30, 25ull << 30};
+        // 5 GiB kept for root: 75 GiB used of the 95 a user could fill.
+        p.counters.space = platform::DiskSpace{100ull << 30, 25ull << 30, 20ull << 30};
         p.audio.state = platform::AudioOutputState{0.6, false, true};
         monitor =
             std::make_unique<SystemMonitor>(p.clock, p.counters, std::make_unique<InlineQueue>());
@@ -185,10 +186,14 @@ TEST_F(PopoverQml, OverviewShowsTheRingsOfOneSampleAndTheFooter) {
     settle();
     EXPECT_EQ(textOf("cpuRing", "ringValue"), "7");
     EXPECT_EQ(textOf("memoryRing", "ringValue"), "38"); // 6 of 16 GiB: neither free nor cached
-    EXPECT_EQ(textOf("diskRing", "ringValue"), "75");
+    EXPECT_EQ(textOf("diskRing", "ringValue"), "79");
     EXPECT_EQ(find<QObject>("hostLine")->property("text").toString(), "studio");
     EXPECT_EQ(textOf("uptimeChip", "chipText"), "1h 02m");
-    EXPECT_EQ(textOf("osChip", "chipText"), "Debian GNU/Linux 12 (bookworm)");
+    // The footer has no room for the whole name: the version stays, whole,
+    // and what the chip shows fits it uncut.
+    EXPECT_EQ(textOf("osChip", "chipText"), "Debian GNU/\u2026 12");
+    auto* osText = find<QObject>("osChip")->findChild<QQuickItem*>("chipText");
+    EXPECT_LE(osText->implicitWidth(), osText->width());
     auto* tile = find("monitorControlsTile");
     ASSERT_TRUE(tile);
     EXPECT_TRUE(tile->isVisible());

@@ -36,10 +36,11 @@ public:
 class FakeHostInfo final : public platform::HostInfo {
 public:
     QString host = QStringLiteral("studio.local");
-    QString os = QStringLiteral("Debian GNU/Linux 12 (bookworm)");
+    platform::OsRelease os{QStringLiteral("Debian GNU/Linux 12 (bookworm)"),
+                           QStringLiteral("Debian GNU/Linux"), QStringLiteral("12")};
     double uptime = 3725;
     QString hostName() override { return host; }
-    QString osName() override { return os; }
+    platform::OsRelease osRelease() override { return os; }
     double uptimeSeconds() override { return uptime; }
 };
 
