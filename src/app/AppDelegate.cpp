@@ -210,7 +210,7 @@ void AppDelegate::setupPopover() {
         if (self)
             self->closeStatusPopover();
     });
-    dashboard::installDashboardQml(engine_);
+    dashboard::installDashboardQml(engine_, platform_.scheduler());
     statusPopover_->setRootView(
         dashboard::kStatusPopoverViewUrl,
         {{QStringLiteral("view"), QVariant::fromValue<QObject*>(dashboardView_.get())},

@@ -6,6 +6,7 @@
 #include "dashboard/DashboardQml.h"
 #include "dashboard/InsightsTileModel.h"
 #include "dashboard/MonitorControlService.h"
+#include "dashboard/MotionClock.h"
 #include "dashboard/StatusPopoverView.h"
 #include "dashboard/SystemMonitor.h"
 #include "dashboard/WorkflowInsightsService.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -131,7 +133,7 @@ struct PopoverQml : ::testing::Test {
             for (const auto& e : list)
                 warnings << e.toString();
         });
-        installDashboardQml(*engine);
+        installDashboardQml(*engine, p.clock);
         QQmlComponent component(engine, kStatusPopoverViewUrl);
         ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
         QObject* made = component.createWithInitialProperties(
@@ -288,6 +290,38 @@ TEST_F(PopoverQml, TheWorkspaceTabSavesNamesShowsFocusAndSetsTheGap) {
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     QTest::qWait(400);
     window->grabWindow().save(QStringLiteral("%1/dashboard-workspace.png").arg(QDir::tempPath()));
+}
+
+TEST_F(PopoverQml, BetweenSamplesNothingIsDrawnOnceTheValuesHaveArrived) {
+    load();
+    monitor->start();
+    settle();
+    // The tab's fade-in is the one motion of its own: it runs once, on show.
+    auto* tab = find<QObject>("tabContent")->property("item").value<QQuickItem*>();
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab->opacity() == 1; }));
+    auto* motion = qobject_cast<MotionClock*>(
+        engine->rootContext()->contextProperty("Motion").value<QObject*>());
+    ASSERT_TRUE(motion);
+    int frames = 0;
+    QObject::connect(window.get(), &QQuickWindow::frameSwapped, [&] { ++frames; });
+
+    // The next sample finds the processor busier: the ring eases to it.
+    p.counters.cpuReading =
+        platform::CpuReading{{570, 3, 1427, 0}, {{0, {290, 0, 710, 0}}, {1, {280, 3, 717, 0}}}};
+    p.clock.advance(SystemMonitor::kInterval);
+    EXPECT_TRUE(motion->isRunning());
+    for (int i = 0; i < 15; ++i) {
+        p.clock.advance(MotionClock::kFrameInterval);
+        QTest::qWait(10);
+    }
+    EXPECT_GT(frames, 1) << "the ring moved in steps";
+    EXPECT_FALSE(motion->isRunning());
+
+    frames = 0;
+    QTest::qWait(600);
+    EXPECT_EQ(frames, 0);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
 } // namespace
