@@ -26,9 +26,10 @@ packages=(
   fzy
 )
 
-# --peers: the other programs the benchmarks measure Kelo beside.
+# --peers: the other programs the benchmarks measure Kelo beside (CopyQ for the
+# clipboard's idle cost, btop for the open dashboard's).
 if [ "${1:-}" = "--peers" ]; then
-  packages+=(copyq)
+  packages+=(copyq btop)
 fi
 
 missing=()
