@@ -89,6 +89,16 @@ double diskUsedFraction(const SystemStatus& s) {
     return double(s.diskUsed) / double(usable);
 }
 
+QString storageText(const SystemStatus& s) {
+    return formatBytes(s.diskUsed) + QStringLiteral(" / ") + formatBytes(s.diskTotal);
+}
+
+QString sampleSummary(const SystemStatus& s) {
+    return QStringLiteral("CPU %1%, Memory %2%, Disk %3%, Storage %4")
+        .arg(wholeNumber(s.cpuPercent), wholeNumber(memoryUsedFraction(s) * 100),
+             wholeNumber(diskUsedFraction(s) * 100), storageText(s));
+}
+
 // Rounding the hours and the leftover minutes apart would print 119.7 as
 // "1h 60m"; one rounding of the whole keeps the two parts consistent.
 QString formatMinutes(double minutes) {

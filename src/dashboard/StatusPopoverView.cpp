@@ -86,7 +86,8 @@ QString StatusPopoverView::osChipText(double width, const QFont& font) {
     QString text = fitSystemText(os_, width, [&](const QString& t) {
         return metrics.horizontalAdvance(t);
     });
-    if (text != shownOsText_) {
+    // Laid out yet (a chip has room for a few characters at least).
+    if (width > 0 && text != shownOsText_) {
         shownOsText_ = text;
         qCDebug(lcDashboard).noquote() << "system chip:" << text;
     }
