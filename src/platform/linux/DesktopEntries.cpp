@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStandardPaths>
 
 namespace kelo::platform {
 
@@ -98,6 +99,8 @@ void DesktopEntries::reload() {
     entries_.clear();
     byId_.clear();
     byWmClass_.clear();
+    byProgram_.clear();
+    byExecutable_.reset();
     readAt_ = QDateTime::currentDateTime();
     QSet<QString> seen; // an id found in an earlier folder hides the later ones
     for (const QString& dir : dirs_) {
@@ -119,6 +122,18 @@ void DesktopEntries::reload() {
             if (!entry->startupWMClass.isEmpty() &&
                 !byWmClass_.contains(entry->startupWMClass.toLower()))
                 byWmClass_.insert(entry->startupWMClass.toLower(), index);
+            // An entry that names its windows' class finds them by it: by its
+            // program it would also claim every other window of that program.
+            auto argv = entry->startupWMClass.isEmpty() ? launchArguments(*entry) : std::nullopt;
+            if (argv) {
+                // Of two entries running one program, the one the menus show.
+                const QString program = QFileInfo(argv->front()).fileName().toLower();
+                auto known = byProgram_.constFind(program);
+                if (!program.isEmpty() &&
+                    (known == byProgram_.constEnd() ||
+                     (entries_[*known].noDisplay && !entry->noDisplay)))
+                    byProgram_.insert(program, index);
+            }
         }
     }
 }
@@ -196,6 +211,52 @@ const DesktopEntry* DesktopEntries::forWindow(const QString& gtkApplicationId,
     for (const QString& c : {wmClass, wmInstance})
         if (auto* e = byId(c))
             return e;
+    for (const QString& c : {wmClass, wmInstance}) {
+        if (c.isEmpty())
+            continue;
+        auto it = byProgram_.constFind(c.toLower());
+        if (it != byProgram_.constEnd())
+            return &entries_[*it];
+    }
+    return nullptr;
+}
+
+const DesktopEntry* DesktopEntries::forExecutable(const QString& path) {
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    if (wanted.isEmpty())
+        return nullptr;
+    if (!byExecutable_) {
+        byExecutable_.emplace();
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            if (!entries_[i].startupWMClass.isEmpty())
+                continue;
+            auto argv = launchArguments(entries_[i]);
+            if (!argv || argv->size() != 1)
+                continue;
+            QString program = argv->front();
+            if (!QFileInfo(program).isAbsolute())
+                program = QStandardPaths::findExecutable(program);
+            const QString file = program.isEmpty() ? QString() : QFileInfo(program).canonicalFilePath();
+            auto known = byExecutable_->constFind(file);
+            if (!file.isEmpty() && (known == byExecutable_->constEnd() ||
+                                    (entries_[*known].noDisplay && !entries_[i].noDisplay)))
+                byExecutable_->insert(file, i);
+        }
+    }
+    auto it = byExecutable_->constFind(wanted);
+    return it == byExecutable_->constEnd() ? nullptr : &entries_[*it];
+}
+
+const DesktopEntry* DesktopEntries::forAppId(const QString& appId) const {
+    if (auto* e = byId(appId))
+        return e;
+    if (appId.isEmpty())
+        return nullptr;
+    for (const auto* index : {&byWmClass_, &byProgram_}) {
+        auto it = index->constFind(appId.toLower());
+        if (it != index->constEnd())
+            return &entries_[*it];
+    }
     return nullptr;
 }
 
