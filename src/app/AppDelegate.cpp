@@ -241,6 +241,8 @@ void AppDelegate::openStatusPopover(std::optional<QRect> anchor) {
     systemMonitor().start();
     monitorControls().refreshVolume();
     monitorControls().refreshBrightness();
+    // A volume changed elsewhere shows while it is open.
+    monitorControls().startFollowing();
     insights().refresh();
     statusPopover_->open(anchor);
 }
@@ -259,8 +261,9 @@ void AppDelegate::closeStatusPopover() {
 }
 
 void AppDelegate::popoverDidClose() {
-    // The one place the sampler stops.
+    // The one place the sampler stops, and the sound stops being followed.
     systemMonitor().stop();
+    monitorControls().stopFollowing();
     qCDebug(lcApp) << "popover closed";
 }
 

@@ -347,6 +347,13 @@ TEST_F(DashboardE2E, TheVolumeSliderAndTheSinkFollowEachOther) {
         auto v = sound->sinkVolume();
         return v && std::abs(*v - 0.25) < 0.05;
     })) << sound->sinkVolume().value_or(-1);
+
+    // Set from outside while it is open: the slider follows.
+    ASSERT_TRUE(sound->pactl({"set-sink-volume", PulseServer::kSink, "50%"}).ok());
+    EXPECT_TRUE(waitUntil([&] {
+        double share = sliderShare(popoverImage(*r));
+        return share > 0.4 && share < 0.6;
+    })) << sliderShare(popoverImage(*r));
     ASSERT_TRUE(closePopover());
 
     // Set from outside: shown at the next opening.
@@ -459,4 +466,28 @@ TEST_F(DashboardE2E, TheSystemChipNamesTheSystemAndItsVersion) {
     }
     EXPECT_GE(gap, 4) << "the system chip runs into the buttons";
     image.save(Desktop::artifactsDir() + "/dashboard-e2e-footer.png");
+}
+
+TEST_F(DashboardE2E, TheMuteButtonsHelpShowsUnderItLeavingTheTitleBare) {
+    auto r = openPopover();
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(waitUntil([&] { return sliderShare(popoverImage(*r)) > 0.9; }));
+    // The tile's header: its symbol and "Display & Sound".
+    const QRect title(30, kVolumeY - 40, 200, 22);
+    const QImage before = popoverImage(*r).copy(title);
+    auto bubbleBelow = [&] {
+        QImage image = popoverImage(*r);
+        int white = 0;
+        for (int y = kVolumeY + 10; y < kVolumeY + 40; ++y)
+            for (int x = 16; x < 140; ++x)
+                if (image.pixelColor(x, y) == QColor(Qt::white))
+                    ++white;
+        return white;
+    };
+    EXPECT_LT(bubbleBelow(), 20);
+    ASSERT_TRUE(desktop->xdotool({"mousemove", QString::number(r->x + 37),
+                                  QString::number(r->y + kVolumeY)}));
+    EXPECT_TRUE(waitUntil([&] { return bubbleBelow() > 200; }, 5s)) << bubbleBelow();
+    EXPECT_EQ(popoverImage(*r).copy(title), before) << "the help covers the tile's title";
+    popoverImage(*r).save(Desktop::artifactsDir() + "/dashboard-e2e-mute-help.png");
 }

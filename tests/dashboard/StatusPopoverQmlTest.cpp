@@ -324,4 +324,29 @@ TEST_F(PopoverQml, BetweenSamplesNothingIsDrawnOnceTheValuesHaveArrived) {
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
+TEST_F(PopoverQml, HelpShowsUnderItsControlAndOverItWhereTheWindowEnds) {
+    load();
+    settle();
+    // Each help's bubble, with the control it belongs to, before any shows.
+    QList<QQuickItem*> bubbles = items("helpTip");
+    ASSERT_EQ(bubbles.size(), 4); // the mute button and the three footer buttons
+    int below = 0, above = 0;
+    for (QQuickItem* bubble : bubbles) {
+        QQuickItem* tip = bubble->parentItem();
+        ASSERT_TRUE(QMetaObject::invokeMethod(tip, "show"));
+        EXPECT_TRUE(bubble->isVisible());
+        // Drawn in the window's own layer, above every tile.
+        EXPECT_EQ(bubble->parentItem(), window->contentItem());
+        const QRectF control = tip->mapRectToItem(window->contentItem(), tip->boundingRect());
+        const QRectF shown(bubble->position(), bubble->size());
+        EXPECT_FALSE(shown.intersects(control));
+        EXPECT_GE(shown.left(), 0);
+        EXPECT_LE(shown.right(), window->width());
+        EXPECT_LE(shown.bottom(), window->height());
+        (shown.top() >= control.bottom() ? below : above)++;
+    }
+    EXPECT_EQ(below, 1); // the mute button's, over nothing of its tile's header
+    EXPECT_EQ(above, 3); // the footer's have no room below
+}
+
 } // namespace

@@ -71,6 +71,16 @@ public:
         state->muted = m;
         return true;
     }
+    // Set while someone follows the output's changes.
+    std::function<void()> following;
+    void followChanges(std::function<void()> changed) override { following = std::move(changed); }
+    void stopFollowing() override { following = nullptr; }
+    // The server changed outside the program: the follower is told.
+    void changeFromOutside(std::optional<platform::AudioOutputState> s) {
+        state = s;
+        if (following)
+            following();
+    }
 };
 
 class FakeBacklight final : public platform::Backlight {
