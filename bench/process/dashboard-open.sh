@@ -24,6 +24,20 @@ trayer --edge top --align right --SetDockType true --SetPartialStrut true --expa
 desktop_track $!
 wait_for 10 xdotool search --classname trayer || true
 desktop_private_home
+# A sound server of its own with one silent output, so the dashboard shows its
+# volume row (and follows the server) as on a desktop with sound.
+sound=none
+if command -v pulseaudio >/dev/null && command -v pactl >/dev/null; then
+    mkdir -p "$desktop_scratch/pulse"
+    HOME=$desktop_scratch/pulse XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR pulseaudio --daemonize=no \
+        --exit-idle-time=-1 --system=false --use-pid-file=false --disable-shm=true -n \
+        --load="module-native-protocol-unix auth-anonymous=1 socket=$desktop_scratch/pulse/native" \
+        --load="module-null-sink sink_name=nullsink" --load=module-always-sink \
+        >"$desktop_scratch/pulse/log" 2>&1 &
+    desktop_track $!
+    export PULSE_SERVER=unix:$desktop_scratch/pulse/native
+    wait_for 10 pactl info && sound="a private null sink"
+fi
 mkdir -p "$XDG_CONFIG_HOME/Kelo"
 printf '[General]\npopoverTab=%s\n' "$tab" >"$XDG_CONFIG_HOME/Kelo/Kelo.conf"
 
@@ -66,7 +80,7 @@ t1=()
 for p in "${pids[@]}"; do t1+=("$(cpu_ticks "$p")"); done
 kelo_dashboard_mapped || echo "dashboard-open: the dashboard closed during the run; figures are not of an open one"
 
-echo "CPU over the same $seconds s, dashboard on its $tab tab ($hz ticks a second):"
+echo "CPU over the same $seconds s, dashboard on its $tab tab, sound: $sound ($hz ticks a second):"
 kelo_ticks=$((t1[0] - t0[0]))
 for i in "${!names[@]}"; do
     ticks=$((t1[i] - t0[i]))
