@@ -32,6 +32,19 @@ struct Sound : ::testing::Test {
         env = std::make_unique<ScopedEnv>(
             std::map<QString, std::optional<QString>>{{"PULSE_SERVER", server->address()}});
     }
+    // Follows `out`, counting its notices, once the first one has come: the
+    // subscription is made on a connection of its own, and changes made before
+    // it stands are not announced, so the volume is changed until one is.
+    bool follow(platform::PulseAudioOutput& out, int& notices) {
+        ensureCoreApplication();
+        out.followChanges([&notices] { ++notices; });
+        int step = 0;
+        return waitUntil([&] {
+            server->pactl({"set-sink-volume", PulseServer::kSink,
+                           QStringLiteral("%1%").arg(40 + (step++ % 2))});
+            return notices > 0;
+        });
+    }
 };
 
 TEST_F(Sound, ReadsAndWritesTheDefaultSinksVolumeAndMute) {
@@ -75,15 +88,7 @@ TEST_F(Sound, FollowingTellsOfChangesMadeElsewhereAndOfNothingElse) {
     ensureCoreApplication();
     platform::PulseAudioOutput out;
     int notices = 0;
-    out.followChanges([&] { ++notices; });
-    // The subscription is made on a connection of its own: changes made before
-    // it stands are not announced, so change until one is.
-    int step = 0;
-    ASSERT_TRUE(waitUntil([&] {
-        QString level = QStringLiteral("%1%").arg(40 + (step++ % 2));
-        server->pactl({"set-sink-volume", PulseServer::kSink, level});
-        return notices > 0;
-    }));
+    ASSERT_TRUE(follow(out, notices));
     // The one notice a burst gives is taken on the main thread, where the
     // volume reads as set.
     ASSERT_TRUE(server->pactl({"set-sink-volume", PulseServer::kSink, "25%"}).ok());
@@ -112,13 +117,7 @@ TEST_F(Sound, FollowingSaysSoWhenTheServerGoesAway) {
     ensureCoreApplication();
     platform::PulseAudioOutput out;
     int notices = 0;
-    out.followChanges([&] { ++notices; });
-    int step = 0;
-    ASSERT_TRUE(waitUntil([&] {
-        server->pactl({"set-sink-volume", PulseServer::kSink,
-                       QStringLiteral("%1%").arg(40 + (step++ % 2))});
-        return notices > 0;
-    }));
+    ASSERT_TRUE(follow(out, notices));
     notices = 0;
     server.reset();
     EXPECT_TRUE(waitUntil([&] { return notices > 0; }));

@@ -125,15 +125,8 @@ void DesktopEntries::reload() {
             // An entry that names its windows' class finds them by it: by its
             // program it would also claim every other window of that program.
             auto argv = entry->startupWMClass.isEmpty() ? launchArguments(*entry) : std::nullopt;
-            if (argv) {
-                // Of two entries running one program, the one the menus show.
-                const QString program = QFileInfo(argv->front()).fileName().toLower();
-                auto known = byProgram_.constFind(program);
-                if (!program.isEmpty() &&
-                    (known == byProgram_.constEnd() ||
-                     (entries_[*known].noDisplay && !entry->noDisplay)))
-                    byProgram_.insert(program, index);
-            }
+            if (argv)
+                indexShown(byProgram_, QFileInfo(argv->front()).fileName().toLower(), index);
         }
     }
 }
@@ -201,24 +194,34 @@ const DesktopEntry* DesktopEntries::forWindow(const QString& gtkApplicationId,
     // KDE may give a path or a bare name.
     if (auto* e = byId(QFileInfo(kdeDesktopFile).fileName()))
         return e;
-    for (const QString& c : {wmClass, wmInstance}) {
-        if (c.isEmpty())
-            continue;
-        auto it = byWmClass_.constFind(c.toLower());
-        if (it != byWmClass_.constEnd())
-            return &entries_[*it];
-    }
+    for (const QString& c : {wmClass, wmInstance})
+        if (auto* e = lookUp(byWmClass_, c))
+            return e;
     for (const QString& c : {wmClass, wmInstance})
         if (auto* e = byId(c))
             return e;
-    for (const QString& c : {wmClass, wmInstance}) {
-        if (c.isEmpty())
-            continue;
-        auto it = byProgram_.constFind(c.toLower());
-        if (it != byProgram_.constEnd())
-            return &entries_[*it];
-    }
+    for (const QString& c : {wmClass, wmInstance})
+        if (auto* e = lookUp(byProgram_, c))
+            return e;
     return nullptr;
+}
+
+const DesktopEntry* DesktopEntries::lookUp(const QHash<QString, std::size_t>& index,
+                                           const QString& key) const {
+    if (key.isEmpty())
+        return nullptr;
+    auto it = index.constFind(key.toLower());
+    return it == index.constEnd() ? nullptr : &entries_[*it];
+}
+
+void DesktopEntries::indexShown(QHash<QString, std::size_t>& index, const QString& key,
+                                std::size_t entry) {
+    if (key.isEmpty())
+        return;
+    // Of two entries under one key, the one the menus show.
+    auto known = index.constFind(key);
+    if (known == index.constEnd() || (entries_[*known].noDisplay && !entries_[entry].noDisplay))
+        index.insert(key, entry);
 }
 
 const DesktopEntry* DesktopEntries::forExecutable(const QString& path) {
@@ -236,11 +239,8 @@ const DesktopEntry* DesktopEntries::forExecutable(const QString& path) {
             QString program = argv->front();
             if (!QFileInfo(program).isAbsolute())
                 program = QStandardPaths::findExecutable(program);
-            const QString file = program.isEmpty() ? QString() : QFileInfo(program).canonicalFilePath();
-            auto known = byExecutable_->constFind(file);
-            if (!file.isEmpty() && (known == byExecutable_->constEnd() ||
-                                    (entries_[*known].noDisplay && !entries_[i].noDisplay)))
-                byExecutable_->insert(file, i);
+            if (!program.isEmpty())
+                indexShown(*byExecutable_, QFileInfo(program).canonicalFilePath(), i);
         }
     }
     auto it = byExecutable_->constFind(wanted);
@@ -252,11 +252,9 @@ const DesktopEntry* DesktopEntries::forAppId(const QString& appId) const {
         return e;
     if (appId.isEmpty())
         return nullptr;
-    for (const auto* index : {&byWmClass_, &byProgram_}) {
-        auto it = index->constFind(appId.toLower());
-        if (it != index->constEnd())
-            return &entries_[*it];
-    }
+    for (const auto* index : {&byWmClass_, &byProgram_})
+        if (auto* e = lookUp(*index, appId))
+            return e;
     return nullptr;
 }
 

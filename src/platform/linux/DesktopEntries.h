@@ -67,6 +67,9 @@ public:
 
 private:
     QDateTime newestChange() const;
+    // The entry under a key of an index (lower-cased), none for an empty key.
+    const DesktopEntry* lookUp(const QHash<QString, std::size_t>& index, const QString& key) const;
+    void indexShown(QHash<QString, std::size_t>& index, const QString& key, std::size_t entry);
 
     QStringList dirs_;
     std::vector<DesktopEntry> entries_;
