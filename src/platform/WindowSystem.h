@@ -103,6 +103,12 @@ public:
     // window is gone.
     virtual bool raise(WindowId window) = 0;
 
+    // Brings a window that is on another desktop, or minimized, onto the current
+    // desktop and restores it (as a pager would), waiting at most `timeout` for
+    // the window manager. True when it is then on screen (at once for a window
+    // already there); false when it is gone or stays where it was.
+    virtual bool bringOnScreen(WindowId window, std::chrono::milliseconds timeout) = 0;
+
     // Asks the window manager to start its own interactive move of the window, as
     // if the user had begun dragging its title bar at `rootPoint` with the left
     // button (still held). False when the window is gone.

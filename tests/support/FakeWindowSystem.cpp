@@ -183,6 +183,17 @@ bool FakeWindowSystem::raise(WindowId window) {
     return true;
 }
 
+bool FakeWindowSystem::bringOnScreen(WindowId window, std::chrono::milliseconds) {
+    auto* w = find(window);
+    if (!w)
+        return false;
+    if (!w->onScreen && !w->staysAway) {
+        w->onScreen = true;
+        broughtOnScreen.push_back(window);
+    }
+    return w->onScreen;
+}
+
 bool FakeWindowSystem::beginInteractiveMove(WindowId window, Point rootPoint) {
     interactiveMoves.push_back({window, rootPoint});
     return find(window) != nullptr;

@@ -29,6 +29,8 @@ public:
         // A busy window manager: frame requests land only with landHeldFrames(),
         // after any wait for them is over.
         bool slow = false;
+        // Off screen (another desktop, minimized) and refusing to come back.
+        bool staysAway = false;
     };
 
     // Adds a window behind the ones already added (the first added is frontmost).
@@ -54,6 +56,7 @@ public:
     std::vector<FrameRequest> frameRequests;
     std::vector<std::pair<platform::WindowId, Rect>> heldFrames; // of slow windows
     std::vector<platform::WindowId> raised;
+    std::vector<platform::WindowId> broughtOnScreen;
     struct MoveStart {
         platform::WindowId window;
         Point rootPoint;
@@ -78,6 +81,7 @@ public:
     std::optional<platform::WindowId> parentOf(platform::WindowId window) override;
     bool isClientWindow(platform::WindowId window) override;
     bool raise(platform::WindowId window) override;
+    bool bringOnScreen(platform::WindowId window, std::chrono::milliseconds timeout) override;
     bool beginInteractiveMove(platform::WindowId window, Point rootPoint) override;
     QImage icon(platform::WindowId window, int preferredSize) override;
     Extents frameExtents(platform::WindowId window) override;

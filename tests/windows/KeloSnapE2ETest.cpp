@@ -49,8 +49,8 @@ using KeloOnOwnPanels = PerWindowManager<KeloSnapE2E>;
 
 } // namespace
 
-// The combinations used here are ones these window managers leave alone in their
-// stock settings (both take Ctrl+Alt+Left/Right for workspaces).
+// Kelo's default combinations, which these window managers leave alone in their
+// stock settings.
 TEST_P(KeloOnOwnPanels, PlacementsStayInsideThePublishedWorkArea) {
     auto area = desktop->reservedWorkArea();
     ASSERT_TRUE(area) << "the panel never reserved its room";
@@ -62,15 +62,15 @@ TEST_P(KeloOnOwnPanels, PlacementsStayInsideThePublishedWorkArea) {
 
     const double w = area->width - 2 * kGap, h = area->height - 2 * kGap;
     const double top = area->y + kGap;
-    ASSERT_TRUE(key("ctrl+alt+Return")); // maximize
+    ASSERT_TRUE(key("ctrl+alt+super+Return")); // maximize
     EXPECT_TRUE(waitUntil([&] { return nearFrame(client->frame(), kGap, top, w, h); }, 10s))
         << describeFrame(client->frame()) << " in work area " << describeFrame(area) << "\n"
         << kelo->stderrText().toStdString();
-    ASSERT_TRUE(key("ctrl+alt+u")); // top left
+    ASSERT_TRUE(key("ctrl+alt+super+u")); // top left
     EXPECT_TRUE(
         waitUntil([&] { return nearFrame(client->frame(), kGap, top, w / 2 - 4, h / 2 - 4); }, 10s))
         << describeFrame(client->frame()) << " in work area " << describeFrame(area);
-    ASSERT_TRUE(key("ctrl+alt+j")); // bottom left: its bottom edge one gap above the panel
+    ASSERT_TRUE(key("ctrl+alt+super+j")); // bottom left: its bottom edge one gap above the panel
     EXPECT_TRUE(waitUntil(
         [&] { return nearFrame(client->frame(), kGap, top + h / 2 + 4, w / 2 - 4, h / 2 - 4); },
         10s))
@@ -108,7 +108,7 @@ TEST_F(KeloOnIcewmBesideATallerMonitor, MaximizeStopsAboveTheTaskbar) {
     auto client = openActive(o);
     ASSERT_TRUE(client);
     startKelo();
-    ASSERT_TRUE(key("ctrl+alt+Return"));
+    ASSERT_TRUE(key("ctrl+alt+super+Return"));
     EXPECT_TRUE(waitUntil(
         [&] {
             return nearFrame(client->frame(), kGap, area->y + kGap, 1920 - 2 * kGap,
@@ -137,11 +137,11 @@ TEST_F(KeloOnXfwm4, TheOnlyWindowIsSnappedWithoutAStackingList) {
     ASSERT_FALSE(desktop->probe().clientList().empty());
     ASSERT_FALSE(desktop->probe().property32(desktop->probe().root(), "_NET_CLIENT_LIST_STACKING"));
     startKelo();
-    ASSERT_TRUE(key("ctrl+alt+Return"));
+    ASSERT_TRUE(key("ctrl+alt+super+Return"));
     EXPECT_TRUE(waitUntil([&] { return nearFrame(client->frame(), 8, 8, 1904, 1064); }, 10s))
         << describeFrame(client->frame()) << "\n"
         << kelo->stderrText().toStdString();
-    ASSERT_TRUE(key("ctrl+alt+u"));
+    ASSERT_TRUE(key("ctrl+alt+super+u"));
     EXPECT_TRUE(waitUntil([&] { return nearFrame(client->frame(), 8, 8, 948, 528); }, 10s))
         << describeFrame(client->frame());
 }
@@ -180,12 +180,12 @@ TEST_F(KeloRefusedSizes, AFixedSizeDialogIsCentredAndKeptAgainstTheHalfsEdge) {
     const int fw = size->width, fh = size->height; // the client plus openbox's frame
     startKelo();
 
-    ASSERT_TRUE(key("ctrl+alt+c")); // center: on the working area's centre (960, 540)
+    ASSERT_TRUE(key("ctrl+alt+super+c")); // center: on the working area's centre (960, 540)
     EXPECT_TRUE(waitUntil(
         [&] { return nearFrame(dialog->frame(), 960 - fw / 2.0, 540 - fh / 2.0, fw, fh); }, 10s))
         << describeFrame(dialog->frame());
 
-    ASSERT_TRUE(key("ctrl+alt+Right")); // against the right half's right edge
+    ASSERT_TRUE(key("ctrl+alt+super+Right")); // against the right half's right edge
     EXPECT_TRUE(waitUntil([&] { return nearFrame(dialog->frame(), 1912 - fw, 8, fw, fh); }, 10s))
         << describeFrame(dialog->frame());
     // The partner takes the other half.
@@ -194,11 +194,11 @@ TEST_F(KeloRefusedSizes, AFixedSizeDialogIsCentredAndKeptAgainstTheHalfsEdge) {
 
     // The cycle goes on although the dialog keeps its size: the partner's share
     // follows it to 1/3 and then 2/3.
-    ASSERT_TRUE(key("ctrl+alt+Right"));
+    ASSERT_TRUE(key("ctrl+alt+super+Right"));
     const double third = 1904 / 3.0 - 4;
     EXPECT_TRUE(waitUntil([&] { return nearFrame(other->frame(), 8, 8, third, 1064); }, 10s))
         << describeFrame(other->frame());
-    ASSERT_TRUE(key("ctrl+alt+Right"));
+    ASSERT_TRUE(key("ctrl+alt+super+Right"));
     EXPECT_TRUE(
         waitUntil([&] { return nearFrame(other->frame(), 8, 8, 1904 * 2 / 3.0 - 4, 1064); }, 10s))
         << describeFrame(other->frame());
@@ -216,11 +216,11 @@ TEST_F(KeloRefusedSizes, AWindowWithALargeMinimumStaysOnScreen) {
     auto big = openActive(o);
     ASSERT_TRUE(big);
     startKelo();
-    ASSERT_TRUE(key("ctrl+alt+Right"));
+    ASSERT_TRUE(key("ctrl+alt+super+Right"));
     // 1404 wide with its borders: against the half's right edge, not past the screen.
     EXPECT_TRUE(waitUntil([&] { return nearFrame(big->frame(), 1912 - 1404, 8, 1404, 1064); }, 10s))
         << describeFrame(big->frame());
-    ASSERT_TRUE(key("ctrl+alt+Left"));
+    ASSERT_TRUE(key("ctrl+alt+super+Left"));
     EXPECT_TRUE(waitUntil([&] { return nearFrame(big->frame(), 8, 8, 1404, 1064); }, 10s))
         << describeFrame(big->frame());
 }

@@ -606,6 +606,67 @@ bool X11WindowSystem::raise(WindowId window) {
     return true;
 }
 
+std::optional<std::uint32_t> X11WindowSystem::currentDesktop() {
+    auto v = readProperty(conn_.raw(), requestProperty(conn_.raw(), conn_.root(),
+                                                       conn_.atom(Atom::NET_CURRENT_DESKTOP),
+                                                       XCB_ATOM_CARDINAL, 1));
+    if (!v || v->cardinals().empty())
+        return std::nullopt;
+    return v->cardinals().front();
+}
+
+bool X11WindowSystem::isOnScreen(const ClientFacts& f, std::optional<std::uint32_t> current) {
+    if (!f.exists || !f.viewable || f.hasState(conn_.atom(Atom::NET_WM_STATE_HIDDEN)))
+        return false;
+    return !f.desktop || *f.desktop == 0xFFFFFFFFu || !current || *f.desktop == *current;
+}
+
+bool X11WindowSystem::bringOnScreen(WindowId window, std::chrono::milliseconds timeout) {
+    constexpr unsigned fields = ClientReader::Position | ClientReader::State;
+    auto f = reader_.readOne(window, fields);
+    if (!f || !f->exists)
+        return false;
+    const auto current = currentDesktop();
+    if (isOnScreen(*f, current))
+        return true;
+    watch(window);
+    // First onto this desktop, so that the activation below restores it here
+    // rather than taking the user to the desktop it was on.
+    if (current && f->desktop && *f->desktop != 0xFFFFFFFFu && *f->desktop != *current)
+        sendRootMessage(window, conn_.atom(Atom::NET_WM_DESKTOP), {*current, sourcePager, 0, 0, 0});
+    // An activation from a pager is how a minimized window comes back.
+    sendRootMessage(window, conn_.atom(Atom::NET_ACTIVE_WINDOW),
+                    {sourcePager, conn_.serverTime(), lastActive_, 0, 0});
+    conn_.flush();
+    dropSnapshot();
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + timeout;
+    auto aboutIt = [&](const xcb_generic_event_t& ev) {
+        switch (ev.response_type & 0x7f) {
+        case XCB_MAP_NOTIFY:
+            return reinterpret_cast<const xcb_map_notify_event_t&>(ev).window == window;
+        case XCB_PROPERTY_NOTIFY:
+            return reinterpret_cast<const xcb_property_notify_event_t&>(ev).window == window;
+        case XCB_DESTROY_NOTIFY:
+            return reinterpret_cast<const xcb_destroy_notify_event_t&>(ev).window == window;
+        default:
+            return false;
+        }
+    };
+    for (;;) {
+        f = reader_.readOne(window, fields);
+        if (!f || !f->exists)
+            return false;
+        if (isOnScreen(*f, current))
+            return true;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0 || !conn_.waitForEvent(aboutIt, left))
+            break;
+    }
+    f = reader_.readOne(window, fields);
+    return f && isOnScreen(*f, current);
+}
+
 bool X11WindowSystem::beginInteractiveMove(WindowId window, Point rootPoint) {
     if (!exists(window))
         return false;

@@ -35,6 +35,7 @@ public:
     std::optional<WindowId> parentOf(WindowId window) override;
     bool isClientWindow(WindowId window) override;
     bool raise(WindowId window) override;
+    bool bringOnScreen(WindowId window, std::chrono::milliseconds timeout) override;
     bool beginInteractiveMove(WindowId window, Point rootPoint) override;
     QImage icon(WindowId window, int preferredSize) override;
     Extents frameExtents(WindowId window) override;
@@ -52,6 +53,9 @@ public:
     void dropSnapshot() { snapshot_.reset(); }
 
 private:
+    std::optional<std::uint32_t> currentDesktop();
+    // Mapped, not minimized, on the current desktop or on every one.
+    bool isOnScreen(const ClientFacts& facts, std::optional<std::uint32_t> current);
     // What one listing read: the windows front to back with their facts, the
     // current desktop and the active window. Kept until an event says something
     // changed (observed as soon as it is read off the socket) or the event loop

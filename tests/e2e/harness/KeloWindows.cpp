@@ -18,4 +18,34 @@ std::optional<XRect> keloWindowOfSize(Desktop& desktop, int width, int height) {
     return std::nullopt;
 }
 
+std::optional<WindowId> keloWindowTitled(Desktop& desktop, const QString& title) {
+    for (WindowId w : desktop.probe().clientList())
+        if (desktop.probe().title(w) == title)
+            return w;
+    return std::nullopt;
+}
+
+std::optional<XRect> mappedKeloWindowRect(Desktop& desktop, const QString& title) {
+    auto w = keloWindowTitled(desktop, title);
+    if (!w || !desktop.probe().isMapped(*w))
+        return std::nullopt;
+    return desktop.probe().clientRect(*w);
+}
+
+std::optional<XRect> awaitKeloWindow(Desktop& desktop, const QString& title,
+                                     const std::function<bool(const XRect&)>& ready,
+                                     std::optional<XRect>* lastSeen,
+                                     std::chrono::milliseconds timeout) {
+    std::optional<XRect> rect;
+    const bool shown = waitUntil(
+        [&] {
+            rect = mappedKeloWindowRect(desktop, title);
+            return rect && (!ready || ready(*rect));
+        },
+        timeout);
+    if (lastSeen)
+        *lastSeen = rect;
+    return shown ? rect : std::nullopt;
+}
+
 } // namespace kelo::e2e
