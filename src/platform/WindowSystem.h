@@ -53,11 +53,18 @@ public:
     // is gone). The frame changes later, when the window manager acts.
     virtual bool requestFrame(WindowId window, const Rect& outerFrame) = 0;
 
-    // Waits, at most `timeout`, for the window's next configure event and answers
-    // its frame then (the current frame when nothing arrived in time; none when
-    // the window is gone).
-    virtual std::optional<Rect> awaitFrameChange(WindowId window,
-                                                 std::chrono::milliseconds timeout) = 0;
+    // What the window manager made of the frame requests sent for a window.
+    struct FrameAnswer {
+        Rect frame; // the window's outer frame when the wait ended
+        // The window manager had dealt with every request sent before the wait;
+        // false when the time ran out first, and `frame` is then only the frame
+        // as it stood (a busy window manager may still act on the requests).
+        bool answered = false;
+    };
+    // Waits, at most `timeout`, until the window manager has answered the frame
+    // requests sent so far for the window (none when the window is gone).
+    virtual std::optional<FrameAnswer> awaitFrameAnswer(WindowId window,
+                                                        std::chrono::milliseconds timeout) = 0;
 
     // The managed windows of one process, in the application's own order (oldest
     // first).

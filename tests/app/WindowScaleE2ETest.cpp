@@ -285,7 +285,7 @@ TEST_P(WindowScaleE2E, KeyboardSnapsLandOnExactFrames) {
     const int tall = area->height - 2 * gap;
     const XRect left{area->x + gap, area->y + gap, half, tall};
     const XRect right{area->x + gap + half + gap, area->y + gap, half, tall};
-    ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "ctrl+alt+Left"}));
+    ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "ctrl+alt+super+Left"}));
     EXPECT_TRUE(waitUntil([&] { return clients[0]->frame() == left; }, 10s))
         << show(clients[0]->frame()) << "\n" << kelo->stderrText().toStdString();
     EXPECT_TRUE(waitUntil([&] { return clients[1]->frame() == right; }, 10s))

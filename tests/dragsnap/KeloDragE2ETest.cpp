@@ -615,6 +615,38 @@ TEST_F(KeloDragE2E, SuperDragSnapsIntoTheFreeSpace) {
     EXPECT_TRUE(kelo->isRunning());
 }
 
+// A press on the window still gliding into its snap ends the glide at its target
+// before it reads the frame: the glide's last requests cannot change the frame
+// afterwards, so the drag that follows is no resize of a window left half way.
+TEST_F(KeloDragE2E, APressOnTheGlidingWindowEndsTheGlideAtItsTarget) {
+    threeWindows();
+    startKelo();
+    superDrag({1100, 110}, 12, 2, 30);
+    ASSERT_TRUE(logged("rect=(802, 0, 398, 1080)")) << kelo->stderrText().toStdString();
+    const auto dropped = dragged->frame();
+    ASSERT_TRUE(dropped);
+    ASSERT_TRUE(xdo({"mouseup", "1"})); // Super stays down
+    // In the client area of the drop frame and of the target alike, so the press
+    // hits the window wherever the glide has taken it, never on its title bar.
+    ASSERT_TRUE(xdo({"mousemove", "1124", "560"}));
+    ASSERT_TRUE(waitUntil([&] { return dragged->frame() != dropped; }, 5s))
+        << "the glide never started";
+    ASSERT_TRUE(xdo({"mousedown", "1"}));
+    ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().count("drag session started") == 2; }))
+        << kelo->stderrText().toStdString();
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(xdo({"mousemove_relative", "--", "4", "4"}));
+    ASSERT_TRUE(xdo({"mouseup", "1"}));
+    ASSERT_TRUE(xdo({"keyup", "super"}));
+    ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().count("drag session ended") == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return dragged->frame() == XRect{802, 0, 398, 1080}; }))
+        << describeFrame(dragged->frame()) << "\n"
+        << kelo->stderrText().toStdString();
+    EXPECT_FALSE(kelo->stderrText().contains("classified as resize"));
+    EXPECT_EQ(alpha->frame(), (XRect{0, 0, 802, 1080}));
+    EXPECT_EQ(beta->frame(), (XRect{1200, 600, 402, 325}));
+}
+
 // The "Align next to…" list is mapped after the persistent preview that covers
 // the screen; it must stay above it to be seen.
 TEST_F(KeloDragE2E, TheTargetListShowsAboveThePreview) {

@@ -102,8 +102,13 @@ void FakeWindowSystem::landHeldFrames() {
         }
 }
 
-std::optional<Rect> FakeWindowSystem::awaitFrameChange(WindowId window, std::chrono::milliseconds) {
-    return frame(window);
+std::optional<platform::WindowSystem::FrameAnswer>
+FakeWindowSystem::awaitFrameAnswer(WindowId window, std::chrono::milliseconds) {
+    ++answerWaits;
+    auto* w = find(window);
+    if (!w)
+        return std::nullopt;
+    return FrameAnswer{w->frame, !w->slow};
 }
 
 std::vector<WindowId> FakeWindowSystem::windowsOfProcess(platform::Pid pid) {

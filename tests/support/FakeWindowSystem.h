@@ -27,7 +27,7 @@ public:
         bool isClient = true;
         Extents extents; // the window manager's decorations, none by default
         // A busy window manager: frame requests land only with landHeldFrames(),
-        // after any wait for them is over.
+        // after any wait for them is over, which ends unanswered.
         bool slow = false;
         // Off screen (another desktop, minimized) and refusing to come back.
         bool staysAway = false;
@@ -65,13 +65,14 @@ public:
     std::vector<MoveStart> interactiveMoves;
     int listCalls = 0;
     int frameReads = 0;
+    int answerWaits = 0;
 
     // WindowSystem
     std::optional<std::vector<platform::RawWindowEntry>> windowList() override;
     std::optional<Rect> frame(platform::WindowId window) override;
     bool requestFrame(platform::WindowId window, const Rect& outerFrame) override;
-    std::optional<Rect> awaitFrameChange(platform::WindowId window,
-                                         std::chrono::milliseconds timeout) override;
+    std::optional<FrameAnswer> awaitFrameAnswer(platform::WindowId window,
+                                                std::chrono::milliseconds timeout) override;
     std::vector<platform::WindowId> windowsOfProcess(platform::Pid pid) override;
     std::optional<QString> title(platform::WindowId window) override;
     std::optional<platform::Pid> pidOf(platform::WindowId window) override;

@@ -163,17 +163,22 @@ protected:
         other = openClient(b);
         ASSERT_TRUE(other);
     }
+
+    // A fixed-size dialog (189 x 120), active.
+    std::unique_ptr<TestClient> openDialog() {
+        ClientOptions o;
+        o.title = "Dialog";
+        o.wmClass = "DialogApp";
+        o.width = 189;
+        o.height = 120;
+        o.fixedSize = true;
+        o.position = std::pair{300, 200};
+        return openActive(o);
+    }
 };
 
 TEST_F(KeloRefusedSizes, AFixedSizeDialogIsCentredAndKeptAgainstTheHalfsEdge) {
-    ClientOptions o;
-    o.title = "Dialog";
-    o.wmClass = "DialogApp";
-    o.width = 189;
-    o.height = 120;
-    o.fixedSize = true;
-    o.position = std::pair{300, 200};
-    auto dialog = openActive(o);
+    auto dialog = openDialog();
     ASSERT_TRUE(dialog);
     auto size = dialog->frame();
     ASSERT_TRUE(size);
@@ -223,4 +228,154 @@ TEST_F(KeloRefusedSizes, AWindowWithALargeMinimumStaysOnScreen) {
     ASSERT_TRUE(key("ctrl+alt+super+Left"));
     EXPECT_TRUE(waitUntil([&] { return nearFrame(big->frame(), 8, 8, 1404, 1064); }, 10s))
         << describeFrame(big->frame());
+}
+
+namespace {
+
+// The snap preview's tiles as the X server has them: without a compositor the
+// preview window is shaped to what it draws.
+struct PreviewShape {
+    Desktop& desktop;
+    std::vector<XRect> rects() {
+        std::vector<XRect> all;
+        for (WindowId w : desktop.probe().mappedOverrideRedirectWindows("Kelo snap preview"))
+            for (const XRect& r : desktop.probe().boundingShape(w))
+                all.push_back(r);
+        return all;
+    }
+    bool covers(int x, int y) {
+        const auto all = rects();
+        return std::any_of(all.begin(), all.end(), [&](const XRect& r) {
+            return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+        });
+    }
+    bool shown() { return !rects().empty(); }
+};
+
+} // namespace
+
+// A second press on a dialog that keeps its size: the window manager leaves it
+// where the first press put it, and the preview shows it there, not the 2/3 tile
+// it was asked to take.
+TEST_F(KeloRefusedSizes, TheSecondPressPreviewsWhereTheDialogStays) {
+    auto dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    const XRect size = *dialog->frame();
+    startKelo();
+    PreviewShape preview{*desktop};
+
+    ASSERT_TRUE(key("ctrl+alt+super+Left")); // against the left half's edge, top aligned
+    ASSERT_TRUE(
+        waitUntil([&] { return nearFrame(dialog->frame(), 8, 8, size.width, size.height); }, 10s))
+        << describeFrame(dialog->frame());
+    // The flash, with the partner on the right half, and its end.
+    ASSERT_TRUE(waitUntil([&] { return preview.covers(1100, 500); }, 10s)) << "no first flash";
+    ASSERT_TRUE(waitUntil([&] { return !preview.shown(); }, 10s)) << "the first flash never ended";
+
+    ASSERT_TRUE(key("ctrl+alt+super+Left")); // 2/3 of the width: the dialog stays
+    // The second flash: the partner on the last third only.
+    ASSERT_TRUE(
+        waitUntil([&] { return preview.covers(1600, 500) && !preview.covers(1100, 500); }, 10s))
+        << "no second flash\n"
+        << kelo->stderrText().toStdString();
+    EXPECT_TRUE(preview.covers(8 + size.width / 2, 8 + size.height / 2));
+    // Inside the 2/3 tile (8 to 1273), outside the dialog.
+    EXPECT_FALSE(preview.covers(600, 600)) << "the preview shows the tile the dialog never took";
+    EXPECT_TRUE(nearFrame(dialog->frame(), 8, 8, size.width, size.height))
+        << describeFrame(dialog->frame());
+    // The partner took the other third, one gap beyond the 2/3 tile.
+    const double third = 1904 / 3.0 - 4;
+    EXPECT_TRUE(
+        waitUntil([&] { return nearFrame(other->frame(), 1912 - third, 8, third, 1064); }, 10s))
+        << describeFrame(other->frame());
+}
+
+// A partner that is full screen or maximized leaves that state, and the window
+// manager restores the frame it had before: the partner's move comes after that
+// and lands exactly, time after time, and the restored frame is never taken for a
+// size the window keeps.
+TEST_F(KeloSnapE2E, AFullScreenOrMaximizedPartnerLandsInTheOtherHalf) {
+    ClientOptions p;
+    p.title = "Player";
+    p.wmClass = "PlayerApp";
+    p.position = std::pair{300, 200};
+    p.width = 500;
+    p.height = 400;
+    auto partner = openClient(p);
+    ClientOptions e;
+    e.title = "Editor";
+    e.wmClass = "EditorApp";
+    e.position = std::pair{700, 300};
+    auto editor = openClient(e);
+    ASSERT_TRUE(partner && editor);
+    startKelo();
+    const XRect left{8, 8, 948, 1064}, right{964, 8, 948, 1064};
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const bool maximized = round / 2 % 2 == 1;
+        const char* state = maximized ? "add,maximized_vert,maximized_horz" : "add,fullscreen";
+        ASSERT_TRUE(desktop->activate(partner->window()));
+        ASSERT_TRUE(
+            desktop->run("wmctrl", {"-i", "-r", QString::number(partner->window()), "-b", state})
+                .ok());
+        ASSERT_TRUE(waitUntil([&] {
+            auto f = partner->frame();
+            return f && f->width == 1920 &&
+                   desktop->probe().netWmState(partner->window()).size() >= (maximized ? 2u : 1u);
+        })) << describeFrame(partner->frame());
+        ASSERT_TRUE(desktop->activate(editor->window()));
+        // Left and right in turn, so that no press continues the half cycle.
+        const bool toLeft = round % 2 == 0;
+        ASSERT_TRUE(key(toLeft ? "ctrl+alt+super+Left" : "ctrl+alt+super+Right"));
+        const XRect mine = toLeft ? left : right, theirs = toLeft ? right : left;
+        EXPECT_TRUE(
+            waitUntil([&] { return editor->frame() == mine && partner->frame() == theirs; }, 10s))
+            << "editor " << describeFrame(editor->frame()) << ", partner "
+            << describeFrame(partner->frame()) << "\n"
+            << kelo->stderrText().toStdString();
+        EXPECT_TRUE(desktop->probe().netWmState(partner->window()).empty());
+        if (HasFailure())
+            return;
+    }
+    EXPECT_FALSE(kelo->stderrText().contains("keeps its size"));
+}
+
+// A plain Qt window (Qt gives its windows a Static win_gravity) snapped by kelo,
+// then resized by its bottom border through openbox: it keeps its top edge where
+// the snap put it, as an xterm does, rather than jumping up by its title bar.
+TEST_F(KeloSnapE2E, AQtWindowKeepsItsPlaceAtTheNextBorderResize) {
+    ClientOptions o;
+    o.title = "Qt Window";
+    o.wmClass = "QtApp";
+    o.qtWindow = true;
+    o.position = std::pair{300, 200};
+    auto window = openActive(o);
+    ASSERT_TRUE(window);
+    const auto hints = desktop->probe().property32(window->window(), "WM_NORMAL_HINTS");
+    ASSERT_TRUE(hints && hints->size() >= 18);
+    ASSERT_EQ((*hints)[17], 10u) << "Qt no longer asks for Static gravity";
+    startKelo();
+    ASSERT_TRUE(key("ctrl+alt+super+Left"));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return window->frame() == XRect{8, 8, 948, 1064};
+        },
+        10s))
+        << describeFrame(window->frame()) << "\n"
+        << kelo->stderrText().toStdString();
+    const auto extents = desktop->probe().frameExtents(window->window());
+    ASSERT_TRUE(extents && extents->bottom > 0);
+    // The middle of the bottom border, then 60 px up.
+    const int x = 8 + 948 / 2, y = 8 + 1064 - (extents->bottom + 1) / 2;
+    ASSERT_TRUE(desktop->xdotool({"mousemove", QString::number(x), QString::number(y)}));
+    ASSERT_TRUE(desktop->xdotool({"mousedown", "1"}));
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(desktop->xdotool({"mousemove_relative", "--", "0", "-10"}));
+    ASSERT_TRUE(desktop->xdotool({"mouseup", "1"}));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return window->frame() == XRect{8, 8, 948, 1004};
+        },
+        10s))
+        << describeFrame(window->frame());
 }

@@ -105,6 +105,14 @@ QString Desktop::testClientPath() {
 #endif
 }
 
+QString Desktop::qtTestClientPath() {
+#ifdef KELO_QT_TEST_CLIENT
+    return QStringLiteral(KELO_QT_TEST_CLIENT);
+#else
+    return QStringLiteral("kelo-qt-test-client");
+#endif
+}
+
 QString programOf(WindowManager wm) {
     switch (wm) {
     case WindowManager::openbox:
@@ -533,6 +541,23 @@ std::unique_ptr<TestClient> Desktop::openClient(const ClientOptions& o, QString*
     spec.program = testClientPath();
     spec.args = args;
     spec.env = environment();
+    if (o.qtWindow) {
+        spec.program = qtTestClientPath();
+        spec.args = {QStringLiteral("--title"),
+                     o.title,
+                     QStringLiteral("--class"),
+                     o.wmClass,
+                     QStringLiteral("--geometry"),
+                     o.position ? QStringLiteral("%1x%2+%3+%4")
+                                      .arg(o.width)
+                                      .arg(o.height)
+                                      .arg(o.position->first)
+                                      .arg(o.position->second)
+                                : QStringLiteral("%1x%2").arg(o.width).arg(o.height),
+                     QStringLiteral("--color"),
+                     QString::number(o.color & 0xffffff, 16)};
+        spec.env[QStringLiteral("QT_QPA_PLATFORM")] = QStringLiteral("xcb");
+    }
     spec.stdoutPath = base + QStringLiteral(".out");
     spec.stderrPath = base + QStringLiteral(".err");
     auto process = Process::start(spec);

@@ -162,6 +162,8 @@ public:
     static QString artifactsDir();
     // The kelo-test-client binary (for desktop entries that start it).
     static QString testClientPath();
+    // The plain Qt window's binary (ClientOptions::qtWindow).
+    static QString qtTestClientPath();
 
 private:
     Desktop();
