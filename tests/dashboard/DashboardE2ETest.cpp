@@ -472,9 +472,22 @@ TEST_F(DashboardE2E, TheMuteButtonsHelpShowsUnderItLeavingTheTitleBare) {
     auto r = openPopover();
     ASSERT_TRUE(r);
     ASSERT_TRUE(waitUntil([&] { return sliderShare(popoverImage(*r)) > 0.9; }));
-    // The tile's header: its symbol and "Display & Sound".
+    // The tile's header: its symbol and "Display & Sound", once the tab's
+    // fade-in has ended (the same for half a second).
     const QRect title(30, kVolumeY - 40, 200, 22);
-    const QImage before = popoverImage(*r).copy(title);
+    QImage before;
+    auto since = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QImage now = popoverImage(*r).copy(title);
+            if (now.isNull() || now != before) {
+                before = now;
+                since = std::chrono::steady_clock::now();
+                return false;
+            }
+            return std::chrono::steady_clock::now() - since >= 500ms;
+        },
+        10s));
     auto bubbleBelow = [&] {
         QImage image = popoverImage(*r);
         int white = 0;
@@ -488,6 +501,11 @@ TEST_F(DashboardE2E, TheMuteButtonsHelpShowsUnderItLeavingTheTitleBare) {
     ASSERT_TRUE(desktop->xdotool({"mousemove", QString::number(r->x + 37),
                                   QString::number(r->y + kVolumeY)}));
     EXPECT_TRUE(waitUntil([&] { return bubbleBelow() > 200; }, 5s)) << bubbleBelow();
-    EXPECT_EQ(popoverImage(*r).copy(title), before) << "the help covers the tile's title";
+    const QImage after = popoverImage(*r).copy(title);
+    EXPECT_EQ(after, before) << "the help covers the tile's title";
+    if (after != before) {
+        before.save(Desktop::artifactsDir() + "/dashboard-e2e-mute-help-title-before.png");
+        after.save(Desktop::artifactsDir() + "/dashboard-e2e-mute-help-title-after.png");
+    }
     popoverImage(*r).save(Desktop::artifactsDir() + "/dashboard-e2e-mute-help.png");
 }
