@@ -4,9 +4,12 @@
 #error "a library cannot include its own headers or those of a library it links"
 #endif
 
-#if __has_include("store/Schema.h") || __has_include("app/KeyCombo.h") ||                    \
-    __has_include("dragsnap/DragGeometry.h")
+#if __has_include("store/Schema.h") || __has_include("app/KeyCombo.h")
 #error "a library can include headers of a library it does not link"
+#endif
+
+#if __has_include("dragsnap/DragGeometry.h")
+#error "a library can include headers of a library above it"
 #endif
 
 #if __has_include("platform/x11/XcbConnection.h") || __has_include("platform/linux/QtScheduler.h")
