@@ -7,6 +7,7 @@
 #include "dashboard/DashboardQml.h"
 
 #include "cleaning/CleaningModeController.h"
+#include "platform/SettingKeys.h"
 #include "dragsnap/AppIconProvider.h"
 #include "switching/PaletteImageProvider.h"
 
@@ -101,11 +102,14 @@ void AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::startCleaningModeForTests() {
     // The end-to-end tests' way into cleaning mode in the real program:
-    // KELO_E2E_CLEANING_SECONDS=<seconds> starts one lock once launched.
+    // KELO_E2E_CLEANING_SECONDS=<seconds> starts one lock once launched, within the
+    // setting's range, so it never locks for longer than a user could choose.
     bool ok = false;
-    const qint64 seconds = qEnvironmentVariable("KELO_E2E_CLEANING_SECONDS").toLongLong(&ok);
+    const qint64 asked = qEnvironmentVariable("KELO_E2E_CLEANING_SECONDS").toLongLong(&ok);
     if (!ok)
         return;
+    const qint64 seconds =
+        limitedValue(settingkeys::cleaningDuration, double(asked)).toLongLong();
     platform_.scheduler().post(
         [seconds] { cleaning::CleaningModeController::shared().start(seconds); });
 }
