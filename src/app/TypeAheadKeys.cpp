@@ -30,6 +30,11 @@ bool TypeAheadKeys::holdForPanel() {
     if (state_ == State::holding)
         return true; // the panel of an earlier key has not shown yet: one hold for both
     end();
+    if (holder_) {
+        // The panel was shown (and took the keyboard) before this press was read.
+        qCDebug(lcApp) << holder_->title() << "holds the keyboard already";
+        return false;
+    }
     if (!grabs_.holdKeyboard()) {
         qCDebug(lcApp) << "the keyboard could not be held for the panel";
         return false;
@@ -58,6 +63,7 @@ void TypeAheadKeys::panelShowing(QWindow& panel) {
 }
 
 void TypeAheadKeys::panelTookKeyboard(QWindow& panel) {
+    holder_ = &panel;
     if (state_ != State::holding || (panel_ && panel_ != &panel))
         return;
     panel_ = &panel;
@@ -78,6 +84,8 @@ void TypeAheadKeys::panelTookKeyboard(QWindow& panel) {
 }
 
 void TypeAheadKeys::panelLetGo(QWindow& panel) {
+    if (holder_ == &panel)
+        holder_ = nullptr;
     if (state_ == State::idle || panel_ != &panel)
         return;
     end();

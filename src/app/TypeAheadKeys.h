@@ -33,7 +33,9 @@ public:
 
     // A combination that opens a panel went down, the keyboard frozen: takes the
     // keyboard and keeps every key typed from now on for the panel that shows next.
-    // False when the keyboard could not be taken (the keys then go on as typed).
+    // False when the keyboard could not be taken (the keys then go on as typed), or
+    // when one of Kelo's panels holds it already: the keys reach that panel anyway,
+    // and a hold would take the keyboard away from it.
     bool holdForPanel();
     bool isHolding() const { return state_ != State::idle; }
 
@@ -62,6 +64,8 @@ private:
     platform::Scheduler& scheduler_;
     State state_ = State::idle;
     QPointer<QWindow> panel_;
+    // The panel window whose own grab holds the keyboard now, hold or not.
+    QPointer<QWindow> holder_;
     std::vector<platform::HeldKey> kept_;
     std::unique_ptr<platform::Timer> wait_;
 };

@@ -121,6 +121,7 @@ TEST_F(TypeAhead, TheKeyboardGoesBackWhenNoPanelTakesIt) {
         keys.panelTookKeyboard(panel);
         EXPECT_TRUE(panel.got.isEmpty());
         EXPECT_EQ(p.grabs.takeOvers, 0);
+        keys.panelLetGo(panel); // and hides again
     }
 }
 
@@ -150,4 +151,18 @@ TEST_F(TypeAhead, AKeyboardSomeoneElseHoldsIsLeftAloneAndTheirHeldKeysAreNotTake
     keys.panelTookKeyboard(panel);
     EXPECT_TRUE(panel.got.isEmpty());
     EXPECT_EQ(p.grabs.takeOvers, 0);
+}
+
+TEST_F(TypeAhead, APanelThatHoldsTheKeyboardAlreadyKeepsIt) {
+    // The panel's action ran, and its window took the keyboard, before the press
+    // that showed it was read on the grab path.
+    keys.panelShowing(panel);
+    keys.panelTookKeyboard(panel);
+    EXPECT_FALSE(keys.holdForPanel());
+    EXPECT_EQ(p.grabs.keyboardHolds, 0);
+    EXPECT_FALSE(keys.isHolding());
+    // Once it let go, the next panel's press holds again.
+    keys.panelLetGo(panel);
+    EXPECT_TRUE(keys.holdForPanel());
+    EXPECT_TRUE(p.grabs.holding);
 }
