@@ -3,7 +3,7 @@
 # end-to-end tests on private Xvfb desktops. Exits non-zero when any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --test
 bash scripts/build.sh
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
