@@ -2,9 +2,7 @@
 // test client are recorded with the app in front, secrets never reach the store
 // file, and oversized images are refused without the memory to hold them.
 
-#include "DesktopTest.h"
-
-#include "store/Persistence.h"
+#include "ClipboardE2EFixture.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -36,42 +34,6 @@ qint64 peakRssKiB(pid_t pid) {
 }
 
 } // namespace
-
-class ClipboardE2E : public DesktopTest {
-protected:
-    std::unique_ptr<TestClient> source;
-    std::unique_ptr<KeloApp> kelo;
-
-    void SetUp() override {
-        DesktopTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        if (KeloApp::binaryPath().isEmpty())
-            GTEST_SKIP() << "kelo is not built";
-        if (!QFile::exists(QStringLiteral("/usr/bin/xclip")))
-            GTEST_SKIP() << "xclip is not installed";
-        ClientOptions o;
-        o.title = "Source";
-        o.wmClass = "SourceApp";
-        o.logPastes = true;
-        source = openClient(o);
-        ASSERT_TRUE(source);
-        ASSERT_TRUE(desktop->activate(source->window()));
-        KeloOptions k;
-        k.env["QT_LOGGING_RULES"] = "kelo.clipboard.debug=true;kelo.app.debug=true";
-        kelo = desktop->startKelo(k);
-        ASSERT_TRUE(kelo);
-        ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().contains("Kelo is running"); }, 10s))
-            << kelo->stderrText().toStdString();
-    }
-
-    // Waits until kelo's log has said `line` `times` times.
-    bool logSays(const QString& line, int times = 1) {
-        return waitUntil([&] { return kelo->stderrText().count(line) >= times; }, 10s);
-    }
-
-    QString storeFolder() const { return kelo->dataHome() + QStringLiteral("/Kelo"); }
-};
 
 TEST_F(ClipboardE2E, RecordsTextImagesAndFileListsWithTheirSourceApp) {
     ASSERT_TRUE(desktop->setClipboard("copied with xclip"));
