@@ -32,7 +32,7 @@ protected:
         ASSERT_TRUE(source);
         ASSERT_TRUE(desktop->activate(source->window()));
         KeloOptions k;
-        k.env["QT_LOGGING_RULES"] = "kelo.clipboard.debug=true;kelo.app.debug=true";
+        k.env["QT_LOGGING_RULES"] = "kelo.clipboard.debug=true;kelo.app.debug=true;kelo.platform.debug=true";
         kelo = desktop->startKelo(k);
         ASSERT_TRUE(kelo);
         ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().contains("Kelo is running"); }, 10s))

@@ -3,6 +3,7 @@
 // file, and oversized images are refused without the memory to hold them.
 
 #include "ClipboardE2EFixture.h"
+#include "ClipboardOwner.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -93,12 +94,16 @@ TEST_F(ClipboardE2E, HugeImagesAreRefusedWithoutTheMemoryToHoldThem) {
     ASSERT_GT(before, 0);
 
     // 100 MB behind a PNG signature: over the byte bound, announced by the owner
-    // before any transfer. xclip serves one transfer at a time, and Kelo never
-    // starts its own, so the harness's read-back may or may not get through.
-    QByteArray huge("\x89PNG\r\n\x1a\n", 8);
-    huge.append(QByteArray(100 * 1024 * 1024, '\0'));
-    desktop->setClipboard(huge, "image/png");
-    huge.clear();
+    // before any transfer (an incremental one, which Kelo refuses unread).
+    const QString hugeFile = desktop->scratchDir() + "/huge.png";
+    {
+        QFile f(hugeFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\x89PNG\r\n\x1a\n", 8);
+        f.write(QByteArray(100 * 1024 * 1024, '\0'));
+    }
+    auto hugeOwner = ClipboardOwner::start(*desktop, {"--target-file", "image/png=" + hugeFile});
+    ASSERT_TRUE(hugeOwner);
     ASSERT_TRUE(logSays("an image over"));
 
     // 60 megapixels in a small file: refused from its header, never decoded.

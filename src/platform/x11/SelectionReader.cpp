@@ -81,8 +81,10 @@ private:
     Answer convert(xcb_atom_t target, qint64 maxBytes) {
         // A new owner noticed already is never asked for what the old one offered.
         r_.handleEvents();
-        if (r_.ownerChanges_ != changes_)
+        if (!superseded_ && r_.ownerChanges_ != changes_) {
+            qCDebug(lcX11) << "clipboard read dropped: the owner changed";
             superseded_ = true;
+        }
         if (superseded_)
             return answer(Status::Failed);
         if (owner_ == XCB_NONE || target == XCB_NONE)
@@ -110,7 +112,7 @@ private:
             Clock::now() + kReplyTimeout, changes_);
         if (waited != Wait::Matched) {
             r_.properties_.awaitLateAnswer(property);
-            return given(waited);
+            return given(waited, "an answer");
         }
         if (answered == XCB_NONE) {
             r_.properties_.release(property);
@@ -173,7 +175,7 @@ private:
                 std::min(deadline, Clock::now() + kReplyTimeout), changes_);
             if (waited != Wait::Matched) {
                 r_.abandonTransfer(property);
-                return given(waited);
+                return given(waited, "a chunk");
             }
             const qint64 room = maxBytes - bytes.size();
             auto chunk = readProperty(
@@ -195,9 +197,13 @@ private:
         }
     }
 
-    Answer given(Wait waited) {
+    Answer given(Wait waited, const char* what) {
         if (waited == Wait::OwnerChanged)
             superseded_ = true;
+        qCDebug(lcX11) << "clipboard read given up waiting for" << what << ":"
+                       << (waited == Wait::OwnerChanged ? "the owner changed"
+                           : waited == Wait::TimedOut   ? "no answer in time"
+                                                        : "stopped");
         return answer(Status::Failed);
     }
 

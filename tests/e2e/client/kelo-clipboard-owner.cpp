@@ -38,6 +38,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,10 +47,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+using Bytes = std::shared_ptr<const std::string>;
+
 struct Target {
     std::string name;
     int format = 8;
-    std::string bytes;
+    Bytes bytes;
     xcb_atom_t atom = XCB_NONE;
 };
 
@@ -95,7 +98,8 @@ Target parseTarget(const std::string& spec, bool fromFile) {
     }
     if (t.format != 8 && t.format != 16 && t.format != 32)
         usage("bad format in " + spec);
-    t.bytes = fromFile ? readFile(spec.substr(eq + 1)) : spec.substr(eq + 1);
+    t.bytes = std::make_shared<const std::string>(fromFile ? readFile(spec.substr(eq + 1))
+                                                           : spec.substr(eq + 1));
     return t;
 }
 
@@ -204,13 +208,13 @@ public:
 
 private:
     struct Transfer {
-        std::string bytes;
+        Bytes bytes;
+        std::size_t size = 0; // whole items only
         std::size_t offset = 0;
         int format = 8;
         xcb_atom_t type = XCB_NONE;
         std::string target;
         int chunks = 0;
-        bool done = false;
     };
 
     void after(int ms, std::function<void()> action) {
@@ -323,7 +327,8 @@ private:
             return;
         }
         const Target* target = nullptr;
-        Target secret{"x-kde-passwordManagerHint", 8, "secret", marker_};
+        Target secret{"x-kde-passwordManagerHint", 8,
+                      std::make_shared<const std::string>("secret"), marker_};
         for (const Target& t : copy->targets)
             if (t.atom == q.target)
                 target = &t;
@@ -333,20 +338,24 @@ private:
             notify(q, XCB_NONE);
             return;
         }
-        std::string bytes = numbered(target->bytes, copy->take);
+        // Large payloads are served as they are, without a copy.
+        Bytes bytes = target->bytes;
+        if (bytes->size() < 65536 && bytes->find("%n") != std::string::npos)
+            bytes = std::make_shared<const std::string>(numbered(*bytes, copy->take));
         const std::size_t unit = std::size_t(target->format / 8);
-        bytes.resize(bytes.size() / unit * unit); // whole items only
+        const std::size_t size = bytes->size() / unit * unit; // whole items only
         const std::size_t chunk = o_.incrChunk > 0 ? std::min(o_.incrChunk, maxWhole_) : maxWhole_;
-        if (bytes.size() > chunk) {
+        if (size > chunk) {
             // Incremental: announce the size, then a chunk each time the reader
             // deletes the property.
             const uint32_t values[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
             xcb_change_window_attributes(c_, q.requestor, XCB_CW_EVENT_MASK, values);
-            const uint32_t size = uint32_t(bytes.size());
+            const uint32_t announced = uint32_t(size);
             xcb_change_property(c_, XCB_PROP_MODE_REPLACE, q.requestor, property, incr_, 32, 1,
-                                &size);
+                                &announced);
             Transfer t;
-            t.bytes = std::move(bytes);
+            t.bytes = bytes;
+            t.size = size;
             t.format = target->format;
             t.type = target->atom;
             t.target = target->name;
@@ -356,7 +365,7 @@ private:
             return;
         }
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, q.requestor, property, target->atom,
-                            uint8_t(target->format), uint32_t(bytes.size() / unit), bytes.data());
+                            uint8_t(target->format), uint32_t(size / unit), bytes->data());
         notify(q, property);
         say("answer " + target->name + " " + take);
     }
@@ -366,20 +375,15 @@ private:
         if (it == transfers_.end())
             return;
         Transfer& t = it->second;
-        if (t.done) {
-            transfers_.erase(it);
-            return;
-        }
         const std::size_t unit = std::size_t(t.format / 8);
         const std::size_t size = o_.incrChunk > 0 ? std::min(o_.incrChunk, maxWhole_) : maxWhole_;
-        const std::size_t n = std::min(size / unit * unit, t.bytes.size() - t.offset);
+        const std::size_t n = std::min(size / unit * unit, t.size - t.offset);
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, key.first, key.second, t.type,
-                            uint8_t(t.format), uint32_t(n / unit), t.bytes.data() + t.offset);
+                            uint8_t(t.format), uint32_t(n / unit), t.bytes->data() + t.offset);
         xcb_flush(c_);
         t.offset += n;
         if (n == 0) {
             // The empty chunk ends the transfer.
-            t.done = true;
             say("incr-done " + t.target);
             transfers_.erase(it);
             return;
