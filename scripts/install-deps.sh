@@ -19,6 +19,8 @@ packages=(
   # run and test desktop
   libgl1-mesa-dri fonts-dejavu-core xvfb xauth openbox xdotool wmctrl xclip
   x11-utils x11-apps x11-xkb-utils x11-xserver-utils trayer xcompmgr pulseaudio pulseaudio-utils dbus-daemon
+  # a terminal that pastes with Ctrl+Shift+V, for the paste-back tests
+  xfce4-terminal
   # other window managers the end-to-end tests run under
   icewm fluxbox xfwm4
   python3 imagemagick desktop-file-utils sqlite3

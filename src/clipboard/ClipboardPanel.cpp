@@ -83,6 +83,10 @@ void ClipboardPanel::toggle() {
 KeyVerdict ClipboardPanel::handleClipboardKey(const switching::PanelKeyEvent& event) {
     if (!panel_ || !panel_->isVisible())
         return KeyVerdict::pass;
+    // The row menu or the clear confirmation answers every key while it is open.
+    if (QObject* root = panel_->surface().contentRoot();
+        root && root->property("popupOpen").toBool())
+        return KeyVerdict::pass;
     return switching::answerNavigationKey(
         event.key,
         [this] {

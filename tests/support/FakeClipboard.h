@@ -126,15 +126,17 @@ public:
     // The active window as the key sender sees it; empty: ask `activeWindow`.
     std::function<std::optional<platform::WindowId>()> activeWindow;
     std::vector<platform::WindowId> pastes;
+    std::vector<platform::PasteKeys> pasteKeys; // the keys of each paste
     int refused = 0;
 
     bool modifiersHeld() override { return held; }
-    bool sendPaste(platform::WindowId window) override {
+    bool sendPaste(platform::WindowId window, platform::PasteKeys keys) override {
         if (!activeWindow || activeWindow() != window) {
             ++refused;
             return false;
         }
         pastes.push_back(window);
+        pasteKeys.push_back(keys);
         return true;
     }
 };
