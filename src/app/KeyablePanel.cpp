@@ -46,6 +46,9 @@ void KeyablePanel::exposeEvent(QExposeEvent* event) {
 }
 
 KeyablePanel::~KeyablePanel() {
+    // QWindow's destructor hides the window, which would run this panel's own
+    // visibility handler on a panel already half destroyed.
+    disconnect(this, &QWindow::visibleChanged, this, nullptr);
     delete root_;
 }
 

@@ -47,13 +47,15 @@ protected:
     std::vector<CleaningFailureAlert> alerts;
     std::vector<QUrl> opened;
     int alertAnswer = 0;
+    // What the fake lock and a test's watchers saw; it outlives the controller,
+    // which may still unlock as it goes.
+    std::vector<QString> journal;
     std::unique_ptr<CleaningModeController> controller;
 };
 
 } // namespace
 
 TEST_F(CleaningModeTest, StartsInOrderLockFirstThenStateThenVeilsThenTheCountdown) {
-    std::vector<QString> journal;
     fake.keyLock.journal = &journal;
     QObject::connect(controller.get(), &CleaningModeController::totalChanged,
                      [&] { journal.push_back("total " + QString::number(controller->total())); });
@@ -92,7 +94,6 @@ TEST_F(CleaningModeTest, CountsDownOnceASecondAndEndsAtZeroInReverseOrder) {
     EXPECT_NEAR(controller->progress(), 1.0 / 15, 1e-12);
     EXPECT_EQ(fake.keyLock.unlockCalls, 0);
 
-    std::vector<QString> journal;
     fake.keyLock.journal = &journal;
     QObject::connect(controller.get(), &CleaningModeController::isActiveChanged,
                      [&] { journal.push_back(controller->isActive() ? "active" : "idle"); });
