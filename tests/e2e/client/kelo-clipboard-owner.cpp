@@ -2,7 +2,7 @@
 // chosen copies, answers TARGETS, and serves each target in the format it is told
 // (8, 16 or 32), whole or as an incremental transfer (INCR), at once or slowly.
 //
-//   kelo-clipboard-owner [--log FILE] [--reply-delay-ms MS] [--incr-chunk BYTES]
+//   kelo-clipboard-owner [--log FILE] [--stamp] [--reply-delay-ms MS] [--incr-chunk BYTES]
 //                        [--chunk-delay-ms MS] [--interval-ms MS] [--copies N]
 //                        [--switch-after-targets N]
 //                        COPY [--then COPY]...
@@ -22,11 +22,13 @@
 //
 // --log appends one line per event: "own <take> <copy>", "request <target>
 // <take>", "answer <target> <take>", "chunk <k> <target>", "incr-done <target>",
-// "lost <copy>". Runs until killed.
+// "lost <copy>"; --stamp starts each line with the CLOCK_MONOTONIC time in
+// milliseconds (for the benchmarks). Runs until killed.
 
 #include <xcb/xcb.h>
 
 #include <poll.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -65,6 +67,7 @@ struct Copy {
 
 struct Options {
     std::string log;
+    bool stamp = false;
     int replyDelayMs = 0;
     std::size_t incrChunk = 0;
     int chunkDelayMs = 0;
@@ -115,6 +118,8 @@ Options parse(int argc, char** argv) {
         };
         if (a == "--log")
             o.log = value();
+        else if (a == "--stamp")
+            o.stamp = true;
         else if (a == "--reply-delay-ms")
             o.replyDelayMs = std::atoi(value().c_str());
         else if (a == "--incr-chunk")
@@ -170,7 +175,7 @@ public:
         for (Copy& copy : o_.defined) {
             copy.window = xcb_generate_id(c);
             xcb_create_window(c, XCB_COPY_FROM_PARENT, copy.window, root, -1, -1, 1, 1, 0,
-                              XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
             for (Target& t : copy.targets)
                 t.atom = atom(c, t.name);
         }
@@ -224,6 +229,11 @@ private:
     void say(const std::string& line) {
         if (!log_)
             return;
+        if (o_.stamp) {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            std::fprintf(log_, "%.3f ", double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6);
+        }
         std::fprintf(log_, "%s\n", line.c_str());
         std::fflush(log_);
     }
