@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/KeloApp.h"
 #include "app/KeyablePanel.h"
+#include "app/PanelWindow.h"
 #include "app/QuitOnSignals.h"
 
 #include "platform/Platform.h"
@@ -106,6 +107,7 @@ int main(int argc, char** argv) {
 
     kelo::app::KeyablePanel::setDesktopHints(
         [](WId window) { return kelo::platform::x11::markAsPanel(std::uint32_t(window)); });
+    kelo::app::PanelWindow::setRequestFlush([] { kelo::platform::x11::sendToolkitRequests(); });
 
     int code = 0;
     {

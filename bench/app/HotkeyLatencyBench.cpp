@@ -1,5 +1,5 @@
 // How long a key combination takes to move a window, as a user feels it: from the
-// XTEST key-down of ⌃⌥← / ⌃⌥→ to the window's ConfigureNotify, with the real kelo
+// XTEST key-down of Ctrl+Alt+Super+← / → to the window's ConfigureNotify, with the real kelo
 // on a private Xvfb + openbox. Printed beside a bare _NET_MOVERESIZE_WINDOW request
 // sent from here, the floor any window mover has on this server, measured in the
 // same run under the same conditions.
@@ -35,7 +35,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 // Evdev keycodes of the server's default map.
-constexpr xcb_keycode_t kControl = 37, kAlt = 64, kLeft = 113, kRight = 114;
+constexpr xcb_keycode_t kControl = 37, kAlt = 64, kSuper = 133, kLeft = 113, kRight = 114;
 constexpr xcb_keycode_t kF12 = 96; // bound to nothing
 
 struct Rig : kelo::bench::KeloRig {
@@ -138,16 +138,18 @@ bool bareMove(Rig& r, int x, double* ms) {
     return moved;
 }
 
-// The key-down of ⌃⌥ and an arrow; the time until the window's ConfigureNotify.
+// The key-down of Ctrl+Alt+Super and an arrow; the time until the window's ConfigureNotify.
 bool hotkeyMove(Rig& r, xcb_keycode_t arrow, double* ms) {
     r.key(XCB_KEY_PRESS, kControl);
     r.key(XCB_KEY_PRESS, kAlt);
+    r.key(XCB_KEY_PRESS, kSuper);
     r.key(XCB_KEY_PRESS, arrow);
     xcb_flush(r.conn);
     auto t0 = Clock::now();
     bool moved = awaitConfigure(r, r.front->window());
     *ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     r.key(XCB_KEY_RELEASE, arrow);
+    r.key(XCB_KEY_RELEASE, kSuper);
     r.key(XCB_KEY_RELEASE, kAlt);
     r.key(XCB_KEY_RELEASE, kControl);
     xcb_flush(r.conn);
@@ -155,7 +157,7 @@ bool hotkeyMove(Rig& r, xcb_keycode_t arrow, double* ms) {
 }
 
 // Each iteration: an idle pause, the bare request; an idle pause, the bare request
-// while ⌃⌥F12 (bound to nothing) goes down, which is the floor with the key events'
+// while Ctrl+Alt+Super+F12 (bound to nothing) goes down, which is the floor with the key events'
 // own cost to the server and window manager; an idle pause, the key press. The
 // iteration time is the key press's; the medians and the ratio are printed.
 void BM_KeyDownToFrame(benchmark::State& state) {
@@ -180,9 +182,11 @@ void BM_KeyDownToFrame(benchmark::State& state) {
         settle(r);
         r.key(XCB_KEY_PRESS, kControl);
         r.key(XCB_KEY_PRESS, kAlt);
+        r.key(XCB_KEY_PRESS, kSuper);
         r.key(XCB_KEY_PRESS, kF12);
         const bool moved = bareMove(r, left ? 8 : 964, &ms);
         r.key(XCB_KEY_RELEASE, kF12);
+        r.key(XCB_KEY_RELEASE, kSuper);
         r.key(XCB_KEY_RELEASE, kAlt);
         r.key(XCB_KEY_RELEASE, kControl);
         xcb_flush(r.conn);

@@ -1,7 +1,7 @@
-// How long Alt+Space takes to bring up the app switcher: from the XTEST key-down
+// How long Ctrl+Alt+Super+Space takes to bring up the app switcher: from the XTEST key-down
 // to the panel being mapped with the keyboard focus, with the real kelo on a
 // private Xvfb + openbox desktop holding 30 client windows. Printed beside the
-// keyboard snap latency (⌃⌥← to the window's ConfigureNotify) of the same run.
+// keyboard snap latency (Ctrl+Alt+Super+← to the window's ConfigureNotify) of the same run.
 
 #include "KeloRig.h"
 
@@ -23,8 +23,8 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 // Evdev keycodes of the server's default map.
-constexpr xcb_keycode_t kControl = 37, kAlt = 64, kSpace = 65, kEscape = 9, kLeft = 113,
-                        kRight = 114;
+constexpr xcb_keycode_t kControl = 37, kAlt = 64, kSuper = 133, kSpace = 65, kEscape = 9,
+                        kLeft = 113, kRight = 114;
 constexpr int kWindows = 30;
 
 struct Rig : kelo::bench::KeloRig {
@@ -59,13 +59,13 @@ Rig& rig() {
         if (!started)
             return r;
         // One opening to learn the panel's window.
-        r->panel = r->learnPanel(QStringLiteral("App Switcher"), {kAlt, kSpace}, kEscape);
+        r->panel = r->learnPanel(QStringLiteral("App Switcher"), {kControl, kAlt, kSuper, kSpace}, kEscape);
         return r;
     }();
     return *made;
 }
 
-void BM_AltSpaceToFocusedSwitcher(benchmark::State& state) {
+void BM_SwitcherKeyToFocusedSwitcher(benchmark::State& state) {
     Rig& r = rig();
     if (!r.error.isEmpty()) {
         state.SkipWithError(qPrintable(r.error));
@@ -74,14 +74,18 @@ void BM_AltSpaceToFocusedSwitcher(benchmark::State& state) {
     std::vector<double> ms;
     for (auto _ : state) {
         QCoreApplication::processEvents();
+        r.key(XCB_KEY_PRESS, kControl);
         r.key(XCB_KEY_PRESS, kAlt);
+        r.key(XCB_KEY_PRESS, kSuper);
         r.key(XCB_KEY_PRESS, kSpace);
         xcb_flush(r.conn);
         auto t0 = Clock::now();
         bool open = pollUntil([&] { return r.focusWindow() == r.panel && r.viewable(r.panel); });
         double s = std::chrono::duration<double>(Clock::now() - t0).count();
         r.key(XCB_KEY_RELEASE, kSpace);
+        r.key(XCB_KEY_RELEASE, kSuper);
         r.key(XCB_KEY_RELEASE, kAlt);
+        r.key(XCB_KEY_RELEASE, kControl);
         xcb_flush(r.conn);
         if (!open) {
             state.SkipWithError("the switcher did not open with the focus");
@@ -116,12 +120,14 @@ void BM_SnapHotkeyToConfigureNotify(benchmark::State& state) {
         xcb_keycode_t arrow = (i++ % 2) ? kLeft : kRight;
         r.key(XCB_KEY_PRESS, kControl);
         r.key(XCB_KEY_PRESS, kAlt);
+        r.key(XCB_KEY_PRESS, kSuper);
         r.key(XCB_KEY_PRESS, arrow);
         xcb_flush(r.conn);
         auto t0 = Clock::now();
         bool moved = pollUntil([&] { return front.frame() != before; });
         double s = std::chrono::duration<double>(Clock::now() - t0).count();
         r.key(XCB_KEY_RELEASE, arrow);
+        r.key(XCB_KEY_RELEASE, kSuper);
         r.key(XCB_KEY_RELEASE, kAlt);
         r.key(XCB_KEY_RELEASE, kControl);
         xcb_flush(r.conn);
@@ -137,7 +143,7 @@ void BM_SnapHotkeyToConfigureNotify(benchmark::State& state) {
     state.counters["median_ms"] = kelo::bench::medianOf(ms);
 }
 
-BENCHMARK(BM_AltSpaceToFocusedSwitcher)
+BENCHMARK(BM_SwitcherKeyToFocusedSwitcher)
     ->Iterations(20)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -35,13 +35,13 @@ void retire(std::unique_ptr<KeyablePanel>& panel) {
 }
 } // namespace
 
-const QString& AppDelegate::accessibilityMessage() {
-    static const QString text = QStringLiteral(
-        "Kelo needs Accessibility access to intercept keyboard shortcuts (⌃⌥+arrows, ⌥Space)."
-        "\n\nGo to System Settings → Privacy & Security → Accessibility, then enable Kelo."
-        "\n\nShortcuts will activate automatically once permission is granted — no relaunch "
-        "needed.");
-    return text;
+QString AppDelegate::accessibilityMessage(const QString& problem) {
+    const QString what =
+        problem.isEmpty()
+            ? QStringLiteral("This desktop does not let Kelo watch its keys or move its windows.")
+            : problem;
+    return what + QStringLiteral("\n\nKelo's key combinations and Super-drags start working by "
+                                 "themselves once that is there — no relaunch needed.");
 }
 
 AppDelegate::AppDelegate(platform::Platform& platform, QObject* parent)
@@ -225,8 +225,9 @@ void AppDelegate::toggleStatusPopover() {
     // No host shows the item: it has nothing to hang the popover from.
     if (!statusItem_ || !statusItem_->isInTray() || !statusPopover_)
         return;
-    // A click on the tray item always closes the switcher.
-    hideHUD();
+    // A click on the tray item always closes the floating panels: one that kept
+    // the keyboard would take the focus from the dashboard, which closes at once.
+    hideFloatingPanels();
     if (statusPopover_->isShown()) {
         statusPopover_->closePopover();
         return;
@@ -408,6 +409,12 @@ void AppDelegate::setupCommandPalettePanel() {
     palette_->setupCommandPalettePanel(factory);
 }
 
+void AppDelegate::hideFloatingPanels() {
+    hideHUD();
+    hideClipboardPanel();
+    hideCommandPalette();
+}
+
 void AppDelegate::showCommandPalette() {
     if (palette_)
         palette_->showCommandPalette();
@@ -488,16 +495,18 @@ void AppDelegate::stepResizeFrontWindow(bool shrink) {
 
 void AppDelegate::openSettingsWindow() {
     closeStatusPopover();
+    hideFloatingPanels();
     if (!settingsWindow_) {
         if (!services_.settingsWindow)
             return;
         QPointer<AppDelegate> self(this);
         ShortcutStore& store = services_.shortcuts ? *services_.shortcuts : ShortcutStore::shared();
-        settingsWindow_ =
-            services_.settingsWindow({platform_, engine_, store, [self](bool hold) {
-                                          if (self && self->hotkeyManager_)
-                                              self->hotkeyManager_->setSuspended(hold);
-                                      }});
+        settingsWindow_ = services_.settingsWindow({platform_, engine_, store,
+                                                    [self](bool hold) {
+                                                        if (self && self->hotkeyManager_)
+                                                            self->hotkeyManager_->setSuspended(hold);
+                                                    },
+                                                    hotkeyManager_.get()});
         if (!settingsWindow_)
             return;
     }
@@ -517,7 +526,9 @@ void AppDelegate::checkAccessibility() {
 }
 
 void AppDelegate::showAccessibilityNotice() {
-    showPermissionNotice(kAccessibilityTitle, accessibilityMessage(), kAccessibilitySettingsLink);
+    showPermissionNotice(kAccessibilityTitle,
+                         accessibilityMessage(platform_.permissions().accessProblem()),
+                         kAccessibilitySettingsLink);
 }
 
 void AppDelegate::showPermissionNotice(const QString& title, const QString& message,

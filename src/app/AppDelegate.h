@@ -61,6 +61,8 @@ public:
         ShortcutStore& shortcuts;
         // Holds the hotkeys back while a combination is being recorded.
         std::function<void(bool)> suspendHotkeys;
+        // Which combinations another program holds; null before the hotkeys started.
+        HotkeyManager* hotkeys = nullptr;
     };
     using SettingsWindowFactory =
         std::function<std::unique_ptr<QWindow>(const SettingsWindowRequest&)>;
@@ -139,6 +141,9 @@ public:
     // The command palette.
     void showCommandPalette();
     void hideCommandPalette();
+    // The switcher, the clipboard history and the palette: each of Kelo's other
+    // windows (the dashboard, the settings window) opens with none of them above it.
+    void hideFloatingPanels();
     switching::CommandPalette* commandPalette() const { return palette_.get(); }
     switching::CommandPaletteState& paletteState() const;
     switching::WindowThumbnails& thumbnails() const;
@@ -156,9 +161,10 @@ public:
     // The engine every panel of the application shares.
     QQmlEngine& qmlEngine() { return engine_; }
 
-    static inline const QString kAccessibilityTitle =
-        QStringLiteral("Accessibility Permission Required");
-    static const QString& accessibilityMessage();
+    // X11 grants nothing to ask for: the notice says what the desktop lacks.
+    static inline const QString kAccessibilityTitle = QStringLiteral("Desktop Support Missing");
+    // `problem`: what is missing and what to start (Permissions::accessProblem).
+    static QString accessibilityMessage(const QString& problem);
     // No desktop settings page grants this on X11: the link is empty, so the
     // notice's button opens nothing and only closes the notice.
     static inline const QString kAccessibilitySettingsLink = QString();

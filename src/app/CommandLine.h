@@ -14,6 +14,9 @@ struct CommandLineAnswer {
     QString err;      // for standard error
 };
 
+// One line for every settings key, with what it holds: the end of --help.
+QString settingsHelp();
+
 // `args` without the program name.
 CommandLineAnswer answerCommandLine(const QStringList& args, const QString& version);
 

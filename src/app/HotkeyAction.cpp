@@ -62,4 +62,9 @@ std::optional<windows::WindowLayout> windowLayout(HotkeyAction action) {
     return windows::allCases()[static_cast<std::size_t>(i - kFirstSnap)];
 }
 
+bool opensPanel(HotkeyAction action) {
+    return action == HotkeyAction::toggleSwitcher || action == HotkeyAction::clipboardHistory ||
+           action == HotkeyAction::commandPalette;
+}
+
 } // namespace kelo::app

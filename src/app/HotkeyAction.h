@@ -43,4 +43,7 @@ QString title(HotkeyAction action);
 // The placement of the ten snap actions; none for the others.
 std::optional<windows::WindowLayout> windowLayout(HotkeyAction action);
 
+// The switcher, the clipboard history and the palette: panels typed into at once.
+bool opensPanel(HotkeyAction action);
+
 } // namespace kelo::app

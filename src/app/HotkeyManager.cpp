@@ -42,7 +42,8 @@ bool HotkeyManager::tryStart() {
     if (monitor_)
         return true;
     if (!platform_.permissions().accessibilityTrusted()) {
-        qCDebug(lcApp) << "key combinations wait: this session cannot be watched yet";
+        qCDebug(lcApp).noquote() << "key combinations wait:"
+                                 << platform_.permissions().accessProblem();
         return false;
     }
     auto monitor = platform_.createInputMonitor();
@@ -52,6 +53,8 @@ bool HotkeyManager::tryStart() {
     }
     monitor_ = std::move(monitor);
     connect(monitor_.get(), &platform::InputMonitor::keyDown, this, &HotkeyManager::handleKeyDown);
+    connect(&platform_.keyGrabs(), &platform::KeyGrabs::takenChordPressed, this,
+            &HotkeyManager::handleTakenKeyDown);
     if (!watchingChanges_) {
         watchingChanges_ = true;
         connect(&store(), &ShortcutStore::activeBindingsChanged, this,
@@ -65,7 +68,9 @@ bool HotkeyManager::tryStart() {
 }
 
 void HotkeyManager::probeHeld() {
-    held_.refresh(bindings());
+    qCDebug(lcApp) << "taking the key combinations";
+    if (held_.refresh(bindings()))
+        emit heldBindingsChanged();
 }
 
 void HotkeyManager::probeHeldSoon() {
@@ -99,8 +104,11 @@ void HotkeyManager::stop() {
     settleTimer_.reset();
     if (monitor_) {
         monitor_->disconnect(this);
+        disconnect(&platform_.keyGrabs(), &platform::KeyGrabs::takenChordPressed, this,
+                   &HotkeyManager::handleTakenKeyDown);
         monitor_->stop();
         monitor_.reset();
+        held_.release();
     }
     if (currentManager == this)
         currentManager = nullptr;
@@ -141,6 +149,35 @@ void HotkeyManager::setSuspended(bool suspended) {
 }
 
 void HotkeyManager::handleKeyDown(const platform::KeyEvent& event) {
+    handlePress(event, listening);
+}
+
+void HotkeyManager::handleTakenKeyDown(const platform::KeyEvent& event) {
+    handlePress(event, grabbing);
+}
+
+HotkeyManager::Sighting* HotkeyManager::sightingOf(const platform::KeyEvent& e) {
+    if (e.nativeKeyCode == 0 && e.serverTime == 0)
+        return nullptr; // a press that names no server event is its own
+    for (Sighting& s : sightings_)
+        if (s.keycode == e.nativeKeyCode && s.time == e.serverTime && (s.seen[0] || s.seen[1]))
+            return &s;
+    Sighting& fresh = sightings_[nextSighting_];
+    nextSighting_ = (nextSighting_ + 1) % sightings_.size();
+    fresh = Sighting{e.nativeKeyCode, e.serverTime, {0, 0}, 0};
+    return &fresh;
+}
+
+void HotkeyManager::handlePress(const platform::KeyEvent& event, Path path) {
+    // Holding a combination down fires it once, on the first press.
+    if (event.autoRepeat)
+        return;
+    // Counted on both paths before anything else, so the later sighting of a press
+    // that acted never acts again.
+    Sighting* sighting = sightingOf(event);
+    const int seen = sighting ? ++sighting->seen[path] : 1;
+    if (sighting && seen <= sighting->acted)
+        return;
     if (suspended_)
         return;
     const Binding* hit = nullptr;
@@ -157,6 +194,8 @@ void HotkeyManager::handleKeyDown(const platform::KeyEvent& event) {
                        << "is another program's; left to it";
         return;
     }
+    if (sighting)
+        sighting->acted = seen;
 
     // The callback as it is now; the dispatch runs it later, outside the event.
     std::function<void()> run;
@@ -181,9 +220,8 @@ void HotkeyManager::handleKeyDown(const platform::KeyEvent& event) {
             run = [resize = onResize, l = *layout] { resize(l); };
         break;
     }
-    if (event.autoRepeat)
-        return;
-    qCDebug(lcApp) << "key combination" << rawValue(hit->first);
+    qCDebug(lcApp) << "key combination" << rawValue(hit->first)
+                   << (path == grabbing ? "(taken)" : "(seen)");
     platform_.scheduler().post([run = std::move(run)] {
         if (run)
             run();

@@ -10,18 +10,22 @@
 
 #include <QObject>
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
 
 namespace kelo::app {
 
-// Watches every key press of the desktop (listen-only: keys still reach the
-// application in front), matches key-downs against the active bindings and
-// runs the bound action later on the main loop. A binding another program holds
-// (the window manager's desktop switching, say) is left to that program: it is
-// probed when listening starts, when the bindings change and when the keyboard
-// mapping or the window manager changes. Main thread only.
+// Takes Kelo's key combinations on the desktop and runs the bound action later on
+// the main loop. A combination is taken with a passive grab, so that its press does
+// not also reach the application in front; every key press is also watched through
+// a listen-only monitor, which sees a press the grab does not get (icewm takes Super
+// itself when it is the last modifier pressed). A press seen on both paths acts once,
+// on whichever sees it first. A binding another program holds (the window manager's
+// desktop switching, say) is left to that program: it is found when listening starts,
+// when the bindings change and when the keyboard mapping or the window manager
+// changes. Main thread only.
 class HotkeyManager : public QObject {
     Q_OBJECT
 public:
@@ -47,7 +51,9 @@ public:
     void stop();
     void scheduleRetry();
 
+    // A key press seen by the listen-only monitor, and one of a taken combination.
     void handleKeyDown(const platform::KeyEvent& event);
+    void handleTakenKeyDown(const platform::KeyEvent& event);
 
     // While suspended no combination acts: the settings window is recording one.
     void setSuspended(bool suspended);
@@ -63,7 +69,24 @@ public:
     // probing only once it has had time to do so reads its new grabs, not the gap.
     static constexpr std::chrono::milliseconds kRegrabSettle{300};
 
+signals:
+    // The set of bindings another program holds, or its holder, changed.
+    void heldBindingsChanged();
+
 private:
+    enum Path { listening = 0, grabbing = 1 };
+    void handlePress(const platform::KeyEvent& event, Path path);
+    // How often each path has seen one press (X keycode and server time: the same
+    // millisecond may hold several presses of a key typed at machine speed), and how
+    // many of them acted.
+    struct Sighting {
+        std::uint32_t keycode = 0;
+        std::uint32_t time = 0;
+        int seen[2] = {0, 0};
+        int acted = 0;
+    };
+    Sighting* sightingOf(const platform::KeyEvent& event);
+
     bool tryStart();
     void retryTimerFired();
     const std::vector<Binding>& bindings() const;
@@ -78,6 +101,8 @@ private:
     std::unique_ptr<platform::Timer> retryTimer_;
     HeldBindings held_;
     std::unique_ptr<platform::Timer> settleTimer_;
+    std::array<Sighting, 32> sightings_{};
+    std::size_t nextSighting_ = 0;
     bool probePosted_ = false;
     bool watchingChanges_ = false;
     bool suspended_ = false;

@@ -14,8 +14,8 @@ constexpr std::array<std::pair<std::int64_t, const char*>, 68> kKeyNames{{
     {37, "L"},     {38, "J"},   {40, "K"},    {45, "N"},    {46, "M"},    {18, "1"},  {19, "2"},
     {20, "3"},     {21, "4"},   {23, "5"},    {22, "6"},    {26, "7"},    {28, "8"},  {25, "9"},
     {29, "0"},     {24, "="},   {27, "-"},    {30, "]"},    {33, "["},    {39, "'"},  {41, ";"},
-    {42, "\\"},    {43, ","},   {44, "/"},    {47, "."},    {50, "`"},    {36, "↩"},  {48, "⇥"},
-    {49, "Space"}, {51, "⌫"},   {53, "⎋"},    {123, "←"},   {124, "→"},   {125, "↓"}, {126, "↑"},
+    {42, "\\"},    {43, ","},   {44, "/"},    {47, "."},    {50, "`"},    {36, "Return"}, {48, "Tab"},
+    {49, "Space"}, {51, "Backspace"}, {53, "Esc"},    {123, "←"},   {124, "→"},   {125, "↓"}, {126, "↑"},
     {122, "F1"},   {120, "F2"}, {99, "F3"},   {118, "F4"},  {96, "F5"},   {97, "F6"}, {98, "F7"},
     {100, "F8"},   {101, "F9"}, {109, "F10"}, {103, "F11"}, {111, "F12"},
 }};
@@ -39,15 +39,16 @@ bool KeyCombo::isBindableKeyCode(std::int64_t keyCode) {
 }
 
 QString KeyCombo::displayString() const {
+    // The words on a PC keyboard's keycaps, joined as desktops write shortcuts.
     QString s;
     if (control)
-        s += QStringLiteral("⌃");
+        s += QStringLiteral("Ctrl+");
     if (option)
-        s += QStringLiteral("⌥");
+        s += QStringLiteral("Alt+");
     if (shift)
-        s += QStringLiteral("⇧");
+        s += QStringLiteral("Shift+");
     if (command)
-        s += QStringLiteral("⌘");
+        s += QStringLiteral("Super+");
     return s + keyName(keyCode);
 }
 

@@ -17,10 +17,12 @@ struct KeyCombo {
 
     friend bool operator==(const KeyCombo&, const KeyCombo&) = default;
 
-    // "⌃⌥⇧⌘" (those held, in that order) followed by the key's name: "⌃⌥←".
+    // "Ctrl+Alt+Shift+Super+" (those held, in that order) followed by the key's
+    // name: "Ctrl+Alt+Super+←".
     QString displayString() const;
 
-    // The key's name ("A", "Space", "↩", "F5"), else "Key <code>".
+    // The key's name as its keycap reads ("A", "Space", "Return", "Esc", "←", "F5"),
+    // else "Key <code>".
     static QString keyName(std::int64_t keyCode);
 
     // Keys outside the named positions are kept as this base plus their X keycode

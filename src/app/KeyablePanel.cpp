@@ -46,8 +46,8 @@ void KeyablePanel::exposeEvent(QExposeEvent* event) {
 }
 
 KeyablePanel::~KeyablePanel() {
-    // QWindow's destructor hides the window, which would run this panel's own
-    // visibility handler on a panel already half destroyed.
+    // QWindow's own destructor hides the window and so emits visibleChanged, when
+    // this part of the object is gone already.
     disconnect(this, &QWindow::visibleChanged, this, nullptr);
     delete root_;
 }
@@ -105,9 +105,23 @@ void KeyablePanel::detachPasteChecks(QQuickItem* root) {
     }
 }
 
+namespace {
+// Positioners (Column, Row) work out their implicit size only when polished,
+// just before the next frame: without this a panel measured right after its
+// rows changed would take the size of the rows it showed before. Innermost
+// first, since an outer column sums the inner ones.
+void polishTree(QQuickItem* item) {
+    const auto children = item->childItems();
+    for (QQuickItem* child : children)
+        polishTree(child);
+    item->ensurePolished();
+}
+} // namespace
+
 QSize KeyablePanel::fittingSize() const {
     if (!root_)
         return {};
+    polishTree(root_);
     return QSize(qCeil(root_->implicitWidth()), qCeil(root_->implicitHeight()));
 }
 

@@ -2,8 +2,8 @@
 
 #include "app/AppLog.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QQuickItem>
 
 #include <cmath>
@@ -40,7 +40,16 @@ private:
     switching::KeyHandler handler_;
 };
 
+PanelWindow::RequestFlush& requestFlush() {
+    static PanelWindow::RequestFlush flush;
+    return flush;
+}
+
 } // namespace
+
+void PanelWindow::setRequestFlush(RequestFlush flush) {
+    requestFlush() = std::move(flush);
+}
 
 PanelWindow::PanelWindow(QQmlEngine& engine, platform::Screens& screens, const QUrl& url,
                          const QVariantMap& properties, const QString& title)
@@ -55,6 +64,10 @@ PanelWindow::PanelWindow(QQmlEngine& engine, platform::Screens& screens, const Q
     fade_.setTargetObject(panel_.get());
     fade_.setPropertyName("opacity");
     panel_->installEventFilter(this);
+    if (QQuickItem* root = panel_->contentRoot()) {
+        connect(root, &QQuickItem::implicitWidthChanged, this, &PanelWindow::contentResized);
+        connect(root, &QQuickItem::implicitHeightChanged, this, &PanelWindow::contentResized);
+    }
     connect(panel_.get(), &QWindow::activeChanged, this, [this] {
         // The user moved the focus to another window: let its keys go there.
         if (panel_->isActive())
@@ -70,24 +83,34 @@ PanelWindow::~PanelWindow() {
 }
 
 void PanelWindow::setFrame(const Rect& frame, const platform::ScreenInfo& screen) {
+    frame_ = frame;
+    screen_ = screen;
+    placed_ = true;
+    place();
+}
+
+void PanelWindow::place() {
+    // Measuring the content may resize it, which asks for a placement again.
+    const QScopedValueRollback<bool> placing(placing_, true);
     auto all = screens_.screens();
-    const double primaryHeight = all.empty() ? screen.frame.height : all.front().frame.height;
-    const double ratio = screen.devicePixelRatio > 0 ? screen.devicePixelRatio : 1.0;
+    const double primaryHeight = all.empty() ? screen_.frame.height : all.front().frame.height;
+    const double ratio = screen_.devicePixelRatio > 0 ? screen_.devicePixelRatio : 1.0;
     // Transparent pixels show only in a window made with an alpha channel while a
     // compositing manager runs; one may have started or quit since the window was
     // made. Otherwise the content lays out as its card alone, which this window
-    // becomes.
+    // becomes, centred where the whole panel would be.
     const bool seeThrough = drawsTransparency();
+    seeThrough_ = seeThrough;
     panel_->setTranslucent(seeThrough);
     if (QQuickItem* root = panel_->contentRoot())
         root->setProperty("translucent", seeThrough);
-    Rect placed = frame;
+    Rect placed = frame_;
     if (!seeThrough) {
         QSize fit = panel_->fittingSize();
         if (fit.isValid() && !fit.isEmpty()) {
-            const double w = std::min(frame.width, fit.width() * ratio);
-            const double h = std::min(frame.height, fit.height() * ratio);
-            placed = {frame.midX() - w / 2, frame.midY() - h / 2, w, h};
+            const double w = std::min(frame_.width, fit.width() * ratio);
+            const double h = std::min(frame_.height, fit.height() * ratio);
+            placed = {frame_.midX() - w / 2, frame_.midY() - h / 2, w, h};
         }
     }
     const Rect topLeft = flipped(placed, primaryHeight);
@@ -96,6 +119,13 @@ void PanelWindow::setFrame(const Rect& frame, const platform::ScreenInfo& screen
                         int(std::lround(topLeft.height / ratio)));
     if (QQuickItem* root = panel_->contentRoot())
         root->setSize(QSizeF(panel_->size()));
+}
+
+void PanelWindow::contentResized() {
+    // A card that grows or shrinks (rows come or go) stays centred where the
+    // panel was placed, as it does inside the whole see-through panel.
+    if (placed_ && !seeThrough_ && !placing_ && panel_->isVisible())
+        place();
 }
 
 void PanelWindow::setOpacity(double opacity) {
@@ -144,8 +174,11 @@ void PanelWindow::resignKey() {
         panel_->setKeyboardGrabEnabled(false);
         // Qt queues the ungrab without sending it. When the focus left on a click,
         // nothing else may go to the server until the user's next key, which the
-        // grab would then still take from the window they clicked.
-        QGuiApplication::sync();
+        // grab would then still take from the window they clicked. Only a flush:
+        // this runs inside event handlers (a key, a click on a row), and handling
+        // events here could destroy the very view whose handler is running.
+        if (requestFlush())
+            requestFlush()();
     }
     grabbed_ = false;
 }

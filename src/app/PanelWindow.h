@@ -9,6 +9,7 @@
 #include <QPropertyAnimation>
 #include <QQmlEngine>
 
+#include <functional>
 #include <memory>
 
 namespace kelo::app {
@@ -46,12 +47,20 @@ public:
     std::unique_ptr<switching::KeyMonitor> addKeyMonitor(switching::KeyHandler handler) override;
     QObject* contentRoot() const override;
 
+    // Sends the requests Qt has queued (the keyboard ungrab) to the server at once,
+    // handling no event. Installed once at start; without one (tests) the ungrab
+    // goes out with Qt's next flush.
+    using RequestFlush = std::function<void()>;
+    static void setRequestFlush(RequestFlush flush);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void takeKeyboard();
     bool drawsTransparency() const;
+    void place();
+    void contentResized();
 
     platform::Screens& screens_;
     std::unique_ptr<KeyablePanel> panel_;
@@ -61,6 +70,12 @@ private:
     bool wantsKey_ = false;
     bool grabbed_ = false;
     bool wasActive_ = false;
+    // The frame last asked for, kept to place a resized card again.
+    Rect frame_;
+    platform::ScreenInfo screen_;
+    bool placed_ = false;
+    bool seeThrough_ = false;
+    bool placing_ = false;
 };
 
 } // namespace kelo::app

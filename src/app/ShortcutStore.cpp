@@ -88,22 +88,27 @@ void ShortcutStore::resetShared() {
 
 const ShortcutMap& ShortcutStore::defaults() {
     using A = HotkeyAction;
+    // Ctrl+Alt+Super is a family no stock window manager or desktop binds and that
+    // applications almost never use; Ctrl+Alt+arrows, Alt+Space and Super+V are
+    // taken by most of them.
+    const auto ctrlAltSuper = [](std::int64_t code) { return makeCombo(code, true, true, false, true); };
+    const auto altSuper = [](std::int64_t code) { return makeCombo(code, false, true, false, true); };
     static const ShortcutMap d{
-        {A::toggleSwitcher, makeCombo(49, false, true)},
-        {A::clipboardHistory, makeCombo(9, false, true)},
-        {A::commandPalette, makeCombo(49, false, true, false, true)},
-        {A::snapLeftHalf, makeCombo(123, true, true)},
-        {A::snapRightHalf, makeCombo(124, true, true)},
-        {A::snapTopHalf, makeCombo(126, true, true)},
-        {A::snapBottomHalf, makeCombo(125, true, true)},
-        {A::snapTopLeft, makeCombo(32, true, true)},
-        {A::snapTopRight, makeCombo(34, true, true)},
-        {A::snapBottomLeft, makeCombo(38, true, true)},
-        {A::snapBottomRight, makeCombo(40, true, true)},
-        {A::snapMaximize, makeCombo(36, true, true)},
-        {A::snapCenter, makeCombo(8, true, true)},
-        {A::shrinkWindow, makeCombo(47, true, true, true)},
-        {A::growWindow, makeCombo(43, true, true, true)},
+        {A::toggleSwitcher, ctrlAltSuper(49)},
+        {A::clipboardHistory, altSuper(9)},
+        {A::commandPalette, altSuper(49)},
+        {A::snapLeftHalf, ctrlAltSuper(123)},
+        {A::snapRightHalf, ctrlAltSuper(124)},
+        {A::snapTopHalf, ctrlAltSuper(126)},
+        {A::snapBottomHalf, ctrlAltSuper(125)},
+        {A::snapTopLeft, ctrlAltSuper(32)},
+        {A::snapTopRight, ctrlAltSuper(34)},
+        {A::snapBottomLeft, ctrlAltSuper(38)},
+        {A::snapBottomRight, ctrlAltSuper(40)},
+        {A::snapMaximize, ctrlAltSuper(36)},
+        {A::snapCenter, ctrlAltSuper(8)},
+        {A::shrinkWindow, ctrlAltSuper(47)},
+        {A::growWindow, ctrlAltSuper(43)},
     };
     return d;
 }

@@ -1,9 +1,12 @@
 #include "cleaning/CleaningFailureAlert.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
 #include <vector>
 
 namespace kelo::cleaning {
@@ -30,6 +33,24 @@ CleaningFailureAlert CleaningFailureAlert::make(Kind kind) {
     return a;
 }
 
+namespace {
+// A message box is as wide as its short main text and wraps the explanation
+// under it into a narrow column, which leaves the window manager too little room
+// for the title ("Couldn't L… Keyboard"). Each paragraph of the explanation gets
+// a line of its own up to a readable width instead.
+void fitInformativeText(QMessageBox& box, const QString& text) {
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    if (!label)
+        return;
+    const QFontMetrics metrics(label->font());
+    constexpr int kReadableWidth = 460;
+    int widest = 0;
+    for (const QString& paragraph : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(paragraph));
+    label->setMinimumWidth(std::min(widest, kReadableWidth));
+}
+} // namespace
+
 int runFailureAlertBox(const CleaningFailureAlert& alert) {
     QMessageBox box;
     box.setIcon(QMessageBox::Warning);
@@ -37,6 +58,7 @@ int runFailureAlertBox(const CleaningFailureAlert& alert) {
     box.setWindowTitle(alert.message);
     box.setText(alert.message);
     box.setInformativeText(alert.informativeText);
+    fitInformativeText(box, alert.informativeText);
     std::vector<QAbstractButton*> buttons;
     for (const QString& label : alert.buttons) {
         auto role = buttons.empty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole;

@@ -72,7 +72,7 @@ public:
     // The veils shown now, one per screen.
     std::size_t panelCount() const { return panels_.size(); }
 
-    static inline const QString kEmergencyHint = QStringLiteral("Emergency unlock: Super Alt Esc");
+    static inline const QString kEmergencyHint = QStringLiteral("Emergency unlock: Alt+Super+Esc");
     // No desktop settings page grants keyboard access on X11: the alert's
     // "Open System Settings" opens nothing.
     static inline const QString kAccessibilitySettingsLink = QString();

@@ -26,16 +26,16 @@ void ClipboardPanel::setupClipboardPanel(const SurfaceFactory& factory) {
         qCWarning(lcClipboard) << "the clipboard history has no panel";
         return;
     }
+    // Queued: the paste hides the panel and may reload its rows, which must not
+    // happen inside the row's own click handler.
     if (QObject* root = surface->contentRoot())
-        connect(root, SIGNAL(picked(int)), this, SLOT(pickedFromView(int)));
+        connect(root, SIGNAL(picked(int)), this, SLOT(pickedFromView(int)), Qt::QueuedConnection);
     panel_ = std::make_unique<switching::FloatingPanel>(std::move(surface), kFades,
                                                         &platform_.scheduler());
 }
 
 Rect ClipboardPanel::panelFrame(const platform::ScreenInfo& screen) {
-    const Rect& f = screen.frame;
-    return {f.minX() + (f.width - kWidth) / 2,
-            f.minY() + (f.height - kHeight) / 2 + kRaise * f.height, kWidth, kHeight};
+    return switching::FloatingPanel::centredFrame(screen, {kWidth, kHeight}, kRaise);
 }
 
 void ClipboardPanel::showClipboardPanel() {

@@ -58,7 +58,7 @@ public:
         std::chrono::milliseconds(160), switching::PanelSurface::Curve::easeOut,
         std::chrono::milliseconds(180), switching::PanelSurface::Curve::easeIn};
 
-    // 552 × 560, centred on the screen's whole frame and raised by 6 % of its
+    // 552 × 560 points, centred on the screen's whole frame and raised by 6 % of its
     // height (screen coordinates).
     static Rect panelFrame(const platform::ScreenInfo& screen);
 

@@ -306,6 +306,7 @@ void ClipboardService::togglePin(QObject* object) {
     if (!item)
         return;
     item->setIsPinned(!item->isPinned());
+    qCDebug(lcClipboard) << (item->isPinned() ? "pinned an entry" : "unpinned an entry");
     saveAndReload();
 }
 

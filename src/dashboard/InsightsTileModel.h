@@ -26,7 +26,7 @@ public:
     QVariantList rows() const;
     QString suggestionText() const;
 
-    // The switcher's combination in display form ("⌥Space").
+    // The switcher's combination in display form ("Ctrl+Alt+Super+Space").
     QString switcherKeys() const { return switcherKeys_; }
     void setSwitcherKeys(const QString& keys);
 

@@ -6,6 +6,7 @@
 #include "dragsnap/DragTargetPickerOverlay.h"
 
 #include "windows/SnapPreviewOverlay.h"
+#include "windows/WindowResizeService.h"
 
 namespace kelo::dragsnap {
 
@@ -20,13 +21,21 @@ struct Target {
 };
 
 // The point to search from: just beside the picked window's side nearest the
-// cursor, else the cursor itself.
+// cursor, else the cursor itself. The gaps snapped windows keep count as the
+// picked window's edge, so the search never lands inside one.
 Target targetFor(const std::optional<DragTargetPickerState::Candidate>& picked, Point cursor,
+                 const std::vector<WindowManagerService::WindowBounds>& others,
                  const Rect& visible) {
     if (!picked)
         return {cursor, std::nullopt};
-    const SE::Edge edge = SE::nearestEdge(picked->bounds, cursor);
-    return {SE::probePoint(edge, picked->bounds, visible), picked->bounds};
+    std::vector<Rect> around;
+    around.reserve(others.size());
+    for (const auto& w : others)
+        if (w.windowID != picked->windowID)
+            around.push_back(w.bounds);
+    const double reach =
+        windows::WindowResizeService::edgeGap() + WindowDragController::kTouchTolerance;
+    return {SE::probeBeside(picked->bounds, cursor, around, visible, reach).point, picked->bounds};
 }
 
 std::vector<Rect> boundsOf(const std::vector<WindowManagerService::WindowBounds>& list) {
@@ -69,7 +78,8 @@ void WindowDragController::moveTick(Point cursor) {
         session_->pickerShown = true;
     }
 
-    const Target target = targetFor(state.selectedCandidate(), cursor, screen->visibleFrame);
+    const Target target =
+        targetFor(state.selectedCandidate(), cursor, others, screen->visibleFrame);
     const std::vector<Rect> rects = boundsOf(others);
     const Rect free = SE::availableRect(target.anchor, rects, screen->visibleFrame);
 
@@ -144,8 +154,9 @@ void WindowDragController::retargetFromPicker() {
     const auto picked = picker_.state().selectedCandidate();
     if (!picked)
         return;
-    const auto rects = boundsOf(obstacles());
-    const Target target = targetFor(picked, lastCursorPoint_, screen->visibleFrame);
+    const auto others = obstacles();
+    const auto rects = boundsOf(others);
+    const Target target = targetFor(picked, lastCursorPoint_, others, screen->visibleFrame);
     const Rect free = SE::availableRect(target.anchor, rects, screen->visibleFrame);
     playHaptic();
     if (free.width <= kSmallestTarget || free.height <= kSmallestTarget) {

@@ -29,10 +29,13 @@ platform::Screens& DragTargetPickerOverlay::screens() const {
     return screens_ ? *screens_ : platform::Platform::current().screens();
 }
 
-Point DragTargetPickerOverlay::placement(Point cursor, Size size, const Rect& f, double h) {
-    const double x = std::min(std::max(cursor.x + 28, f.minX() + 8), f.maxX() - size.width - 8);
-    const double y = std::min(std::max(h - cursor.y - size.height / 2, f.minY() + 8),
-                              f.maxY() - size.height - 8);
+Point DragTargetPickerOverlay::placement(Point cursor, Size size, const Rect& f, double h,
+                                         double ratio) {
+    const double beside = 28 * ratio, inset = 8 * ratio;
+    const double x =
+        std::min(std::max(cursor.x + beside, f.minX() + inset), f.maxX() - size.width - inset);
+    const double y = std::min(std::max(h - cursor.y - size.height / 2, f.minY() + inset),
+                              f.maxY() - size.height - inset);
     return {x, y};
 }
 
@@ -45,10 +48,13 @@ void DragTargetPickerOverlay::show(Point cursor, const platform::ScreenInfo& scr
     Size size = surface_->fittingSize();
     if (size.width <= 0 || size.height <= 0)
         size = {kDefaultWidth, kDefaultHeight};
+    // The content's size is in points, the screen's frame in its pixels.
+    const double ratio = screen.devicePixelRatio > 0 ? screen.devicePixelRatio : 1.0;
+    size = {size.width * ratio, size.height * ratio};
     const auto list = screens().screens();
     const double h = list.empty() ? 0.0 : list.front().frame.height;
-    const Point origin = placement(cursor, size, screen.frame, h);
-    surface_->setFrame(flipped(Rect{origin.x, origin.y, size.width, size.height}, h));
+    const Point origin = placement(cursor, size, screen.frame, h, ratio);
+    surface_->setFrame(flipped(Rect{origin.x, origin.y, size.width, size.height}, h), ratio);
     if (!surface_->isShown()) {
         surface_->setOpacity(0);
         surface_->orderFront();

@@ -41,8 +41,10 @@ public:
     void keepAbove();
 
     // Bottom-left origin of a picker of `size` beside `cursor` (top-left), kept
-    // 8 pt inside `screenFrame` (bottom-left); the upper clamp wins.
-    static Point placement(Point cursor, Size size, const Rect& screenFrame, double primaryHeight);
+    // 8 pt inside `screenFrame` (bottom-left); the upper clamp wins. All in the
+    // screen's pixels, of which a point is `ratio`.
+    static Point placement(Point cursor, Size size, const Rect& screenFrame, double primaryHeight,
+                           double ratio = 1.0);
 
     static constexpr platform::Millis kFade{120};
     static constexpr double kDefaultWidth = 280;

@@ -9,10 +9,11 @@ namespace kelo::dragsnap {
 class DragTargetPickerSurface {
 public:
     virtual ~DragTargetPickerSurface() = default;
-    // The size the content wants right now.
+    // The size the content wants right now, in points.
     virtual Size fittingSize() = 0;
-    // Places the window; top-left global coordinates.
-    virtual void setFrame(const Rect& topLeftFrame) = 0;
+    // Places the window; top-left global coordinates, in the pixels of a screen
+    // with this device pixel ratio.
+    virtual void setFrame(const Rect& topLeftFrame, double devicePixelRatio) = 0;
     virtual void setOpacity(double opacity) = 0;
     virtual double opacity() const = 0;
     // Maps the window above all others without taking the focus.

@@ -55,9 +55,10 @@ Size DragTargetPickerWindow::fittingSize() {
             root->implicitHeight() > 0 ? root->implicitHeight() : root->height()};
 }
 
-void DragTargetPickerWindow::setFrame(const Rect& f) {
-    // Frames are in X pixels; Qt places windows in device-independent pixels.
-    const double dpr = view_->devicePixelRatio() > 0 ? view_->devicePixelRatio() : 1.0;
+void DragTargetPickerWindow::setFrame(const Rect& f, double devicePixelRatio) {
+    // Frames are in X pixels; Qt places windows in device-independent pixels, by
+    // the ratio of the screen the frame is on (the window may still be on another).
+    const double dpr = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
     if (QQuickItem* root = view_->rootObject()) {
         root->setWidth(f.width / dpr);
         root->setHeight(f.height / dpr);

@@ -17,7 +17,7 @@ public:
     ~DragTargetPickerWindow() override;
 
     Size fittingSize() override;
-    void setFrame(const Rect& topLeftFrame) override;
+    void setFrame(const Rect& topLeftFrame, double devicePixelRatio) override;
     void setOpacity(double opacity) override;
     double opacity() const override;
     void orderFront() override;

@@ -244,8 +244,9 @@ void WindowDragController::handleMouseDown(Point point, bool superHeld) {
         qCDebug(lcDrag, "mouseDown hit Kelo's own window — ignoring");
         return;
     }
-    // Grabbing the window that is still gliding into place takes it back.
-    cancelAnimationOf(hit->window);
+    // Grabbing the window that is still gliding into place ends the glide first,
+    // so the frame read next is the one the window keeps.
+    endGlideOf(hit->window);
     const auto frame = windowService_.frame(hit->window);
     if (!frame) {
         qCDebug(lcDrag, "mouseDown hit pid %d but AXPosition/AXSize read failed", hit->pid);
@@ -390,6 +391,21 @@ void WindowDragController::startSnap(const CursorScreen& screen) {
     activeAnimator_->start(refreshInterval(screen.screen.name));
     std::erase_if(animations_, [](const std::weak_ptr<SnapAnimator>& a) { return a.expired(); });
     animations_.push_back(activeAnimator_);
+}
+
+void WindowDragController::endGlideOf(platform::WindowId window) {
+    std::optional<Rect> target;
+    for (const auto& weakAnimation : animations_)
+        if (auto a = weakAnimation.lock(); a && a->window() == window && a->isRunning())
+            target = a->endFrame();
+    cancelAnimationOf(window);
+    if (!target)
+        return;
+    // The glide's last steps may not have reached the window manager yet: they
+    // would change the frame after it was read, and the drag would count as a
+    // resize of a window left half way. The window takes its target at once,
+    // and the frame is read once the window manager has answered.
+    windowService_.setFrame(window, *target);
 }
 
 void WindowDragController::cancelAnimationOf(platform::WindowId window) {

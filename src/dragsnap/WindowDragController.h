@@ -108,6 +108,9 @@ private:
     void endDragPreview();
     void startSnap(const CursorScreen& screen);
     void cancelAnimationOf(platform::WindowId window);
+    // Puts a gliding window at its glide's target and waits for the window
+    // manager's answer.
+    void endGlideOf(platform::WindowId window);
     bool dragSnapEnabled() const;
     bool adjacentResizeEnabled() const;
     void playHaptic();

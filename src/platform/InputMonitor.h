@@ -25,6 +25,10 @@ struct KeyEvent {
     Modifiers modifiers;  // the four modifiers held when the key went down
     bool autoRepeat = false; // a press of a key that was already down
     QString text;         // the characters the key types in the current layout, may be empty
+    // The X keycode and the server's time of the press: the same press seen on two
+    // paths (the listen-only monitor and a grab of Kelo's) has the same pair.
+    std::uint32_t nativeKeyCode = 0;
+    std::uint32_t serverTime = 0;
 };
 
 enum class MouseEventType { LeftDown, LeftUp, LeftDragged };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace kelo::platform {
 
 // What the desktop lets Kelo do. On X11 nothing is asked of the user; these answer
@@ -10,6 +12,9 @@ public:
     // Global input watching and moving other windows: an X11 session (not
     // Wayland) with XInput 2.2, XTEST and an EWMH window manager.
     virtual bool accessibilityTrusted() = 0;
+    // What is missing when accessibilityTrusted() answers false, and what to do about
+    // it, in the user's words ("No window manager is running ..."); empty otherwise.
+    virtual QString accessProblem() = 0;
     // Reading other windows' pixels: the Composite extension in an X11 session.
     virtual bool screenCaptureAllowed() = 0;
     // Asks the user for screen capture. X11 has nothing to ask, so the real one

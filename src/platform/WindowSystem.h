@@ -53,11 +53,18 @@ public:
     // is gone). The frame changes later, when the window manager acts.
     virtual bool requestFrame(WindowId window, const Rect& outerFrame) = 0;
 
-    // Waits, at most `timeout`, for the window's next configure event and answers
-    // its frame then (the current frame when nothing arrived in time; none when
-    // the window is gone).
-    virtual std::optional<Rect> awaitFrameChange(WindowId window,
-                                                 std::chrono::milliseconds timeout) = 0;
+    // What the window manager made of the frame requests sent for a window.
+    struct FrameAnswer {
+        Rect frame; // the window's outer frame when the wait ended
+        // The window manager had dealt with every request sent before the wait;
+        // false when the time ran out first, and `frame` is then only the frame
+        // as it stood (a busy window manager may still act on the requests).
+        bool answered = false;
+    };
+    // Waits, at most `timeout`, until the window manager has answered the frame
+    // requests sent so far for the window (none when the window is gone).
+    virtual std::optional<FrameAnswer> awaitFrameAnswer(WindowId window,
+                                                        std::chrono::milliseconds timeout) = 0;
 
     // The managed windows of one process, in the application's own order (oldest
     // first).
@@ -105,6 +112,12 @@ public:
     // Raises the window and gives it the focus (as a pager would). False when the
     // window is gone.
     virtual bool raise(WindowId window) = 0;
+
+    // Brings a window that is on another desktop, or minimized, onto the current
+    // desktop and restores it (as a pager would), waiting at most `timeout` for
+    // the window manager. True when it is then on screen (at once for a window
+    // already there); false when it is gone or stays where it was.
+    virtual bool bringOnScreen(WindowId window, std::chrono::milliseconds timeout) = 0;
 
     // Asks the window manager to start its own interactive move of the window, as
     // if the user had begun dragging its title bar at `rootPoint` with the left

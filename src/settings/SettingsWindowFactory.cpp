@@ -3,6 +3,7 @@
 #include "settings/SettingsWindow.h"
 
 #include "app/HeldBindings.h"
+#include "app/HotkeyManager.h"
 #include "clipboard/ClipboardService.h"
 
 #include <QPointer>
@@ -27,12 +28,20 @@ app::AppDelegate::SettingsWindowFactory settingsWindowFactory(SettingsWindowServ
             hooks.holder = [held](const app::KeyCombo& combo) { return held->holder(combo); };
         }
         hooks.suspendHotkeys = request.suspendHotkeys;
+        QPointer<app::HotkeyManager> hotkeys(request.hotkeys);
+        hooks.heldBy = [hotkeys](const app::KeyCombo& combo) -> std::optional<QString> {
+            return hotkeys ? hotkeys->heldBindings().heldBy(combo) : std::nullopt;
+        };
 
         SettingsWindow::Panes panes;
         panes.general =
             std::make_unique<GeneralSettingsView>(Settings::shared(), platform.autostart());
         panes.shortcuts = std::make_unique<ShortcutsSettingsView>(
             request.shortcuts, platform.scheduler(), std::move(hooks));
+        ShortcutsSettingsView* shortcuts = panes.shortcuts.get();
+        if (hotkeys)
+            QObject::connect(hotkeys.data(), &app::HotkeyManager::heldBindingsChanged, shortcuts,
+                             &ShortcutsSettingsView::rowsChanged);
         ClipboardSettingsView::ClearHistory clear = services.clearHistory;
         if (!clear) {
             // The history panel's own clear: one delete of every unpinned entry.
@@ -43,6 +52,13 @@ app::AppDelegate::SettingsWindowFactory settingsWindowFactory(SettingsWindowServ
 
         auto made = std::make_unique<SettingsWindow>(request.engine, std::move(panes));
         *active = made.get();
+        // A recording left behind in the background would hold Kelo's keys back
+        // everywhere.
+        QObject::connect(made.get(), &QWindow::activeChanged, shortcuts,
+                         [shortcuts, window = made.get()] {
+                             if (!window->isActive())
+                                 shortcuts->windowDeactivated();
+                         });
         return made;
     };
 }

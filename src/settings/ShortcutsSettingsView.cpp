@@ -23,7 +23,7 @@ std::optional<HotkeyAction> actionAt(int index) {
 } // namespace
 
 const QString& ShortcutsSettingsView::modifierNotice() {
-    static const QString text = QStringLiteral("Shortcuts need at least one modifier (⌘ ⌥ ⌃ ⇧).");
+    static const QString text = QStringLiteral("Shortcuts need at least one modifier (Ctrl, Alt, Shift or Super).");
     return text;
 }
 
@@ -77,6 +77,9 @@ QVariantList ShortcutsSettingsView::rows(const std::vector<HotkeyAction>& action
         row[QStringLiteral("title")] = app::title(a);
         row[QStringLiteral("keys")] = store_.combo(a).displayString();
         row[QStringLiteral("isDefault")] = store_.isDefault(a);
+        const KeyCombo combo = store_.combo(a);
+        const auto holder = hooks_.heldBy ? hooks_.heldBy(combo) : std::nullopt;
+        row[QStringLiteral("heldBy")] = holder ? conflictNotice(combo, *holder) : QString();
         out.push_back(row);
     }
     return out;
@@ -191,6 +194,13 @@ void ShortcutsSettingsView::resetToDefault(int index) {
         return;
     }
     store_.reset(*action);
+}
+
+void ShortcutsSettingsView::windowDeactivated() {
+    if (!recording_)
+        return;
+    qCDebug(lcSettings) << "recording ended: the settings window lost the keyboard";
+    stopRecording();
 }
 
 void ShortcutsSettingsView::restoreDefaults() {

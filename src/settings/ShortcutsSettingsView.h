@@ -45,10 +45,13 @@ public:
         std::function<std::optional<QString>(const app::KeyCombo&)> holder;
         // Holds Kelo's hotkeys back (true) or lets them act again (false).
         std::function<void(bool)> suspendHotkeys;
+        // Who holds a bound combination, as Kelo's hotkeys last found it (no probe);
+        // none when it is Kelo's.
+        std::function<std::optional<QString>(const app::KeyCombo&)> heldBy;
     };
 
     static const QString& modifierNotice();
-    // "⌃⌥← is already used by “Left Half”."
+    // "Ctrl+Alt+Super+← is already used by “Left Half”."
     static QString conflictNotice(const app::KeyCombo& combo, const QString& holder);
     // The hotkeys act again this long after a recording ends: the recorded key's
     // own press may still be on its way to them.
@@ -62,7 +65,8 @@ public:
     static const std::vector<Action>& snapActions();
     static const std::vector<Action>& resizeStepActions();
 
-    // One map per row: action (its index), title, keys (the label), isDefault.
+    // One map per row: action (its index), title, keys (the label), isDefault, and
+    // heldBy: the recorder's notice for a combination another program holds, else empty.
     QVariantList globalRows() const { return rows(globalActions()); }
     QVariantList snapRows() const { return rows(snapActions()); }
     QVariantList resizeStepRows() const { return rows(resizeStepActions()); }
@@ -82,6 +86,9 @@ public:
     void handleRecordedKey(const platform::KeyEvent& event);
     Q_INVOKABLE void resetToDefault(int action);
     Q_INVOKABLE void restoreDefaults();
+    // The settings window lost the keyboard: keys typed elsewhere are not recorded,
+    // and Kelo's own combinations act again.
+    void windowDeactivated();
 
 signals:
     void rowsChanged();

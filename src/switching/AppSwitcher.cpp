@@ -17,6 +17,9 @@ AppSwitcher::AppSwitcher(platform::Platform& platform, HUDState& state,
     : QObject(parent), platform_(platform), state_(state), resize_(resize), preview_(preview) {
     connect(&state_, &HUDState::searchTextChanged, this,
             [this] { qCDebug(lcSwitching) << "switcher query:" << state_.searchText(); });
+    connect(&state_, &HUDState::rowsChanged, this, [this] { shownRows_ = state_.visibleApps(); });
+    connect(&platform_.windows(), &platform::WindowSystem::windowClosed, this,
+            &AppSwitcher::appMayHaveQuit);
 }
 
 AppSwitcher::~AppSwitcher() = default;
@@ -29,15 +32,15 @@ void AppSwitcher::setupHUDPanel(const SurfaceFactory& factory) {
         qCWarning(lcSwitching) << "the app switcher has no panel";
         return;
     }
+    // Queued: the pick hides the panel and may rebuild its rows, which must not
+    // happen inside the row's own click handler.
     if (QObject* root = surface->contentRoot())
-        connect(root, SIGNAL(picked(int)), this, SLOT(pickedFromView(int)));
+        connect(root, SIGNAL(picked(int)), this, SLOT(pickedFromView(int)), Qt::QueuedConnection);
     panel_ = std::make_unique<FloatingPanel>(std::move(surface), kFades, &platform_.scheduler());
 }
 
 Rect AppSwitcher::panelFrame(const platform::ScreenInfo& screen) {
-    const Rect& f = screen.frame;
-    return {f.minX() + (f.width - kPanelSide) / 2,
-            f.minY() + (f.height - kPanelSide) / 2 + kRaise * f.height, kPanelSide, kPanelSide};
+    return FloatingPanel::centredFrame(screen, {kPanelSide, kPanelSide}, kRaise);
 }
 
 void AppSwitcher::showHUD() {
@@ -49,6 +52,7 @@ void AppSwitcher::showHUD() {
     state_.pruneTerminated();
     state_.setSearchText(QString());
     state_.setSelectedIndex(0);
+    shownRows_ = state_.visibleApps();
     panel_->surface().setFrame(panelFrame(*screen), *screen);
     panel_->orderFront();
     state_.setFocusSearch(true);
@@ -91,12 +95,53 @@ void AppSwitcher::moveHUDSelection(int delta) {
 }
 
 void AppSwitcher::activateSelectedApp() {
-    const auto rows = state_.visibleApps();
+    // The row the user sees selected, never another one that took its place
+    // since; an app that has quit meanwhile only loses its row.
+    const auto rows = shownRows_;
     const qint64 i = state_.selectedIndex();
-    if (i >= 0 && i < qint64(rows.size()))
-        switchToApp(rows[std::size_t(i)]);
-    else
+    if (i < 0 || i >= qint64(rows.size())) {
         hideHUD();
+        return;
+    }
+    const platform::RunningApp& app = rows[std::size_t(i)];
+    if (state_.isTerminated(app)) {
+        dropEndedApps();
+        return;
+    }
+    switchToApp(app);
+}
+
+bool AppSwitcher::bringAWindowOnScreen(const platform::RunningApp& app) {
+    // Every window of the app is away (on another desktop, minimized): the
+    // first one that comes here is the one placed.
+    for (platform::WindowId w : platform_.windows().windowsOfProcess(app.pid))
+        if (platform_.windows().bringOnScreen(w, kBringWait)) {
+            qCDebug(lcSwitching).noquote() << "brought a window of" << app.name << "here";
+            return true;
+        }
+    return false;
+}
+
+void AppSwitcher::appMayHaveQuit() {
+    if (!isShown())
+        return;
+    dropEndedApps();
+    QPointer<AppSwitcher> self(this);
+    quitCheck_ = platform_.scheduler().singleShot(kQuitRecheck, [self] {
+        if (self && self->isShown())
+            self->dropEndedApps();
+    });
+}
+
+void AppSwitcher::dropEndedApps() {
+    const std::size_t before = state_.recentApps().size();
+    state_.pruneTerminated();
+    if (state_.recentApps().size() == before)
+        return;
+    const auto n = qint64(state_.visibleApps().size());
+    if (state_.selectedIndex() >= n)
+        state_.setSelectedIndex(std::max<qint64>(0, n - 1));
+    qCDebug(lcSwitching) << "switcher rows after an app ended:" << n;
 }
 
 void AppSwitcher::pickedFromView(int pid) {
@@ -119,8 +164,11 @@ void AppSwitcher::switchToApp(const platform::RunningApp& app) {
         }
 
     auto left = resize_.snap(app, WindowLayout::leftHalf, kSplit);
+    if (!left && bringAWindowOnScreen(app))
+        left = resize_.snap(app, WindowLayout::leftHalf, kSplit);
+    // Without the picked app beside it, the previous one stays where it is.
     std::optional<Rect> right;
-    if (previous)
+    if (previous && left)
         right = resize_.snap(*previous, WindowLayout::rightHalf, kSplit);
     platform_.applications().activate(app.pid);
     qCDebug(lcSwitching).noquote() << "switched to" << app.name << "beside"

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace kelo::switching {
 
@@ -45,10 +46,15 @@ public:
     static constexpr double kPanelSide = 560;
     static constexpr double kRaise = 0.08;
     static constexpr double kSplit = 0.5;
+    // A second look for apps that quit, after one of their windows closed.
+    static constexpr std::chrono::milliseconds kQuitRecheck{400};
+    // How long the window manager may take to bring a window from another
+    // desktop or back from minimized.
+    static constexpr std::chrono::milliseconds kBringWait{500};
     static constexpr PanelFades kFades{std::chrono::milliseconds(160), PanelSurface::Curve::easeOut,
                                        std::chrono::milliseconds(180), PanelSurface::Curve::easeIn};
 
-    // Where the panel sits on a screen (screen coordinates): 560 × 560, centred
+    // Where the panel sits on a screen (screen coordinates): 560 × 560 points, centred
     // on the whole frame and raised by 8 % of its height.
     static Rect panelFrame(const platform::ScreenInfo& screen);
 
@@ -60,11 +66,21 @@ private slots:
     void pickedFromView(int pid);
 
 private:
+    // An app may have quit (one of its windows closed): while the panel shows,
+    // its row goes, now and once more a moment later, since a process may
+    // outlive its window briefly.
+    void appMayHaveQuit();
+    bool bringAWindowOnScreen(const platform::RunningApp& app);
+    void dropEndedApps();
+
     platform::Platform& platform_;
     HUDState& state_;
     windows::WindowResizeService& resize_;
     windows::SnapPreviewOverlay& preview_;
     std::unique_ptr<FloatingPanel> panel_;
+    // The rows as the view last drew them: Return picks from these.
+    std::vector<platform::RunningApp> shownRows_;
+    std::unique_ptr<platform::Timer> quitCheck_;
 };
 
 } // namespace kelo::switching

@@ -40,18 +40,20 @@ void CommandPalette::setupCommandPalettePanel(const SurfaceFactory& factory) {
         qCWarning(lcSwitching) << "the command palette has no panel";
         return;
     }
+    // Queued: a click changes the selection and may raise a window and hide the
+    // panel, rebuilding its rows, which must not happen inside the row's own click
+    // handler.
     if (QObject* root = surface->contentRoot()) {
-        connect(root, SIGNAL(windowClicked(int, int)), this, SLOT(clickWindowRow(int, int)));
-        connect(root, SIGNAL(groupClicked(int)), this, SLOT(clickGroupRow(int)));
+        connect(root, SIGNAL(windowClicked(int, int)), this, SLOT(clickWindowRow(int, int)),
+                Qt::QueuedConnection);
+        connect(root, SIGNAL(groupClicked(int)), this, SLOT(clickGroupRow(int)),
+                Qt::QueuedConnection);
     }
     panel_ = std::make_unique<FloatingPanel>(std::move(surface), kFades, &platform_.scheduler());
 }
 
 Rect CommandPalette::panelFrame(const platform::ScreenInfo& screen) {
-    const Rect& f = screen.frame;
-    return {f.minX() + (f.width - kPanelWidth) / 2,
-            f.minY() + (f.height - kPanelHeight) / 2 + kRaise * f.height, kPanelWidth,
-            kPanelHeight};
+    return FloatingPanel::centredFrame(screen, {kPanelWidth, kPanelHeight}, kRaise);
 }
 
 void CommandPalette::showCommandPalette() {

@@ -70,6 +70,13 @@ bool FloatingPanel::dismiss() {
     return true;
 }
 
+Rect FloatingPanel::centredFrame(const platform::ScreenInfo& screen, Size points, double raise) {
+    const double ratio = screen.devicePixelRatio > 0 ? screen.devicePixelRatio : 1.0;
+    const Rect& f = screen.frame;
+    const double w = points.width * ratio, h = points.height * ratio;
+    return {f.minX() + (f.width - w) / 2, f.minY() + (f.height - h) / 2 + raise * f.height, w, h};
+}
+
 void FloatingPanel::togglePanel(const FloatingPanel* panel, const std::function<void()>& show,
                                 const std::function<void()>& hide) {
     toggle(panel && panel->isShown(), show, hide);

@@ -65,6 +65,11 @@ public:
 
     const PanelFades& fades() const { return fades_; }
 
+    // A panel's frame on `screen` (screen coordinates, in the screen's pixels): a
+    // size given in points, centred on the screen's whole frame and raised by
+    // `raise` of its height.
+    static Rect centredFrame(const platform::ScreenInfo& screen, Size points, double raise);
+
     // Hides a panel that exists and is shown, else shows it.
     static void togglePanel(const FloatingPanel* panel, const std::function<void()>& show,
                             const std::function<void()>& hide);

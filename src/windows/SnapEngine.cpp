@@ -25,6 +25,87 @@ double position(const Rect& r, Edge e) {
     return 0;
 }
 
+// Outward from the rectangle: left and top lie towards smaller coordinates.
+double outward(Edge e) {
+    return e == Edge::left || e == Edge::top ? -1 : 1;
+}
+
+// The edge of another rectangle that faces side `e`.
+double facing(const Rect& o, Edge e) {
+    switch (e) {
+    case Edge::left:
+        return o.maxX();
+    case Edge::right:
+        return o.minX();
+    case Edge::top:
+        return o.maxY();
+    case Edge::bottom:
+        return o.minY();
+    }
+    return 0;
+}
+
+// The line a probe beside side `e` runs along: the side's middle.
+double midline(const Rect& r, Edge e) {
+    return e == Edge::left || e == Edge::right ? r.midY() : r.midX();
+}
+
+bool spans(const Rect& o, Edge e, double c) {
+    return e == Edge::left || e == Edge::right ? o.minY() <= c && c <= o.maxY()
+                                               : o.minX() <= c && c <= o.maxX();
+}
+
+Rect withSide(const Rect& r, Edge e, double p) {
+    switch (e) {
+    case Edge::left:
+        return {p, r.y, r.maxX() - p, r.height};
+    case Edge::right:
+        return {r.x, r.y, p - r.x, r.height};
+    case Edge::top:
+        return {r.x, p, r.width, r.maxY() - p};
+    case Edge::bottom:
+        return {r.x, r.y, r.width, p - r.y};
+    }
+    return r;
+}
+
+std::vector<Rect> clippedTo(const std::vector<Rect>& obstacles, const Rect& screen) {
+    std::vector<Rect> clipped;
+    clipped.reserve(obstacles.size());
+    for (const Rect& o : obstacles)
+        if (auto c = o.intersection(screen); c && c->width > 0 && c->height > 0)
+            clipped.push_back(*c);
+    return clipped;
+}
+
+// One side of a picked window as the probe sees it: whether there is room
+// beyond it, and where its edge lies once a gap beside the probe line is
+// stepped over.
+struct Side {
+    bool open = true;
+    double position = 0;
+};
+
+Side sideOf(const Rect& r, Edge e, const std::vector<Rect>& others, const Rect& bounds,
+            double reach) {
+    const double s = position(r, e);
+    auto space = [&](double x) { return outward(e) * (x - s); };
+    if (space(position(bounds, e)) <= reach)
+        return {false, s};
+    const double c = midline(r, e);
+    double carried = s;
+    for (const Rect& o : others) {
+        const double d = space(facing(o, e));
+        if (spans(o, e, c)) {
+            if (std::abs(d) <= reach)
+                return {false, s}; // the probe would land in the gap, or in the neighbour
+        } else if (d > 0 && d <= reach && d > space(carried)) {
+            carried = facing(o, e);
+        }
+    }
+    return {true, carried};
+}
+
 } // namespace
 
 Edge nearestEdge(const Rect& rect, Point p) {
@@ -63,17 +144,39 @@ Point probePoint(Edge edge, const Rect& rect, const Rect& bounds) {
     return {rect.midX(), rect.midY()};
 }
 
+Probe probeBeside(const Rect& rect, Point cursor, const std::vector<Rect>& others,
+                  const Rect& bounds, double reach) {
+    const std::vector<Rect> clipped = clippedTo(others, bounds);
+    constexpr Edge order[] = {Edge::left, Edge::right, Edge::top, Edge::bottom};
+    Side sides[4];
+    for (Edge e : order)
+        sides[int(e)] = sideOf(rect, e, clipped, bounds, reach);
+    Edge edge = nearestEdge(rect, cursor);
+    if (!sides[int(edge)].open) {
+        // The cursor's distance to each side's line; the earlier side wins a tie.
+        std::optional<std::pair<double, Edge>> best;
+        for (Edge e : order) {
+            if (!sides[int(e)].open)
+                continue;
+            const double along = e == Edge::left || e == Edge::right ? cursor.x : cursor.y;
+            const double d = std::abs(along - position(rect, e));
+            if (!best || d < best->first)
+                best = std::pair{d, e};
+        }
+        if (best)
+            edge = best->second;
+    }
+    const Rect carried = withSide(rect, edge, sides[int(edge)].position);
+    return {edge, probePoint(edge, carried, bounds)};
+}
+
 Rect availableRect(Point anchor, const std::vector<Rect>& obstacles, const Rect& screen) {
     if (!(screen.width > 0) || !(screen.height > 0))
         return screen;
     const double x = std::min(std::max(anchor.x, screen.minX()), screen.maxX());
     const double y = std::min(std::max(anchor.y, screen.minY()), screen.maxY());
 
-    std::vector<Rect> clipped;
-    clipped.reserve(obstacles.size());
-    for (const Rect& o : obstacles)
-        if (auto c = o.intersection(screen); c && c->width > 0 && c->height > 0)
-            clipped.push_back(*c);
+    const std::vector<Rect> clipped = clippedTo(obstacles, screen);
 
     double left = screen.minX();
     double right = screen.maxX();

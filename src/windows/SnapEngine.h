@@ -43,6 +43,23 @@ Edge nearestEdge(const Rect& rect, Point point);
 // A point 4 pt beyond the middle of `edge`, kept 1 pt inside `bounds` on that axis.
 Point probePoint(Edge edge, const Rect& rect, const Rect& bounds);
 
+// Where to look for room beside a picked window: the side nearest the cursor and
+// the point 4 pt beyond it. Snapped windows keep the edge gap between each other
+// and to the screen's edge, so a gap of at most `reach` (the edge gap plus the
+// touching tolerance) counts as the window's own edge: a side whose probe line
+// meets such a gap to a window it faces, or to the edge of `bounds`, has no room
+// (the nearest side that has some is taken instead, while there is one), and a
+// gap that ends at the near edge of a window beside the probe line is stepped
+// over, since that window then bounds the room as it should. `others` are the
+// other windows' rectangles.
+struct Probe {
+    Edge edge = Edge::left;
+    Point point;
+    friend bool operator==(const Probe&, const Probe&) = default;
+};
+Probe probeBeside(const Rect& rect, Point cursor, const std::vector<Rect>& others,
+                  const Rect& bounds, double reach);
+
 // The free rectangle around `anchor` among `obstacles` on `screen`.
 Rect availableRect(Point anchor, const std::vector<Rect>& obstacles, const Rect& screen);
 

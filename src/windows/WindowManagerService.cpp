@@ -123,10 +123,10 @@ std::optional<Rect> WindowManagerService::frame(WindowId window) {
     return f;
 }
 
-Rect WindowManagerService::setFrame(WindowId window, const Rect& rect, bool* changed) {
+Rect WindowManagerService::setFrame(WindowId window, const Rect& rect, bool* answered) {
     auto& ws = platform().windows();
-    if (changed)
-        *changed = false;
+    if (answered)
+        *answered = false;
     if (!rect.isFinite() || rect.width <= 0 || rect.height <= 0) {
         qCWarning(lcWindows) << "refusing to send an unusable frame to window" << window;
         return frame(window).value_or(rect);
@@ -134,16 +134,18 @@ Rect WindowManagerService::setFrame(WindowId window, const Rect& rect, bool* cha
     const auto before = frame(window);
     if (!ws.requestFrame(window, rect))
         return rect; // the window is gone
-    std::optional<Rect> after;
-    if (before && *before == rect)
-        after = before; // nothing to wait for
-    else
-        after = ws.awaitFrameChange(window, kFrameWait);
-    if (!after || !after->isFinite())
+    if (before && *before == rect) {
+        // Already there: the window manager has nothing to do.
+        if (answered)
+            *answered = true;
         return rect;
-    if (changed)
-        *changed = !before || *after != *before;
-    return *after;
+    }
+    const auto answer = ws.awaitFrameAnswer(window, kFrameWait);
+    if (!answer || !answer->frame.isFinite())
+        return rect;
+    if (answered)
+        *answered = answer->answered;
+    return answer->frame;
 }
 
 std::optional<WindowId> WindowManagerService::axWindow(const WindowInfo& info) {

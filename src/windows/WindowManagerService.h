@@ -16,7 +16,7 @@ namespace kelo::windows {
 
 // The program's way to see and move other applications' windows. Stateless:
 // create one where it is needed. Main thread only; every call answers at once
-// (setFrame waits at most ~100 ms for the window manager).
+// (setFrame waits at most 250 ms for the window manager).
 class WindowManagerService {
 public:
     // One listed window without icon and identity (the drag code's obstacles).
@@ -51,11 +51,12 @@ public:
     std::optional<Rect> frame(platform::WindowId window);
 
     // Asks for the outer frame (top-left coordinates) and answers the frame the
-    // window took, read back once the window manager acted, or `rect` when it
-    // cannot be read. A non-finite rectangle is never sent. `changed`, when given,
-    // tells whether the window manager was seen to act: the frame read back differs
-    // from the one before the request (false when nothing arrived in time).
-    Rect setFrame(platform::WindowId window, const Rect& rect, bool* changed = nullptr);
+    // window took, read back once the window manager has answered the request,
+    // or `rect` when it cannot be read. A non-finite rectangle is never sent.
+    // `answered`, when given, tells whether the frame answered is the window
+    // manager's answer to this request; false when the wait ran out first, and
+    // the frame answered is then only where the window stood.
+    Rect setFrame(platform::WindowId window, const Rect& rect, bool* answered = nullptr);
 
     // The window of a listed record, by its window number; none when it is gone.
     std::optional<platform::WindowId> axWindow(const WindowInfo& info);
@@ -72,8 +73,10 @@ public:
     // Raises the window and gives it the focus.
     bool raise(platform::WindowId window);
 
-    // How long setFrame waits for the window manager.
-    static constexpr std::chrono::milliseconds kFrameWait{100};
+    // How long setFrame waits for the window manager's answer. The wait ends as
+    // soon as the answer is there (a few milliseconds); the bound is for a window
+    // manager that is busy, or answers no round trip and leaves the frame as it is.
+    static constexpr std::chrono::milliseconds kFrameWait{250};
     // Elements examined by the hit test climb: the hit and 31 ancestors.
     static constexpr int kClimbLimit = 32;
 

@@ -153,12 +153,15 @@ WindowResizeService::settle(WindowId window, const ScreenInfo& screen, WindowLay
         return std::nullopt;
     const double h0 = primaryHeightOr(screen);
     WindowManagerService wms(&platform());
-    bool acted = false;
-    const Rect given = wms.setFrame(window, ScreenGeometry::convert(target, h0), &acted);
+    bool answered = false;
+    const Rect given = wms.setFrame(window, ScreenGeometry::convert(target, h0), &answered);
     const Size size{given.width, given.height};
-    // Only a size the window manager was seen to give counts: a frame that did
-    // not change in time says nothing about what the window accepts.
-    if (!acted || !usable(given) || !SettledPlacement::sizeDiffers(size, target))
+    // Only the window manager's answer to this request counts: a frame read
+    // before it (the wait ran out, or the window manager was still restoring a
+    // full-screen window's old frame) says nothing about what the window accepts.
+    // An answer that left the frame as it was does: a fixed-size window already
+    // against the target's edge stays where it is, and the preview shows it there.
+    if (!answered || !usable(given) || !SettledPlacement::sizeDiffers(size, target))
         return Settled{target, given};
     const Rect placed = SettledPlacement::place(layout, target, size, screen.visibleFrame, centred);
     qCDebug(lcWindows) << "window" << window << "keeps its size" << size.width << "x" << size.height

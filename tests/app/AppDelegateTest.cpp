@@ -194,8 +194,9 @@ struct Shell : ::testing::Test {
     }
 };
 
-constexpr platform::Modifiers kCtrlAlt{false, true, true, false};
-constexpr platform::Modifiers kCtrlAltShift{false, true, true, true};
+// The default snaps and steps: Ctrl+Alt+Super. Modifiers{command, option, control, shift}
+constexpr platform::Modifiers kCtrlAltSuper{true, true, true, false};
+constexpr platform::Modifiers kAltSuper{true, true, false, false};
 
 } // namespace
 
@@ -241,7 +242,7 @@ TEST_F(Shell, WithoutATrayTheItemWaitsAndTheRestWorks) {
     EXPECT_EQ(delegate->statusItem()->offers(), 0);
     delegate->toggleStatusPopover();
     EXPECT_FALSE(delegate->statusPopover()->isVisible());
-    press(123, kCtrlAlt);
+    press(123, kCtrlAltSuper);
     EXPECT_EQ(frameOf(1), (Rect{8, 25 + 8, 708, 859}));
 }
 
@@ -268,7 +269,7 @@ TEST_F(Shell, ALateTrayHostGetsTheOneItemAndSoDoesItsSuccessor) {
 
 TEST_F(Shell, LeftHalfPlacesThePartnerAndFlashesBoth) {
     launch();
-    press(123, kCtrlAlt);
+    press(123, kCtrlAltSuper);
     EXPECT_EQ(frameOf(1), (Rect{8, 33, 708, 859}));
     EXPECT_EQ(frameOf(2), (Rect{724, 33, 708, 859}));
     EXPECT_EQ(overlay.state().primary(), (Rect{8, 8, 708, 859}));
@@ -276,7 +277,7 @@ TEST_F(Shell, LeftHalfPlacesThePartnerAndFlashesBoth) {
     EXPECT_EQ(overlay.state().indicator(), QString("1/3"));
 
     // Again: 2/3 for the window, 1/3 for the partner, 8 pt apart.
-    press(123, kCtrlAlt);
+    press(123, kCtrlAltSuper);
     EXPECT_NEAR(frameOf(1).width, 1424 * 2.0 / 3 - 4, 1e-9);
     EXPECT_NEAR(frameOf(2).width, 1424 / 3.0 - 4, 1e-9);
     EXPECT_NEAR(frameOf(2).x - (frameOf(1).x + frameOf(1).width), 8, 1e-9);
@@ -285,7 +286,7 @@ TEST_F(Shell, LeftHalfPlacesThePartnerAndFlashesBoth) {
 
 TEST_F(Shell, MaximizeHasNoPartner) {
     launch();
-    press(36, kCtrlAlt);
+    press(36, kCtrlAltSuper);
     EXPECT_EQ(frameOf(1), (Rect{8, 33, 1424, 859}));
     EXPECT_EQ(frameOf(2), (Rect{300, 200, 500, 400}));
     EXPECT_EQ(overlay.state().secondary(), std::nullopt);
@@ -296,7 +297,7 @@ TEST_F(Shell, NothingToPlaceShowsWhereItWouldGoAndMovesNoOneElse) {
     p.apps.frontmostPid.reset();
     p.windowSystem.setActive(std::nullopt);
     launch();
-    press(123, kCtrlAlt);
+    press(123, kCtrlAltSuper);
     EXPECT_EQ(frameOf(1), (Rect{100, 100, 600, 400}));
     EXPECT_EQ(frameOf(2), (Rect{300, 200, 500, 400}));
     ASSERT_TRUE(surface);
@@ -308,7 +309,7 @@ TEST_F(Shell, NothingToPlaceShowsWhereItWouldGoAndMovesNoOneElse) {
 TEST_F(Shell, FlashIsDrawnOnTheScreenWhereTheWindowWent) {
     p.windowSystem.find(1)->frame = {1600, 100, 600, 400}; // on the right screen
     launch();
-    press(123, kCtrlAlt);
+    press(123, kCtrlAltSuper);
     ASSERT_TRUE(surface);
     EXPECT_EQ(surface->covering->name, "right");
     // Screen-local: the right screen's working area starts 8 pt in.
@@ -318,7 +319,7 @@ TEST_F(Shell, FlashIsDrawnOnTheScreenWhereTheWindowWent) {
 
 TEST_F(Shell, StepResizeFlashesItsPercentage) {
     launch();
-    press(43, kCtrlAltShift); // grow from 600 / 1440 = 0.42 to 50 %
+    press(43, kCtrlAltSuper); // grow from 600 / 1440 = 0.42 to 50 %
     EXPECT_EQ(frameOf(1).width, 720);
     EXPECT_EQ(overlay.state().indicator(), QString("50%"));
     EXPECT_EQ(overlay.state().secondary(), std::nullopt);
@@ -327,7 +328,7 @@ TEST_F(Shell, StepResizeFlashesItsPercentage) {
 TEST_F(Shell, StepResizeWithNoWindowShowsNothing) {
     p.apps.frontmostPid.reset();
     launch();
-    press(47, kCtrlAltShift);
+    press(47, kCtrlAltSuper);
     EXPECT_EQ(surface, nullptr);
 }
 
@@ -347,9 +348,11 @@ TEST_F(Shell, NoticeShowsOnceHalfASecondAfterAFailedCheck) {
     KeyablePanel* notice = delegate->permissionNoticePanel();
     ASSERT_TRUE(notice);
     EXPECT_TRUE(notice->isVisible());
-    EXPECT_EQ(noticeText("noticeTitle"), "Accessibility Permission Required");
-    EXPECT_EQ(noticeText("noticeMessage"), AppDelegate::accessibilityMessage());
-    EXPECT_TRUE(noticeText("noticeMessage").contains("\n\nGo to System Settings"));
+    EXPECT_EQ(noticeText("noticeTitle"), "Desktop Support Missing");
+    // What the desktop lacks, then that nothing more is needed than to fix it.
+    EXPECT_EQ(noticeText("noticeMessage"), AppDelegate::accessibilityMessage(p.perms.problem));
+    EXPECT_TRUE(noticeText("noticeMessage").startsWith(p.perms.problem + "\n\n"));
+    EXPECT_FALSE(noticeText("noticeMessage").contains("System Settings"));
     // A 340 wide card centred on the screen, with room for its shadow around it.
     const QRectF card = noticeCard();
     EXPECT_EQ(card.width(), 340);
@@ -470,7 +473,7 @@ TEST_F(Shell, OptionSpaceOpensTheSwitcherOverTheSeededAppsAndReturnSplitsTheScre
     launch();
     ASSERT_EQ(hud.recentApps().size(), 2u);
     EXPECT_EQ(hud.recentApps().front().pid, 100); // the frontmost first
-    press(49, {false, true, false, false});
+    press(49, kCtrlAltSuper);
     ASSERT_TRUE(switcherPanel);
     EXPECT_TRUE(switcherPanel->visible);
     EXPECT_EQ(switcherPanel->press(Qt::Key_Return), switching::KeyVerdict::withhold);
@@ -479,26 +482,40 @@ TEST_F(Shell, OptionSpaceOpensTheSwitcherOverTheSeededAppsAndReturnSplitsTheScre
     p.clock.advance(1s);
     EXPECT_FALSE(switcherPanel->visible);
 
-    press(49, {false, true, false, false});
-    press(49, {false, true, false, false}); // toggles closed
+    press(49, kCtrlAltSuper);
+    press(49, kCtrlAltSuper); // toggles closed
     p.clock.advance(1s);
     EXPECT_FALSE(switcherPanel->visible);
 }
 
 TEST_F(Shell, OpeningThePaletteHidesTheClipboardHistory) {
     launch();
-    press(9, {false, true, false, false}); // Alt+V
+    press(9, kAltSuper); // Alt+Super+V
     ASSERT_TRUE(clipboardPanel && clipboardPanel->visible);
-    press(49, {true, true, false, false}); // Alt+Super+Space
+    press(49, kAltSuper); // Alt+Super+Space
     ASSERT_TRUE(palettePanel && palettePanel->visible);
     p.clock.advance(1s);
     EXPECT_FALSE(clipboardPanel->visible);
 }
 
+TEST_F(Shell, OpeningTheSettingsWindowHidesEveryFloatingPanel) {
+    launch();
+    press(9, kAltSuper); // Alt+Super+V
+    ASSERT_TRUE(clipboardPanel && clipboardPanel->visible);
+    delegate->openSettingsWindow();
+    p.clock.advance(1s);
+    EXPECT_FALSE(clipboardPanel->visible);
+    press(49, kAltSuper); // Alt+Super+Space
+    ASSERT_TRUE(palettePanel && palettePanel->visible);
+    delegate->openSettingsWindow();
+    p.clock.advance(1s);
+    EXPECT_FALSE(palettePanel->visible);
+}
+
 TEST_F(Shell, OptionCommandSpaceOpensThePaletteOverTheSwitcherAndReturnRaisesTheWindow) {
     launch();
     constexpr platform::Modifiers kOptionCommand{true, true, false, false};
-    press(49, {false, true, false, false});
+    press(49, kCtrlAltSuper);
     ASSERT_TRUE(switcherPanel && switcherPanel->visible);
     press(49, kOptionCommand);
     ASSERT_TRUE(palettePanel);

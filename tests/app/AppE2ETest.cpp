@@ -1,6 +1,7 @@
 // The real kelo on a private Xvfb + openbox desktop with real X clients: key
 // combinations pressed through XTEST move real windows.
 
+#include "DashboardPopover.h"
 #include "DesktopTest.h"
 #include "KeloWindows.h"
 
@@ -108,18 +109,13 @@ protected:
 
 TEST_F(AppE2E, LeftHalfPlacesTheWindowAndItsPartnerAndRepeatCycles) {
     startKelo();
-    int keysBefore = front->keyPressCount();
-    ASSERT_TRUE(key("ctrl+alt+Left"));
+    ASSERT_TRUE(key("ctrl+alt+super+Left"));
     EXPECT_TRUE(waitUntil([&] { return near(front->frame(), 8, 8, 948, kWorkH); }))
         << show(front->frame());
     EXPECT_TRUE(waitUntil([&] { return near(back->frame(), 964, 8, 948, kWorkH); }))
         << show(back->frame());
-    // The key-down also reached the focused client.
-    EXPECT_TRUE(waitUntil([&] { return front->keyPressCount() > keysBefore; }));
-    EXPECT_TRUE(front->keyLog().join('\n').contains("keycode=113"))
-        << front->keyLog().join('\n').toStdString();
 
-    ASSERT_TRUE(key("ctrl+alt+Left"));
+    ASSERT_TRUE(key("ctrl+alt+super+Left"));
     double twoThirds = kWorkW * 2 / 3 - kGap / 2.0;
     double oneThird = kWorkW / 3 - kGap / 2.0;
     EXPECT_TRUE(waitUntil([&] { return near(front->frame(), 8, 8, twoThirds, kWorkH); }))
@@ -133,9 +129,51 @@ TEST_F(AppE2E, LeftHalfPlacesTheWindowAndItsPartnerAndRepeatCycles) {
     EXPECT_EQ(kelo->stop(), 0) << kelo->stderrText().toStdString();
 }
 
+TEST_F(AppE2E, NoKeyPressOfAKeloCombinationReachesTheFocusedClient) {
+    startKelo();
+    struct Case {
+        const char* keys;
+        const char* action;
+        int keycode;             // of the key that is not a modifier
+        const char* panel;       // the panel it opens, closed again with Escape
+    } cases[] = {
+        {"ctrl+alt+super+Left", "snapLeftHalf", 113, nullptr},
+        {"ctrl+alt+super+Return", "snapMaximize", 36, nullptr},
+        {"ctrl+alt+super+j", "snapBottomLeft", 44, nullptr},
+        {"ctrl+alt+super+period", "shrinkWindow", 60, nullptr},
+        {"alt+super+v", "clipboardHistory", 55, "Clipboard History"},
+        {"ctrl+alt+super+space", "toggleSwitcher", 65, "App Switcher"},
+        {"alt+super+space", "commandPalette", 65, "Command Palette"},
+    };
+    auto& probe = desktop->probe();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ASSERT_TRUE(desktop->activate(front->window()));
+        const QString acted = QStringLiteral("key combination \"%1\"").arg(c.action);
+        const int before = kelo->stderrText().count(acted);
+        ASSERT_TRUE(key(c.keys));
+        ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().count(acted) > before; }))
+            << kelo->stderrText().toStdString();
+        if (c.panel) {
+            ASSERT_TRUE(waitUntil([&] { return mappedKeloClient(probe).has_value(); }));
+            ASSERT_TRUE(key("Escape"));
+            ASSERT_TRUE(waitUntil([&] { return !mappedKeloClient(probe).has_value(); }));
+        }
+    }
+    // A key of no combination does reach it: everything before it has arrived.
+    ASSERT_TRUE(desktop->activate(front->window()));
+    ASSERT_TRUE(key("z"));
+    ASSERT_TRUE(waitUntil([&] { return front->keyLog().join('\n').contains("keycode=52 "); }));
+    const QString log = front->keyLog().join('\n');
+    for (const auto& c : cases)
+        EXPECT_FALSE(log.contains(QStringLiteral("keycode=%1 ").arg(c.keycode)))
+            << c.keys << " reached the client:\n"
+            << log.toStdString();
+}
+
 TEST_F(AppE2E, AWindowOpenedWhileKeloRunsIsTheOneTheKeysPlace) {
     startKelo();
-    ASSERT_TRUE(key("ctrl+alt+Return"));
+    ASSERT_TRUE(key("ctrl+alt+super+Return"));
     ASSERT_TRUE(waitUntil([&] { return near(front->frame(), 8, 8, kWorkW, kWorkH); }))
         << show(front->frame());
     ClientOptions o;
@@ -145,13 +183,13 @@ TEST_F(AppE2E, AWindowOpenedWhileKeloRunsIsTheOneTheKeysPlace) {
     auto newcomer = openClient(o);
     ASSERT_TRUE(newcomer);
     ASSERT_TRUE(desktop->activate(newcomer->window()));
-    ASSERT_TRUE(key("ctrl+alt+Return"));
+    ASSERT_TRUE(key("ctrl+alt+super+Return"));
     EXPECT_TRUE(waitUntil([&] { return near(newcomer->frame(), 8, 8, kWorkW, kWorkH); }))
         << show(newcomer->frame()) << "\n"
         << kelo->stderrText().toStdString();
     // And back to a window Kelo listed before the newcomer came.
     ASSERT_TRUE(desktop->activate(back->window()));
-    ASSERT_TRUE(key("ctrl+alt+Left"));
+    ASSERT_TRUE(key("ctrl+alt+super+Left"));
     EXPECT_TRUE(waitUntil([&] { return near(back->frame(), 8, 8, 948, kWorkH); }))
         << show(back->frame()) << "\n"
         << kelo->stderrText().toStdString();
@@ -159,10 +197,10 @@ TEST_F(AppE2E, AWindowOpenedWhileKeloRunsIsTheOneTheKeysPlace) {
 
 TEST_F(AppE2E, HoldingTheKeysFiresOnce) {
     startKelo();
-    ASSERT_TRUE(desktop->xdotool({"keydown", "ctrl+alt+Left"}));
+    ASSERT_TRUE(desktop->xdotool({"keydown", "ctrl+alt+super+Left"}));
     EXPECT_TRUE(waitUntil([&] { return near(front->frame(), 8, 8, 948, kWorkH); }));
     pumpFor(800ms); // long enough for the server's key repeat to start
-    ASSERT_TRUE(desktop->xdotool({"keyup", "ctrl+alt+Left"}));
+    ASSERT_TRUE(desktop->xdotool({"keyup", "ctrl+alt+super+Left"}));
     pumpFor(300ms);
     // A second firing would have cycled to 2/3.
     EXPECT_TRUE(near(front->frame(), 8, 8, 948, kWorkH)) << show(front->frame());
@@ -172,22 +210,22 @@ TEST_F(AppE2E, HoldingTheKeysFiresOnce) {
 TEST_F(AppE2E, ShrinkAndGrowStepThroughPresetSizes) {
     startKelo();
     // 400 + 2 wide is about 21 % of 1920: shrinking goes to 30 %, growing then to 50 %.
-    ASSERT_TRUE(key("ctrl+alt+shift+period"));
+    ASSERT_TRUE(key("ctrl+alt+super+period"));
     EXPECT_TRUE(waitUntil([&] { return near(front->frame(), 672, 378, 576, 324); }))
         << show(front->frame());
-    ASSERT_TRUE(key("ctrl+alt+shift+comma"));
+    ASSERT_TRUE(key("ctrl+alt+super+comma"));
     EXPECT_TRUE(waitUntil([&] { return near(front->frame(), 480, 270, 960, 540); }))
         << show(front->frame());
 }
 
 TEST_F(AppE2E, StoredMapRebindsAnAction) {
     KeloOptions options;
-    // Maximize on ⌃⌥F5 (key position 96) instead of ⌃⌥↩.
+    // Maximize on Ctrl+Alt+F5 (key position 96) instead of Ctrl+Alt+Super+Return.
     options.configIni = iniWithShortcutMap(
         R"(["snapMaximize",{"keyCode":96,"command":false,"option":true,"control":true,"shift":false}])");
     startKelo(options);
     auto before = front->frame();
-    ASSERT_TRUE(key("ctrl+alt+Return"));
+    ASSERT_TRUE(key("ctrl+alt+super+Return"));
     pumpFor(500ms);
     EXPECT_EQ(front->frame(), before);
     ASSERT_TRUE(key("ctrl+alt+F5"));
@@ -302,7 +340,9 @@ TEST_F(AppE2E, WithoutPermissionTheNoticeShowsAndEscapeClosesIt) {
     std::optional<WindowId> notice;
     ASSERT_TRUE(waitUntil([&] { return (notice = mappedKeloClient(probe)).has_value(); }, 10s))
         << kelo->stderrText().toStdString();
-    EXPECT_TRUE(kelo->stderrText().contains("cannot be watched"));
+    // Said in this desktop's words: what is missing and what to do.
+    EXPECT_TRUE(kelo->stderrText().contains("key combinations wait: This is a Wayland session"))
+        << kelo->stderrText().toStdString();
 
     auto rect = probe.clientRect(*notice);
     ASSERT_TRUE(rect);
@@ -330,7 +370,7 @@ TEST_F(AppE2E, WithoutPermissionTheNoticeShowsAndEscapeClosesIt) {
     EXPECT_TRUE(waitUntil([&] { return !probe.isMapped(*notice); }));
     // No key combinations while the session cannot be watched.
     ASSERT_TRUE(desktop->xdotool({"windowactivate", "--sync", QString::number(front->window())}));
-    ASSERT_TRUE(key("ctrl+alt+Left"));
+    ASSERT_TRUE(key("ctrl+alt+super+Left"));
     pumpFor(500ms);
     EXPECT_EQ(front->frame(), before);
     EXPECT_TRUE(kelo->isRunning());
@@ -366,6 +406,34 @@ TEST_F(TrayE2E, TrayIconOpensThePopoverUnderItAndAClickOutsideClosesIt) {
     // And the item opens it again.
     ASSERT_TRUE(desktop->xdotool({"mousemove", "1908", "12", "click", "1"}));
     EXPECT_TRUE(waitUntil([&] { return popoverOn(*desktop).has_value(); }));
+}
+
+// A click on the tray icon while the clipboard history shows closes the history,
+// and the dashboard it opens stays open.
+TEST_F(TrayE2E, ATrayClickWhileTheClipboardHistoryShowsClosesItAndTheDashboardStays) {
+    startKelo();
+    DashboardPopover dashboard(*desktop);
+    auto historyShows = [&] { return mappedKeloWindowRect(*desktop, "Clipboard History"); };
+    ASSERT_TRUE(key("alt+super+v"));
+    ASSERT_TRUE(waitUntil([&] { return historyShows().has_value(); }, 10s))
+        << kelo->stderrText().toStdString();
+    auto popover = dashboard.open();
+    ASSERT_TRUE(popover) << kelo->stderrText().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !historyShows(); }, 10s));
+    pumpFor(800ms); // only to see that the dashboard does not close by itself
+    EXPECT_TRUE(dashboard.find()) << "the dashboard closed at once";
+
+    // Its Settings button opens the settings window with nothing over it.
+    ASSERT_TRUE(dashboard.click(*popover, 285, 571));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            auto w = keloWindowTitled(*desktop, "Kelo Settings");
+            return w && desktop->probe().isMapped(*w) &&
+                   desktop->probe().activeWindow() == w;
+        },
+        10s))
+        << kelo->stderrText().toStdString();
+    EXPECT_FALSE(historyShows());
 }
 
 namespace {
@@ -405,15 +473,28 @@ protected:
 };
 } // namespace
 
+namespace {
+// A user's own map of the combinations stock openbox holds: Ctrl+Alt+arrows and
+// Alt+Space (Kelo's defaults before Ctrl+Alt+Super).
+const QByteArray kHeldByStockOpenbox =
+    R"(["snapLeftHalf",{"keyCode":123,"command":false,"option":true,"control":true,"shift":false},)"
+    R"("snapRightHalf",{"keyCode":124,"command":false,"option":true,"control":true,"shift":false},)"
+    R"("snapTopHalf",{"keyCode":126,"command":false,"option":true,"control":true,"shift":false},)"
+    R"("snapBottomHalf",{"keyCode":125,"command":false,"option":true,"control":true,"shift":false},)"
+    R"("toggleSwitcher",{"keyCode":49,"command":false,"option":true,"control":false,"shift":false}])";
+} // namespace
+
 TEST_F(StockOpenboxE2E, TheWindowManagersKeysStayItsAndTheLogNamesIt) {
-    startKelo();
+    KeloOptions options;
+    options.configIni = iniWithShortcutMap(kHeldByStockOpenbox);
+    startKelo(options);
     const QString log = kelo->stderrText();
     EXPECT_EQ(log.count("taken by the window manager (Openbox)"), 1) << log.toStdString();
     for (const char* combo :
-         {"Ctrl+Alt+Left (Left Half)", "Ctrl+Alt+Right (Right Half)", "Ctrl+Alt+Up (Top Half)",
-          "Ctrl+Alt+Down (Bottom Half)", "Alt+Space (Open app switcher)"})
-        EXPECT_TRUE(log.contains(combo)) << combo << "\n" << log.toStdString();
-    EXPECT_FALSE(log.contains("Ctrl+Alt+Return")) << log.toStdString();
+         {"Ctrl+Alt+← (Left Half)", "Ctrl+Alt+→ (Right Half)", "Ctrl+Alt+↑ (Top Half)",
+          "Ctrl+Alt+↓ (Bottom Half)", "Alt+Space (Open app switcher)"})
+        EXPECT_TRUE(log.contains(QString::fromUtf8(combo))) << combo << "\n" << log.toStdString();
+    EXPECT_FALSE(log.contains("Return")) << log.toStdString();
 
     auto before = front->frame();
     auto backBefore = back->frame();
@@ -429,8 +510,10 @@ TEST_F(StockOpenboxE2E, TheWindowManagersKeysStayItsAndTheLogNamesIt) {
 }
 
 TEST_F(StockOpenboxE2E, AKeyNobodyHoldsStillWorks) {
-    startKelo();
-    ASSERT_TRUE(key("ctrl+alt+Return"));
+    KeloOptions options;
+    options.configIni = iniWithShortcutMap(kHeldByStockOpenbox);
+    startKelo(options);
+    ASSERT_TRUE(key("ctrl+alt+super+Return"));
     EXPECT_TRUE(waitUntil([&] { return near(front->frame(), 8, 8, kWorkW, kWorkH); }))
         << show(front->frame());
 }
@@ -536,13 +619,18 @@ TEST_F(AppE2E, WithCapsLockOnTheCombinationsStillMatch) {
         return desktop->run("xset", {"q"}).out.simplified().contains("Caps Lock: on");
     };
     ASSERT_TRUE(waitUntil(capsLockOn)) << desktop->run("xset", {"q"}).out.toStdString();
-    ASSERT_TRUE(key("ctrl+alt+Left"));
+    ASSERT_TRUE(key("ctrl+alt+super+Left"));
     EXPECT_TRUE(waitUntil([&] { return near(front->frame(), 8, 8, 948, kWorkH); }))
         << show(front->frame());
-    ASSERT_TRUE(key("ctrl+alt+Return"));
+    ASSERT_TRUE(key("ctrl+alt+super+Return"));
     EXPECT_TRUE(waitUntil([&] { return near(front->frame(), 8, 8, kWorkW, kWorkH); }))
         << show(front->frame());
     EXPECT_TRUE(capsLockOn()) << "the presses did not turn it off";
+    // Taken in the Caps Lock state too: the client never saw the arrow or Return.
+    ASSERT_TRUE(key("z"));
+    ASSERT_TRUE(waitUntil([&] { return front->keyLog().join('\n').contains("keycode=52 "); }));
+    EXPECT_FALSE(front->keyLog().join('\n').contains("keycode=113 "));
+    EXPECT_FALSE(front->keyLog().join('\n').contains("keycode=36 "));
 }
 
 namespace {
@@ -601,29 +689,18 @@ TEST_F(CompositedNoticeE2E, TheNoticeCardCastsItsShadow) {
         << above.name().toStdString();
 }
 
-TEST_F(AppE2E, AWindowManagerThatTakesTheKeysLaterGetsThem) {
-    startKelo();
-    ASSERT_TRUE(key("ctrl+alt+Left"));
-    ASSERT_TRUE(waitUntil([&] { return near(front->frame(), 8, 8, 948, kWorkH); }))
-        << show(front->frame());
+TEST_F(StockOpenboxE2E, AKeyTheWindowManagerLetsGoOfIsKelosFromThenOn) {
+    KeloOptions options;
+    options.configIni = iniWithShortcutMap(kHeldByStockOpenbox);
+    startKelo(options);
+    ASSERT_TRUE(kelo->stderrText().contains(QString::fromUtf8("Ctrl+Alt+← (Left Half)")))
+        << kelo->stderrText().toStdString();
 
     // xdotool's presses can announce a keymap change, which makes Kelo look again after
     // a while: let that pass, so only the new window manager makes it look.
     pumpFor(600ms); // twice the settling time Kelo waits after such a change
 
-    // Another openbox replaces the test one, with Ctrl+Alt+Left switching desktops.
-    QFile testRc(desktop->scratchDir() + "/openbox-rc.xml");
-    ASSERT_TRUE(testRc.open(QIODevice::ReadOnly));
-    QByteArray rc = testRc.readAll();
-    ASSERT_TRUE(rc.contains("<keyboard>\n</keyboard>"));
-    rc.replace("<keyboard>\n</keyboard>",
-               "<keyboard><keybind key=\"C-A-Left\"><action name=\"GoToDesktop\"><to>right</to>"
-               "</action></keybind></keyboard>");
-    const QString replacingRc = desktop->scratchDir() + "/openbox-rc-replacing.xml";
-    QFile out(replacingRc);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(rc);
-    out.close();
+    // Another openbox replaces the stock one, binding no keys at all.
     auto checkWindow = [&] {
         auto v = desktop->probe().property32(desktop->probe().root(), "_NET_SUPPORTING_WM_CHECK");
         return v && !v->empty() ? v->front() : 0u;
@@ -631,25 +708,28 @@ TEST_F(AppE2E, AWindowManagerThatTakesTheKeysLaterGetsThem) {
     const auto oldCheck = checkWindow();
     Process::Spec spec;
     spec.program = "openbox";
-    spec.args = {"--replace", "--config-file", replacingRc};
+    spec.args = {"--replace", "--config-file", Desktop::openboxConfigFile(false)};
     spec.env = desktop->environment();
     spec.stderrPath = desktop->scratchDir() + "/openbox-replacing.log";
     auto replacing = Process::start(spec);
     ASSERT_TRUE(replacing);
     ASSERT_TRUE(waitUntil([&] { return checkWindow() != 0 && checkWindow() != oldCheck; }, 10s));
 
-    EXPECT_TRUE(
-        waitUntil([&] { return kelo->stderrText().contains("Ctrl+Alt+Left (Left Half)"); }, 10s))
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return kelo->stderrText().contains("no other program holds Kelo's key combinations");
+        },
+        10s))
         << kelo->stderrText().toStdString();
     ASSERT_TRUE(desktop->activate(front->window()));
-    auto before = front->frame();
     ASSERT_TRUE(key("ctrl+alt+Left"));
-    EXPECT_TRUE(waitUntil([&] {
-        auto v = desktop->probe().property32(desktop->probe().root(), "_NET_CURRENT_DESKTOP");
-        return v && !v->empty() && v->front() == 1u;
-    })) << "the new openbox did not switch";
-    pumpFor(300ms);
-    EXPECT_EQ(front->frame(), before) << show(front->frame());
+    EXPECT_TRUE(waitUntil([&] { return near(front->frame(), 8, 8, 948, kWorkH); }))
+        << show(front->frame());
+    // Kelo's now: the client never got the arrow.
+    ASSERT_TRUE(key("z"));
+    ASSERT_TRUE(waitUntil([&] { return front->keyLog().join('\n').contains("keycode=52 "); }));
+    EXPECT_FALSE(front->keyLog().join('\n').contains("keycode=113 "))
+        << front->keyLog().join('\n').toStdString();
 }
 
 namespace {
@@ -732,19 +812,19 @@ std::optional<WindowId> mappedWindowTitled(XProbe& probe, const QString& title) 
 } // namespace
 
 TEST_F(AppE2E, AKeyTheWindowManagerTakesOnItsFramesStaysItsAndTheLogNamesIt) {
-    FrameKeyGrab grab(desktop->display(), {front->window(), back->window()}, XCB_MOD_MASK_1,
-                      0x20 /* space */);
+    FrameKeyGrab grab(desktop->display(), {front->window(), back->window()},
+                      XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4, 0x20 /* space */);
     ASSERT_TRUE(grab.held());
     startKelo();
-    EXPECT_TRUE(kelo->stderrText().contains("Alt+Space (Open app switcher)"))
+    EXPECT_TRUE(kelo->stderrText().contains("Ctrl+Alt+Super+Space (Open app switcher)"))
         << kelo->stderrText().toStdString();
 
-    ASSERT_TRUE(key("alt+space"));
+    ASSERT_TRUE(key("ctrl+alt+super+space"));
     pumpFor(1s);
     EXPECT_FALSE(mappedWindowTitled(desktop->probe(), "App Switcher"))
         << "the switcher opened beside the window manager's own use of the key";
     // A key nobody holds still acts.
-    ASSERT_TRUE(key("ctrl+alt+Return"));
+    ASSERT_TRUE(key("ctrl+alt+super+Return"));
     EXPECT_TRUE(waitUntil([&] { return near(front->frame(), 8, 8, kWorkW, kWorkH); }))
         << show(front->frame());
 }

@@ -22,8 +22,11 @@ KeyEvent key(std::int64_t code, Modifiers m, bool repeat = false) {
     return e;
 }
 
+// Modifiers{command, option, control, shift}
 constexpr Modifiers kCtrlAlt{false, true, true, false};
-constexpr Modifiers kCtrlAltShift{false, true, true, true};
+constexpr Modifiers kCtrlAltSuper{true, true, true, false};
+constexpr Modifiers kCtrlAltSuperShift{true, true, true, true};
+constexpr Modifiers kAltSuper{true, true, false, false};
 
 struct Hotkeys : ::testing::Test {
     FakePlatform p;
@@ -67,18 +70,20 @@ TEST_F(Hotkeys, StartsAKeysMonitorAndMatchesExactlyTheFourModifiers) {
         KeyEvent event;
         Fired want;
     } cases[] = {
-        {"ctrl+alt+left", key(123, kCtrlAlt), {"Left Half"}},
-        {"shift is set but not wanted", key(123, kCtrlAltShift), {}},
-        {"control missing", key(123, {false, true, false, false}), {}},
-        {"super added", key(123, {true, true, true, false}), {}},
-        {"alt+space", key(49, {false, true, false, false}), {"switcher"}},
-        {"alt+super+space", key(49, {true, true, false, false}), {"palette"}},
-        {"alt+v", key(9, {false, true, false, false}), {"clipboard"}},
-        {"ctrl+alt+shift+period shrinks", key(47, kCtrlAltShift), {"shrink"}},
-        {"ctrl+alt+shift+comma grows", key(43, kCtrlAltShift), {"grow"}},
-        {"ctrl+alt+return", key(36, kCtrlAlt), {"Maximize"}},
-        {"ctrl+alt+k", key(40, kCtrlAlt), {"Bottom Right"}},
-        {"a key without a position code", key(-1, kCtrlAlt), {}},
+        {"ctrl+alt+super+left", key(123, kCtrlAltSuper), {"Left Half"}},
+        {"shift is set but not wanted", key(123, kCtrlAltSuperShift), {}},
+        {"super missing", key(123, kCtrlAlt), {}},
+        {"control missing", key(123, kAltSuper), {}},
+        {"ctrl+alt+super+space", key(49, kCtrlAltSuper), {"switcher"}},
+        {"alt+super+space", key(49, kAltSuper), {"palette"}},
+        {"alt+super+v", key(9, kAltSuper), {"clipboard"}},
+        {"alt+v alone", key(9, {false, true, false, false}), {}},
+        {"ctrl+alt+super+period shrinks", key(47, kCtrlAltSuper), {"shrink"}},
+        {"ctrl+alt+super+comma grows", key(43, kCtrlAltSuper), {"grow"}},
+        {"ctrl+alt+super+return", key(36, kCtrlAltSuper), {"Maximize"}},
+        {"ctrl+alt+super+c", key(8, kCtrlAltSuper), {"Center"}},
+        {"ctrl+alt+super+k", key(40, kCtrlAltSuper), {"Bottom Right"}},
+        {"a key without a position code", key(-1, kCtrlAltSuper), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,21 +96,21 @@ TEST_F(Hotkeys, CapsLockIsNoModifierSoTheComboStillMatches) {
     // upper-case text and the same four flags. That the adapter really leaves
     // the lock out is proved with the real caps lock in AppE2E.
     manager.start();
-    KeyEvent e = key(123, kCtrlAlt);
+    KeyEvent e = key(123, kCtrlAltSuper);
     e.text = "L";
     EXPECT_EQ(press(e), Fired{"Left Half"});
 }
 
 TEST_F(Hotkeys, AutoRepeatFiresNothing) {
     manager.start();
-    EXPECT_EQ(press(key(123, kCtrlAlt)), Fired{"Left Half"});
-    EXPECT_EQ(press(key(123, kCtrlAlt, true)), Fired{});
-    EXPECT_EQ(press(key(123, kCtrlAlt, true)), Fired{});
+    EXPECT_EQ(press(key(123, kCtrlAltSuper)), Fired{"Left Half"});
+    EXPECT_EQ(press(key(123, kCtrlAltSuper, true)), Fired{});
+    EXPECT_EQ(press(key(123, kCtrlAltSuper, true)), Fired{});
 }
 
 TEST_F(Hotkeys, ActionRunsLaterNeverInsideTheKeyEvent) {
     manager.start();
-    monitor()->playKeyDown(key(123, kCtrlAlt));
+    monitor()->playKeyDown(key(123, kCtrlAltSuper));
     EXPECT_TRUE(fired.empty());
     EXPECT_EQ(p.clock.postedCount(), 1u);
     p.clock.runPosted();
@@ -114,15 +119,15 @@ TEST_F(Hotkeys, ActionRunsLaterNeverInsideTheKeyEvent) {
 
 TEST_F(Hotkeys, ABindingChangeTakesEffectAtTheNextPress) {
     manager.start();
-    store.set(KeyCombo{96, false, false, true, false}, HotkeyAction::snapLeftHalf); // ⌃F5
+    store.set(KeyCombo{96, false, false, true, false}, HotkeyAction::snapLeftHalf); // Ctrl+F5
     EXPECT_EQ(press(key(96, {false, false, true, false})), Fired{"Left Half"});
-    EXPECT_EQ(press(key(123, kCtrlAlt)), Fired{});
+    EXPECT_EQ(press(key(123, kCtrlAltSuper)), Fired{});
 }
 
 TEST_F(Hotkeys, EqualBindingsFireTheEarlierActionOnly) {
     manager.start();
     store.set(store.combo(HotkeyAction::snapRightHalf), HotkeyAction::snapLeftHalf);
-    EXPECT_EQ(press(key(124, kCtrlAlt)), Fired{"Left Half"});
+    EXPECT_EQ(press(key(124, kCtrlAltSuper)), Fired{"Left Half"});
 }
 
 TEST_F(Hotkeys, UntrustedSessionRetriesEveryOneAndAHalfSeconds) {
@@ -141,7 +146,7 @@ TEST_F(Hotkeys, UntrustedSessionRetriesEveryOneAndAHalfSeconds) {
     ASSERT_TRUE(monitor());
     EXPECT_TRUE(manager.isListening());
     EXPECT_FALSE(manager.isRetrying());
-    EXPECT_EQ(press(key(123, kCtrlAlt)), Fired{"Left Half"});
+    EXPECT_EQ(press(key(123, kCtrlAltSuper)), Fired{"Left Half"});
 }
 
 TEST_F(Hotkeys, RefusedMonitorRetriesUntilItStarts) {
@@ -192,22 +197,25 @@ struct LogCapture {
     }
 };
 
-const kelo::platform::KeyChord kCtrlAltLeft{123, kCtrlAlt};
-const kelo::platform::KeyChord kCtrlAltRight{124, kCtrlAlt};
+const kelo::platform::KeyChord kCtrlAltSuperLeft{123, kCtrlAltSuper};
+const kelo::platform::KeyChord kCtrlAltSuperRight{124, kCtrlAltSuper};
 } // namespace
 
 TEST_F(Hotkeys, ACombinationTheWindowManagerHoldsIsLeftToItAndSaidOnce) {
-    p.grabs.held = {kCtrlAltLeft, kCtrlAltRight};
+    p.grabs.held = {kCtrlAltSuperLeft, kCtrlAltSuperRight};
     LogCapture log;
     manager.start();
-    EXPECT_EQ(press(key(123, kCtrlAlt)), Fired{});
-    EXPECT_EQ(press(key(124, kCtrlAlt)), Fired{});
-    EXPECT_EQ(press(key(36, kCtrlAlt)), Fired{"Maximize"}); // nobody holds this one
+    EXPECT_EQ(press(key(123, kCtrlAltSuper)), Fired{});
+    EXPECT_EQ(press(key(124, kCtrlAltSuper)), Fired{});
+    EXPECT_EQ(press(key(36, kCtrlAltSuper)), Fired{"Maximize"}); // nobody holds this one
 
     ASSERT_EQ(log.count("taken by the window manager (Openbox)"), 1)
         << log.lines.join('\n').toStdString();
-    EXPECT_EQ(log.count("Ctrl+Alt+Left (Left Half), Ctrl+Alt+Right (Right Half)"), 1);
-    EXPECT_EQ(log.count("shortcutMap"), 1);
+    EXPECT_EQ(log.count("Ctrl+Alt+Super+← (Left Half), Ctrl+Alt+Super+→ (Right Half)"), 1);
+    // The settings window first, the file second.
+    EXPECT_EQ(log.count("in the settings window's Shortcuts tab (the dashboard's Settings button), or "
+                        "under shortcutMap in ~/.config/Kelo/Kelo.conf"),
+              1);
 
     // A probe that finds the same again says nothing more.
     p.grabs.announceChange();
@@ -216,10 +224,10 @@ TEST_F(Hotkeys, ACombinationTheWindowManagerHoldsIsLeftToItAndSaidOnce) {
 }
 
 TEST_F(Hotkeys, RebindingAHeldActionToFreeKeysMakesItWork) {
-    p.grabs.held = {kCtrlAltLeft};
+    p.grabs.held = {kCtrlAltSuperLeft};
     manager.start();
     int probes = p.grabs.probes;
-    store.set(KeyCombo{96, false, true, true, false}, HotkeyAction::snapLeftHalf); // ⌃⌥F5
+    store.set(KeyCombo{96, false, true, true, false}, HotkeyAction::snapLeftHalf); // Ctrl+Alt+F5
     store.set(KeyCombo{97, false, true, true, false}, HotkeyAction::snapRightHalf);
     p.clock.runPosted();
     EXPECT_EQ(p.grabs.probes, probes + 1); // one probe for the burst of saves
@@ -229,9 +237,9 @@ TEST_F(Hotkeys, RebindingAHeldActionToFreeKeysMakesItWork) {
 
 TEST_F(Hotkeys, AKeymapOrWindowManagerChangeProbesAgainOnceTheGrabsSettle) {
     manager.start();
-    EXPECT_EQ(press(key(123, kCtrlAlt)), Fired{"Left Half"});
+    EXPECT_EQ(press(key(123, kCtrlAltSuper)), Fired{"Left Half"});
     // A new window manager takes the key; its change notices come in a burst.
-    p.grabs.held = {kCtrlAltLeft};
+    p.grabs.held = {kCtrlAltSuperLeft};
     int probes = p.grabs.probes;
     p.grabs.announceChange();
     p.clock.advance(200ms);
@@ -240,13 +248,13 @@ TEST_F(Hotkeys, AKeymapOrWindowManagerChangeProbesAgainOnceTheGrabsSettle) {
     EXPECT_EQ(p.grabs.probes, probes);
     p.clock.advance(1ms);
     EXPECT_EQ(p.grabs.probes, probes + 1);
-    EXPECT_EQ(press(key(123, kCtrlAlt)), Fired{});
+    EXPECT_EQ(press(key(123, kCtrlAltSuper)), Fired{});
 
     // And when it lets go again.
     p.grabs.held.clear();
     p.grabs.announceChange();
     p.clock.advance(HotkeyManager::kRegrabSettle);
-    EXPECT_EQ(press(key(123, kCtrlAlt)), Fired{"Left Half"});
+    EXPECT_EQ(press(key(123, kCtrlAltSuper)), Fired{"Left Half"});
 }
 
 TEST_F(Hotkeys, NothingIsProbedBeforeListeningStarts) {
@@ -257,7 +265,7 @@ TEST_F(Hotkeys, NothingIsProbedBeforeListeningStarts) {
     EXPECT_EQ(p.grabs.probes, 0);
 }
 
-TEST(HeldBindings, NamesTheHolderAndTheKeysAsThisDesktopCaptionsThem) {
+TEST(HeldBindings, NamesTheHolderAndTheKeysAsAPcKeyboardCaptionsThem) {
     kelo::test::FakeKeyGrabs grabs;
     HeldBindings held(grabs);
     grabs.held = {{49, {false, true, false, false}}}; // Alt+Space
@@ -266,20 +274,74 @@ TEST(HeldBindings, NamesTheHolderAndTheKeysAsThisDesktopCaptionsThem) {
     grabs.wmName.clear();
     EXPECT_EQ(held.holder(KeyCombo{49, false, true, false, false}), QString("another program"));
 
-    struct Case {
-        KeyCombo combo;
-        const char* want;
-    } cases[] = {
-        {{123, false, true, true, false}, "Ctrl+Alt+Left"},
-        {{36, false, true, true, false}, "Ctrl+Alt+Return"},
-        {{47, false, true, true, true}, "Ctrl+Alt+Shift+."},
-        {{49, true, true, false, false}, "Alt+Super+Space"},
-        {{10, false, false, true, false}, "Ctrl+Key 10"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(HeldBindings::keysText(c.combo), QString::fromUtf8(c.want));
     EXPECT_TRUE(
         HeldBindings::message({{HotkeyAction::toggleSwitcher, {49, false, true, false, false}}}, {})
             .startsWith("key combinations taken by another program, left to it: Alt+Space "
-                        "(Open app switcher)."));
+                        "(Open app switcher). Give those actions other keys in the settings "
+                        "window's Shortcuts tab"));
+}
+
+namespace {
+KeyEvent serverKey(std::int64_t code, Modifiers m, std::uint32_t keycode, std::uint32_t time) {
+    KeyEvent e = key(code, m);
+    e.nativeKeyCode = keycode;
+    e.serverTime = time;
+    return e;
+}
+} // namespace
+
+TEST_F(Hotkeys, TakesEveryFreeBindingAndLetsGoWhenItStops) {
+    p.grabs.held = {kCtrlAltSuperLeft};
+    manager.start();
+    ASSERT_EQ(p.grabs.taken.size(), kHotkeyActionCount - 1);
+    EXPECT_FALSE(p.grabs.isTaken(kCtrlAltSuperLeft)); // the window manager's
+    manager.stop();
+    EXPECT_TRUE(p.grabs.taken.empty());
+}
+
+TEST_F(Hotkeys, APressSeenOnBothPathsActsOnceWhicheverComesFirst) {
+    manager.start();
+    auto both = [&](bool grabFirst, const KeyEvent& seen, const KeyEvent& taken) {
+        fired.clear();
+        if (grabFirst)
+            p.grabs.playTakenPress(taken);
+        monitor()->playKeyDown(seen);
+        if (!grabFirst)
+            p.grabs.playTakenPress(taken);
+        p.clock.runPosted();
+        return fired;
+    };
+    const auto press1 = serverKey(123, kCtrlAltSuper, 113, 1000);
+    EXPECT_EQ(both(false, press1, press1), Fired{"Left Half"});
+    const auto press2 = serverKey(123, kCtrlAltSuper, 113, 2000);
+    EXPECT_EQ(both(true, press2, press2), Fired{"Left Half"});
+
+    // The listen-only monitor read the modifiers otherwise than the server: the grab
+    // took the key, so it acts.
+    const auto misread = serverKey(123, kCtrlAlt, 113, 3000);
+    const auto press3 = serverKey(123, kCtrlAltSuper, 113, 3000);
+    EXPECT_EQ(both(false, misread, press3), Fired{"Left Half"});
+
+    // Two presses in one millisecond (keys typed with no delay) act twice, once each.
+    fired.clear();
+    const auto fast = serverKey(123, kCtrlAltSuper, 113, 4000);
+    monitor()->playKeyDown(fast);
+    p.grabs.playTakenPress(fast);
+    p.grabs.playTakenPress(fast);
+    monitor()->playKeyDown(fast);
+    p.clock.runPosted();
+    EXPECT_EQ(fired, (Fired{"Left Half", "Left Half"}));
+}
+
+TEST_F(Hotkeys, ATakenPressAloneActsAndItsRepeatsDoNot) {
+    // icewm's own grab of Super keeps some presses from the listen-only path's
+    // order; the grab path alone must act then, once per press.
+    manager.start();
+    fired.clear();
+    p.grabs.playTakenPress(serverKey(49, kAltSuper, 65, 10));
+    auto repeat = serverKey(49, kAltSuper, 65, 40);
+    repeat.autoRepeat = true;
+    p.grabs.playTakenPress(repeat);
+    p.clock.runPosted();
+    EXPECT_EQ(fired, Fired{"palette"});
 }

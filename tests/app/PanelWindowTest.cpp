@@ -112,8 +112,12 @@ TEST_F(Window, TheSwitcherViewDrawsTheRowsAndAClickPicksItsApp) {
     EXPECT_EQ(rows(), 0);
     hud.setSearchText("");
 
-    // A click picks the row's app without moving the selection first.
+    // A click picks the row's app without moving the selection first, on the
+    // next turn of the event loop: nothing moves inside the row's handler.
+    const Rect before = p.windowSystem.find(2)->frame;
     QMetaObject::invokeMethod(window->contentRoot(), "picked", Q_ARG(int, 200));
+    EXPECT_EQ(p.windowSystem.find(2)->frame, before);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     EXPECT_EQ(p.windowSystem.find(2)->frame, (Rect{8, 8, 948, 1064}));
     EXPECT_EQ(p.windowSystem.find(1)->frame, (Rect{964, 8, 948, 1064}));
 }

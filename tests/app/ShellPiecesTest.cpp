@@ -2,12 +2,15 @@
 #include "app/PopoverPlacement.h"
 #include "app/QuitOnSignals.h"
 
+#include "platform/SettingKeys.h"
+
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,6 +72,21 @@ TEST(CommandLine, HelpAndVersionAnswerAndEverythingElseIsRefused) {
             EXPECT_TRUE(a.out.isEmpty() && a.err.isEmpty());
         }
     }
+}
+
+TEST(CommandLine, HelpListsEverySettingsKeyWithWhatItHolds) {
+    const QString help = answerCommandLine({"--help"}, "1.2.3").out;
+    const QStringList lines = help.split('\n');
+    for (const kelo::SettingKey* key : kelo::settingkeys::all) {
+        SCOPED_TRACE(key->name);
+        auto line = std::find_if(lines.begin(), lines.end(), [&](const QString& l) {
+            return l.trimmed().startsWith(key->key() + ' ');
+        });
+        ASSERT_NE(line, lines.end()) << help.toStdString();
+        EXPECT_GT(line->trimmed().size(), key->key().size() + 10) << "says what it holds";
+    }
+    // The keys as they are bound out of the box.
+    EXPECT_TRUE(help.contains("Ctrl+Alt+Super+arrows")) << help.toStdString();
 }
 
 TEST(QuitOnSignals, SigtermEndsTheEventLoop) {

@@ -13,7 +13,7 @@ using kelo::test::FakePlatform;
 
 namespace {
 
-// A stored map that puts ⌃⌥ and the key `code` on snapLeftHalf.
+// A stored map that puts Ctrl+Alt and the key `code` on snapLeftHalf.
 QByteArray leftHalfOn(int code) {
     return R"(["snapLeftHalf",{"keyCode":)" + QByteArray::number(code) +
            R"(,"command":false,"option":true,"control":true,"shift":false}])";
@@ -32,17 +32,25 @@ TEST_F(Store, DefaultsShowTheirDisplayStringsInActionOrder) {
     for (auto action : allHotkeyActions())
         shown << s.combo(action).displayString();
     EXPECT_EQ(shown.join(' ').toStdString(),
-              "⌥Space ⌥V ⌥⌘Space ⌃⌥← ⌃⌥→ ⌃⌥↑ ⌃⌥↓ ⌃⌥U ⌃⌥I ⌃⌥J ⌃⌥K ⌃⌥↩ ⌃⌥C ⌃⌥⇧. ⌃⌥⇧,");
+              "Ctrl+Alt+Super+Space Alt+Super+V Alt+Super+Space Ctrl+Alt+Super+← "
+              "Ctrl+Alt+Super+→ Ctrl+Alt+Super+↑ Ctrl+Alt+Super+↓ Ctrl+Alt+Super+U "
+              "Ctrl+Alt+Super+I Ctrl+Alt+Super+J Ctrl+Alt+Super+K Ctrl+Alt+Super+Return "
+              "Ctrl+Alt+Super+C Ctrl+Alt+Super+. Ctrl+Alt+Super+,");
     EXPECT_TRUE(p.settingsStore.values.isEmpty()); // nothing written at creation
 }
 
 TEST_F(Store, DisplayStringOrderAndKeyNames) {
-    EXPECT_EQ(KeyCombo({0, true, true, true, true}).displayString().toStdString(), "⌃⌥⇧⌘A");
+    // The modifiers as PC keycaps name them, always in this order.
+    EXPECT_EQ(KeyCombo({0, true, true, true, true}).displayString().toStdString(),
+              "Ctrl+Alt+Shift+Super+A");
+    EXPECT_EQ(KeyCombo({53, true, true, false, false}).displayString().toStdString(),
+              "Alt+Super+Esc");
     struct Case {
         std::int64_t code;
         const char* name;
-    } cases[] = {{10, "Key 10"}, {-1, "Key -1"}, {49, "Space"}, {36, "↩"},   {53, "⎋"},
-                 {42, "\\"},     {29, "0"},      {111, "F12"},  {122, "F1"}, {126, "↑"}};
+    } cases[] = {{10, "Key 10"}, {-1, "Key -1"},    {49, "Space"}, {36, "Return"},
+                 {53, "Esc"},    {48, "Tab"},       {51, "Backspace"},
+                 {42, "\\"},     {29, "0"},         {111, "F12"},  {122, "F1"}, {126, "↑"}};
     for (const auto& c : cases)
         EXPECT_EQ(KeyCombo::keyName(c.code).toStdString(), c.name) << c.code;
 }
@@ -117,8 +125,8 @@ TEST_F(Store, TwoStoredPairsOverrideOnlyThoseAndSaveWritesAllFifteen) {
         R"(["snapLeftHalf",{"keyCode":0,"command":true,"option":false,"control":false,"shift":false},)"
         R"("snapCenter",{"keyCode":1,"command":false,"option":true,"control":true,"shift":false}])");
     ShortcutStore s(p.settings);
-    EXPECT_EQ(s.combo(HotkeyAction::snapLeftHalf).displayString().toStdString(), "⌘A");
-    EXPECT_EQ(s.combo(HotkeyAction::snapCenter).displayString().toStdString(), "⌃⌥S");
+    EXPECT_EQ(s.combo(HotkeyAction::snapLeftHalf).displayString().toStdString(), "Super+A");
+    EXPECT_EQ(s.combo(HotkeyAction::snapCenter).displayString().toStdString(), "Ctrl+Alt+S");
     EXPECT_FALSE(s.isDefault(HotkeyAction::snapLeftHalf));
     int defaults = 0;
     for (auto a : allHotkeyActions())

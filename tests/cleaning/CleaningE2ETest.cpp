@@ -298,6 +298,14 @@ TEST_F(CleaningE2E, AKeyboardHeldByAnotherClientIsAskedForAgainThenTheAlertSaysS
         waitUntil([&] { return windowTitled("Couldn't Lock the Keyboard").has_value(); }, 10s));
     EXPECT_GE(std::chrono::steady_clock::now() - asked, 500ms) << "no retry before the alert";
     EXPECT_TRUE(veils().empty());
+    // Wide enough for its explanation on one line, so the window manager has the
+    // room to show the whole title (a box as wide as its main text, about 240
+    // pixels, leaves it "Couldn't L… Keyboard").
+    if (auto alert = windowTitled("Couldn't Lock the Keyboard")) {
+        auto rect = desktop->probe().clientRect(*alert);
+        ASSERT_TRUE(rect);
+        EXPECT_GE(rect->width, 400) << rect->width << "x" << rect->height;
+    }
     QImage shot = desktop->screenshot();
     shot.save(Desktop::artifactsDir() + QStringLiteral("/cleaning-refused-alert.png"));
     desktop->probe().ungrabKeyboard();

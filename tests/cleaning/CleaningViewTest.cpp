@@ -87,7 +87,7 @@ TEST_F(CleaningViewTest, ShowsTheCountdownTitleHintButtonAndChord) {
         view()->grabWindow().save(qEnvironmentVariable("KELO_VIEW_SHOT"));
     const QStringList all = texts(view()->rootObject());
     for (const char* t : {"Keyboard Locked", "Wipe away — every key press is ignored.",
-                          "Unlock Now", "Emergency unlock: Super Alt Esc"})
+                          "Unlock Now", "Emergency unlock: Alt+Super+Esc"})
         EXPECT_TRUE(all.contains(t)) << t << " in " << all.join(" | ").toStdString();
 
     fake.clock.advance(1000ms);

@@ -4,6 +4,7 @@
 
 #include "ClipboardE2EFixture.h"
 #include "ClipboardOwner.h"
+#include "KeloWindows.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -127,7 +128,7 @@ TEST_F(ClipboardE2E, AltVDownReturnPastesTheChosenEntryIntoTheWindowTheUserCameF
     ASSERT_TRUE(logSays("recorded text from SourceApp", 2));
     ASSERT_TRUE(desktop->activate(source->window()));
 
-    ASSERT_TRUE(desktop->xdotool({"key", "alt+v"}));
+    ASSERT_TRUE(desktop->xdotool({"key", "alt+super+v"}));
     ASSERT_TRUE(logSays("history shown with 2 rows"));
     ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() != source->window(); }, 5s))
         << "the panel takes the keyboard";
@@ -157,10 +158,83 @@ TEST_F(ClipboardE2E, AHungClipboardOwnerCostsOneBoundedWaitAndRecordsNothing) {
     ASSERT_TRUE(logSays("the clipboard's types could not be read"));
     // Kelo still answers at once: the panel opens, and the next copy is recorded.
     ASSERT_TRUE(desktop->activate(source->window()));
-    ASSERT_TRUE(desktop->xdotool({"key", "alt+v"}));
+    ASSERT_TRUE(desktop->xdotool({"key", "alt+super+v"}));
     ASSERT_TRUE(logSays("history shown with 0 rows"));
     ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
     ASSERT_TRUE(desktop->setClipboard("after the hung owner"));
     ASSERT_TRUE(logSays("recorded text"));
     EXPECT_EQ(kelo->stderrText().count("recorded text"), 1);
+}
+
+namespace {
+// The centre of the history's row `i` in root coordinates, in a window that is only
+// its card: 16 padding, the search field (42), 12 spacing, then rows of 49 with 4
+// between them. `fromRight` points that far left of the row's right end instead.
+std::pair<int, int> historyRowPoint(const XRect& window, int i, int fromRight = -1) {
+    const int y = window.y + 16 + 42 + 12 + 25 + 53 * i;
+    if (fromRight < 0)
+        return {window.x + window.width / 2, y};
+    return {window.x + window.width - 16 - 11 - fromRight, y};
+}
+
+// Opens the history from the source window and answers its window's rectangle.
+std::optional<XRect> openHistory(Desktop& desktop, const TestClient& source) {
+    if (!desktop.activate(source.window()) ||
+        !desktop.xdotool({"key", "--delay", "0", "alt+super+v"}))
+        return std::nullopt;
+    return awaitKeloWindow(desktop, "Clipboard History",
+                           [](const XRect& r) { return r.height > 200; });
+}
+} // namespace
+
+TEST_F(ClipboardE2E, ClickingRowsAgainAndAgainPastesEachClickedEntry) {
+    const QStringList entries{"first entry", "second entry", "third entry"};
+    for (int i = 0; i < entries.size(); ++i) {
+        ASSERT_TRUE(desktop->setClipboard(entries[i].toUtf8()));
+        ASSERT_TRUE(logSays("recorded text from SourceApp", i + 1));
+    }
+    // Newest first, as the rows show them; the write-back of a paste is no new copy.
+    const QStringList rows{entries[2], entries[1], entries[0]};
+    for (int round = 0; round < 8; ++round) {
+        const int row = 1 + round % 2;
+        auto rect = openHistory(*desktop, *source);
+        ASSERT_TRUE(rect) << "round " << round;
+        auto [x, y] = historyRowPoint(*rect, row);
+        ASSERT_TRUE(desktop->xdotool({"mousemove", QString::number(x), QString::number(y)}));
+        ASSERT_TRUE(desktop->xdotool({"click", "1"}));
+        EXPECT_TRUE(waitUntil(
+            [&] { return !kelo->isRunning() || source->pasteLog().size() > round; }, 10s))
+            << "round " << round;
+        ASSERT_TRUE(kelo->isRunning()) << "round " << round << ": kelo died\n"
+                                       << kelo->stderrText().toStdString();
+        EXPECT_EQ(source->pasteLog().value(round),
+                  "paste active=1 text=" + rows[row])
+            << "round " << round;
+        EXPECT_TRUE(waitUntil(
+            [&] { return !mappedKeloWindowRect(*desktop, "Clipboard History"); }, 10s));
+    }
+}
+
+TEST_F(ClipboardE2E, ClickingPinsAgainAndAgainReordersTheRowsAndKeepsKeloRunning) {
+    int copies = 0;
+    for (const char* text : {"alpha", "beta", "gamma"}) {
+        ASSERT_TRUE(desktop->setClipboard(text));
+        ASSERT_TRUE(logSays(QStringLiteral("recorded text from SourceApp"), ++copies));
+    }
+    auto rect = openHistory(*desktop, *source);
+    ASSERT_TRUE(rect);
+    // The last row's pin, again and again: each click pins or unpins an entry and
+    // the rows move under the pointer.
+    auto [x, y] = historyRowPoint(*rect, 2, 6);
+    ASSERT_TRUE(desktop->xdotool({"mousemove", QString::number(x), QString::number(y)}));
+    for (int round = 0; round < 8; ++round) {
+        ASSERT_TRUE(desktop->xdotool({"click", "1"}));
+        ASSERT_TRUE(logSays(QStringLiteral("pinned an entry"), round + 1) || !kelo->isRunning());
+        ASSERT_TRUE(kelo->isRunning()) << "round " << round << ": kelo died\n"
+                                       << kelo->stderrText().toStdString();
+    }
+    // Escape still closes the history: its keys are still handled.
+    ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
+    EXPECT_TRUE(
+        waitUntil([&] { return !mappedKeloWindowRect(*desktop, "Clipboard History"); }, 10s));
 }

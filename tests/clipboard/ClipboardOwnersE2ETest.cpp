@@ -120,7 +120,7 @@ TEST_F(ClipboardOwnersE2E, KeyboardSnappingLandsWhileAnOwnerTricklesItsCopy) {
     ASSERT_TRUE(slow);
     ASSERT_TRUE(slow->waitFor("chunk 1 UTF8_STRING")) << slow->log().join('\n').toStdString();
     ASSERT_TRUE(desktop->activate(source->window()));
-    ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "ctrl+alt+Left"}));
+    ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "ctrl+alt+super+Left"}));
     ASSERT_TRUE(waitUntil(snapped, 10s)) << describeFrame(source->frame());
     EXPECT_EQ(slow->count("incr-done UTF8_STRING"), 0)
         << "the snap waited for the copy: " << slow->log().join('\n').toStdString();

@@ -32,10 +32,10 @@ protected:
         ASSERT_TRUE(desktop->setClipboard("beta entry"));
         ASSERT_TRUE(logSays("recorded text from SourceApp", 2));
         ASSERT_TRUE(desktop->activate(source->window()));
-        ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "alt+v"}));
+        ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "alt+super+v"}));
         ASSERT_TRUE(logSays("history shown with 2 rows"));
         ASSERT_TRUE(waitUntil(
-            [&] { return (card = keloWindowTitled(*desktop, "Clipboard History")).has_value(); },
+            [&] { return (card = mappedKeloWindowRect(*desktop, "Clipboard History")).has_value(); },
             5s));
         ASSERT_TRUE(waitUntil(
             [&] { return desktop->probe().activeWindow() != source->window(); }, 5s))
@@ -129,7 +129,7 @@ TEST_F(ClipboardPanelE2E, APickPastesIntoATerminalWithItsOwnPasteKeys) {
     const QString out = desktop->scratchDir() + "/terminal-input";
     Process::Spec spec;
     spec.program = QStringLiteral("xfce4-terminal");
-    // No menu bar: its Alt+V would open the terminal's View menu.
+    // No menu bar: an Alt+V reaching it would open the terminal's View menu.
     spec.args = {"--disable-server", "--hide-menubar", "--title", "Paste Target", "-x", "sh", "-c",
                  "stty -icanon -echo; exec cat > '" + out + "'"};
     spec.env = desktop->environment();
@@ -146,7 +146,7 @@ TEST_F(ClipboardPanelE2E, APickPastesIntoATerminalWithItsOwnPasteKeys) {
         20s))
         << "the terminal did not come up";
 
-    ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "alt+v"}));
+    ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "alt+super+v"}));
     ASSERT_TRUE(logSays("history shown with 1 rows"));
     ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() != window; }, 5s));
     ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "Return"}));
@@ -154,7 +154,7 @@ TEST_F(ClipboardPanelE2E, APickPastesIntoATerminalWithItsOwnPasteKeys) {
         QFile f(out);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
-    // The terminal may see the Alt+V that opened the panel too (ESC v): what the
+    // The terminal may see the keys that opened the panel too (ESC v): what the
     // paste brings is the entry, once, and nothing after it.
     const QByteArray entry = "echo pasted into a terminal";
     EXPECT_TRUE(waitUntil([&] { return typed().endsWith(entry); }, 10s))

@@ -84,12 +84,16 @@ TEST(DashboardFormat, NumbersIgnoreTheUsersLocale) {
     // Where the machine has a German locale, the C library uses it too.
     const char* before = std::setlocale(LC_ALL, nullptr);
     std::string saved = before ? before : "C";
-    std::setlocale(LC_ALL, "de_DE.UTF-8");
+    const bool german = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
     EXPECT_EQ(percentOneDecimal(7.26), "7.3%");
     EXPECT_EQ(formatRate(1.5 * 1048576), "1.5 MB/s");
     EXPECT_EQ(formatBytes(5ull << 30), "5.0 GB");
     std::setlocale(LC_ALL, saved.c_str());
     QLocale::setDefault(QLocale::c());
+    // Without the C library's German locale only Qt's half was tried: say so.
+    if (!german)
+        GTEST_SKIP() << "no de_DE.UTF-8 locale here (the build compiles one where the "
+                        "system has localedef and its sources); the C library's half was not tried";
 }
 
 TEST(PopoverTabs, OnlyTheThreeRawTextsParse) {

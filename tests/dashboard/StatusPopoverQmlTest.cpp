@@ -99,7 +99,7 @@ struct PopoverQml : ::testing::Test {
         workspacesTile = std::make_unique<WorkspacesTileState>(*workspaces, p.clock);
         insights = std::make_unique<WorkflowInsightsService>(&persistence->context(), &p.apps);
         insightsTile = std::make_unique<InsightsTileModel>(*insights);
-        insightsTile->setSwitcherKeys(QString::fromUtf8("⌥Space"));
+        insightsTile->setSwitcherKeys(QString::fromUtf8("Ctrl+Alt+Super+Space"));
     }
     // Seven activations a minute apart from 11:00, alternating between two
     // apps (six switches), then the editor until noon.

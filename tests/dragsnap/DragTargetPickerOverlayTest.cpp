@@ -100,3 +100,21 @@ TEST_F(PickerOverlayTest, HideWithoutWindowOnlyResets) {
 }
 
 } // namespace
+
+namespace {
+TEST_F(PickerOverlayTest, OnAScreenOfTwoPixelsAPointTheListIsTwiceItsSizeInPoints) {
+    // A 2880 x 1800 screen at ratio 2 (1440 x 900 points); the content asks for
+    // 280 x 140 points.
+    p.screenList.setSingle(2880, 1800);
+    p.screenList.list[0].devicePixelRatio = 2;
+    overlay.show({800, 600}, p.screenList.list[0]);
+    ASSERT_TRUE(surface);
+    EXPECT_EQ(surface->frame, (Rect{856, 460, 560, 280}));
+    EXPECT_EQ(surface->devicePixelRatio, 2);
+    // Near the right edge it keeps 8 points, 16 pixels, from it.
+    overlay.hide();
+    p.clock.advance(200ms);
+    overlay.show({2800, 600}, p.screenList.list[0]);
+    EXPECT_EQ(surface->frame.x, 2880 - 560 - 16);
+}
+} // namespace

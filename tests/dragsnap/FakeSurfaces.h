@@ -20,6 +20,7 @@ class FakePickerSurface final : public dragsnap::DragTargetPickerSurface {
 public:
     Size size{280, 140};
     Rect frame;
+    double devicePixelRatio = 0;
     double alpha = 1;
     bool shown = false;
     int orderFronts = 0;
@@ -27,7 +28,10 @@ public:
     int stackPosition = 0;
 
     Size fittingSize() override { return size; }
-    void setFrame(const Rect& f) override { frame = f; }
+    void setFrame(const Rect& f, double ratio) override {
+        frame = f;
+        devicePixelRatio = ratio;
+    }
     void setOpacity(double o) override { alpha = o; }
     double opacity() const override { return alpha; }
     void orderFront() override {

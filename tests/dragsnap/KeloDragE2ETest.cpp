@@ -6,6 +6,7 @@
 #include "windows/SnapEngine.h"
 
 #include <QFile>
+#include <QRect>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -128,10 +129,10 @@ TEST_F(KeloDragE2E, EdgeDragBetweenKeloPlacedHalvesMovesTheNeighbour) {
         ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == c->window(); }));
         ASSERT_TRUE(xdo({"key", keys}));
     };
-    snap(top, "ctrl+alt+Up");
+    snap(top, "ctrl+alt+super+Up");
     ASSERT_TRUE(waitUntil([&] { return top->frame() && top->frame()->y == 8; }, 5s))
         << kelo->stderrText().toStdString();
-    snap(bottom, "ctrl+alt+Down");
+    snap(bottom, "ctrl+alt+super+Down");
     ASSERT_TRUE(waitUntil([&] {
         auto t = top->frame();
         auto b = bottom->frame();
@@ -158,7 +159,7 @@ TEST_F(KeloDragE2E, EdgeDragBetweenKeloPlacedHalvesMovesTheNeighbour) {
 
 // Where a drop must land by the picker's order rule, untouched by typing: beside
 // the window whose centre is nearest to the cursor at the release, on its side
-// nearest the cursor, in the free space there.
+// nearest the cursor that has room, in the free space there.
 XRect ruleTarget(QPoint cursor, const std::vector<XRect>& others, const kelo::Rect& visible) {
     namespace SE = kelo::windows::SnapEngine;
     std::vector<kelo::Rect> obstacles;
@@ -175,8 +176,14 @@ XRect ruleTarget(QPoint cursor, const std::vector<XRect>& others, const kelo::Re
             best = d;
         }
     }
-    if (nearest)
-        anchor = SE::probePoint(SE::nearestEdge(*nearest, c), *nearest, visible);
+    if (nearest) {
+        std::vector<kelo::Rect> around;
+        for (const auto& r : obstacles)
+            if (&r != nearest)
+                around.push_back(r);
+        // The default edge gap 8 and the touching tolerance 3.
+        anchor = SE::probeBeside(*nearest, c, around, visible, 8 + 3).point;
+    }
     const kelo::Rect r = SE::availableRect(anchor, obstacles, visible);
     return {int(std::lround(r.x)), int(std::lround(r.y)), int(std::lround(r.width)),
             int(std::lround(r.height))};
@@ -227,6 +234,74 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DropCase>& info) {
         QString name = QString::fromLatin1(info.param.name);
         name.remove(' ');
+        return name.toStdString();
+    });
+
+// Two windows where kelo snaps the top-left and bottom-right quarters (edge gap
+// 8: frames (8, 8, 948, 528) and (964, 544, 948, 528)), and a third dragged from
+// the empty top-right quarter: the drop beside either one fills the free room
+// there, although the probe beside the picked window first meets the gap it keeps.
+struct GapCase {
+    const char* name;
+    int steps, dx, dy;
+    QRect cursorIn; // where the pointer must end for the case to mean what it says
+    XRect expected;
+};
+void PrintTo(const GapCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class KeloDropBesideSnapped : public KeloDragE2E, public ::testing::WithParamInterface<GapCase> {};
+
+TEST_P(KeloDropBesideSnapped, FillsTheRoomPastTheGap) {
+    const GapCase& c = GetParam();
+    // Client sizes inside openbox's extents (1, 1, 20, 5).
+    TestClient* topLeft = client("Quarter Notes", 8, 8, 946, 503);
+    TestClient* bottomRight = client("Other Sheet", 964, 544, 946, 503);
+    ASSERT_TRUE(topLeft && bottomRight);
+    ASSERT_TRUE(waitUntil([&] {
+        return topLeft->frame() == XRect{8, 8, 948, 528} &&
+               bottomRight->frame() == XRect{964, 544, 948, 528};
+    })) << describeFrame(topLeft->frame())
+        << " " << describeFrame(bottomRight->frame());
+    dragged = client("Dragged", 1200, 150, 300, 200);
+    ASSERT_TRUE(dragged);
+    ASSERT_TRUE(waitUntil([&] { return dragged->frame() == XRect{1200, 150, 302, 225}; }));
+    startKelo();
+
+    superDrag({1350, 160}, c.steps, c.dx, c.dy);
+    ASSERT_TRUE(logged("classified as move")) << kelo->stderrText().toStdString();
+    const auto at = desktop->probe().pointer();
+    ASSERT_TRUE(at);
+    ASSERT_TRUE(c.cursorIn.contains(at->first, at->second))
+        << c.name << ": the pointer ended at " << at->first << "," << at->second;
+    ASSERT_TRUE(logged("move: ")) << kelo->stderrText().toStdString();
+    release();
+    EXPECT_TRUE(waitUntil([&] { return dragged->frame() == c.expected; }, 5s))
+        << c.name << ": expected " << describeFrame(c.expected) << ", got "
+        << describeFrame(dragged->frame()) << "\n"
+        << kelo->stderrText().toStdString();
+    EXPECT_FALSE(kelo->stderrText().contains("rect too small ((0, 536, 1920, 8))"));
+    EXPECT_EQ(topLeft->frame(), (XRect{8, 8, 948, 528}));
+    EXPECT_EQ(bottomRight->frame(), (XRect{964, 544, 948, 528}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gaps, KeloDropBesideSnapped,
+    ::testing::Values(
+        // Nearest to the top-left quarter, below it: the empty bottom-left quarter.
+        GapCase{"below the top-left quarter", 16, -50, 40, QRect(300, 700, 500, 300),
+                XRect{0, 536, 964, 544}},
+        // Nearest to the bottom-right quarter, above it.
+        GapCase{"above the bottom-right quarter", 12, 4, 10, QRect(1300, 200, 300, 200),
+                XRect{956, 0, 964, 544}},
+        // In the edge gap above the top-left quarter: no room above it, the room
+        // beside it takes the drop.
+        GapCase{"in the edge gap above the top-left quarter", 20, -32, -12, QRect(600, 0, 200, 6),
+                XRect{956, 0, 964, 544}}),
+    [](const ::testing::TestParamInfo<GapCase>& info) {
+        QString name = QString::fromLatin1(info.param.name);
+        name.remove(' ').remove('-');
         return name.toStdString();
     });
 
@@ -298,6 +373,119 @@ TEST_P(KeloDragOrders, PressFirstThenSuper) {
     // The window manager was already moving it: kelo asked for nothing.
     EXPECT_FALSE(kelo->stderrText().contains("asked the window manager to move it"));
 }
+
+// Both orders of Super and the press, with the pointer moved by absolute moves
+// (xdotool mousemove, as remote-desktop servers send them: no raw motion at all) or
+// by relative ones, on openbox (test and stock bindings) and on stock fluxbox, which
+// both leave a title-bar press with Super held alone.
+struct DragRoad {
+    WindowManager windowManager;
+    bool stockBindings;
+    bool superFirst;
+    bool absolute;
+};
+void PrintTo(const DragRoad& r, std::ostream* os) {
+    *os << programOf(r.windowManager).toStdString() << (r.stockBindings ? " stock" : "")
+        << (r.superFirst ? " Super first" : " press first")
+        << (r.absolute ? ", absolute" : ", relative");
+}
+
+class KeloDragRoads : public KeloDragE2E, public ::testing::WithParamInterface<DragRoad> {
+protected:
+    DesktopOptions desktopOptions() const override {
+        DesktopOptions o;
+        o.windowManager = GetParam().windowManager;
+        o.stockKeyBindings = GetParam().stockBindings;
+        return o;
+    }
+    void moveTo(QPoint p) {
+        ASSERT_TRUE(xdo({"mousemove", QString::number(p.x()), QString::number(p.y())}));
+    }
+};
+
+// A window on the left and one at the bottom right; the dragged one starts
+// between them, where the room left of the bottom-right one is the target, and
+// goes on to above that window: the target changes on the way.
+TEST_P(KeloDragRoads, TheTargetFollowsThePointerAndTheDropSnaps) {
+    const DragRoad& road = GetParam();
+    kelo::Rect visible{0, 0, 1920, 1080};
+    if (road.windowManager != WindowManager::openbox) {
+        const auto area = desktop->reservedWorkArea();
+        ASSERT_TRUE(area) << "the panel never reserved its room";
+        visible = kelo::Rect{double(area->x), double(area->y), double(area->width),
+                             double(area->height)};
+    }
+    const int top = int(visible.minY());
+    TestClient* left = client("Left Notes", 0, top, 800, 500);
+    TestClient* right = client("Right Sheet", 1200, top + 500, 400, 300);
+    TestClient* moved = client("Dragged", 1000, top + 100, 300, 200);
+    ASSERT_TRUE(left && right && moved);
+    ASSERT_TRUE(waitUntil([&] { return left->frame() && right->frame() && moved->frame(); }));
+    const XRect start = *moved->frame();
+    const auto extents = desktop->probe().frameExtents(moved->window());
+    ASSERT_TRUE(extents && extents->top > 0);
+    startKelo();
+
+    const QPoint press(start.x + start.width / 2, start.y + extents->top / 2);
+    const int steps = 12, dx = 25, dy = 15;
+    const QPoint cursor = press + QPoint(steps * dx, steps * dy);
+    const XRect first = ruleTarget(press, {*left->frame(), *right->frame()}, visible);
+    const XRect expected = ruleTarget(cursor, {*left->frame(), *right->frame()}, visible);
+    ASSERT_NE(first, expected);
+    if (road.superFirst) {
+        ASSERT_TRUE(xdo({"keydown", "super"}));
+    }
+    moveTo(press);
+    ASSERT_TRUE(xdo({"mousedown", "1"}));
+    ASSERT_TRUE(logged("drag session started")) << kelo->stderrText().toStdString();
+    for (int i = 1; i <= steps; ++i) {
+        if (!road.superFirst && i == 3) {
+            ASSERT_TRUE(xdo({"keydown", "super"}));
+        }
+        if (road.superFirst && i == steps / 2) {
+            ASSERT_TRUE(logged("asked the window manager to move it"))
+                << kelo->stderrText().toStdString();
+        }
+        if (road.absolute) {
+            moveTo(press + QPoint(i * dx, i * dy));
+        } else {
+            ASSERT_TRUE(
+                xdo({"mousemove_relative", "--", QString::number(dx), QString::number(dy)}));
+        }
+    }
+    ASSERT_TRUE(logged("classified as move")) << kelo->stderrText().toStdString();
+    ASSERT_EQ(desktop->probe().pointer(), std::pair(cursor.x(), cursor.y()));
+    // Before the release, the preview already shows the target of where the pointer is.
+    ASSERT_TRUE(logged(QStringLiteral("rect=(%1, %2, %3, %4)")
+                           .arg(expected.x)
+                           .arg(expected.y)
+                           .arg(expected.width)
+                           .arg(expected.height)))
+        << "expected " << describeFrame(expected) << "\n"
+        << kelo->stderrText().toStdString();
+    release();
+    EXPECT_TRUE(waitUntil([&] { return moved->frame() == expected; }, 10s))
+        << "expected " << describeFrame(expected) << ", got " << describeFrame(moved->frame())
+        << "\n"
+        << kelo->stderrText().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Motion, KeloDragRoads,
+    ::testing::Values(DragRoad{WindowManager::openbox, false, true, true},
+                      DragRoad{WindowManager::openbox, false, false, true},
+                      DragRoad{WindowManager::openbox, true, true, true},
+                      DragRoad{WindowManager::openbox, true, false, true},
+                      DragRoad{WindowManager::fluxbox, false, true, true},
+                      DragRoad{WindowManager::fluxbox, false, false, true},
+                      DragRoad{WindowManager::fluxbox, false, true, false},
+                      DragRoad{WindowManager::fluxbox, false, false, false}),
+    [](const ::testing::TestParamInfo<DragRoad>& info) {
+        const DragRoad& r = info.param;
+        return programOf(r.windowManager).toStdString() + (r.stockBindings ? "Stock" : "") +
+               (r.superFirst ? "SuperFirst" : "PressFirst") +
+               (r.absolute ? "Absolute" : "Relative");
+    });
 
 // A window manager that moves windows itself on Super+drag: openbox with such a
 // binding added to the test configuration. kelo asks for nothing and the drag
@@ -427,6 +615,38 @@ TEST_F(KeloDragE2E, SuperDragSnapsIntoTheFreeSpace) {
     EXPECT_TRUE(kelo->isRunning());
 }
 
+// A press on the window still gliding into its snap ends the glide at its target
+// before it reads the frame: the glide's last requests cannot change the frame
+// afterwards, so the drag that follows is no resize of a window left half way.
+TEST_F(KeloDragE2E, APressOnTheGlidingWindowEndsTheGlideAtItsTarget) {
+    threeWindows();
+    startKelo();
+    superDrag({1100, 110}, 12, 2, 30);
+    ASSERT_TRUE(logged("rect=(802, 0, 398, 1080)")) << kelo->stderrText().toStdString();
+    const auto dropped = dragged->frame();
+    ASSERT_TRUE(dropped);
+    ASSERT_TRUE(xdo({"mouseup", "1"})); // Super stays down
+    // In the client area of the drop frame and of the target alike, so the press
+    // hits the window wherever the glide has taken it, never on its title bar.
+    ASSERT_TRUE(xdo({"mousemove", "1124", "560"}));
+    ASSERT_TRUE(waitUntil([&] { return dragged->frame() != dropped; }, 5s))
+        << "the glide never started";
+    ASSERT_TRUE(xdo({"mousedown", "1"}));
+    ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().count("drag session started") == 2; }))
+        << kelo->stderrText().toStdString();
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(xdo({"mousemove_relative", "--", "4", "4"}));
+    ASSERT_TRUE(xdo({"mouseup", "1"}));
+    ASSERT_TRUE(xdo({"keyup", "super"}));
+    ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().count("drag session ended") == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return dragged->frame() == XRect{802, 0, 398, 1080}; }))
+        << describeFrame(dragged->frame()) << "\n"
+        << kelo->stderrText().toStdString();
+    EXPECT_FALSE(kelo->stderrText().contains("classified as resize"));
+    EXPECT_EQ(alpha->frame(), (XRect{0, 0, 802, 1080}));
+    EXPECT_EQ(beta->frame(), (XRect{1200, 600, 402, 325}));
+}
+
 // The "Align next to…" list is mapped after the persistent preview that covers
 // the screen; it must stay above it to be seen.
 TEST_F(KeloDragE2E, TheTargetListShowsAboveThePreview) {
@@ -471,4 +691,34 @@ TEST_F(KeloDragE2E, SwitchedOffInTheSettingsNothingSnaps) {
     pumpFor(600ms);
     EXPECT_EQ(dragged->frame(), dropped);
     EXPECT_EQ(dropped->width, 302);
+}
+
+// The "Align next to…" list takes no clicks: clicks of the other buttons on its
+// rows during a Super-move, again and again, leave the list, the drag and kelo
+// as they were, and the release still snaps.
+TEST_F(KeloDragE2E, ClicksOnTheTargetListsRowsChangeNothing) {
+    threeWindows();
+    startKelo();
+    superDrag({1100, 110}, 12, 2, 30);
+    ASSERT_TRUE(logged("move: ")) << kelo->stderrText().toStdString();
+    std::optional<XRect> list;
+    ASSERT_TRUE(waitUntil([&] {
+        auto shown = desktop->probe().mappedOverrideRedirectWindows("Kelo drag target list");
+        list = shown.empty() ? std::nullopt : desktop->probe().frameOf(shown.front());
+        return list.has_value();
+    }));
+    const QPoint pointer{1100 + 12 * 2, 110 + 12 * 30};
+    for (int round = 0; round < 6; ++round) {
+        // A row of the list, then back where the drag is.
+        ASSERT_TRUE(xdo({"mousemove", QString::number(list->x + list->width / 2),
+                         QString::number(list->y + 40 + 20 * (round % 3))}));
+        ASSERT_TRUE(xdo({"click", round % 2 ? "3" : "2"}));
+        ASSERT_TRUE(xdo({"mousemove", QString::number(pointer.x()),
+                         QString::number(pointer.y())}));
+        ASSERT_TRUE(kelo->isRunning()) << "round " << round << "\n"
+                                       << kelo->stderrText().toStdString();
+    }
+    EXPECT_FALSE(desktop->probe().mappedOverrideRedirectWindows("Kelo drag target list").empty());
+    expectSnappedBesideBeta();
+    EXPECT_TRUE(kelo->isRunning());
 }

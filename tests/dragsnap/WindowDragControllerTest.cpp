@@ -630,21 +630,33 @@ TEST_F(DragController, ClosingTheAnimatedWindowStopsTheAnimation) {
     EXPECT_TRUE(p.apps.activations.empty());
 }
 
-TEST_F(DragController, GrabbingTheAnimatedWindowCancelsItsAnimationOnly) {
+TEST_F(DragController, GrabbingTheAnimatedWindowEndsItsGlideOnly) {
     addDragged();
     mouseDown({1000, 110});
     drag({1000, 400}, {800, 390, 400, 300});
+    ASSERT_TRUE(session()->lastAvailableRect);
+    const Rect target = *session()->lastAvailableRect;
     mouseUp({1000, 400});
     p.clock.advance(32ms);
     const Rect mid = p.windowSystem.find(kDragged)->frame;
+    ASSERT_NE(mid, target);
+    // The press puts the window at its target at once and reads the frame only
+    // then, once the window manager has answered: no step is left to change it.
+    const int waits = p.windowSystem.answerWaits;
     mouseDown({mid.midX(), mid.midY()});
+    EXPECT_EQ(p.windowSystem.find(kDragged)->frame, target);
+    EXPECT_GT(p.windowSystem.answerWaits, waits);
+    ASSERT_TRUE(session());
+    EXPECT_EQ(session()->originalFrame, target);
+    const auto requests = p.windowSystem.frameRequests.size();
     p.clock.advance(300ms);
-    EXPECT_EQ(p.windowSystem.find(kDragged)->frame, mid);
+    EXPECT_EQ(p.windowSystem.frameRequests.size(), requests);
     EXPECT_TRUE(p.windowSystem.raised.empty());
 
     // A snap of another window leaves the first one's glide running: both reach
     // their targets and both are raised.
     mouseUp({0, 0});
+    p.windowSystem.moveBy(kDragged, mid);
     addWindow(7, 70, "Other", "o", {100, 500, 300, 200});
     mouseDown({mid.midX(), mid.midY()});
     drag({1000, 400}, {mid.x + 10, mid.y, mid.width, mid.height});

@@ -232,3 +232,29 @@ TEST_F(TwoMonitorDesktopTest, MonitorsAreListedPrimaryFirstAndWindowsLandOnEithe
 
 } // namespace
 } // namespace kelo::e2e
+
+namespace kelo::e2e {
+namespace {
+
+class ScaleTwoDesktopTest : public DesktopTest {
+protected:
+    DesktopOptions desktopOptions() const override { return DesktopOptions::scaleTwo(); }
+};
+
+TEST_F(ScaleTwoDesktopTest, TheServerSaysTwiceTheDpiOnATwiceAsLargeScreen) {
+    auto resources = desktop->probe().propertyBytes(desktop->probe().root(), "RESOURCE_MANAGER");
+    ASSERT_TRUE(resources);
+    EXPECT_TRUE(resources->contains("Xft.dpi:\t192")) << resources->constData();
+    EXPECT_EQ(desktop->probe().monitors(), (std::vector<XRect>{{0, 0, 3840, 2160}}));
+    // The xcb test client knows nothing of scales: its sizes stay in pixels.
+    ClientOptions o;
+    o.position = {{100, 100}};
+    o.width = 400;
+    o.height = 300;
+    auto client = openClient(o);
+    ASSERT_TRUE(client);
+    EXPECT_EQ(client->clientRect()->width, 400);
+}
+
+} // namespace
+} // namespace kelo::e2e

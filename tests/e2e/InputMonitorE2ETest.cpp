@@ -211,6 +211,33 @@ TEST_F(InputMonitorE2E, ACommandDragGivesDownOneTickPerBatchAndUp) {
     EXPECT_TRUE(mouse.empty());
 }
 
+// Absolute moves through XTEST (xdotool mousemove, as remote-desktop servers send
+// them) produce no raw motion: the drag is still reported, at each new position.
+TEST_F(InputMonitorE2E, AbsoluteMovesWithTheButtonDownAreDrags) {
+    ASSERT_TRUE(monitor->start(X11InputMonitor::Keys | X11InputMonitor::Mouse));
+    ASSERT_TRUE(xdo({"mousemove", "300", "300"}));
+    ASSERT_TRUE(xdo({"mousedown", "1"}));
+    ASSERT_TRUE(waitUntil([&] { return !mouse.empty(); }));
+    for (const Point to : {Point{420, 340}, Point{700, 500}}) {
+        ASSERT_TRUE(xdo({"mousemove", QString::number(to.x), QString::number(to.y)}));
+        EXPECT_TRUE(waitUntil([&] {
+            return mouse.back().type == MouseEventType::LeftDragged && mouse.back().location == to;
+        })) << "no drag reported at " << to.x << "," << to.y;
+    }
+    // Standing still reports nothing more.
+    const std::size_t reported = mouse.size();
+    pumpFor(200ms);
+    EXPECT_EQ(mouse.size(), reported);
+    ASSERT_TRUE(xdo({"mouseup", "1"}));
+    ASSERT_TRUE(waitUntil([&] { return mouse.back().type == MouseEventType::LeftUp; }));
+    EXPECT_EQ(mouse.back().location, (Point{700, 500}));
+    // With the button up, an absolute move is no drag.
+    mouse.clear();
+    ASSERT_TRUE(xdo({"mousemove", "900", "600"}));
+    pumpFor(200ms);
+    EXPECT_TRUE(mouse.empty());
+}
+
 // The drag-to-snap road: a title-bar drag that openbox is moving (it holds a pointer
 // grab), with Super pressed after the press, still reaches the monitor; the window moves.
 TEST_F(InputMonitorE2E, AWindowManagerMoveStillReportsTheDragAndItsModifiers) {

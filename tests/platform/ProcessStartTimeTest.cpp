@@ -23,6 +23,12 @@ TEST(ProcessStartTime, FieldsAreCountedFromTheLastParenthesis) {
         {"42 (bash) S 1 2", std::nullopt},            // cut short
         {"42 (bash)" + kMiddle + "-5 77", std::nullopt},
         {"", std::nullopt},
+        // Exited and waiting to be reaped, or dead: no longer running.
+        {"42 (bash) Z" + kMiddle.mid(2) + "987654 77", std::nullopt},
+        {"42 (bash) X" + kMiddle.mid(2) + "987654 77", std::nullopt},
+        {"42 (bash) R" + kMiddle.mid(2) + "987654 77", 987654},
+        {"42 (bash) D" + kMiddle.mid(2) + "987654 77", 987654},
+        {"42 (bash) T" + kMiddle.mid(2) + "987654 77", 987654},
     };
     for (const Case& c : cases)
         EXPECT_EQ(parseStartTime(c.stat), c.expected) << c.stat.constData();

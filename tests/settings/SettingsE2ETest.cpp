@@ -182,7 +182,7 @@ TEST_F(SettingsE2E, RecordingCtrlAltHForLeftHalfRebindsItLive) {
     click(kLeftHalfKeys);
     ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == settingsWindow; }));
     ASSERT_TRUE(key("ctrl+alt+h"));
-    ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().contains("snapLeftHalf is now ⌃⌥H"); }))
+    ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().contains("snapLeftHalf is now Ctrl+Alt+H"); }))
         << kelo->stderrText().toStdString();
     const auto settingsFrame = desktop->probe().frameOf(settingsWindow);
     pumpFor(400ms);
@@ -191,13 +191,13 @@ TEST_F(SettingsE2E, RecordingCtrlAltHForLeftHalfRebindsItLive) {
     ASSERT_TRUE(key("Num_Lock"));
 
     ASSERT_TRUE(desktop->activate(client->window()));
-    ASSERT_TRUE(key("ctrl+alt+Right"));
+    ASSERT_TRUE(key("ctrl+alt+super+Right"));
     ASSERT_TRUE(waitUntil([&] { return client->frame() && client->frame()->x > 900; }))
         << show(client->frame());
     const auto right = client->frame();
-    ASSERT_TRUE(key("ctrl+alt+Left"));
+    ASSERT_TRUE(key("ctrl+alt+super+Left"));
     pumpFor(600ms);
-    EXPECT_EQ(client->frame(), right) << "Ctrl+Alt+Left no longer snaps";
+    EXPECT_EQ(client->frame(), right) << "Ctrl+Alt+Super+Left no longer snaps";
     ASSERT_TRUE(key("ctrl+alt+h"));
     const XRect half = leftHalf(8);
     EXPECT_TRUE(waitUntil([&] {
@@ -267,7 +267,7 @@ TEST_F(SettingsE2E, ModifierKeysAloneAreNoKeysAndEscapeAloneCancels) {
     ASSERT_TRUE(key("h"));
     EXPECT_TRUE(waitUntil([&] {
         return kelo->stderrText().contains(
-            "not recorded: Shortcuts need at least one modifier (⌘ ⌥ ⌃ ⇧).");
+            "not recorded: Shortcuts need at least one modifier (Ctrl, Alt, Shift or Super).");
     })) << kelo->stderrText().toStdString();
     ASSERT_TRUE(key("Escape"));
     EXPECT_TRUE(waitUntil([&] { return kelo->stderrText().contains("recording cancelled"); }));
@@ -278,7 +278,7 @@ TEST_F(SettingsE2E, ModifierKeysAloneAreNoKeysAndEscapeAloneCancels) {
 
     click(kTopLeftKeys);
     ASSERT_TRUE(key("alt+Escape"));
-    EXPECT_TRUE(waitUntil([&] { return kelo->stderrText().contains("snapTopLeft is now ⌥⎋"); }))
+    EXPECT_TRUE(waitUntil([&] { return kelo->stderrText().contains("snapTopLeft is now Alt+Esc"); }))
         << kelo->stderrText().toStdString();
 }
 
@@ -332,7 +332,7 @@ TEST_F(SettingsE2E, TheGapSliderChangesTheGapLive) {
         << ini().value("edgeGap").toString().toStdString();
     const int gap = int(ini().value("edgeGap").toDouble());
     ASSERT_TRUE(desktop->activate(client->window()));
-    ASSERT_TRUE(key("ctrl+alt+Left"));
+    ASSERT_TRUE(key("ctrl+alt+super+Left"));
     const XRect half = leftHalf(gap);
     EXPECT_TRUE(waitUntil([&] {
         return near(client->frame(), half.x, half.y, half.width, half.height);
@@ -438,12 +438,12 @@ TEST_F(HeldKeySettingsE2E, ACombinationOpenboxBindsIsRefusedWithItsName) {
     ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == settingsWindow; }));
     ASSERT_TRUE(key("ctrl+alt+l"));
     EXPECT_TRUE(waitUntil([&] {
-        return kelo->stderrText().contains("not recorded: ⌃⌥L is already used by “Openbox”.");
+        return kelo->stderrText().contains("not recorded: Ctrl+Alt+L is already used by “Openbox”.");
     })) << kelo->stderrText().toStdString();
     pumpFor(300ms);
     saveWindowShot("shortcuts-conflict");
     // Still recording: a free combination is taken.
     ASSERT_TRUE(key("ctrl+alt+y"));
-    EXPECT_TRUE(waitUntil([&] { return kelo->stderrText().contains("snapTopLeft is now ⌃⌥Y"); }))
+    EXPECT_TRUE(waitUntil([&] { return kelo->stderrText().contains("snapTopLeft is now Ctrl+Alt+Y"); }))
         << kelo->stderrText().toStdString();
 }

@@ -23,6 +23,7 @@ namespace {
 constexpr std::int64_t kA = 0, kH = 4, kL = 37, kEscape = 53, kLeft = 123, kSpace = 49;
 const Modifiers kNone{};
 const Modifiers kCtrlAlt{false, true, true, false};
+const Modifiers kCtrlAltSuper{true, true, true, false}; // the default snaps'
 const Modifiers kAlt{false, true, false, false};
 
 struct Recorder : ::testing::Test {
@@ -30,8 +31,9 @@ struct Recorder : ::testing::Test {
     ShortcutStore store{p.settings};
     bool active = true;
     std::vector<bool> suspensions;
-    std::optional<QString> wmHolds; // what the window manager answers for ⌃⌥L
+    std::optional<QString> wmHolds; // what the window manager answers for Ctrl+Alt+L
     int monitorsMade = 0;
+    std::optional<KeyCombo> heldByWm; // what Kelo's hotkeys found the window manager holds
     std::unique_ptr<ShortcutsSettingsView> view;
 
     void SetUp() override {
@@ -47,6 +49,11 @@ struct Recorder : ::testing::Test {
             return std::nullopt;
         };
         hooks.suspendHotkeys = [this](bool hold) { suspensions.push_back(hold); };
+        hooks.heldBy = [this](const KeyCombo& c) -> std::optional<QString> {
+            if (heldByWm && c == *heldByWm)
+                return QStringLiteral("Openbox");
+            return std::nullopt;
+        };
         view = std::make_unique<ShortcutsSettingsView>(store, p.clock, std::move(hooks));
     }
 
@@ -78,7 +85,7 @@ TEST_F(Recorder, ALetterAloneAsksForAModifierThenTheComboIsStored) {
     EXPECT_EQ(suspensions, std::vector<bool>{true}) << "Kelo's hotkeys are held back";
 
     press(kH, kNone);
-    EXPECT_EQ(view->notice(), QStringLiteral("Shortcuts need at least one modifier (⌘ ⌥ ⌃ ⇧)."));
+    EXPECT_EQ(view->notice(), QStringLiteral("Shortcuts need at least one modifier (Ctrl, Alt, Shift or Super)."));
     EXPECT_EQ(view->recording(), HotkeyAction::snapLeftHalf) << "the recording goes on";
 
     press(kH, kCtrlAlt);
@@ -112,7 +119,7 @@ TEST_F(Recorder, EscapeAloneCancelsAndAltEscapeIsRecorded) {
     record(HotkeyAction::snapCenter);
     press(kEscape, kAlt);
     EXPECT_FALSE(view->recording());
-    EXPECT_EQ(store.combo(HotkeyAction::snapCenter).displayString(), QStringLiteral("⌥⎋"));
+    EXPECT_EQ(store.combo(HotkeyAction::snapCenter).displayString(), QStringLiteral("Alt+Esc"));
 }
 
 TEST_F(Recorder, KeysItCannotStoreOrDidNotSeeAreIgnored) {
@@ -132,14 +139,14 @@ TEST_F(Recorder, KeysItCannotStoreOrDidNotSeeAreIgnored) {
 
 TEST_F(Recorder, AComboAnotherActionHoldsIsRefusedWithItsTitle) {
     record(HotkeyAction::snapRightHalf);
-    press(kLeft, kCtrlAlt);
-    EXPECT_EQ(view->notice(), QStringLiteral("⌃⌥← is already used by “Left Half”."));
+    press(kLeft, kCtrlAltSuper);
+    EXPECT_EQ(view->notice(), QStringLiteral("Ctrl+Alt+Super+← is already used by “Left Half”."));
     EXPECT_EQ(view->recording(), HotkeyAction::snapRightHalf);
     EXPECT_EQ(store.combo(HotkeyAction::snapRightHalf),
               ShortcutStore::defaults().at(HotkeyAction::snapRightHalf));
 
     // Its own combination is no conflict: stored again, and the recording ends.
-    press(123 + 1, kCtrlAlt);
+    press(123 + 1, kCtrlAltSuper);
     EXPECT_FALSE(view->recording());
     EXPECT_TRUE(store.isDefault(HotkeyAction::snapRightHalf));
     EXPECT_TRUE(view->notice().isEmpty());
@@ -149,7 +156,7 @@ TEST_F(Recorder, AComboTheWindowManagerHoldsIsRefusedWithItsName) {
     wmHolds = QStringLiteral("Openbox");
     record(HotkeyAction::snapTopLeft);
     press(kL, kCtrlAlt);
-    EXPECT_EQ(view->notice(), QStringLiteral("⌃⌥L is already used by “Openbox”."));
+    EXPECT_EQ(view->notice(), QStringLiteral("Ctrl+Alt+L is already used by “Openbox”."));
     EXPECT_EQ(view->recording(), HotkeyAction::snapTopLeft);
     wmHolds.reset();
     press(kL, kCtrlAlt);
@@ -190,16 +197,16 @@ TEST_F(Recorder, AMonitorThatWillNotStartLeavesTheRowRecordingWithNothingReachin
 }
 
 TEST_F(Recorder, ResetChecksConflictsAndRestoreLeavesEveryComboOnce) {
-    // Left Half's default goes to Right Half; Left Half is then given ⌃⌥H.
+    // Left Half's default goes to Right Half; Left Half is then given Ctrl+Alt+H.
     record(HotkeyAction::snapLeftHalf);
     press(kH, kCtrlAlt);
     record(HotkeyAction::snapRightHalf);
-    press(kLeft, kCtrlAlt);
+    press(kLeft, kCtrlAltSuper);
     ASSERT_EQ(store.combo(HotkeyAction::snapRightHalf).keyCode, kLeft);
     ASSERT_FALSE(view->recording());
 
     view->resetToDefault(int(HotkeyAction::snapLeftHalf));
-    EXPECT_EQ(view->notice(), QStringLiteral("⌃⌥← is already used by “Right Half”."));
+    EXPECT_EQ(view->notice(), QStringLiteral("Ctrl+Alt+Super+← is already used by “Right Half”."));
     EXPECT_EQ(store.combo(HotkeyAction::snapLeftHalf).keyCode, kH) << "nothing stored";
 
     view->resetToDefault(int(HotkeyAction::snapRightHalf));
@@ -230,7 +237,7 @@ TEST_F(Recorder, RowsListTheSectionsInOrder) {
     ASSERT_EQ(view->resizeStepRows().size(), 2);
     const QVariantMap first = view->snapRows().front().toMap();
     EXPECT_EQ(first.value("title").toString(), QStringLiteral("Left Half"));
-    EXPECT_EQ(first.value("keys").toString(), QStringLiteral("⌃⌥←"));
+    EXPECT_EQ(first.value("keys").toString(), QStringLiteral("Ctrl+Alt+Super+←"));
     EXPECT_EQ(view->snapRows().back().toMap().value("title").toString(), QStringLiteral("Center"));
     EXPECT_EQ(view->globalRows().front().toMap().value("title").toString(),
               QStringLiteral("Open app switcher"));
@@ -238,11 +245,37 @@ TEST_F(Recorder, RowsListTheSectionsInOrder) {
               QStringLiteral("Grow window"));
 }
 
+TEST_F(Recorder, ARowTheWindowManagerHoldsSaysSoInTheNoticesWords) {
+    heldByWm = store.combo(HotkeyAction::snapTopHalf);
+    auto heldBy = [&](const QVariantList& rows, const QString& title) {
+        for (const QVariant& r : rows)
+            if (r.toMap().value("title").toString() == title)
+                return r.toMap().value("heldBy").toString();
+        return QStringLiteral("no such row");
+    };
+    EXPECT_EQ(heldBy(view->snapRows(), "Top Half"),
+              QStringLiteral("Ctrl+Alt+Super+↑ is already used by “Openbox”."));
+    EXPECT_EQ(heldBy(view->snapRows(), "Left Half"), QString());
+    EXPECT_EQ(heldBy(view->globalRows(), "Open app switcher"), QString());
+}
+
+TEST_F(Recorder, LosingTheKeyboardEndsTheRecordingAndKelosKeysActAgain) {
+    record(HotkeyAction::snapBottomHalf);
+    ASSERT_EQ(suspensions, std::vector<bool>{true});
+    active = false; // the user clicked into another window
+    view->windowDeactivated();
+    EXPECT_FALSE(view->recording());
+    p.clock.advance(ShortcutsSettingsView::kHotkeyResumeDelay);
+    EXPECT_EQ(suspensions, (std::vector<bool>{true, false}));
+    view->windowDeactivated(); // nothing recording: nothing to do
+    EXPECT_EQ(suspensions, (std::vector<bool>{true, false}));
+}
+
 TEST(ConflictNotice, UsesCurlyQuotes) {
     EXPECT_EQ(ShortcutsSettingsView::conflictNotice(KeyCombo{123, false, true, true, false},
                                                     QStringLiteral("Left Half")),
-              QStringLiteral("⌃⌥← is already used by \u201CLeft Half\u201D."));
+              QStringLiteral("Ctrl+Alt+← is already used by \u201CLeft Half\u201D."));
     EXPECT_EQ(ShortcutsSettingsView::conflictNotice(KeyCombo{49, true, false, false, true},
                                                     QStringLiteral("Openbox")),
-              QStringLiteral("⇧⌘Space is already used by \u201COpenbox\u201D."));
+              QStringLiteral("Shift+Super+Space is already used by \u201COpenbox\u201D."));
 }

@@ -110,7 +110,9 @@ public:
     int captureRequests = 0;
     // What a request changes (a user who grants it at the prompt).
     std::function<void()> onCaptureRequest;
+    QString problem = QStringLiteral("No window manager with EWMH support is running.");
     bool accessibilityTrusted() override { return trusted; }
+    QString accessProblem() override { return trusted ? QString() : problem; }
     bool screenCaptureAllowed() override { return capture; }
     void requestScreenCapture() override {
         ++captureRequests;
@@ -181,12 +183,20 @@ public:
     void playModifiers(platform::Modifiers m) { emit modifiersChanged(m); }
 };
 
-// Key combinations other programs hold: the test lists them in `held`.
+// Key combinations other programs hold: the test lists them in `held`. Kelo's own
+// grabs are recorded in `taken`; the test plays their presses and the keys typed
+// while the keyboard is held.
 class FakeKeyGrabs final : public platform::KeyGrabs {
 public:
     std::vector<platform::KeyChord> held;
     QString wmName = QStringLiteral("Openbox");
-    int probes = 0; // calls of heldAmong
+    int probes = 0; // calls of heldAmong and take
+    std::vector<platform::ChordGrab> taken;
+    bool keyboardFree = true; // holdKeyboard() answers this
+    bool holding = false;
+    int keyboardHolds = 0;
+    int keyboardReleases = 0;
+    int takeOvers = 0;
 
     std::vector<bool> heldAmong(const std::vector<platform::KeyChord>& chords) override {
         ++probes;
@@ -195,8 +205,53 @@ public:
             out.push_back(std::find(held.begin(), held.end(), c) != held.end());
         return out;
     }
+    std::vector<platform::ChordState> take(const std::vector<platform::ChordGrab>& grabs) override {
+        ++probes;
+        taken.clear();
+        std::vector<platform::ChordState> out;
+        for (const auto& g : grabs) {
+            if (std::find(held.begin(), held.end(), g.chord) != held.end()) {
+                out.push_back(platform::ChordState::heldElsewhere);
+            } else {
+                out.push_back(platform::ChordState::taken);
+                taken.push_back(g);
+            }
+        }
+        return out;
+    }
+    void releaseTaken() override { taken.clear(); }
+    bool isTaken(const platform::KeyChord& c) const {
+        return std::any_of(taken.begin(), taken.end(),
+                           [&](const platform::ChordGrab& g) { return g.chord == c; });
+    }
+    bool holdKeyboard() override {
+        ++keyboardHolds;
+        holding = holding || keyboardFree;
+        return holding;
+    }
+    void releaseKeyboard() override {
+        if (holding)
+            ++keyboardReleases;
+        holding = false;
+    }
+    void keyboardTakenOver() override {
+        if (holding)
+            ++takeOvers;
+        holding = false;
+    }
+    bool holdsKeyboard() const override { return holding; }
     QString windowManagerName() override { return wmName; }
     void announceChange() { emit changed(); }
+
+    // A taken chord's press on the grab path; one that takes the keyboard holds it.
+    void playTakenPress(const platform::KeyEvent& e, bool takesKeyboard = false) {
+        emit takenChordPressed(e);
+        if (takesKeyboard) {
+            holding = true;
+            emit keyboardTaken();
+        }
+    }
+    void playHeldKey(const platform::HeldKey& k) { emit heldKeyTyped(k); }
 };
 
 class FakeTrayHost final : public platform::TrayHost {

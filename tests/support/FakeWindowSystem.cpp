@@ -102,8 +102,13 @@ void FakeWindowSystem::landHeldFrames() {
         }
 }
 
-std::optional<Rect> FakeWindowSystem::awaitFrameChange(WindowId window, std::chrono::milliseconds) {
-    return frame(window);
+std::optional<platform::WindowSystem::FrameAnswer>
+FakeWindowSystem::awaitFrameAnswer(WindowId window, std::chrono::milliseconds) {
+    ++answerWaits;
+    auto* w = find(window);
+    if (!w)
+        return std::nullopt;
+    return FrameAnswer{w->frame, !w->slow};
 }
 
 std::vector<WindowId> FakeWindowSystem::windowsOfProcess(platform::Pid pid) {
@@ -188,6 +193,17 @@ bool FakeWindowSystem::raise(WindowId window) {
     bringToFront(window);
     setActive(window);
     return true;
+}
+
+bool FakeWindowSystem::bringOnScreen(WindowId window, std::chrono::milliseconds) {
+    auto* w = find(window);
+    if (!w)
+        return false;
+    if (!w->onScreen && !w->staysAway) {
+        w->onScreen = true;
+        broughtOnScreen.push_back(window);
+    }
+    return w->onScreen;
 }
 
 bool FakeWindowSystem::beginInteractiveMove(WindowId window, Point rootPoint) {

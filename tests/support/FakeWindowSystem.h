@@ -27,9 +27,11 @@ public:
         bool isClient = true;
         Extents extents; // the window manager's decorations, none by default
         // A busy window manager: frame requests land only with landHeldFrames(),
-        // after any wait for them is over.
+        // after any wait for them is over, which ends unanswered.
         bool slow = false;
         QString windowClass; // WM_CLASS's class; empty: none
+        // Off screen (another desktop, minimized) and refusing to come back.
+        bool staysAway = false;
     };
 
     // Adds a window behind the ones already added (the first added is frontmost).
@@ -55,6 +57,7 @@ public:
     std::vector<FrameRequest> frameRequests;
     std::vector<std::pair<platform::WindowId, Rect>> heldFrames; // of slow windows
     std::vector<platform::WindowId> raised;
+    std::vector<platform::WindowId> broughtOnScreen;
     struct MoveStart {
         platform::WindowId window;
         Point rootPoint;
@@ -63,13 +66,14 @@ public:
     std::vector<MoveStart> interactiveMoves;
     int listCalls = 0;
     int frameReads = 0;
+    int answerWaits = 0;
 
     // WindowSystem
     std::optional<std::vector<platform::RawWindowEntry>> windowList() override;
     std::optional<Rect> frame(platform::WindowId window) override;
     bool requestFrame(platform::WindowId window, const Rect& outerFrame) override;
-    std::optional<Rect> awaitFrameChange(platform::WindowId window,
-                                         std::chrono::milliseconds timeout) override;
+    std::optional<FrameAnswer> awaitFrameAnswer(platform::WindowId window,
+                                                std::chrono::milliseconds timeout) override;
     std::vector<platform::WindowId> windowsOfProcess(platform::Pid pid) override;
     std::optional<QString> title(platform::WindowId window) override;
     std::optional<platform::Pid> pidOf(platform::WindowId window) override;
@@ -80,6 +84,7 @@ public:
     std::optional<platform::WindowId> parentOf(platform::WindowId window) override;
     bool isClientWindow(platform::WindowId window) override;
     bool raise(platform::WindowId window) override;
+    bool bringOnScreen(platform::WindowId window, std::chrono::milliseconds timeout) override;
     bool beginInteractiveMove(platform::WindowId window, Point rootPoint) override;
     QImage icon(platform::WindowId window, int preferredSize) override;
     Extents frameExtents(platform::WindowId window) override;

@@ -208,3 +208,33 @@ TEST_F(Switcher, WithoutAPanelNothingHappens) {
     bare.hideHUD();
     EXPECT_FALSE(bare.isShown());
 }
+
+namespace {
+// The picked app's only window is away (another desktop, minimized): it comes
+// here and takes the left half; one that cannot come leaves the previous app
+// where it was too.
+TEST_F(Switcher, AnAppWhoseWindowIsAwayIsBroughtHereOrNothingMoves) {
+    struct Case {
+        bool staysAway;
+        bool placed;
+    };
+    for (const Case c : {Case{false, true}, Case{true, false}}) {
+        SCOPED_TRACE(c.staysAway ? "stays away" : "comes back");
+        auto& files = *p.windowSystem.find(3);
+        files.frame = {200, 300, 500, 400};
+        files.onScreen = false;
+        files.staysAway = c.staysAway;
+        p.windowSystem.find(1)->frame = {100, 100, 600, 400};
+        switcher.showHUD();
+        switcher.switchToApp(app(300, "Files"));
+        if (c.placed) {
+            EXPECT_EQ(frameOf(3), kLeftX);
+            EXPECT_EQ(frameOf(1), kRightX);
+        } else {
+            EXPECT_EQ(frameOf(3), (Rect{200, 300, 500, 400}));
+            EXPECT_EQ(frameOf(1), (Rect{100, 100, 600, 400})) << "the previous app moved alone";
+        }
+        p.clock.advance(1s);
+    }
+}
+} // namespace

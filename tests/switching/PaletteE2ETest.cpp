@@ -4,6 +4,7 @@
 // their own pixels, also for a window that another covers.
 
 #include "DesktopTest.h"
+#include "KeloWindows.h"
 
 #include <QDir>
 
@@ -165,7 +166,9 @@ TEST_F(PaletteE2E, TypingPartOfATitleAndReturnRaisesExactlyThatWindow) {
     openPalette(3);
     ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
     EXPECT_TRUE(waitUntil([&] { return !paletteMapped(); }, 10s));
-    EXPECT_EQ(desktop->probe().activeWindow(), behind);
+    // openbox names the window it gives the focus back to a moment after the unmap.
+    EXPECT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == behind; }, 5s))
+        << "active: " << desktop->probe().activeWindow().value_or(0) << ", wanted " << behind;
 }
 
 // The covered canvas shows nowhere on screen until the palette draws its picture
@@ -227,4 +230,176 @@ TEST_F(PaletteCompositedE2E, ACoveredWindowsPictureHasItsOwnColourUnderAComposit
     coveredWindowShowsItsOwnColour(*desktop, *kelo, window(2),
                                    artifactPath("palette-thumbnails-composited.png"), 1,
                                    [&] { openPalette(1); });
+}
+
+namespace {
+// Row centres in the palette's window when it is only its card (no compositor),
+// from its top: the list starts at 72; an opened group is its header (30) and a
+// row of 40 per window, a closed group one row of 47, all 3 apart.
+constexpr int kListTop = 72, kHeader = 30, kWindowRow = 40, kGroupRow = 47, kGap = 3;
+int windowRowY(int openedGroup, int row) {
+    return kListTop + openedGroup * (kGroupRow + kGap) + kHeader + kGap +
+           row * (kWindowRow + kGap) + kWindowRow / 2;
+}
+int closedGroupRowY(int openedGroup, int group) {
+    const int opened = kHeader + 2 * (kWindowRow + kGap); // two windows an app
+    int top = kListTop + group * (kGroupRow + kGap);
+    if (group > openedGroup)
+        top += opened - kGroupRow;
+    return top + kGroupRow / 2;
+}
+} // namespace
+
+TEST_F(PaletteE2E, ClickingRowsAgainAndAgainRaisesEachClickedWindow) {
+    activate(3);
+    auto indexOf = [&](std::optional<WindowId> w) {
+        for (std::size_t i = 0; i < clients.size(); ++i)
+            if (w && clients[i]->window() == *w)
+                return int(i);
+        return -1;
+    };
+    auto click = [&](const XRect& card, int y) {
+        ASSERT_TRUE(desktop->xdotool({"mousemove", QString::number(card.x + card.width / 2),
+                                      QString::number(card.y + y)}));
+        ASSERT_TRUE(desktop->xdotool({"click", "1"}));
+    };
+    for (int round = 0; round < 8; ++round) {
+        const int before = indexOf(desktop->probe().activeWindow());
+        ASSERT_GE(before, 0) << "round " << round;
+        openPalette(round + 1);
+        auto card = mappedKeloWindowRect(*desktop, "Command Palette");
+        ASSERT_TRUE(card);
+        if (round % 2 == 0) {
+            // The app the user came from is open first: its other window.
+            click(*card, windowRowY(0, 1));
+            EXPECT_TRUE(waitUntil(
+                [&] {
+                    const int now = indexOf(desktop->probe().activeWindow());
+                    return !kelo->isRunning() ||
+                           (now >= 0 && now != before && now / 2 == before / 2 && !paletteMapped());
+                },
+                10s))
+                << "round " << round;
+        } else {
+            // Another app's group opens on a click, then its first window is raised.
+            click(*card, closedGroupRowY(0, 1));
+            pumpFor(300ms); // only to see that the click raised nothing yet
+            ASSERT_TRUE(kelo->isRunning()) << "round " << round << ": kelo died\n"
+                                           << kelo->stderrText().toStdString();
+            EXPECT_TRUE(paletteMapped()) << "round " << round;
+            click(*card, windowRowY(1, 0));
+            EXPECT_TRUE(waitUntil(
+                [&] {
+                    const int now = indexOf(desktop->probe().activeWindow());
+                    return !kelo->isRunning() ||
+                           (now >= 0 && now / 2 != before / 2 && !paletteMapped());
+                },
+                10s))
+                << "round " << round;
+        }
+        ASSERT_TRUE(kelo->isRunning()) << "round " << round << ": kelo died\n"
+                                       << kelo->stderrText().toStdString();
+    }
+}
+
+namespace {
+constexpr QRgb kFirstRow = 0x20b0b0; // the frontmost window: the first row
+constexpr QRgb kLastRow = 0xe0a000;  // the backmost: the tenth row
+
+// Ten windows of one app, left of where the palette shows, so that their colours
+// inside the palette's rectangle come from its pictures alone.
+class PaletteScrollE2E : public DesktopTest {
+protected:
+    std::vector<std::unique_ptr<TestClient>> clients;
+    std::unique_ptr<KeloApp> kelo;
+
+    void SetUp() override {
+        DesktopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (KeloApp::binaryPath().isEmpty())
+            GTEST_SKIP() << "kelo is not built";
+        for (int i = 0; i < 10; ++i) {
+            ClientOptions o;
+            o.title = QStringLiteral("Note %1").arg(i);
+            o.wmClass = "Notes";
+            o.position = std::pair{20 + 20 * i, 80 + 60 * i};
+            o.width = 300;
+            o.height = 200;
+            o.color = i == 0 ? kLastRow : i == 9 ? kFirstRow : 0x808080;
+            if (i > 0)
+                o.pid = clients.front()->pid();
+            clients.push_back(openClient(o));
+            ASSERT_TRUE(clients.back());
+        }
+        KeloOptions options;
+        options.env["QT_LOGGING_RULES"] = "kelo.switching.debug=true";
+        kelo = desktop->startKelo(options);
+        ASSERT_TRUE(kelo);
+        ASSERT_TRUE(kelo->waitUntilLaunched()) << kelo->stderrText().toStdString();
+    }
+
+    std::optional<XRect> openPalette() {
+        if (!desktop->xdotool({"key", "--delay", "0", "alt+super+space"}))
+            return std::nullopt;
+        return awaitKeloWindow(*desktop, "Command Palette",
+                               [](const XRect& r) { return r.height > 200; });
+    }
+    void close() {
+        ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
+        ASSERT_TRUE(
+            waitUntil([&] { return !mappedKeloWindowRect(*desktop, "Command Palette"); }, 10s));
+    }
+    // Whether the row whose window has this colour shows its picture in the palette.
+    bool rowShows(const XRect& palette, QRgb colour) {
+        return waitUntil(
+            [&] {
+                const QImage shot = desktop->screenshot().copy(palette.x, palette.y,
+                                                               palette.width, palette.height);
+                return pixelsOf(shot, colour) >= 24 * 20;
+            },
+            5s);
+    }
+    bool rowHidden(const XRect& palette, QRgb colour) {
+        const QImage shot =
+            desktop->screenshot().copy(palette.x, palette.y, palette.width, palette.height);
+        return pixelsOf(shot, colour) == 0;
+    }
+};
+} // namespace
+
+// The list follows the selection: Down past the rows that fit, and Up from the
+// first row to the last, bring the selected row into view; a wheel offset is
+// gone at the next opening.
+TEST_F(PaletteScrollE2E, TheListScrollsToTheSelectionAndEachOpeningStartsAtTheTop) {
+    auto palette = openPalette();
+    ASSERT_TRUE(palette) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(rowShows(*palette, kFirstRow));
+    EXPECT_TRUE(rowHidden(*palette, kLastRow)) << "ten rows fit in the list";
+    QStringList downs{"key", "--delay", "0"};
+    for (int i = 0; i < 9; ++i)
+        downs << "Down";
+    ASSERT_TRUE(desktop->xdotool(downs));
+    EXPECT_TRUE(rowShows(*palette, kLastRow)) << "Down to the tenth row";
+    close();
+
+    palette = openPalette();
+    ASSERT_TRUE(palette);
+    ASSERT_TRUE(rowShows(*palette, kFirstRow));
+    ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "Up"}));
+    EXPECT_TRUE(rowShows(*palette, kLastRow)) << "Up from the first row to the last";
+    close();
+
+    // The wheel scrolls the list down; the next opening starts at the top again.
+    palette = openPalette();
+    ASSERT_TRUE(palette);
+    ASSERT_TRUE(desktop->xdotool({"mousemove", QString::number(palette->x + palette->width / 2),
+                                  QString::number(palette->y + palette->height / 2)}));
+    ASSERT_TRUE(desktop->xdotool({"click", "--repeat", "12", "--delay", "30", "5"}));
+    ASSERT_TRUE(rowShows(*palette, kLastRow)) << "the wheel scrolls";
+    close();
+    palette = openPalette();
+    ASSERT_TRUE(palette);
+    EXPECT_TRUE(rowShows(*palette, kFirstRow)) << "the next opening starts at the top";
+    EXPECT_TRUE(rowHidden(*palette, kLastRow));
 }

@@ -1,8 +1,9 @@
 // The app switcher in the real kelo: activations of real clients fill the recent
-// list and the usage log, Alt+Space opens the panel, typing filters it, Return
+// list and the usage log, Ctrl+Alt+Super+Space opens the panel, typing filters it, Return
 // splits the screen between the picked app and the one used before it.
 
 #include "DesktopTest.h"
+#include "KeloWindows.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,7 +60,8 @@ protected:
         }
         KeloOptions options;
         options.env["QT_LOGGING_RULES"] =
-            "kelo.app.debug=true\nkelo.switching.debug=true\nkelo.dashboard.insights.debug=true";
+            "kelo.app.debug=true\nkelo.switching.debug=true\nkelo.dashboard.insights.debug=true\n"
+            "kelo.windows.debug=true";
         kelo = desktop->startKelo(options);
         ASSERT_TRUE(kelo);
         ASSERT_TRUE(kelo->waitUntilLaunched()) << kelo->stderrText().toStdString();
@@ -111,7 +113,7 @@ TEST_F(SwitchingE2E, ActivationsFillTheListAndReturnSplitsThePickedAndThePreviou
     activate(1);
     ASSERT_TRUE(logged("recent apps: AppB, AppC, AppA")) << kelo->stderrText().toStdString();
 
-    ASSERT_TRUE(desktop->xdotool({"key", "alt+space"}));
+    ASSERT_TRUE(desktop->xdotool({"key", "ctrl+alt+super+space"}));
     ASSERT_TRUE(waitUntil([&] { return switcherMapped(); }, 10s))
         << kelo->stderrText().toStdString();
     ASSERT_TRUE(logged("switcher shown with 3 rows")) << kelo->stderrText().toStdString();
@@ -131,7 +133,7 @@ TEST_F(SwitchingE2E, ActivationsFillTheListAndReturnSplitsThePickedAndThePreviou
     EXPECT_EQ(client(2).frame(), (XRect{700, 150, 402, 325}));
 
     // Escape closes it and moves nothing.
-    ASSERT_TRUE(desktop->xdotool({"key", "alt+space"}));
+    ASSERT_TRUE(desktop->xdotool({"key", "ctrl+alt+super+space"}));
     ASSERT_TRUE(waitUntil([&] { return switcherMapped(); }, 10s));
     ASSERT_TRUE(logged("switcher shown with", 2));
     ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
@@ -159,7 +161,7 @@ TEST_F(SwitchingE2E, AClickIntoAnotherWindowGivesItTheKeyboardAtOnce) {
     const QString x = QString::number(frame->x + frame->width / 2);
     const QString y = QString::number(frame->y + frame->height / 2);
     ASSERT_TRUE(desktop->xdotool({"mousemove", x, y}));
-    ASSERT_TRUE(desktop->xdotool({"key", "alt+space"}));
+    ASSERT_TRUE(desktop->xdotool({"key", "ctrl+alt+super+space"}));
     ASSERT_TRUE(waitUntil([&] { return switcherMapped(); }, 10s))
         << kelo->stderrText().toStdString();
     ASSERT_TRUE(waitUntil([&] { return !desktop->probe().keyboardIsFree(); }, 10s))
@@ -203,11 +205,11 @@ protected:
 
 TEST_F(SwitchingCompositedE2E, AShowDuringTheFadeOutKeepsThePanel) {
     activate(0);
-    ASSERT_TRUE(desktop->xdotool({"key", "alt+space"}));
+    ASSERT_TRUE(desktop->xdotool({"key", "ctrl+alt+super+space"}));
     ASSERT_TRUE(waitUntil([&] { return switcherMapped(); }, 10s));
     ASSERT_TRUE(waitUntil([&] { return switcherOpacity() > 0.99; }, 10s));
     desktop->saveScreenshot(artifactPath("switcher-composited.png"));
-    ASSERT_TRUE(desktop->xdotool({"key", "Escape", "alt+space"}));
+    ASSERT_TRUE(desktop->xdotool({"key", "Escape", "ctrl+alt+super+space"}));
     ASSERT_TRUE(logged("switcher shown with", 2)) << kelo->stderrText().toStdString();
     pumpFor(600ms); // well past the first fade-out's end
     EXPECT_TRUE(switcherMapped());
@@ -229,7 +231,7 @@ bool onlyTheCard(const std::optional<XRect>& r) {
 void expectTheSwitcherIsOnlyItsCard(Desktop& desktop,
                                     const std::function<std::optional<WindowId>()>& window,
                                     const QString& screenshot) {
-    ASSERT_TRUE(desktop.xdotool({"key", "alt+space"}));
+    ASSERT_TRUE(desktop.xdotool({"key", "ctrl+alt+super+space"}));
     std::optional<XRect> rect;
     EXPECT_TRUE(waitUntil(
         [&] {
@@ -302,4 +304,138 @@ TEST_F(SwitchingE2E, AStoreFileKeloCannotUseLeavesItRunningInMemoryAndTheFileUnt
     EXPECT_TRUE(kelo->isRunning());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), garbage);
+}
+
+namespace {
+// The centre of the switcher's row `i` in root coordinates. Without a compositor the
+// window is only its card: 16 padding, the search field, 12 spacing, then rows of
+// 48 with 4 between them.
+// The switcher with its rows laid out, not only its search field.
+bool tallerThanItsField(const XRect& r) {
+    return r.height > 200;
+}
+
+std::pair<int, int> switcherRowCentre(const XRect& window, int i, int scale = 1) {
+    const int fieldHeight = 42;
+    return {window.x + window.width / 2,
+            window.y + scale * (16 + fieldHeight + 12 + 24 + 52 * i)};
+}
+} // namespace
+
+TEST_F(SwitchingE2E, ClickingRowsAgainAndAgainPicksEachClickedApp) {
+    activate(2);
+    activate(1);
+    activate(0);
+    ASSERT_TRUE(logged("recent apps: AppA, AppB, AppC")) << kelo->stderrText().toStdString();
+    std::vector<int> recent{0, 1, 2}; // most recent first, as the rows show them
+    for (int round = 0; round < 10; ++round) {
+        const int row = 1 + round % 2;
+        ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "ctrl+alt+super+space"}));
+        auto rect = awaitKeloWindow(*desktop, "App Switcher", tallerThanItsField);
+        ASSERT_TRUE(rect) << "round " << round << ": " << kelo->stderrText().toStdString();
+        auto [x, y] = switcherRowCentre(*rect, row);
+        ASSERT_TRUE(desktop->xdotool({"mousemove", QString::number(x), QString::number(y)}));
+        ASSERT_TRUE(desktop->xdotool({"click", "1"}));
+        const int picked = recent[std::size_t(row)];
+        const int previous = recent.front();
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                return !kelo->isRunning() ||
+                       (desktop->probe().activeWindow() == client(picked).window() &&
+                        client(picked).frame() == kLeft && !switcherMapped());
+            },
+            10s))
+            << "round " << round << ": " << show(client(picked).frame());
+        ASSERT_TRUE(kelo->isRunning()) << "round " << round << ": kelo died\n"
+                                       << kelo->stderrText().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return client(previous).frame() == kRight; }, 10s))
+            << "round " << round << ": " << show(client(previous).frame());
+        recent.erase(recent.begin() + row);
+        recent.insert(recent.begin(), picked);
+    }
+}
+
+// An app that quits while the switcher shows loses its row, also while its
+// process is a zombie nobody has reaped yet; Return then picks the row shown
+// selected in its place.
+TEST_F(SwitchingE2E, AnAppThatQuitsWhileTheSwitcherShowsLosesItsRow) {
+    activate(2);
+    activate(1);
+    activate(0);
+    ASSERT_TRUE(logged("recent apps: AppA, AppB, AppC")) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "ctrl+alt+super+space"}));
+    auto shown = awaitKeloWindow(*desktop, "App Switcher", tallerThanItsField);
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(logged("switcher shown with 3 rows"));
+    ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "Down"}));
+
+    // AppB ends; this test, its parent, does not reap it: it stays a zombie.
+    const pid_t ended = client(1).pid();
+    ASSERT_EQ(::kill(ended, SIGKILL), 0);
+    QString state;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(ended));
+            if (stat.open(QIODevice::ReadOnly))
+                state = QString::fromLatin1(stat.readAll()).section(')', -1).trimmed().left(1);
+            return state == "Z";
+        },
+        10s))
+        << "state " << state.toStdString();
+    // One row of 48 and its spacing of 4 fewer, the card still centred.
+    std::optional<XRect> after;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            auto w = switcherWindow();
+            after = w ? desktop->probe().clientRect(*w) : std::nullopt;
+            return after && after->height == shown->height - 52;
+        },
+        10s))
+        << show(shown) << " then " << show(after);
+    ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "Return"}));
+    EXPECT_TRUE(waitUntil([&] { return client(2).frame() == kLeft; }, 10s))
+        << show(client(2).frame());
+    EXPECT_TRUE(waitUntil([&] { return client(0).frame() == kRight; }, 10s))
+        << show(client(0).frame());
+}
+
+// An app whose only window is on another desktop, or minimized, is picked: its
+// window comes to this desktop, restored, and takes the left half beside the app
+// used before.
+TEST_F(SwitchingE2E, APickedAppsWindowFromAnotherDesktopOrMinimizedComesHereAndSnaps) {
+    activate(2);
+    activate(1);
+    activate(0);
+    ASSERT_TRUE(logged("recent apps: AppA, AppB, AppC")) << kelo->stderrText().toStdString();
+    auto pick = [&](const QString& query, int times) {
+        ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "ctrl+alt+super+space"}));
+        ASSERT_TRUE(waitUntil([&] { return switcherMapped(); }, 10s));
+        ASSERT_TRUE(logged("switcher shown with", times));
+        ASSERT_TRUE(desktop->xdotool({"type", "--delay", "30", query}));
+        ASSERT_TRUE(logged("switcher query: \"" + query + "\""));
+        ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "Return"}));
+    };
+
+    const WindowId away = client(2).window();
+    ASSERT_TRUE(desktop->xdotool({"set_desktop_for_window", QString::number(away), "1"}));
+    ASSERT_TRUE(waitUntil([&] { return !desktop->probe().isMapped(away); }, 10s));
+    pick("appc", 1);
+    EXPECT_TRUE(waitUntil(
+        [&] { return desktop->probe().isMapped(away) && client(2).frame() == kLeft; }, 10s))
+        << show(client(2).frame()) << "\n" << kelo->stderrText().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return client(0).frame() == kRight; }, 10s))
+        << show(client(0).frame());
+    auto onDesktop = desktop->probe().property32(away, "_NET_WM_DESKTOP");
+    ASSERT_TRUE(onDesktop && !onDesktop->empty());
+    EXPECT_EQ(onDesktop->front(), 0u);
+
+    const WindowId minimized = client(1).window();
+    ASSERT_TRUE(desktop->xdotool({"windowminimize", "--sync", QString::number(minimized)}));
+    ASSERT_TRUE(waitUntil([&] { return !desktop->probe().isMapped(minimized); }, 10s));
+    pick("appb", 2);
+    EXPECT_TRUE(waitUntil(
+        [&] { return desktop->probe().isMapped(minimized) && client(1).frame() == kLeft; }, 10s))
+        << show(client(1).frame()) << "\n" << kelo->stderrText().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return client(2).frame() == kRight; }, 10s))
+        << show(client(2).frame());
 }

@@ -49,8 +49,8 @@ using KeloOnOwnPanels = PerWindowManager<KeloSnapE2E>;
 
 } // namespace
 
-// The combinations used here are ones these window managers leave alone in their
-// stock settings (both take Ctrl+Alt+Left/Right for workspaces).
+// Kelo's default combinations, which these window managers leave alone in their
+// stock settings.
 TEST_P(KeloOnOwnPanels, PlacementsStayInsideThePublishedWorkArea) {
     auto area = desktop->reservedWorkArea();
     ASSERT_TRUE(area) << "the panel never reserved its room";
@@ -62,15 +62,15 @@ TEST_P(KeloOnOwnPanels, PlacementsStayInsideThePublishedWorkArea) {
 
     const double w = area->width - 2 * kGap, h = area->height - 2 * kGap;
     const double top = area->y + kGap;
-    ASSERT_TRUE(key("ctrl+alt+Return")); // maximize
+    ASSERT_TRUE(key("ctrl+alt+super+Return")); // maximize
     EXPECT_TRUE(waitUntil([&] { return nearFrame(client->frame(), kGap, top, w, h); }, 10s))
         << describeFrame(client->frame()) << " in work area " << describeFrame(area) << "\n"
         << kelo->stderrText().toStdString();
-    ASSERT_TRUE(key("ctrl+alt+u")); // top left
+    ASSERT_TRUE(key("ctrl+alt+super+u")); // top left
     EXPECT_TRUE(
         waitUntil([&] { return nearFrame(client->frame(), kGap, top, w / 2 - 4, h / 2 - 4); }, 10s))
         << describeFrame(client->frame()) << " in work area " << describeFrame(area);
-    ASSERT_TRUE(key("ctrl+alt+j")); // bottom left: its bottom edge one gap above the panel
+    ASSERT_TRUE(key("ctrl+alt+super+j")); // bottom left: its bottom edge one gap above the panel
     EXPECT_TRUE(waitUntil(
         [&] { return nearFrame(client->frame(), kGap, top + h / 2 + 4, w / 2 - 4, h / 2 - 4); },
         10s))
@@ -108,7 +108,7 @@ TEST_F(KeloOnIcewmBesideATallerMonitor, MaximizeStopsAboveTheTaskbar) {
     auto client = openActive(o);
     ASSERT_TRUE(client);
     startKelo();
-    ASSERT_TRUE(key("ctrl+alt+Return"));
+    ASSERT_TRUE(key("ctrl+alt+super+Return"));
     EXPECT_TRUE(waitUntil(
         [&] {
             return nearFrame(client->frame(), kGap, area->y + kGap, 1920 - 2 * kGap,
@@ -137,11 +137,11 @@ TEST_F(KeloOnXfwm4, TheOnlyWindowIsSnappedWithoutAStackingList) {
     ASSERT_FALSE(desktop->probe().clientList().empty());
     ASSERT_FALSE(desktop->probe().property32(desktop->probe().root(), "_NET_CLIENT_LIST_STACKING"));
     startKelo();
-    ASSERT_TRUE(key("ctrl+alt+Return"));
+    ASSERT_TRUE(key("ctrl+alt+super+Return"));
     EXPECT_TRUE(waitUntil([&] { return nearFrame(client->frame(), 8, 8, 1904, 1064); }, 10s))
         << describeFrame(client->frame()) << "\n"
         << kelo->stderrText().toStdString();
-    ASSERT_TRUE(key("ctrl+alt+u"));
+    ASSERT_TRUE(key("ctrl+alt+super+u"));
     EXPECT_TRUE(waitUntil([&] { return nearFrame(client->frame(), 8, 8, 948, 528); }, 10s))
         << describeFrame(client->frame());
 }
@@ -163,29 +163,34 @@ protected:
         other = openClient(b);
         ASSERT_TRUE(other);
     }
+
+    // A fixed-size dialog (189 x 120), active.
+    std::unique_ptr<TestClient> openDialog() {
+        ClientOptions o;
+        o.title = "Dialog";
+        o.wmClass = "DialogApp";
+        o.width = 189;
+        o.height = 120;
+        o.fixedSize = true;
+        o.position = std::pair{300, 200};
+        return openActive(o);
+    }
 };
 
 TEST_F(KeloRefusedSizes, AFixedSizeDialogIsCentredAndKeptAgainstTheHalfsEdge) {
-    ClientOptions o;
-    o.title = "Dialog";
-    o.wmClass = "DialogApp";
-    o.width = 189;
-    o.height = 120;
-    o.fixedSize = true;
-    o.position = std::pair{300, 200};
-    auto dialog = openActive(o);
+    auto dialog = openDialog();
     ASSERT_TRUE(dialog);
     auto size = dialog->frame();
     ASSERT_TRUE(size);
     const int fw = size->width, fh = size->height; // the client plus openbox's frame
     startKelo();
 
-    ASSERT_TRUE(key("ctrl+alt+c")); // center: on the working area's centre (960, 540)
+    ASSERT_TRUE(key("ctrl+alt+super+c")); // center: on the working area's centre (960, 540)
     EXPECT_TRUE(waitUntil(
         [&] { return nearFrame(dialog->frame(), 960 - fw / 2.0, 540 - fh / 2.0, fw, fh); }, 10s))
         << describeFrame(dialog->frame());
 
-    ASSERT_TRUE(key("ctrl+alt+Right")); // against the right half's right edge
+    ASSERT_TRUE(key("ctrl+alt+super+Right")); // against the right half's right edge
     EXPECT_TRUE(waitUntil([&] { return nearFrame(dialog->frame(), 1912 - fw, 8, fw, fh); }, 10s))
         << describeFrame(dialog->frame());
     // The partner takes the other half.
@@ -194,11 +199,11 @@ TEST_F(KeloRefusedSizes, AFixedSizeDialogIsCentredAndKeptAgainstTheHalfsEdge) {
 
     // The cycle goes on although the dialog keeps its size: the partner's share
     // follows it to 1/3 and then 2/3.
-    ASSERT_TRUE(key("ctrl+alt+Right"));
+    ASSERT_TRUE(key("ctrl+alt+super+Right"));
     const double third = 1904 / 3.0 - 4;
     EXPECT_TRUE(waitUntil([&] { return nearFrame(other->frame(), 8, 8, third, 1064); }, 10s))
         << describeFrame(other->frame());
-    ASSERT_TRUE(key("ctrl+alt+Right"));
+    ASSERT_TRUE(key("ctrl+alt+super+Right"));
     EXPECT_TRUE(
         waitUntil([&] { return nearFrame(other->frame(), 8, 8, 1904 * 2 / 3.0 - 4, 1064); }, 10s))
         << describeFrame(other->frame());
@@ -216,11 +221,161 @@ TEST_F(KeloRefusedSizes, AWindowWithALargeMinimumStaysOnScreen) {
     auto big = openActive(o);
     ASSERT_TRUE(big);
     startKelo();
-    ASSERT_TRUE(key("ctrl+alt+Right"));
+    ASSERT_TRUE(key("ctrl+alt+super+Right"));
     // 1404 wide with its borders: against the half's right edge, not past the screen.
     EXPECT_TRUE(waitUntil([&] { return nearFrame(big->frame(), 1912 - 1404, 8, 1404, 1064); }, 10s))
         << describeFrame(big->frame());
-    ASSERT_TRUE(key("ctrl+alt+Left"));
+    ASSERT_TRUE(key("ctrl+alt+super+Left"));
     EXPECT_TRUE(waitUntil([&] { return nearFrame(big->frame(), 8, 8, 1404, 1064); }, 10s))
         << describeFrame(big->frame());
+}
+
+namespace {
+
+// The snap preview's tiles as the X server has them: without a compositor the
+// preview window is shaped to what it draws.
+struct PreviewShape {
+    Desktop& desktop;
+    std::vector<XRect> rects() {
+        std::vector<XRect> all;
+        for (WindowId w : desktop.probe().mappedOverrideRedirectWindows("Kelo snap preview"))
+            for (const XRect& r : desktop.probe().boundingShape(w))
+                all.push_back(r);
+        return all;
+    }
+    bool covers(int x, int y) {
+        const auto all = rects();
+        return std::any_of(all.begin(), all.end(), [&](const XRect& r) {
+            return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+        });
+    }
+    bool shown() { return !rects().empty(); }
+};
+
+} // namespace
+
+// A second press on a dialog that keeps its size: the window manager leaves it
+// where the first press put it, and the preview shows it there, not the 2/3 tile
+// it was asked to take.
+TEST_F(KeloRefusedSizes, TheSecondPressPreviewsWhereTheDialogStays) {
+    auto dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    const XRect size = *dialog->frame();
+    startKelo();
+    PreviewShape preview{*desktop};
+
+    ASSERT_TRUE(key("ctrl+alt+super+Left")); // against the left half's edge, top aligned
+    ASSERT_TRUE(
+        waitUntil([&] { return nearFrame(dialog->frame(), 8, 8, size.width, size.height); }, 10s))
+        << describeFrame(dialog->frame());
+    // The flash, with the partner on the right half, and its end.
+    ASSERT_TRUE(waitUntil([&] { return preview.covers(1100, 500); }, 10s)) << "no first flash";
+    ASSERT_TRUE(waitUntil([&] { return !preview.shown(); }, 10s)) << "the first flash never ended";
+
+    ASSERT_TRUE(key("ctrl+alt+super+Left")); // 2/3 of the width: the dialog stays
+    // The second flash: the partner on the last third only.
+    ASSERT_TRUE(
+        waitUntil([&] { return preview.covers(1600, 500) && !preview.covers(1100, 500); }, 10s))
+        << "no second flash\n"
+        << kelo->stderrText().toStdString();
+    EXPECT_TRUE(preview.covers(8 + size.width / 2, 8 + size.height / 2));
+    // Inside the 2/3 tile (8 to 1273), outside the dialog.
+    EXPECT_FALSE(preview.covers(600, 600)) << "the preview shows the tile the dialog never took";
+    EXPECT_TRUE(nearFrame(dialog->frame(), 8, 8, size.width, size.height))
+        << describeFrame(dialog->frame());
+    // The partner took the other third, one gap beyond the 2/3 tile.
+    const double third = 1904 / 3.0 - 4;
+    EXPECT_TRUE(
+        waitUntil([&] { return nearFrame(other->frame(), 1912 - third, 8, third, 1064); }, 10s))
+        << describeFrame(other->frame());
+}
+
+// A partner that is full screen or maximized leaves that state, and the window
+// manager restores the frame it had before: the partner's move comes after that
+// and lands exactly, time after time, and the restored frame is never taken for a
+// size the window keeps.
+TEST_F(KeloSnapE2E, AFullScreenOrMaximizedPartnerLandsInTheOtherHalf) {
+    ClientOptions p;
+    p.title = "Player";
+    p.wmClass = "PlayerApp";
+    p.position = std::pair{300, 200};
+    p.width = 500;
+    p.height = 400;
+    auto partner = openClient(p);
+    ClientOptions e;
+    e.title = "Editor";
+    e.wmClass = "EditorApp";
+    e.position = std::pair{700, 300};
+    auto editor = openClient(e);
+    ASSERT_TRUE(partner && editor);
+    startKelo();
+    const XRect left{8, 8, 948, 1064}, right{964, 8, 948, 1064};
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const bool maximized = round / 2 % 2 == 1;
+        const char* state = maximized ? "add,maximized_vert,maximized_horz" : "add,fullscreen";
+        ASSERT_TRUE(desktop->activate(partner->window()));
+        ASSERT_TRUE(
+            desktop->run("wmctrl", {"-i", "-r", QString::number(partner->window()), "-b", state})
+                .ok());
+        ASSERT_TRUE(waitUntil([&] {
+            auto f = partner->frame();
+            return f && f->width == 1920 &&
+                   desktop->probe().netWmState(partner->window()).size() >= (maximized ? 2u : 1u);
+        })) << describeFrame(partner->frame());
+        ASSERT_TRUE(desktop->activate(editor->window()));
+        // Left and right in turn, so that no press continues the half cycle.
+        const bool toLeft = round % 2 == 0;
+        ASSERT_TRUE(key(toLeft ? "ctrl+alt+super+Left" : "ctrl+alt+super+Right"));
+        const XRect mine = toLeft ? left : right, theirs = toLeft ? right : left;
+        EXPECT_TRUE(
+            waitUntil([&] { return editor->frame() == mine && partner->frame() == theirs; }, 10s))
+            << "editor " << describeFrame(editor->frame()) << ", partner "
+            << describeFrame(partner->frame()) << "\n"
+            << kelo->stderrText().toStdString();
+        EXPECT_TRUE(desktop->probe().netWmState(partner->window()).empty());
+        if (HasFailure())
+            return;
+    }
+    EXPECT_FALSE(kelo->stderrText().contains("keeps its size"));
+}
+
+// A plain Qt window (Qt gives its windows a Static win_gravity) snapped by kelo,
+// then resized by its bottom border through openbox: it keeps its top edge where
+// the snap put it, as an xterm does, rather than jumping up by its title bar.
+TEST_F(KeloSnapE2E, AQtWindowKeepsItsPlaceAtTheNextBorderResize) {
+    ClientOptions o;
+    o.title = "Qt Window";
+    o.wmClass = "QtApp";
+    o.qtWindow = true;
+    o.position = std::pair{300, 200};
+    auto window = openActive(o);
+    ASSERT_TRUE(window);
+    const auto hints = desktop->probe().property32(window->window(), "WM_NORMAL_HINTS");
+    ASSERT_TRUE(hints && hints->size() >= 18);
+    ASSERT_EQ((*hints)[17], 10u) << "Qt no longer asks for Static gravity";
+    startKelo();
+    ASSERT_TRUE(key("ctrl+alt+super+Left"));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return window->frame() == XRect{8, 8, 948, 1064};
+        },
+        10s))
+        << describeFrame(window->frame()) << "\n"
+        << kelo->stderrText().toStdString();
+    const auto extents = desktop->probe().frameExtents(window->window());
+    ASSERT_TRUE(extents && extents->bottom > 0);
+    // The middle of the bottom border, then 60 px up.
+    const int x = 8 + 948 / 2, y = 8 + 1064 - (extents->bottom + 1) / 2;
+    ASSERT_TRUE(desktop->xdotool({"mousemove", QString::number(x), QString::number(y)}));
+    ASSERT_TRUE(desktop->xdotool({"mousedown", "1"}));
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(desktop->xdotool({"mousemove_relative", "--", "0", "-10"}));
+    ASSERT_TRUE(desktop->xdotool({"mouseup", "1"}));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return window->frame() == XRect{8, 8, 948, 1004};
+        },
+        10s))
+        << describeFrame(window->frame());
 }

@@ -45,6 +45,43 @@ TEST(SnapEngine, ProbePoint) {
         EXPECT_EQ(probePoint(c.edge, c.rect, bounds), c.p);
 }
 
+// Windows snapped with the default gap 8 on a 1920 x 1080 visible frame, so the
+// reach is 8 + 3.
+TEST(SnapEngine, ProbeBesideCountsTheGapsAsTheWindowsEdge) {
+    const Rect screen{0, 0, 1920, 1080};
+    const Rect topLeft{8, 8, 948, 528}, topRight{964, 8, 948, 528};
+    const Rect bottomRight{964, 544, 948, 528};
+    const Rect leftHalf{8, 8, 948, 1064}, rightHalf{964, 8, 948, 1064};
+    const Rect topHalf{8, 8, 1904, 528};
+    struct Case {
+        const char* what;
+        Rect rect;
+        Point cursor;
+        std::vector<Rect> others;
+        Probe probe;
+    } cases[] = {
+        {"below, past the gap to the diagonal quarter", topLeft, {482, 800}, {bottomRight},
+         {Edge::bottom, {482, 548}}},
+        {"above, past the gap to the diagonal quarter", bottomRight, {1438, 300}, {topLeft},
+         {Edge::top, {1438, 532}}},
+        {"a gap wider than the reach is room", topLeft, {482, 800}, {{964, 560, 948, 512}},
+         {Edge::bottom, {482, 540}}},
+        {"in the edge gap above: the nearest side with room", topLeft, {500, 3}, {},
+         {Edge::right, {960, 272}}},
+        {"over a window at the top edge", topHalf, {900, 20}, {}, {Edge::bottom, {960, 540}}},
+        {"a neighbour across the gap: the side with room", topLeft, {900, 300}, {topRight},
+         {Edge::bottom, {482, 540}}},
+        {"no side with room keeps the nearest", leftHalf, {1000, 540}, {rightHalf},
+         {Edge::right, {960, 540}}},
+        {"a neighbour beside the probe line only", leftHalf, {1200, 800}, {{964, 8, 948, 300}},
+         {Edge::right, {968, 540}}},
+        {"nothing near: 4 pt beyond", {500, 300, 400, 200}, {1000, 400}, {},
+         {Edge::right, {904, 400}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(probeBeside(c.rect, c.cursor, c.others, screen, 11), c.probe) << c.what;
+}
+
 TEST(SnapEngine, AvailableRect) {
     const Rect screen{0, 25, 1440, 875};
     struct Case {

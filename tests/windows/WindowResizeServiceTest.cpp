@@ -226,9 +226,11 @@ TEST_F(Desk, WindowThatRefusesResizingIsMovedWithoutError) {
     expectRect(f, {8, 467, 600, 400});
     EXPECT_EQ(cgFrame(1), (Rect{8, 33, 600, 400}));
     // The next press compares with the frame the window took, so the cycle goes on.
-    service.snap(WindowLayout::leftHalf);
+    // The window manager leaves the frame as it is, and the answer is where the
+    // window stays, not the wider tile it was asked to take.
+    expectRect(service.snap(WindowLayout::leftHalf), {8, 467, 600, 400});
     EXPECT_EQ(service.cycleIndicator(WindowLayout::leftHalf), QString("2/3"));
-    service.snap(WindowLayout::leftHalf);
+    expectRect(service.snap(WindowLayout::leftHalf), {8, 467, 600, 400});
     EXPECT_EQ(service.cycleIndicator(WindowLayout::leftHalf), QString("3/3"));
     EXPECT_EQ(cgFrame(1), (Rect{8, 33, 600, 400}));
 }

@@ -127,6 +127,49 @@ TEST(Extents, OuterFrameAndMoveResizeAreInverse) {
     }
 }
 
+// A Static-gravity client (every Qt window) is placed by its own corner, inside
+// the window manager's frame; any other gravity by the frame's corner.
+TEST(Extents, MoveResizeFollowsTheClientsGravity) {
+    const FrameExtents openbox{1, 1, 20, 5};
+    auto m = moveResizeFor({100, 100, 402, 325}, openbox, {}, gravityStatic);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(*m, (MoveResize{101, 120, 400, 300, gravityStatic}));
+    m = moveResizeFor({104, 104, 394, 317}, openbox, {4, 4, 4, 4}, gravityStatic);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(*m, (MoveResize{101, 120, 400, 300, gravityStatic}));
+    for (std::uint32_t other : {1u, 3u, 5u, 9u}) {
+        m = moveResizeFor({100, 100, 402, 325}, openbox, {}, other);
+        ASSERT_TRUE(m);
+        EXPECT_EQ(*m, (MoveResize{100, 100, 400, 300, gravityNorthWest})) << other;
+    }
+}
+
+TEST(NormalHints, WinGravityOnlyWhenFlaggedAndValid) {
+    auto hints = [](std::uint32_t flags, std::uint32_t gravity, std::size_t n = 18) {
+        std::vector<std::uint32_t> v(n, 0);
+        v[0] = flags;
+        if (n > 17)
+            v[17] = gravity;
+        return v;
+    };
+    constexpr std::uint32_t pWinGravity = 1u << 9;
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> hints;
+        std::uint32_t gravity;
+    } cases[] = {
+        {"Static", hints(pWinGravity, 10), gravityStatic},
+        {"South-east", hints(pWinGravity | 1, 9), 9},
+        {"not flagged", hints(1 << 8, 10), gravityNorthWest},
+        {"an old 15-value hint", hints(pWinGravity, 10, 15), gravityNorthWest},
+        {"none", {}, gravityNorthWest},
+        {"unmap is no gravity for a placed window", hints(pWinGravity, 0), gravityNorthWest},
+        {"out of range", hints(pWinGravity, 4000), gravityNorthWest},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parseWinGravity(c.hints), c.gravity) << c.what;
+}
+
 TEST(Extents, MoveResizeRoundsEdgesOnceAndRefusesNonsense) {
     // Edges 10.5 and 110.6 round to 11 and 111: the size is 100, not round(100.1).
     auto m = moveResizeFor({10.5, 0.4, 100.1, 50.2}, {}, {});

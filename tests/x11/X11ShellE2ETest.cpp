@@ -32,7 +32,18 @@ protected:
         return o;
     }
 };
-using X11KeyGrabsE2E = X11Fixture;
+class X11KeyGrabsE2E : public X11Fixture {
+protected:
+    // A client that logs the keys it gets, in front.
+    std::unique_ptr<TestClient> openLoggingClient() {
+        ClientOptions o;
+        o.logKeys = true;
+        auto client = openClient(o);
+        if (!client || !activate(client->window()))
+            return nullptr;
+        return client;
+    }
+};
 using X11TrayHostE2E = X11Fixture;
 using X11DisplayClaimE2E = X11Fixture;
 
@@ -114,6 +125,85 @@ TEST_F(X11KeyGrabsE2E, AGrabOfOneLockVariantCountsAndTheProbeLeavesNoGrabBehind)
                                    XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
     for (std::uint16_t lock : locks)
         EXPECT_TRUE(later.grab(left, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | lock)) << lock;
+}
+
+namespace {
+constexpr Modifiers kCtrlAltSuper{true, true, true, false};
+constexpr Modifiers kAltSuper{true, true, false, false};
+// The X keycodes of the server's default map.
+constexpr int kKeycodeLeft = 113, kKeycodeX = 53, kKeycodeT = 28;
+} // namespace
+
+TEST_F(X11KeyGrabsE2E, ATakenChordReachesKeloAloneAndIsLetGoAgain) {
+    auto client = openLoggingClient();
+    ASSERT_TRUE(client);
+
+    auto daemon = std::make_unique<OtherClient>(desktop->display());
+    const xcb_keycode_t right = daemon->keycodeOf(0xff53); // XK_Right
+    ASSERT_TRUE(daemon->grab(right, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4));
+
+    auto& grabs = platform->keyGrabs();
+    const KeyChord left{123, kCtrlAltSuper};
+    const KeyChord daemons{124, kCtrlAltSuper};
+    auto states = grabs.take({{left, false}, {daemons, false}, {{-1, kCtrlAltSuper}, false}});
+    EXPECT_EQ(states, (std::vector<platform::ChordState>{platform::ChordState::taken,
+                                                         platform::ChordState::heldElsewhere,
+                                                         platform::ChordState::notTypeable}));
+    EXPECT_FALSE(grabs.isHeld(left)) << "Kelo's own grab is no other program's";
+
+    QSignalSpy pressed(&grabs, &platform::KeyGrabs::takenChordPressed);
+    ASSERT_TRUE(desktop->xdotool({"key", "ctrl+alt+super+Left"}));
+    ASSERT_TRUE(waitUntil([&] { return pressed.count() == 1; }));
+    const auto e = pressed.front().front().value<platform::KeyEvent>();
+    EXPECT_EQ(e.keyCode, 123);
+    EXPECT_EQ(e.modifiers, kCtrlAltSuper);
+    EXPECT_EQ(e.nativeKeyCode, std::uint32_t(kKeycodeLeft));
+    EXPECT_FALSE(e.autoRepeat);
+    // A key the client does get, to know the first one has had time to arrive.
+    ASSERT_TRUE(desktop->xdotool({"key", "x"}));
+    ASSERT_TRUE(waitUntil([&] { return client->keyPressCount() > 0; }));
+    EXPECT_FALSE(client->keyLog().join('\n').contains(QStringLiteral("keycode=%1").arg(kKeycodeLeft)))
+        << client->keyLog().join('\n').toStdString();
+
+    // Let go: every lock variant is free for another client again.
+    grabs.releaseTaken();
+    OtherClient later(desktop->display());
+    const xcb_keycode_t leftKey = later.keycodeOf(0xff51);
+    const std::uint16_t locks[] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2,
+                                   XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
+    for (std::uint16_t lock : locks)
+        EXPECT_TRUE(later.grab(leftKey, std::uint16_t(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 |
+                                                      XCB_MOD_MASK_4 | lock)))
+            << lock;
+}
+
+TEST_F(X11KeyGrabsE2E, APanelsChordTakesTheKeyboardBeforeTheKeysTypedRightAfterIt) {
+    auto client = openLoggingClient();
+    ASSERT_TRUE(client);
+    auto& grabs = platform->keyGrabs();
+    ASSERT_EQ(grabs.take({{{49, kAltSuper}, true}}).front(), platform::ChordState::taken);
+
+    QSignalSpy taken(&grabs, &platform::KeyGrabs::keyboardTaken);
+    QStringList typed;
+    QObject::connect(&grabs, &platform::KeyGrabs::heldKeyTyped, [&](const platform::HeldKey& k) {
+        if (k.press)
+            typed << k.text;
+    });
+    // No delay at all between the keys: they are on their way before Kelo hears of
+    // the first.
+    ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "alt+super+space", "x", "t"}));
+    ASSERT_TRUE(waitUntil([&] { return typed.size() >= 2; })) << typed.join(',').toStdString();
+    EXPECT_EQ(taken.count(), 1);
+    EXPECT_TRUE(grabs.holdsKeyboard());
+    EXPECT_EQ(typed, (QStringList{"x", "t"}));
+
+    grabs.releaseKeyboard();
+    EXPECT_FALSE(grabs.holdsKeyboard());
+    ASSERT_TRUE(desktop->xdotool({"key", "y"}));
+    ASSERT_TRUE(waitUntil([&] { return client->keyPressCount() > 0; }));
+    const QString log = client->keyLog().join('\n');
+    EXPECT_FALSE(log.contains(QStringLiteral("keycode=%1").arg(kKeycodeX))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("keycode=%1").arg(kKeycodeT))) << log.toStdString();
 }
 
 TEST_F(X11KeyGrabsE2E, AKeymapChangeIsAnnounced) {

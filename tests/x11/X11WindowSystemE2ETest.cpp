@@ -71,6 +71,38 @@ TEST_F(X11WindowSystemE2E, ListsWindowsFrontToBackWithTheirOuterFrames) {
     EXPECT_EQ(*entry(a->window()).bounds, (Rect{50, 60, 402, 325}));
 }
 
+// The window manager's answer to a request it leaves as it is (a fixed-size
+// window asked for a larger size at the corner where it already is): no
+// configure comes, yet the round trip behind the request says it has answered.
+// And after leaving full screen, the frame it restores is no answer to the move.
+TEST_F(X11WindowSystemE2E, TheAnswerToARequestIsKnownAlsoWhenNothingChanges) {
+    ClientOptions fixed = client("Fixed", 300, 200, 189, 120);
+    fixed.fixedSize = true;
+    auto a = openClient(fixed);
+    ASSERT_TRUE(a);
+    const Rect frame = *windows().frame(a->window());
+    ASSERT_TRUE(windows().requestFrame(a->window(), {frame.x, frame.y, 900, 700}));
+    auto answer = windows().awaitFrameAnswer(a->window(), std::chrono::seconds(5));
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->answered);
+    EXPECT_EQ(answer->frame, frame);
+
+    auto b = openClient(client("Player", 300, 200, 500, 400));
+    ASSERT_TRUE(b);
+    for (const char* state : {"add,fullscreen", "add,maximized_vert,maximized_horz"}) {
+        SCOPED_TRACE(state);
+        ASSERT_TRUE(
+            desktop->run("wmctrl", {"-i", "-r", QString::number(b->window()), "-b", state}).ok());
+        ASSERT_TRUE(waitUntil([&] { return wmFrame(b->window())->width == 1920; }));
+        const Rect target{964, 8, 948, 1064};
+        ASSERT_TRUE(windows().requestFrame(b->window(), target));
+        auto moved = windows().awaitFrameAnswer(b->window(), std::chrono::seconds(5));
+        ASSERT_TRUE(moved);
+        EXPECT_TRUE(moved->answered);
+        EXPECT_EQ(moved->frame, target);
+    }
+}
+
 TEST_F(X11WindowSystemE2E, HiddenAndUnmappedWindowsAreNotListed) {
     auto a = openClient(client("Shown", 50, 60));
     auto b = openClient(client("Minimized", 500, 60));
@@ -90,12 +122,13 @@ TEST_F(X11WindowSystemE2E, RequestFrameLandsTheExactOuterFrame) {
     ASSERT_TRUE(a);
     Rect target{300, 200, 640, 480};
     ASSERT_TRUE(windows().requestFrame(a->window(), target));
-    auto after = windows().awaitFrameChange(a->window(), std::chrono::seconds(2));
+    auto after = windows().awaitFrameAnswer(a->window(), std::chrono::seconds(2));
     ASSERT_TRUE(after);
+    EXPECT_TRUE(after->answered);
     EXPECT_TRUE(waitUntil([&] { return wmFrame(a->window()) == target; }))
         << "frame is " << wmFrame(a->window())->x << "," << wmFrame(a->window())->y << " "
         << wmFrame(a->window())->width << "x" << wmFrame(a->window())->height;
-    EXPECT_EQ(*after, target);
+    EXPECT_EQ(after->frame, target);
 
     // A maximized window first loses its maximized state, then moves.
     ASSERT_TRUE(desktop
@@ -196,7 +229,7 @@ TEST_F(X11WindowSystemE2E, AVanishedWindowAnswersNoneAndNothingBreaks) {
     EXPECT_FALSE(ws.frame(gone));
     EXPECT_FALSE(ws.title(gone));
     EXPECT_FALSE(ws.pidOf(gone));
-    EXPECT_FALSE(ws.awaitFrameChange(gone, std::chrono::milliseconds(50)));
+    EXPECT_FALSE(ws.awaitFrameAnswer(gone, std::chrono::milliseconds(50)));
     EXPECT_FALSE(ws.raise(gone));
     EXPECT_FALSE(ws.clientWindowOf(gone));
     EXPECT_FALSE(ws.isClientWindow(gone));

@@ -14,6 +14,10 @@ std::optional<std::uint64_t> parseStartTime(const QByteArray& stat) {
     constexpr int kIndex = 22 - 3;
     if (fields.size() <= kIndex)
         return std::nullopt;
+    // A zombie (Z) or a dead process (X) keeps its stat file until it is reaped,
+    // but runs no more.
+    if (fields[0] == "Z" || fields[0] == "X")
+        return std::nullopt;
     bool ok = false;
     const qulonglong value = fields[kIndex].toULongLong(&ok);
     if (!ok)

@@ -50,8 +50,8 @@ struct Cookies {
     xcb_get_window_attributes_cookie_t attrs{};
     xcb_get_geometry_cookie_t geometry{};
     xcb_translate_coordinates_cookie_t translate{};
-    PropertyCookie wmExtents{}, gtkExtents{}, state{}, type{}, desktop{}, pid{}, netName{},
-        wmName{}, wmClass{}, gtkId{}, kdeFile{}, strutPartial{}, strut{};
+    PropertyCookie wmExtents{}, gtkExtents{}, normalHints{}, state{}, type{}, desktop{}, pid{},
+        netName{}, wmName{}, wmClass{}, gtkId{}, kdeFile{}, strutPartial{}, strut{};
 };
 
 std::vector<std::uint32_t> cardinalsOf(xcb_connection_t* c, PropertyCookie cookie) {
@@ -97,6 +97,8 @@ std::shared_ptr<ClientReader::Pending> ClientReader::send(const std::vector<xcb_
         if (fields & Extents) {
             k.wmExtents = requestProperty(c, w, A(Atom::NET_FRAME_EXTENTS), XCB_ATOM_CARDINAL, 4);
             k.gtkExtents = requestProperty(c, w, A(Atom::GTK_FRAME_EXTENTS), XCB_ATOM_CARDINAL, 4);
+            k.normalHints =
+                requestProperty(c, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 18);
         }
         if (fields & State) {
             k.state = requestProperty(c, w, A(Atom::NET_WM_STATE), XCB_ATOM_ATOM, 64);
@@ -156,6 +158,7 @@ std::vector<ClientFacts> ClientReader::receive(Pending& pending) {
         if (fields & Extents) {
             f.wmExtents = parseExtents(cardinalsOf(c, k.wmExtents));
             f.gtkExtents = parseExtents(cardinalsOf(c, k.gtkExtents));
+            f.winGravity = parseWinGravity(cardinalsOf(c, k.normalHints));
         }
         if (fields & State) {
             f.states = cardinalsOf(c, k.state);

@@ -21,6 +21,7 @@ struct ClientFacts {
     Rect clientRect; // the client's own area in root coordinates
     FrameExtents wmExtents;
     FrameExtents gtkExtents;
+    std::uint32_t winGravity = gravityNorthWest; // from WM_NORMAL_HINTS
     std::vector<xcb_atom_t> states;
     WindowKind kind = WindowKind::Normal;
     std::optional<std::uint32_t> desktop;
@@ -46,7 +47,7 @@ public:
         Identity = 4, // pid, WM_CLASS, application ids
         Title = 8,
         Struts = 16,
-        Extents = 32, // _NET_FRAME_EXTENTS, _GTK_FRAME_EXTENTS
+        Extents = 32, // _NET_FRAME_EXTENTS, _GTK_FRAME_EXTENTS, the win_gravity
         Geometry = Position | Extents,
         // What a window's properties tell (everything but its position).
         Properties = State | Identity | Title | Extents,

@@ -6,12 +6,14 @@
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kelo::platform {
@@ -43,6 +45,11 @@ constexpr std::uint32_t kButtonMask =
 // the event loop, so a flood of motion cannot starve it.
 constexpr int kMaxRounds = 8;
 
+// While the left button is down the pointer is also read at about the display's rate:
+// absolute moves through XTEST (xdotool mousemove, remote-desktop servers) produce no
+// raw motion at all.
+constexpr int kPointerPollMs = 16;
+
 } // namespace
 
 struct X11InputMonitor::Impl {
@@ -58,6 +65,9 @@ struct X11InputMonitor::Impl {
     bool leftDown = false;
     bool dragPending = false;
     bool drainQueued = false;
+    QTimer pointerPoll;
+    // Where the last mouse event said the pointer was.
+    std::optional<Point> lastLocation;
 
     explicit Impl(X11InputMonitor* owner) : q(owner) {}
 
@@ -67,11 +77,13 @@ struct X11InputMonitor::Impl {
     void seedPressedKeys();
     void drain();
     void handle(xcb_generic_event_t* event);
-    void handleRaw(std::uint16_t type, std::uint32_t detail);
-    void key(bool press, std::uint32_t keycode);
+    void handleRaw(std::uint16_t type, std::uint32_t detail, std::uint32_t time);
+    void key(bool press, std::uint32_t keycode, std::uint32_t time);
     void button(bool press, std::uint32_t button);
     void flushDrag();
+    void pollPointer();
     void emitMouse(MouseEventType type);
+    void emitMouse(MouseEventType type, std::optional<Point> location);
     void keymapChanged();
     void readButtonMap();
     std::uint32_t logicalButton(std::uint32_t physical) const;
@@ -117,6 +129,7 @@ bool X11InputMonitor::Impl::open() {
 }
 
 void X11InputMonitor::Impl::close() {
+    pointerPoll.stop();
     notifier.reset();
     if (conn)
         xcb_disconnect(conn);
@@ -196,7 +209,7 @@ void X11InputMonitor::Impl::handle(xcb_generic_event_t* event) {
         if (ge->extension != xinputOpcode)
             return;
         auto* raw = reinterpret_cast<xcb_input_raw_key_press_event_t*>(event);
-        handleRaw(ge->event_type, raw->detail);
+        handleRaw(ge->event_type, raw->detail, raw->time);
     } else if (keyboard.eventBase() != 0 && type == keyboard.eventBase()) {
         if (keyboard.handleEvent(event))
             keymapChanged();
@@ -232,13 +245,14 @@ void X11InputMonitor::Impl::keymapChanged() {
         emit q->modifiersChanged(tracker.modifiers());
 }
 
-void X11InputMonitor::Impl::handleRaw(std::uint16_t type, std::uint32_t detail) {
+void X11InputMonitor::Impl::handleRaw(std::uint16_t type, std::uint32_t detail,
+                                      std::uint32_t time) {
     switch (type) {
     case XCB_INPUT_RAW_KEY_PRESS:
-        key(true, detail);
+        key(true, detail, time);
         break;
     case XCB_INPUT_RAW_KEY_RELEASE:
-        key(false, detail);
+        key(false, detail, time);
         break;
     case XCB_INPUT_RAW_BUTTON_PRESS:
         button(true, detail);
@@ -255,7 +269,7 @@ void X11InputMonitor::Impl::handleRaw(std::uint16_t type, std::uint32_t detail) 
     }
 }
 
-void X11InputMonitor::Impl::key(bool press, std::uint32_t keycode) {
+void X11InputMonitor::Impl::key(bool press, std::uint32_t keycode, std::uint32_t time) {
     // Events keep their order: a drag tick owed before this key goes out first.
     if (dragPending)
         flushDrag();
@@ -270,6 +284,8 @@ void X11InputMonitor::Impl::key(bool press, std::uint32_t keycode) {
         e.modifiers = before;
         e.autoRepeat = press && change.repeat;
         e.text = keyboard.text(keycode);
+        e.nativeKeyCode = keycode;
+        e.serverTime = time;
         if (press)
             emit q->keyDown(e);
         else
@@ -291,6 +307,10 @@ void X11InputMonitor::Impl::button(bool press, std::uint32_t button) {
     leftDown = press;
     selectRaw(press);
     xcb_flush(conn);
+    if (press)
+        pointerPoll.start();
+    else
+        pointerPoll.stop();
     emitMouse(press ? MouseEventType::LeftDown : MouseEventType::LeftUp);
 }
 
@@ -300,18 +320,45 @@ void X11InputMonitor::Impl::flushDrag() {
         emitMouse(MouseEventType::LeftDragged);
 }
 
+// A drag that raw motion did not report: the pointer moved by an absolute move.
+void X11InputMonitor::Impl::pollPointer() {
+    drain(); // whatever already arrived goes first, in order
+    if (!conn || !leftDown || dragPending)
+        return;
+    Reply<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(conn, xcb_query_pointer(conn, root), nullptr));
+    // The button already up: its release is on its way and ends the drag.
+    if (!pointer || !(pointer->mask & XCB_BUTTON_MASK_1))
+        return;
+    const Point at{double(pointer->root_x), double(pointer->root_y)};
+    if (at != lastLocation)
+        emitMouse(MouseEventType::LeftDragged, at);
+}
+
 void X11InputMonitor::Impl::emitMouse(MouseEventType type) {
+    Reply<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(conn, xcb_query_pointer(conn, root), nullptr));
+    std::optional<Point> at;
+    if (pointer)
+        at = Point{double(pointer->root_x), double(pointer->root_y)};
+    emitMouse(type, at);
+}
+
+void X11InputMonitor::Impl::emitMouse(MouseEventType type, std::optional<Point> location) {
     MouseEvent e;
     e.type = type;
     e.modifiers = tracker.modifiers();
-    Reply<xcb_query_pointer_reply_t> pointer(
-        xcb_query_pointer_reply(conn, xcb_query_pointer(conn, root), nullptr));
-    if (pointer)
-        e.location = Point{double(pointer->root_x), double(pointer->root_y)};
+    if (location)
+        e.location = *location;
+    lastLocation = location;
     emit q->mouseEvent(e);
 }
 
-X11InputMonitor::X11InputMonitor(QObject* parent) : InputMonitor(parent), d(new Impl(this)) {}
+X11InputMonitor::X11InputMonitor(QObject* parent) : InputMonitor(parent), d(new Impl(this)) {
+    d->pointerPoll.setTimerType(Qt::PreciseTimer);
+    d->pointerPoll.setInterval(kPointerPollMs);
+    connect(&d->pointerPoll, &QTimer::timeout, this, [this] { d->pollPointer(); });
+}
 
 X11InputMonitor::~X11InputMonitor() {
     stop();

@@ -1,10 +1,14 @@
 #include "platform/x11/X11KeyGrabs.h"
 
 #include "platform/x11/ClientReader.h"
+#include "platform/x11/QtKeyOfKeysym.h"
 #include "platform/x11/X11Permissions.h"
 #include "platform/x11/X11Properties.h"
 
-#include <array>
+#include <QAbstractNativeEventFilter>
+#include <QGuiApplication>
+
+#include <algorithm>
 
 namespace kelo::platform::x11 {
 
@@ -14,25 +18,68 @@ constexpr int kMaxTreeDepth = 16;
 constexpr int kFramesToTry = 8;
 } // namespace
 
+// Qt reads its connection itself; its events reach Kelo's grabs through Qt's native
+// event filter, on the main thread, before Qt looks at them.
+class X11KeyGrabs::QtEventTap final : public QAbstractNativeEventFilter {
+public:
+    explicit QtEventTap(X11KeyGrabs& owner) : owner_(owner) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~QtEventTap() override {
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t" || !message)
+            return false;
+        return owner_.handleGrabEvent(*static_cast<const xcb_generic_event_t*>(message));
+    }
+
+private:
+    X11KeyGrabs& owner_;
+};
+
 X11KeyGrabs::X11KeyGrabs(XcbConnection& conn, QObject* parent) : KeyGrabs(parent), conn_(conn) {
     // Only the keymap: which key sits where and which ModN is Alt, Super, Num Lock.
     keyboardReady_ = keyboard_.attach(conn_.raw(), false);
+    if (keyboardReady_)
+        mappingMoved();
     if (!keyboardReady_)
         qCWarning(lcX11) << "the X server's keyboard extension is unusable; "
                             "key combinations other programs hold cannot be told";
     // The window manager publishes (and a new one replaces) its check window here.
     conn_.selectEvents(conn_.root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
     conn_.addListener([this](const xcb_generic_event_t& ev) { onEvent(ev); });
+
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (x11 && x11->connection()) {
+        grabConn_ = x11->connection();
+        qtTap_ = std::make_unique<QtEventTap>(*this);
+    } else {
+        // No Qt windows on this display (a test's program): the private connection
+        // holds the grabs and reads their keys.
+        grabConn_ = conn_.raw();
+        conn_.addListener([this](const xcb_generic_event_t& ev) { handleGrabEvent(ev); });
+    }
+}
+
+X11KeyGrabs::~X11KeyGrabs() {
+    qtTap_.reset();
+    if (grabConn_ && !xcb_connection_has_error(grabConn_)) {
+        releaseTaken();
+        releaseKeyboard();
+    }
 }
 
 void X11KeyGrabs::onEvent(const xcb_generic_event_t& ev) {
     std::uint8_t type = ev.response_type & 0x7f;
     if (keyboardReady_ && keyboard_.eventBase() != 0 && type == keyboard_.eventBase()) {
-        if (keyboard_.handleEvent(&ev))
+        if (keyboard_.handleEvent(&ev) && mappingMoved())
             emit changed();
     } else if (type == XCB_MAPPING_NOTIFY) {
         auto& m = reinterpret_cast<const xcb_mapping_notify_event_t&>(ev);
-        if (keyboardReady_ && m.request != XCB_MAPPING_POINTER && keyboard_.reload())
+        if (keyboardReady_ && m.request != XCB_MAPPING_POINTER && keyboard_.reload() &&
+            mappingMoved())
             emit changed();
     } else if (type == XCB_PROPERTY_NOTIFY) {
         auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(ev);
@@ -45,6 +92,14 @@ void X11KeyGrabs::onEvent(const xcb_generic_event_t& ev) {
         else if (p.atom == conn_.atom(Atom::NET_CLIENT_LIST) && !probedAFrame_ && managedFrame())
             emit changed();
     }
+}
+
+bool X11KeyGrabs::mappingMoved() {
+    std::vector<std::uint32_t> now = keyboard_.fingerprint();
+    if (now == mapping_)
+        return false;
+    mapping_ = std::move(now);
+    return true;
 }
 
 std::optional<xcb_window_t> X11KeyGrabs::managedFrame() {
@@ -78,60 +133,81 @@ std::optional<xcb_window_t> X11KeyGrabs::managedFrame() {
     return std::nullopt;
 }
 
-std::vector<bool> X11KeyGrabs::heldAmong(const std::vector<KeyChord>& chords) {
-    std::vector<bool> held(chords.size(), false);
-    if (!keyboardReady_ || conn_.hasError())
-        return held;
-    xcb_connection_t* c = conn_.raw();
-    const std::uint16_t numLock = keyboard_.numLockMask();
+std::optional<X11KeyGrabs::Grab> X11KeyGrabs::grabOf(const KeyChord& k) const {
+    std::uint32_t keycode = keyboard_.keycodeOf(k.keyCode);
+    if (keycode == 0 || keycode > 255)
+        return std::nullopt; // no such key on this keyboard: nobody can press it
+    Grab g;
+    g.keycode = std::uint8_t(keycode);
+    bool typeable = true;
+    auto add = [&](bool want, std::uint16_t mask) {
+        if (!want)
+            return;
+        if (mask == 0)
+            typeable = false;
+        g.mods |= mask;
+    };
+    add(k.modifiers.control, XCB_MOD_MASK_CONTROL);
+    add(k.modifiers.shift, XCB_MOD_MASK_SHIFT);
+    add(k.modifiers.option, keyboard_.altMask());
+    add(k.modifiers.command, keyboard_.superMask());
+    if (!typeable)
+        return std::nullopt;
+    return g;
+}
+
+std::vector<std::uint16_t> X11KeyGrabs::lockVariants() const {
     // A grab is for one exact modifier state, so holders grab every lock combination
     // too; any of them taken means the combination is not free.
-    const std::array<std::uint16_t, 4> locks{0, XCB_MOD_MASK_LOCK, numLock,
-                                             std::uint16_t(XCB_MOD_MASK_LOCK | numLock)};
-    const std::size_t variants = numLock ? 4 : 2;
+    const std::uint16_t numLock = keyboard_.numLockMask();
+    if (!numLock)
+        return {0, XCB_MOD_MASK_LOCK};
+    return {0, XCB_MOD_MASK_LOCK, numLock, std::uint16_t(XCB_MOD_MASK_LOCK | numLock)};
+}
 
+void X11KeyGrabs::ungrabRoot(const Grab& g) {
+    // Releases only a grab of Kelo's own; another client's stays as it is.
+    for (std::uint16_t lock : lockVariants())
+        xcb_ungrab_key(grabConn_, g.keycode, conn_.root(), std::uint16_t(g.mods | lock));
+}
+
+std::vector<bool> X11KeyGrabs::heldAmong(const std::vector<KeyChord>& chords) {
+    std::vector<bool> held(chords.size(), false);
+    if (!keyboardReady_ || conn_.hasError() || xcb_connection_has_error(grabConn_))
+        return held;
     struct Probe {
         std::size_t chord;
         xcb_void_cookie_t cookie;
     };
     // Global keys are taken on the root; window keys (icewm's Alt+Space for its
     // window menu) on every frame the window manager draws, so one frame tells.
-    std::vector<xcb_window_t> targets{conn_.root()};
     const auto frame = managedFrame();
     probedAFrame_ = frame.has_value();
-    if (frame)
-        targets.push_back(*frame);
-
+    const auto locks = lockVariants();
+    xcb_connection_t* c = grabConn_;
     std::vector<Probe> probes;
     xcb_grab_server(c);
     for (std::size_t i = 0; i < chords.size(); ++i) {
-        const KeyChord& k = chords[i];
-        std::uint32_t keycode = keyboard_.keycodeOf(k.keyCode);
-        if (keycode == 0)
-            continue; // no such key on this keyboard: nobody can press it
-        std::uint16_t mods = 0;
-        bool typeable = true;
-        auto add = [&](bool want, std::uint16_t mask) {
-            if (!want)
-                return;
-            if (mask == 0)
-                typeable = false;
-            mods |= mask;
-        };
-        add(k.modifiers.control, XCB_MOD_MASK_CONTROL);
-        add(k.modifiers.shift, XCB_MOD_MASK_SHIFT);
-        add(k.modifiers.option, keyboard_.altMask());
-        add(k.modifiers.command, keyboard_.superMask());
-        if (!typeable)
+        const auto g = grabOf(chords[i]);
+        if (!g)
             continue;
+        // A grab of Kelo's own is no other program's: the root is not asked for it
+        // (a probe there would also release it).
+        const bool ours = std::any_of(taken_.begin(), taken_.end(), [&](const Grab& t) {
+            return t.keycode == g->keycode && t.mods == g->mods;
+        });
+        std::vector<xcb_window_t> targets;
+        if (!ours)
+            targets.push_back(conn_.root());
+        if (frame)
+            targets.push_back(*frame);
         for (xcb_window_t target : targets)
-            for (std::size_t v = 0; v < variants; ++v) {
-                std::uint16_t state = mods | locks[v];
-                probes.push_back(
-                    {i, xcb_grab_key_checked(c, 0, target, state, xcb_keycode_t(keycode),
-                                             XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)});
-                // Releases only a grab of our own; another client's stays as it is.
-                xcb_ungrab_key(c, xcb_keycode_t(keycode), target, state);
+            for (std::uint16_t lock : locks) {
+                const auto state = std::uint16_t(g->mods | lock);
+                probes.push_back({i, xcb_grab_key_checked(c, 0, target, state, g->keycode,
+                                                          XCB_GRAB_MODE_ASYNC,
+                                                          XCB_GRAB_MODE_ASYNC)});
+                xcb_ungrab_key(c, g->keycode, target, state);
             }
     }
     xcb_ungrab_server(c);
@@ -144,6 +220,225 @@ std::vector<bool> X11KeyGrabs::heldAmong(const std::vector<KeyChord>& chords) {
         }
     }
     return held;
+}
+
+std::vector<ChordState> X11KeyGrabs::take(const std::vector<ChordGrab>& grabs) {
+    std::vector<ChordState> state(grabs.size(), ChordState::notTypeable);
+    if (!keyboardReady_ || conn_.hasError() || xcb_connection_has_error(grabConn_))
+        return state;
+    // The first of equal chords decides how it is grabbed; the others share its answer.
+    std::vector<std::optional<Grab>> wanted(grabs.size());
+    std::vector<std::size_t> firstOf(grabs.size());
+    for (std::size_t i = 0; i < grabs.size(); ++i) {
+        firstOf[i] = i;
+        wanted[i] = grabOf(grabs[i].chord);
+        if (!wanted[i])
+            continue;
+        wanted[i]->sync = grabs[i].takesKeyboard;
+        for (std::size_t j = 0; j < i; ++j)
+            if (wanted[j] && wanted[j]->keycode == wanted[i]->keycode &&
+                wanted[j]->mods == wanted[i]->mods) {
+                firstOf[i] = j;
+                break;
+            }
+    }
+    // Asked before the server grab: the private connection waits while it lasts.
+    const auto frame = managedFrame();
+    probedAFrame_ = frame.has_value();
+    const auto locks = lockVariants();
+    xcb_connection_t* c = grabConn_;
+    xcb_window_t root = conn_.root();
+
+    struct Probe {
+        std::size_t chord;
+        xcb_void_cookie_t cookie;
+    };
+    std::vector<Probe> probes;
+    xcb_grab_server(c);
+    for (const Grab& t : taken_) {
+        const bool stillWanted = std::any_of(wanted.begin(), wanted.end(), [&](const auto& w) {
+            return w && w->keycode == t.keycode && w->mods == t.mods;
+        });
+        if (!stillWanted)
+            ungrabRoot(t);
+    }
+    for (std::size_t i = 0; i < grabs.size(); ++i) {
+        if (!wanted[i] || firstOf[i] != i)
+            continue;
+        const Grab& g = *wanted[i];
+        // Window keys another program takes on the window manager's frames would lose
+        // to a grab on the root (the root's is found first): they are left to it.
+        if (frame)
+            for (std::uint16_t lock : locks) {
+                const auto s = std::uint16_t(g.mods | lock);
+                probes.push_back({i, xcb_grab_key_checked(c, 0, *frame, s, g.keycode,
+                                                          XCB_GRAB_MODE_ASYNC,
+                                                          XCB_GRAB_MODE_ASYNC)});
+                xcb_ungrab_key(c, g.keycode, *frame, s);
+            }
+        // Kelo's own grab of a chord is replaced, never refused; another client's
+        // answers BadAccess. A frozen keyboard waits for Kelo to take it whole.
+        for (std::uint16_t lock : locks)
+            probes.push_back(
+                {i, xcb_grab_key_checked(c, 0, root, std::uint16_t(g.mods | lock), g.keycode,
+                                         XCB_GRAB_MODE_ASYNC,
+                                         g.sync ? XCB_GRAB_MODE_SYNC : XCB_GRAB_MODE_ASYNC)});
+    }
+    xcb_ungrab_server(c);
+    xcb_flush(c);
+    std::vector<bool> elsewhere(grabs.size(), false);
+    for (const Probe& p : probes) {
+        if (xcb_generic_error_t* error = xcb_request_check(c, p.cookie)) {
+            if (error->error_code == kBadAccess)
+                elsewhere[p.chord] = true;
+            std::free(error);
+        }
+    }
+    taken_.clear();
+    for (std::size_t i = 0; i < grabs.size(); ++i) {
+        if (!wanted[i])
+            continue;
+        const std::size_t first = firstOf[i];
+        if (elsewhere[first]) {
+            if (first == i)
+                ungrabRoot(*wanted[i]); // the variants Kelo did get
+            state[i] = ChordState::heldElsewhere;
+            continue;
+        }
+        state[i] = ChordState::taken;
+        if (first == i)
+            taken_.push_back(*wanted[i]);
+    }
+    xcb_flush(c);
+    return state;
+}
+
+void X11KeyGrabs::releaseTaken() {
+    for (const Grab& g : taken_)
+        ungrabRoot(g);
+    taken_.clear();
+    xcb_flush(grabConn_);
+}
+
+bool X11KeyGrabs::grabKeyboardNow(xcb_timestamp_t time) {
+    auto cookie = xcb_grab_keyboard(grabConn_, 0, conn_.root(), time, XCB_GRAB_MODE_ASYNC,
+                                    XCB_GRAB_MODE_ASYNC);
+    // A frozen keyboard goes on at once, its waiting keys now under this grab.
+    xcb_allow_events(grabConn_, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
+    xcb_flush(grabConn_);
+    Reply<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(grabConn_, cookie, nullptr));
+    holding_ = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    return holding_;
+}
+
+bool X11KeyGrabs::holdKeyboard() {
+    if (holding_)
+        return true;
+    if (xcb_connection_has_error(grabConn_))
+        return false;
+    return grabKeyboardNow(XCB_CURRENT_TIME);
+}
+
+void X11KeyGrabs::releaseKeyboard() {
+    if (!holding_)
+        return;
+    holding_ = false;
+    // Keys still down now go up where Kelo cannot see it.
+    down_.reset();
+    xcb_ungrab_keyboard(grabConn_, XCB_CURRENT_TIME);
+    xcb_flush(grabConn_);
+}
+
+void X11KeyGrabs::keyboardTakenOver() {
+    holding_ = false;
+}
+
+Modifiers X11KeyGrabs::modifiersOf(std::uint16_t state) const {
+    Modifiers m;
+    m.control = state & XCB_MOD_MASK_CONTROL;
+    m.shift = state & XCB_MOD_MASK_SHIFT;
+    m.option = keyboard_.altMask() && (state & keyboard_.altMask());
+    m.command = keyboard_.superMask() && (state & keyboard_.superMask());
+    return m;
+}
+
+HeldKey X11KeyGrabs::heldKeyOf(const xcb_key_press_event_t& k, bool press) {
+    const auto typed = keyboard_.typed(k.detail, k.state);
+    HeldKey h;
+    h.press = press;
+    h.qtKey = qtKeyOfKeysym(typed.keysym);
+    h.text = typed.text;
+    const Modifiers m = modifiersOf(k.state);
+    if (m.shift)
+        h.modifiers |= Qt::ShiftModifier;
+    if (m.control)
+        h.modifiers |= Qt::ControlModifier;
+    if (m.option)
+        h.modifiers |= Qt::AltModifier;
+    if (m.command)
+        h.modifiers |= Qt::MetaModifier;
+    return h;
+}
+
+bool X11KeyGrabs::handleGrabEvent(const xcb_generic_event_t& ev) {
+    const std::uint8_t type = ev.response_type & 0x7f;
+    if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
+        return false;
+    const auto& k = reinterpret_cast<const xcb_key_press_event_t&>(ev);
+    if (ev.response_type & 0x80)
+        return false; // a key another client sent is no key typed
+    const bool press = type == XCB_KEY_PRESS;
+    // A key is down from Kelo's press on the root until its release, wherever that
+    // goes on this connection (a panel's window that took the keyboard over).
+    const bool repeat = press && (down_[k.detail] ||
+                                  (k.detail == releasedKey_ && k.time == releasedAt_));
+    if (!press) {
+        down_.reset(k.detail);
+        releasedKey_ = k.detail;
+        releasedAt_ = k.time;
+    }
+    // Kelo's grabs report on the root.
+    if (k.event != conn_.root())
+        return false;
+    if (holding_) {
+        HeldKey held = heldKeyOf(k, press);
+        held.autoRepeat = repeat;
+        if (press) {
+            down_.set(k.detail);
+            // A chord's grab that went active under the hold froze nothing worth keeping.
+            xcb_allow_events(grabConn_, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
+            xcb_flush(grabConn_);
+        }
+        emit heldKeyTyped(held);
+        return true;
+    }
+    if (!press)
+        return true; // the release that ends a chord's grab
+    down_.set(k.detail);
+    const std::uint16_t mods = k.state & (XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL |
+                                          keyboard_.altMask() | keyboard_.superMask());
+    auto hit = std::find_if(taken_.begin(), taken_.end(), [&](const Grab& g) {
+        return g.keycode == k.detail && g.mods == mods;
+    });
+    bool took = false;
+    if (hit != taken_.end() && hit->sync && !repeat)
+        took = grabKeyboardNow(XCB_CURRENT_TIME);
+    // Never leave the keyboard frozen, whatever the press turned out to be.
+    xcb_allow_events(grabConn_, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
+    xcb_flush(grabConn_);
+    if (hit == taken_.end())
+        return true;
+    KeyEvent e;
+    e.keyCode = keyboard_.positionCode(k.detail);
+    e.modifiers = modifiersOf(k.state);
+    e.autoRepeat = repeat;
+    e.text = keyboard_.typed(k.detail, k.state).text;
+    e.nativeKeyCode = k.detail;
+    e.serverTime = k.time;
+    emit takenChordPressed(e);
+    if (took)
+        emit keyboardTaken();
+    return true;
 }
 
 QString X11KeyGrabs::windowManagerName() {

@@ -234,6 +234,41 @@ std::uint32_t X11Keyboard::keycodeOf(std::int64_t positionCode) const {
     return 0;
 }
 
+X11Keyboard::Typed X11Keyboard::typed(std::uint32_t keycode, std::uint16_t coreState) const {
+    Typed out;
+    if (!m_keymap)
+        return out;
+    std::unique_ptr<xkb_state, void (*)(xkb_state*)> state(xkb_state_new(m_keymap), xkb_state_unref);
+    if (!state)
+        return out;
+    // The core state carries the modifiers and, in bits 13 and 14, the layout group;
+    // Caps Lock and Num Lock are locks, the rest held.
+    const std::uint32_t mods = coreState & 0xff;
+    const std::uint32_t locks = mods & (XCB_MOD_MASK_LOCK | m_numLockMask);
+    xkb_state_update_mask(state.get(), mods & ~locks, 0, locks, 0, 0, (coreState >> 13) & 3);
+    out.keysym = xkb_state_key_get_one_sym(state.get(), keycode);
+    char buf[64];
+    int n = xkb_state_key_get_utf8(state.get(), keycode, buf, sizeof buf);
+    if (n > 0 && n < int(sizeof buf))
+        out.text = QString::fromUtf8(buf, n);
+    return out;
+}
+
+std::vector<std::uint32_t> X11Keyboard::fingerprint() const {
+    std::vector<std::uint32_t> out{m_altMask, m_superMask, m_numLockMask};
+    if (!m_keymap)
+        return out;
+    const xkb_layout_index_t layouts = xkb_keymap_num_layouts(m_keymap);
+    for (xkb_keycode_t kc = 8; kc < 256; ++kc)
+        for (xkb_layout_index_t l = 0; l < layouts; ++l)
+            for (xkb_level_index_t level = 0; level < 2; ++level) {
+                const xkb_keysym_t* syms = nullptr;
+                const int n = xkb_keymap_key_get_syms_by_level(m_keymap, kc, l, level, &syms);
+                out.push_back(n > 0 ? syms[0] : 0);
+            }
+    return out;
+}
+
 QString X11Keyboard::text(std::uint32_t keycode) const {
     if (!m_state)
         return {};

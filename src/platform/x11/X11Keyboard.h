@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 struct xcb_connection_t;
 struct xkb_context;
@@ -47,7 +48,17 @@ public:
     std::uint16_t numLockMask() const { return m_numLockMask; }
     // The characters the key types in the current layout and modifier state.
     QString text(std::uint32_t keycode) const;
+    // What the key types under a core event's modifier and group state (the state of
+    // a KeyPress), whatever the keyboard's state is now.
+    struct Typed {
+        std::uint32_t keysym = 0;
+        QString text;
+    };
+    Typed typed(std::uint32_t keycode, std::uint16_t coreState) const;
     const std::array<ModifierRole, 256>& roles() const { return m_roles; }
+    // What every key types on its first two levels in every layout, and the modifier
+    // bits: equal for two reads of the same keymap.
+    std::vector<std::uint32_t> fingerprint() const;
 
 private:
     void readModifierMap();

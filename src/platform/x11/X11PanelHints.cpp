@@ -1,5 +1,7 @@
 #include "platform/x11/X11PanelHints.h"
 
+#include <QGuiApplication>
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -71,6 +73,12 @@ bool markAsPanel(std::uint32_t window) {
     sendToRoot(*h, window, h->desktop, allDesktops, fromPager, 0, 0);
     xcb_flush(h->conn);
     return true;
+}
+
+void sendToolkitRequests() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (xcb_connection_t* c = x11 ? x11->connection() : nullptr)
+        xcb_flush(c);
 }
 
 } // namespace kelo::platform::x11

@@ -10,4 +10,9 @@ namespace kelo::platform::x11 {
 // cannot be reached. Main thread only.
 bool markAsPanel(std::uint32_t window);
 
+// Sends what Qt's own connection has queued for the server (a panel's keyboard
+// ungrab) without reading or handling any event, so that it can be called from
+// inside an event handler. Does nothing off X11.
+void sendToolkitRequests();
+
 } // namespace kelo::platform::x11

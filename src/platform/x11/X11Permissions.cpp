@@ -46,6 +46,27 @@ bool X11Permissions::accessibilityTrusted() {
            conn_.extensionEvent(&xcb_test_id).has_value() && hasEwmhWindowManager();
 }
 
+QString X11Permissions::accessProblem() {
+    if (!isX11Session())
+        return QStringLiteral(
+            "This is a Wayland session, where Kelo would see only the windows and keys of "
+            "X11 programs. Log in to an X11 session (\"Xorg\" or \"X11\" at the login "
+            "screen) to use Kelo.");
+    if (conn_.hasError())
+        return QStringLiteral("Kelo lost its connection to the X server.");
+    if (!hasXInput22())
+        return QStringLiteral("The X server has no XInput 2.2, through which Kelo sees the "
+                              "keys and the mouse.");
+    if (!conn_.extensionEvent(&xcb_test_id))
+        return QStringLiteral("The X server has no XTEST extension, through which Kelo pastes.");
+    if (!hasEwmhWindowManager())
+        return QStringLiteral(
+            "No window manager with EWMH support (_NET_SUPPORTING_WM_CHECK) is running: Kelo "
+            "needs one to find, move and raise windows. Start one, such as openbox, xfwm4, "
+            "icewm or fluxbox.");
+    return {};
+}
+
 bool X11Permissions::screenCaptureAllowed() {
     return isX11Session() && !conn_.hasError() &&
            conn_.extensionEvent(&xcb_composite_id).has_value();

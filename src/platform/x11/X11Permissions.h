@@ -14,6 +14,7 @@ class X11Permissions final : public Permissions {
 public:
     explicit X11Permissions(XcbConnection& conn) : conn_(conn) {}
     bool accessibilityTrusted() override;
+    QString accessProblem() override;
     bool screenCaptureAllowed() override;
     void requestScreenCapture() override {}
 

@@ -96,8 +96,18 @@ Rect outerFrame(const Rect& c, const FrameExtents& wm, const FrameExtents& gtk) 
             c.height + wm.top + wm.bottom - gtk.top - gtk.bottom};
 }
 
+std::uint32_t parseWinGravity(const std::vector<std::uint32_t>& hints) {
+    constexpr std::uint32_t pWinGravity = 1u << 9;
+    constexpr std::size_t gravityIndex = 17;
+    if (hints.size() <= gravityIndex || !(hints[0] & pWinGravity))
+        return gravityNorthWest;
+    const std::uint32_t g = hints[gravityIndex];
+    // 0 (unmap) means nothing for a placed window; above 10 is no gravity.
+    return g >= 1 && g <= gravityStatic ? g : gravityNorthWest;
+}
+
 std::optional<MoveResize> moveResizeFor(const Rect& outer, const FrameExtents& wm,
-                                        const FrameExtents& gtk) {
+                                        const FrameExtents& gtk, std::uint32_t winGravity) {
     if (!outer.isFinite())
         return std::nullopt;
     // Beyond what X coordinates (16 bits) can carry.
@@ -111,6 +121,11 @@ std::optional<MoveResize> moveResizeFor(const Rect& outer, const FrameExtents& w
     MoveResize m;
     m.x = int(left - gtk.left);
     m.y = int(top - gtk.top);
+    if (winGravity == gravityStatic) {
+        m.gravity = gravityStatic;
+        m.x += wm.left;
+        m.y += wm.top;
+    }
     m.width = int(right - left - wm.left - wm.right + gtk.left + gtk.right);
     m.height = int(bottom - top - wm.top - wm.bottom + gtk.top + gtk.bottom);
     if (m.width < 1 || m.height < 1)

@@ -55,14 +55,29 @@ QImage pickIcon(const std::vector<std::uint32_t>& data, int preferredSize);
 // invisible shadow margins.
 Rect outerFrame(const Rect& clientInRoot, const FrameExtents& wm, const FrameExtents& gtk);
 
-// What _NET_MOVERESIZE_WINDOW needs (NorthWest gravity) so that the visible outer
-// frame lands on `outer`: the corner of the window manager's frame and the client
-// size, rounded once. None for non-finite input or an empty result.
+// Window gravities (X protocol values) that frame requests use.
+constexpr std::uint32_t gravityNorthWest = 1;
+constexpr std::uint32_t gravityStatic = 10;
+
+// The client's win_gravity from WM_NORMAL_HINTS (18 cardinals, the gravity last,
+// counted when the PWinGravity flag is set); NorthWest, the default, otherwise.
+std::uint32_t parseWinGravity(const std::vector<std::uint32_t>& hints);
+
+// What _NET_MOVERESIZE_WINDOW needs so that the visible outer frame lands on
+// `outer`: the client size, rounded once, and a position in the client's own
+// gravity. The window manager keeps interpreting the window's position in that
+// gravity (openbox does at its next border resize), so a request in another one
+// lands right but moves the window later: a Static-gravity client (every Qt
+// window) jumped by its title bar. Static gives the client's own corner,
+// every other gravity NorthWest and the corner of the window manager's frame.
+// None for non-finite input or an empty result.
 struct MoveResize {
     int x = 0, y = 0, width = 0, height = 0;
+    std::uint32_t gravity = gravityNorthWest;
     friend bool operator==(const MoveResize&, const MoveResize&) = default;
 };
 std::optional<MoveResize> moveResizeFor(const Rect& outer, const FrameExtents& wm,
-                                        const FrameExtents& gtk);
+                                        const FrameExtents& gtk,
+                                        std::uint32_t winGravity = gravityNorthWest);
 
 } // namespace kelo::platform::x11

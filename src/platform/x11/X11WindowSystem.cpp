@@ -17,7 +17,6 @@ constexpr int maxSubtreeWindows = 256;
 constexpr std::uint32_t maxIconLongs = 1u << 20;
 
 constexpr std::uint32_t sourcePager = 2;
-constexpr std::uint32_t gravityNorthWest = 1;
 constexpr std::uint32_t watchedClientEvents =
     XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
 constexpr std::uint32_t moveResizeXYWH = (1u << 8) | (1u << 9) | (1u << 10) | (1u << 11);
@@ -39,6 +38,8 @@ X11WindowSystem::X11WindowSystem(XcbConnection& conn, AppIdentityResolver& ident
         connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] { snapshot_.reset(); });
     watchClients();
     lastActive_ = activeWindow().value_or(0);
+    // Learns early whether this window manager answers round trips.
+    sendRoundTrip();
 }
 
 std::vector<xcb_window_t> X11WindowSystem::managedClients() {
@@ -63,6 +64,22 @@ bool X11WindowSystem::makesStale(const xcb_generic_event_t& ev) const {
 }
 
 void X11WindowSystem::observe(const xcb_generic_event_t& ev) {
+    if ((ev.response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+        auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(ev);
+        if (p.window == conn_.helperWindow()) {
+            if (p.atom == conn_.atom(Atom::NET_FRAME_EXTENTS) &&
+                p.state == XCB_PROPERTY_NEW_VALUE && roundTripsAnswered_ < roundTripsSent_) {
+                ++roundTripsAnswered_;
+                windowManagerAnswers_ = true;
+            }
+            return; // our own window: nothing anyone lists
+        }
+        if (p.window == conn_.root() && p.atom == conn_.atom(Atom::NET_SUPPORTING_WM_CHECK)) {
+            // Another window manager: it will not answer what was sent to the last one.
+            roundTripsAnswered_ = roundTripsSent_;
+            windowManagerAnswers_ = false;
+        }
+    }
     if (!makesStale(ev))
         return;
     snapshot_.reset();
@@ -291,7 +308,7 @@ std::uint32_t X11WindowSystem::sendRootMessage(xcb_window_t window, xcb_atom_t t
 
 void X11WindowSystem::sendMoveResize(xcb_window_t window, const MoveResize& m) {
     sendRootMessage(window, conn_.atom(Atom::NET_MOVERESIZE_WINDOW),
-                    {gravityNorthWest | moveResizeXYWH | (sourcePager << 12), std::uint32_t(m.x),
+                    {m.gravity | moveResizeXYWH | (sourcePager << 12), std::uint32_t(m.x),
                      std::uint32_t(m.y), std::uint32_t(m.width), std::uint32_t(m.height)});
     conn_.flush();
 }
@@ -317,7 +334,7 @@ void X11WindowSystem::correctFrame(xcb_window_t window) {
         return;
     }
     // Twice at most: a window manager that keeps changing its extents is not chased.
-    auto m = moveResizeFor(p.outer, f->wmExtents, f->gtkExtents);
+    auto m = moveResizeFor(p.outer, f->wmExtents, f->gtkExtents, f->winGravity);
     if (!m || ++p.corrections > 2) {
         placed_.erase(it);
         return;
@@ -338,7 +355,7 @@ bool X11WindowSystem::requestFrame(WindowId window, const Rect& outer) {
         f = reader_.readOne(window, ClientReader::Geometry | ClientReader::State);
     if (!f)
         return false;
-    auto m = moveResizeFor(outer, f->wmExtents, f->gtkExtents);
+    auto m = moveResizeFor(outer, f->wmExtents, f->gtkExtents, f->winGravity);
     if (!m)
         return false;
     watch(window);
@@ -359,12 +376,19 @@ bool X11WindowSystem::requestFrame(WindowId window, const Rect& outer) {
             auto now = reader_.readOne(window, ClientReader::State);
             return !now || !(now->hasState(vert) || now->hasState(horz) || now->hasState(full));
         };
-        // openbox writes the state first and the new extents after it.
+        // The window manager's whole answer: after leaving the state openbox
+        // restores the frame the window had before, and the move must come after
+        // that, never race it. A window manager that answers no round trip is
+        // taken as done once the state is gone and the extents are back (openbox
+        // writes the state first and the new extents after it).
+        const std::uint64_t trip = sendRoundTrip();
         bool stateGone = false, extentsChanged = false;
         const xcb_atom_t extents = conn_.atom(Atom::NET_FRAME_EXTENTS);
         conn_.waitForEvent(
             [&](const xcb_generic_event_t& ev) {
-                if ((ev.response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+                if (roundTripAnswered(trip))
+                    return true;
+                if (windowManagerAnswers_ || (ev.response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
                     return false;
                 auto& p = reinterpret_cast<const xcb_property_notify_event_t&>(ev);
                 // Only the window manager's answer counts, not the changes it made
@@ -382,7 +406,7 @@ bool X11WindowSystem::requestFrame(WindowId window, const Rect& outer) {
         f = reader_.readOne(window, ClientReader::Geometry | ClientReader::State);
         if (!f)
             return false;
-        m = moveResizeFor(outer, f->wmExtents, f->gtkExtents);
+        m = moveResizeFor(outer, f->wmExtents, f->gtkExtents, f->winGravity);
         if (!m)
             return false;
     }
@@ -412,37 +436,61 @@ bool X11WindowSystem::frameSettled(xcb_window_t window) {
     return frame == outerFrame(f->clientRect, e, {});
 }
 
-std::optional<Rect> X11WindowSystem::awaitFrameChange(WindowId window,
-                                                      std::chrono::milliseconds timeout) {
+std::uint64_t X11WindowSystem::sendRoundTrip() {
+    sendRootMessage(conn_.helperWindow(), conn_.atom(Atom::NET_REQUEST_FRAME_EXTENTS),
+                    {0, 0, 0, 0, 0});
+    conn_.flush();
+    return ++roundTripsSent_;
+}
+
+std::optional<WindowSystem::FrameAnswer>
+X11WindowSystem::awaitFrameAnswer(WindowId window, std::chrono::milliseconds timeout) {
     if (!exists(window))
         return std::nullopt;
     watch(window);
+    const std::uint64_t trip = sendRoundTrip();
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + timeout;
     bool gone = false;
-    auto configured = [&](const xcb_generic_event_t& ev) {
+    bool configured = false;
+    auto progress = [&](const xcb_generic_event_t& ev) {
         int type = ev.response_type & 0x7f;
         if (type == XCB_CONFIGURE_NOTIFY) {
             auto& c = reinterpret_cast<const xcb_configure_notify_event_t&>(ev);
-            return c.window == window || clientOfWatched(c.window) == window;
-        }
-        if (type == XCB_DESTROY_NOTIFY) {
+            if (c.window == window || clientOfWatched(c.window) == window) {
+                configured = true;
+                return true;
+            }
+        } else if (type == XCB_DESTROY_NOTIFY) {
             auto& d = reinterpret_cast<const xcb_destroy_notify_event_t&>(ev);
             gone = gone || d.window == window;
             return d.window == window;
         }
-        return false;
+        return roundTripAnswered(trip);
     };
     for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0 || !conn_.waitForEvent(configured, left))
-            break;
         if (gone)
             return std::nullopt;
-        if (frameSettled(window))
+        // Done once the window manager has answered the round trip sent after
+        // the requests (so its configures for them have all been read); one that
+        // answers none is taken at its word once it moved the window. Either way
+        // the frame must have settled: openbox configures the frame and the
+        // client in separate requests.
+        const bool dealtWith = roundTripAnswered(trip) || (!windowManagerAnswers_ && configured);
+        if (dealtWith && frameSettled(window)) {
+            if (auto f = frame(window))
+                return FrameAnswer{*f, true};
+            return std::nullopt;
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0 || !conn_.waitForEvent(progress, left))
             break;
     }
-    return frame(window);
+    if (gone)
+        return std::nullopt;
+    if (auto f = frame(window))
+        return FrameAnswer{*f, false};
+    return std::nullopt;
 }
 
 std::vector<WindowId> X11WindowSystem::windowsOfProcess(Pid pid) {
@@ -613,6 +661,67 @@ bool X11WindowSystem::raise(WindowId window) {
     return true;
 }
 
+std::optional<std::uint32_t> X11WindowSystem::currentDesktop() {
+    auto v = readProperty(conn_.raw(), requestProperty(conn_.raw(), conn_.root(),
+                                                       conn_.atom(Atom::NET_CURRENT_DESKTOP),
+                                                       XCB_ATOM_CARDINAL, 1));
+    if (!v || v->cardinals().empty())
+        return std::nullopt;
+    return v->cardinals().front();
+}
+
+bool X11WindowSystem::isOnScreen(const ClientFacts& f, std::optional<std::uint32_t> current) {
+    if (!f.exists || !f.viewable || f.hasState(conn_.atom(Atom::NET_WM_STATE_HIDDEN)))
+        return false;
+    return !f.desktop || *f.desktop == 0xFFFFFFFFu || !current || *f.desktop == *current;
+}
+
+bool X11WindowSystem::bringOnScreen(WindowId window, std::chrono::milliseconds timeout) {
+    constexpr unsigned fields = ClientReader::Position | ClientReader::State;
+    auto f = reader_.readOne(window, fields);
+    if (!f || !f->exists)
+        return false;
+    const auto current = currentDesktop();
+    if (isOnScreen(*f, current))
+        return true;
+    watch(window);
+    // First onto this desktop, so that the activation below restores it here
+    // rather than taking the user to the desktop it was on.
+    if (current && f->desktop && *f->desktop != 0xFFFFFFFFu && *f->desktop != *current)
+        sendRootMessage(window, conn_.atom(Atom::NET_WM_DESKTOP), {*current, sourcePager, 0, 0, 0});
+    // An activation from a pager is how a minimized window comes back.
+    sendRootMessage(window, conn_.atom(Atom::NET_ACTIVE_WINDOW),
+                    {sourcePager, conn_.serverTime(), lastActive_, 0, 0});
+    conn_.flush();
+    dropSnapshot();
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + timeout;
+    auto aboutIt = [&](const xcb_generic_event_t& ev) {
+        switch (ev.response_type & 0x7f) {
+        case XCB_MAP_NOTIFY:
+            return reinterpret_cast<const xcb_map_notify_event_t&>(ev).window == window;
+        case XCB_PROPERTY_NOTIFY:
+            return reinterpret_cast<const xcb_property_notify_event_t&>(ev).window == window;
+        case XCB_DESTROY_NOTIFY:
+            return reinterpret_cast<const xcb_destroy_notify_event_t&>(ev).window == window;
+        default:
+            return false;
+        }
+    };
+    for (;;) {
+        f = reader_.readOne(window, fields);
+        if (!f || !f->exists)
+            return false;
+        if (isOnScreen(*f, current))
+            return true;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0 || !conn_.waitForEvent(aboutIt, left))
+            break;
+    }
+    f = reader_.readOne(window, fields);
+    return f && isOnScreen(*f, current);
+}
+
 bool X11WindowSystem::beginInteractiveMove(WindowId window, Point rootPoint) {
     if (!exists(window))
         return false;
@@ -727,6 +836,8 @@ void X11WindowSystem::onEvent(const xcb_generic_event_t& ev) {
     }
     case XCB_PROPERTY_NOTIFY: {
         auto& e = reinterpret_cast<const xcb_property_notify_event_t&>(ev);
+        if (e.window == conn_.helperWindow())
+            return;
         if (e.window != conn_.root()) {
             if (e.atom == conn_.atom(Atom::NET_FRAME_EXTENTS) ||
                 e.atom == conn_.atom(Atom::GTK_FRAME_EXTENTS))

@@ -22,8 +22,8 @@ public:
     std::optional<std::vector<RawWindowEntry>> windowList() override;
     std::optional<Rect> frame(WindowId window) override;
     bool requestFrame(WindowId window, const Rect& outerFrame) override;
-    std::optional<Rect> awaitFrameChange(WindowId window,
-                                         std::chrono::milliseconds timeout) override;
+    std::optional<FrameAnswer> awaitFrameAnswer(WindowId window,
+                                                std::chrono::milliseconds timeout) override;
     std::vector<WindowId> windowsOfProcess(Pid pid) override;
     std::vector<WindowId> windowsOfProcesses(const std::vector<Pid>& pids) override;
     std::optional<QString> title(WindowId window) override;
@@ -36,6 +36,7 @@ public:
     std::optional<WindowId> parentOf(WindowId window) override;
     bool isClientWindow(WindowId window) override;
     bool raise(WindowId window) override;
+    bool bringOnScreen(WindowId window, std::chrono::milliseconds timeout) override;
     bool beginInteractiveMove(WindowId window, Point rootPoint) override;
     QImage icon(WindowId window, int preferredSize) override;
     Extents frameExtents(WindowId window) override;
@@ -53,6 +54,9 @@ public:
     void dropSnapshot() { snapshot_.reset(); }
 
 private:
+    std::optional<std::uint32_t> currentDesktop();
+    // Mapped, not minimized, on the current desktop or on every one.
+    bool isOnScreen(const ClientFacts& facts, std::optional<std::uint32_t> current);
     // What one listing read: the windows front to back with their facts, the
     // current desktop and the active window. Kept until an event says something
     // changed (observed as soon as it is read off the socket) or the event loop
@@ -89,6 +93,13 @@ private:
     void correctFrame(xcb_window_t window);
     bool exists(xcb_window_t window);
     bool frameSettled(xcb_window_t window);
+    // A round trip through the window manager: it is asked for the frame extents
+    // of our own unmapped window (_NET_REQUEST_FRAME_EXTENTS) and answers by
+    // setting them, after it has dealt with every request sent before, so its
+    // answer says that it has answered those too. Answers the trip's number.
+    // openbox, icewm and xfwm4 answer; fluxbox answers none.
+    std::uint64_t sendRoundTrip();
+    bool roundTripAnswered(std::uint64_t trip) const { return roundTripsAnswered_ >= trip; }
 
     XcbConnection& conn_;
     ClientReader reader_;
@@ -125,6 +136,11 @@ private:
         std::chrono::steady_clock::time_point until;
     };
     std::unordered_map<xcb_window_t, PlacedFrame> placed_;
+    // Round trips sent and answered, counted as the window manager answers them
+    // (in order); whether this window manager has answered one.
+    std::uint64_t roundTripsSent_ = 0;
+    std::uint64_t roundTripsAnswered_ = 0;
+    bool windowManagerAnswers_ = false;
 };
 
 } // namespace kelo::platform::x11

@@ -54,6 +54,7 @@ const char* const atomNames[] = {
     "_NET_WM_STRUT",
     "_NET_WM_STRUT_PARTIAL",
     "_NET_SUPPORTING_WM_CHECK",
+    "_NET_REQUEST_FRAME_EXTENTS",
     "WM_STATE",
     "UTF8_STRING",
     "_KELO_TIMESTAMP",

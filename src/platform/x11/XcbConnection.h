@@ -68,6 +68,7 @@ enum class Atom {
     NET_WM_STRUT,
     NET_WM_STRUT_PARTIAL,
     NET_SUPPORTING_WM_CHECK,
+    NET_REQUEST_FRAME_EXTENTS,
     WM_STATE,
     UTF8_STRING,
     KELO_TIMESTAMP,
@@ -111,6 +112,9 @@ public:
 
     // The server's current time, from a property change on our own window.
     xcb_timestamp_t serverTime();
+    // That window of our own: unmapped, input-only, with its property changes
+    // selected.
+    xcb_window_t helperWindow() const { return helper_; }
 
     // Event listeners; called for every event read from the server.
     using Listener = std::function<void(const xcb_generic_event_t&)>;

@@ -38,18 +38,18 @@ SettingsForm {
         }
         SettingsToggleRow {
             objectName: "dragSnap"
-            label: "Snap into available space while dragging (⌘)"
+            label: "Snap into available space while dragging (Super)"
             checked: generalView.dragSnapEnabled
             onToggled: on => generalView.dragSnapEnabled = on
         }
         SettingsToggleRow {
             objectName: "adjacentResize"
-            label: "Resize adjacent windows together (⌘)"
+            label: "Resize adjacent windows together (Super)"
             checked: generalView.adjacentResizeEnabled
             onToggled: on => generalView.adjacentResizeEnabled = on
         }
         SettingsFootnote {
-            text: "Hold ⌘ while dragging or resizing a window to snap it into whatever space is left, or to resize snapped neighbors in lockstep. A searchable list of windows appears next to the cursor while dragging — type, use Tab/arrows, or just keep dragging to pick which one to align against."
+            text: "Hold Super while dragging or resizing a window to snap it into whatever space is left, or to resize snapped neighbors in lockstep. A searchable list of windows appears next to the cursor while dragging — type, use Tab/arrows, or just keep dragging to pick which one to align against."
         }
     }
 
@@ -67,7 +67,7 @@ SettingsForm {
             onMoved: v => generalView.cleaningDuration = v
         }
         SettingsFootnote {
-            text: "Emergency unlock any time with ⌘⌥⎋."
+            text: "Emergency unlock any time with Alt+Super+Esc."
         }
     }
 }

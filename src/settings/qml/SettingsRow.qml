@@ -6,10 +6,12 @@ import "qrc:/kelo/app/qml"
 Item {
     id: row
     property string label: ""
+    // A warning under the label (a key combination another program holds).
+    property string note: ""
     property bool first: false
     default property alias content: trailing.data
     Layout.fillWidth: true
-    implicitHeight: 36
+    implicitHeight: note === "" ? 36 : 48
 
     Rectangle {
         visible: !row.first
@@ -18,16 +20,29 @@ Item {
         height: 1
         color: PanelColors.cardStroke
     }
-    Text {
+    Column {
         anchors.left: parent.left
         anchors.leftMargin: 12
         anchors.right: trailing.left
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
-        text: row.label
-        elide: Text.ElideRight
-        font.pixelSize: 13
-        color: PanelColors.label
+        spacing: 2
+        Text {
+            width: parent.width
+            text: row.label
+            elide: Text.ElideRight
+            font.pixelSize: 13
+            color: PanelColors.label
+        }
+        Text {
+            objectName: "rowNote"
+            visible: row.note !== ""
+            width: parent.width
+            text: row.note
+            elide: Text.ElideRight
+            font.pixelSize: 11
+            color: "#c76f00"
+        }
     }
     Row {
         id: trailing

@@ -18,6 +18,7 @@ Item {
         objectName: "shortcut-" + modelData.title
         first: index === 0
         label: modelData.title
+        note: modelData.heldBy
 
         Button {
             objectName: row.objectName + "-keys"

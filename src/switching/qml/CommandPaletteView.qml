@@ -30,7 +30,49 @@ Item {
             field.input.forceActiveFocus()
             field.focused = true
             root.paletteState.focusSearch = false
+            // Each opening starts at the top, whatever the wheel left last time.
+            flick.contentY = 0
+            Qt.callLater(root.revealSelection)
         }
+    }
+
+    // Scrolls as little as brings the selected row into view (with its group's
+    // header when it is the group's first window). Called once the rows of this
+    // turn exist; their columns are laid out first, since they only place their
+    // children just before the next frame.
+    function revealSelection() {
+        for (let i = 0; i < list.children.length; ++i) {
+            const section = list.children[i]
+            if (!section.forceLayout)
+                continue
+            let first = true
+            for (let j = 0; j < section.children.length; ++j) {
+                const row = section.children[j]
+                if (row.objectName !== "windowRow" && row.objectName !== "groupRow")
+                    continue
+                if (!row.visible)
+                    continue
+                if (row.selected) {
+                    section.forceLayout()
+                    list.forceLayout()
+                    const from = first && row.objectName === "windowRow"
+                               ? section.y : section.y + row.y
+                    reveal(list.y + from, list.y + section.y + row.y + row.height)
+                    return
+                }
+                if (row.objectName === "windowRow")
+                    first = false
+            }
+        }
+    }
+    function reveal(top, bottom) {
+        const room = flick.height
+        let y = flick.contentY
+        if (bottom - y > room)
+            y = bottom - room + 2
+        if (top < y)
+            y = top - 2
+        flick.contentY = Math.max(0, Math.min(y, flick.contentHeight - room))
     }
 
     PanelCard {
@@ -79,6 +121,8 @@ Item {
             }
 
             Flickable {
+                id: flick
+                objectName: "paletteList"
                 anchors.fill: parent
                 visible: root.groups.length > 0
                 clip: true
@@ -211,7 +255,12 @@ Item {
                 return
             hasThumbnail = root.thumbnails.request(windowID)
         }
-        Component.onCompleted: askForThumbnail()
+        Component.onCompleted: {
+            askForThumbnail()
+            if (selected)
+                Qt.callLater(root.revealSelection)
+        }
+        onSelectedChanged: if (selected) Qt.callLater(root.revealSelection)
         onWindowIDChanged: askForThumbnail()
         onListingChanged: askForThumbnail()
         Connections {

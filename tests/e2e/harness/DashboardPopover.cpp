@@ -8,14 +8,16 @@ using namespace std::chrono_literals;
 namespace kelo::e2e {
 
 std::optional<XRect> DashboardPopover::find() {
-    return keloWindowOfSize(desktop_, 380, 600);
+    return keloWindowOfSize(desktop_, 380 * scale_, 600 * scale_);
 }
 
 std::optional<XRect> DashboardPopover::open() {
     std::optional<XRect> rect;
     waitUntil(
         [&] {
-            if (!desktop_.xdotool({"mousemove", "1908", "12", "click", "1"}))
+            // trayer's only icon: 24 px square at the screen's top-right corner.
+            const QString x = QString::number(desktop_.width() - 12);
+            if (!desktop_.xdotool({"mousemove", x, "12", "click", "1"}))
                 return false;
             return waitUntil([&] { return (rect = find()).has_value(); }, 2s);
         },
@@ -35,7 +37,8 @@ QImage DashboardPopover::image(const XRect& r) {
 
 bool DashboardPopover::click(const XRect& r, int x, int y) {
     return desktop_.xdotool(
-        {"mousemove", QString::number(r.x + x), QString::number(r.y + y), "click", "1"});
+        {"mousemove", QString::number(r.x + x * scale_), QString::number(r.y + y * scale_), "click",
+         "1"});
 }
 
 } // namespace kelo::e2e

@@ -9,10 +9,11 @@
 namespace kelo::e2e {
 
 // Kelo's dashboard under its tray icon, on a desktop whose tray (trayer) holds
-// only Kelo's icon, at the top right. Positions are the popover's own (380 × 600).
+// only Kelo's icon, at the top right. Positions are the popover's own, in points
+// (380 × 600); on a desktop at `scale` the popover is that many pixels a point.
 class DashboardPopover {
 public:
-    explicit DashboardPopover(Desktop& desktop) : desktop_(desktop) {}
+    explicit DashboardPopover(Desktop& desktop, int scale = 1) : desktop_(desktop), scale_(scale) {}
 
     // The mapped popover, or none.
     std::optional<XRect> find();
@@ -26,6 +27,7 @@ public:
 
 private:
     Desktop& desktop_;
+    int scale_;
 };
 
 } // namespace kelo::e2e

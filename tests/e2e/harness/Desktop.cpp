@@ -105,6 +105,14 @@ QString Desktop::testClientPath() {
 #endif
 }
 
+QString Desktop::qtTestClientPath() {
+#ifdef KELO_QT_TEST_CLIENT
+    return QStringLiteral(KELO_QT_TEST_CLIENT);
+#else
+    return QStringLiteral("kelo-qt-test-client");
+#endif
+}
+
 QString programOf(WindowManager wm) {
     switch (wm) {
     case WindowManager::openbox:
@@ -128,6 +136,8 @@ std::optional<QString> Desktop::missingPrerequisite(const DesktopOptions& option
     if (options.windowManager == WindowManager::xfwm4 &&
         !haveProgram(QStringLiteral("dbus-daemon")))
         return QStringLiteral("dbus-daemon is not installed: xfwm4 needs a session bus");
+    if (options.scale != 1 && !haveProgram(QStringLiteral("xrdb")))
+        return QStringLiteral("xrdb is not installed: scripts/install-deps.sh installs it");
     return std::nullopt;
 }
 
@@ -164,6 +174,8 @@ std::unique_ptr<Desktop> Desktop::start(const DesktopOptions& options, QString* 
     d->m_stockKeyBindings = options.stockKeyBindings;
     d->m_openboxConfig = options.openboxConfig;
     if (!d->startServer(options, error))
+        return nullptr;
+    if (options.scale != 1 && !d->setScale(options.scale, error))
         return nullptr;
     // Before the window manager, which reads the monitors once at its start.
     if (!options.monitors.empty() && !d->m_probe->setMonitors(options.monitors)) {
@@ -271,6 +283,23 @@ std::unique_ptr<Process> Desktop::spawn(const QString& name, const QString& prog
     spec.stdoutPath = m_dir.path() + QLatin1Char('/') + name + QStringLiteral(".log");
     spec.stderrPath = spec.stdoutPath;
     return Process::start(spec);
+}
+
+bool Desktop::setScale(int scale, QString* error) {
+    const QString path = m_dir.path() + QStringLiteral("/Xresources");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(QStringLiteral("Xft.dpi: %1\n").arg(96 * scale).toUtf8()) < 0) {
+        setError(error, QStringLiteral("cannot write ") + path);
+        return false;
+    }
+    file.close();
+    RunResult r = run(QStringLiteral("xrdb"), {QStringLiteral("-merge"), path});
+    if (!r.ok()) {
+        setError(error, QStringLiteral("xrdb failed: ") + QString::fromLocal8Bit(r.err));
+        return false;
+    }
+    return true;
 }
 
 bool Desktop::startSessionBus(QString* error) {
@@ -512,6 +541,23 @@ std::unique_ptr<TestClient> Desktop::openClient(const ClientOptions& o, QString*
     spec.program = testClientPath();
     spec.args = args;
     spec.env = environment();
+    if (o.qtWindow) {
+        spec.program = qtTestClientPath();
+        spec.args = {QStringLiteral("--title"),
+                     o.title,
+                     QStringLiteral("--class"),
+                     o.wmClass,
+                     QStringLiteral("--geometry"),
+                     o.position ? QStringLiteral("%1x%2+%3+%4")
+                                      .arg(o.width)
+                                      .arg(o.height)
+                                      .arg(o.position->first)
+                                      .arg(o.position->second)
+                                : QStringLiteral("%1x%2").arg(o.width).arg(o.height),
+                     QStringLiteral("--color"),
+                     QString::number(o.color & 0xffffff, 16)};
+        spec.env[QStringLiteral("QT_QPA_PLATFORM")] = QStringLiteral("xcb");
+    }
     spec.stdoutPath = base + QStringLiteral(".out");
     spec.stderrPath = base + QStringLiteral(".err");
     auto process = Process::start(spec);

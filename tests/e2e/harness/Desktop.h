@@ -45,6 +45,10 @@ struct DesktopOptions {
     // openbox <keybind> elements for its <keyboard> section (none by default), e.g.
     // <keybind key="W-F9"><action name="Execute"><command>touch /tmp/f</command></action></keybind>
     QString windowManagerKeyBindings;
+    // The desktop's scale: the server's resources say Xft.dpi 96 x scale, as on a
+    // desktop set up for a dense screen, so every Qt program on it (Kelo; not the
+    // xcb test client) lays out at this device pixel ratio.
+    int scale = 1;
 
     // A 3200x1080 screen with the primary 1920x1080 monitor on the left and a 1280x1024
     // one beside it, top-aligned.
@@ -53,6 +57,14 @@ struct DesktopOptions {
         o.width = 3200;
         o.height = 1080;
         o.monitors = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+        return o;
+    }
+    // A 3840x2160 screen at scale 2: 1920x1080 points.
+    static DesktopOptions scaleTwo() {
+        DesktopOptions o;
+        o.width = 3840;
+        o.height = 2160;
+        o.scale = 2;
         return o;
     }
     // A 3840x1200 screen with the primary 1920x1080 monitor on the left and a taller
@@ -92,6 +104,8 @@ public:
     Desktop& operator=(const Desktop&) = delete;
 
     QString display() const { return m_display; } // ":N"
+    int width() const { return m_width; }         // the screen's size
+    int height() const { return m_height; }
     pid_t serverPid() const { return m_server ? m_server->pid() : -1; }
     QString scratchDir() const { return m_dir.path(); } // removed at teardown
     // The environment children run with: a few of the caller's variables (PATH, locale)
@@ -148,12 +162,15 @@ public:
     static QString artifactsDir();
     // The kelo-test-client binary (for desktop entries that start it).
     static QString testClientPath();
+    // The plain Qt window's binary (ClientOptions::qtWindow).
+    static QString qtTestClientPath();
 
 private:
     Desktop();
     bool startServer(const DesktopOptions& options, QString* error);
     bool startWindowManager(const DesktopOptions& options, QString* error);
     bool startSessionBus(QString* error);
+    bool setScale(int scale, QString* error);
     void keepFailureEvidence();
     std::unique_ptr<Process> spawn(const QString& name, const QString& program,
                                    const QStringList& args);

@@ -1,14 +1,8 @@
 #include "KeloWindows.h"
 
-#include <functional>
-
 namespace kelo::e2e {
 
-namespace {
-
-// The first of Kelo's mapped windows that `wanted` accepts.
-std::optional<XRect> keloWindow(Desktop& desktop,
-                                const std::function<bool(WindowId, const XRect&)>& wanted) {
+std::optional<XRect> keloWindowOfSize(Desktop& desktop, int width, int height) {
     auto r = desktop.run(QStringLiteral("xdotool"),
                          {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                           QStringLiteral("--classname"), QStringLiteral("kelo")});
@@ -18,23 +12,40 @@ std::optional<XRect> keloWindow(Desktop& desktop,
         if (!ok)
             continue;
         auto rect = desktop.probe().clientRect(w);
-        if (rect && wanted(w, *rect) && desktop.probe().isMapped(w))
+        if (rect && rect->width == width && rect->height == height && desktop.probe().isMapped(w))
             return rect;
     }
     return std::nullopt;
 }
 
-} // namespace
-
-std::optional<XRect> keloWindowOfSize(Desktop& desktop, int width, int height) {
-    return keloWindow(desktop, [&](WindowId, const XRect& rect) {
-        return rect.width == width && rect.height == height;
-    });
+std::optional<WindowId> keloWindowTitled(Desktop& desktop, const QString& title) {
+    for (WindowId w : desktop.probe().clientList())
+        if (desktop.probe().title(w) == title)
+            return w;
+    return std::nullopt;
 }
 
-std::optional<XRect> keloWindowTitled(Desktop& desktop, const QString& title) {
-    return keloWindow(desktop,
-                      [&](WindowId w, const XRect&) { return desktop.probe().title(w) == title; });
+std::optional<XRect> mappedKeloWindowRect(Desktop& desktop, const QString& title) {
+    auto w = keloWindowTitled(desktop, title);
+    if (!w || !desktop.probe().isMapped(*w))
+        return std::nullopt;
+    return desktop.probe().clientRect(*w);
+}
+
+std::optional<XRect> awaitKeloWindow(Desktop& desktop, const QString& title,
+                                     const std::function<bool(const XRect&)>& ready,
+                                     std::optional<XRect>* lastSeen,
+                                     std::chrono::milliseconds timeout) {
+    std::optional<XRect> rect;
+    const bool shown = waitUntil(
+        [&] {
+            rect = mappedKeloWindowRect(desktop, title);
+            return rect && (!ready || ready(*rect));
+        },
+        timeout);
+    if (lastSeen)
+        *lastSeen = rect;
+    return shown ? rect : std::nullopt;
 }
 
 } // namespace kelo::e2e

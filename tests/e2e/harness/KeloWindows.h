@@ -2,6 +2,8 @@
 
 #include "Desktop.h"
 
+#include <chrono>
+#include <functional>
 #include <optional>
 
 namespace kelo::e2e {
@@ -13,5 +15,18 @@ std::optional<XRect> keloWindowOfSize(Desktop& desktop, int width, int height);
 // Kelo's mapped window with this title (a panel: "Clipboard History"), in root
 // coordinates.
 std::optional<XRect> keloWindowTitled(Desktop& desktop, const QString& title);
+
+// Kelo's window with this title that the window manager manages ("App Switcher",
+// "Command Palette", "Clipboard History"), mapped or not.
+std::optional<WindowId> keloWindowTitled(Desktop& desktop, const QString& title);
+// Its client rectangle in root coordinates while it is mapped, else nothing.
+std::optional<XRect> mappedKeloWindowRect(Desktop& desktop, const QString& title);
+// Waits until that window is mapped with a rectangle `ready` accepts (any when
+// none is given) and answers it; nothing when that does not happen in time, with
+// the last rectangle seen in `lastSeen`.
+std::optional<XRect> awaitKeloWindow(Desktop& desktop, const QString& title,
+                                     const std::function<bool(const XRect&)>& ready = {},
+                                     std::optional<XRect>* lastSeen = nullptr,
+                                     std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 } // namespace kelo::e2e

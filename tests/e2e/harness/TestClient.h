@@ -34,6 +34,10 @@ struct ClientOptions {
     std::vector<std::pair<QString, QByteArray>> clipboard;
     bool logPastes = false;     // Control+key pastes the CLIPBOARD and records the text
     bool hungClipboard = false; // owns the CLIPBOARD and never answers a request
+    // A plain Qt window (kelo-qt-test-client) in place of the xcb client, with the
+    // hints Qt sets by itself (a Static win_gravity, the position as the user's).
+    // Only title, wmClass, size, position and color apply.
+    bool qtWindow = false;
 
     // A dock panel at (x, y) of w × h that reserves `strut` of the screen.
     static ClientOptions dockPanel(const QString& title, int x, int y, int w, int h,

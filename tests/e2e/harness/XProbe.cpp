@@ -5,6 +5,7 @@
 #include "Wait.h"
 
 #include <xcb/randr.h>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
@@ -389,6 +390,23 @@ std::vector<WindowId> XProbe::mappedOverrideRedirectWindows(const QString& title
             found.push_back(children[i]);
     }
     return found;
+}
+
+std::vector<XRect> XProbe::boundingShape(WindowId w) {
+    std::vector<XRect> out;
+    auto frame = frameOf(w);
+    if (!frame)
+        return out;
+    Reply<xcb_shape_get_rectangles_reply_t> r(xcb_shape_get_rectangles_reply(
+        m_conn, xcb_shape_get_rectangles(m_conn, w, XCB_SHAPE_SK_BOUNDING), nullptr));
+    if (!r)
+        return out;
+    const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(r.get());
+    const int n = xcb_shape_get_rectangles_rectangles_length(r.get());
+    for (int i = 0; i < n; ++i)
+        out.push_back(
+            {frame->x + rects[i].x, frame->y + rects[i].y, rects[i].width, rects[i].height});
+    return out;
 }
 
 } // namespace kelo::e2e

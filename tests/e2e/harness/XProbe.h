@@ -89,6 +89,9 @@ public:
     bool keyboardIsFree();
     // Mapped override-redirect top-level windows with this title, bottom to top.
     std::vector<WindowId> mappedOverrideRedirectWindows(const QString& title);
+    // The window's bounding shape (XShape) as rectangles in root coordinates: the
+    // whole window when it is not shaped.
+    std::vector<XRect> boundingShape(WindowId w);
 
     // The root window's pixels (what a user would see), or a null image.
     QImage screenshot();
