@@ -12,9 +12,6 @@ namespace kelo::e2e {
 // has no WM_STATE (it is an override-redirect popup), so windows are found by
 // their class rather than through the window manager's lists.
 std::optional<XRect> keloWindowOfSize(Desktop& desktop, int width, int height);
-// Kelo's mapped window with this title (a panel: "Clipboard History"), in root
-// coordinates.
-std::optional<XRect> keloWindowTitled(Desktop& desktop, const QString& title);
 
 // Kelo's window with this title that the window manager manages ("App Switcher",
 // "Command Palette", "Clipboard History"), mapped or not.
