@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Configures and builds Kelo (tests and benchmarks included) into build/.
-# --sanitize builds Kelo and its tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer into build-asan/ instead (no benchmarks).
+# Configures and builds Kelo (tests and benchmarks included) into build/; with --app,
+# Kelo alone (what scripts/run.sh needs, without the test packages), unless build/
+# already holds the tests. --sanitize builds Kelo and its tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ instead (no
+# benchmarks).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 launcher=()
@@ -19,5 +21,9 @@ if [ "${1:-}" = "--sanitize" ]; then
     cmake --build build-asan --parallel "$(nproc)"
     exit 0
 fi
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
+parts=(-DKELO_BUILD_TESTS=ON -DKELO_BUILD_BENCH=ON)
+if [ "${1:-}" = "--app" ] && ! grep -qs '^KELO_BUILD_TESTS:BOOL=ON' build/CMakeCache.txt; then
+    parts=(-DKELO_BUILD_TESTS=OFF -DKELO_BUILD_BENCH=OFF)
+fi
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" "${parts[@]}" >/dev/null
 cmake --build build --parallel "$(nproc)"

@@ -1,37 +1,46 @@
 #!/usr/bin/env bash
-# Installs every Debian package Kelo needs to build, run and test. Safe to re-run:
-# it only asks apt for what is missing.
+# Installs the Debian packages Kelo needs to build and run; --test adds what the tests,
+# the benchmarks and the tour's private desktop need. Safe to re-run: it only asks apt
+# for what is missing.
 set -euo pipefail
 
+# What building and running Kelo needs: all that `scripts/run.sh` installs.
 packages=(
-  # build
   cmake pkg-config g++ ninja-build ccache
-  qt6-base-dev qt6-declarative-dev qt6-svg-dev libqt6svg6 libqt6sql6-sqlite
+  qt6-base-dev qt6-declarative-dev qt6-svg-dev libqt6svg6
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript
-  qml6-module-qtquick-shapes qml6-module-qt5compat-graphicaleffects
+  qml6-module-qtquick-shapes
   libxkbcommon-dev libxkbcommon-x11-dev
   libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-xinput-dev libxcb-xtest0-dev
   libxcb-xfixes0-dev libxcb-randr0-dev libxcb-composite0-dev libxcb-image0-dev
   libxcb-keysyms1-dev libxcb-util-dev libxcb-xkb-dev libxcb-res0-dev libxcb-shape0-dev
   libpulse-dev libsqlite3-dev
+)
+
+# --test: the tests and benchmarks, their desktops and the clients they drive.
+tests=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  # run and test desktop
   libgl1-mesa-dri fonts-dejavu-core xvfb xauth openbox xdotool wmctrl xclip
-  x11-utils x11-apps x11-xkb-utils x11-xserver-utils trayer xcompmgr pulseaudio pulseaudio-utils dbus-daemon
+  x11-utils x11-apps x11-xkb-utils x11-xserver-utils trayer xcompmgr imagemagick pulseaudio pulseaudio-utils dbus-daemon
   # a terminal that pastes with Ctrl+Shift+V, for the paste-back tests
   xfce4-terminal
   # other window managers the end-to-end tests run under
   icewm fluxbox xfwm4
-  python3 imagemagick desktop-file-utils sqlite3
+  python3 desktop-file-utils sqlite3 locales
   # benchmarks: the palette ranking is timed beside fzy
   fzy
 )
 
-# --peers: the other programs the benchmarks measure Kelo beside.
-if [ "${1:-}" = "--peers" ]; then
-  packages+=(copyq)
-fi
+for arg in "$@"; do
+  case "$arg" in
+    --test) packages+=("${tests[@]}") ;;
+    # The other programs the benchmarks measure Kelo beside (CopyQ for the
+    # clipboard's idle cost, btop for the open dashboard's).
+    --peers) packages+=(copyq btop) ;;
+    *) echo "install-deps: unknown option $arg (--test, --peers)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

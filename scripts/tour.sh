@@ -14,7 +14,7 @@ out=$root/out/tour
 
 [ -x "$kelo" ] || { echo "tour: $kelo is not built (run scripts/build.sh)" >&2; exit 1; }
 for tool in Xvfb openbox xdotool import; do
-    command -v "$tool" >/dev/null || { echo "tour: $tool is missing (run scripts/install-deps.sh)" >&2; exit 1; }
+    command -v "$tool" >/dev/null || { echo "tour: $tool is missing (run scripts/install-deps.sh --test)" >&2; exit 1; }
 done
 
 source "$root/scripts/lib/desktop.sh"
@@ -53,14 +53,14 @@ step() { # name keys description
     sleep 0.3 # inside the 0.7 s flash, so the preview shows too
     shot "$1" "$3"
 }
-step 1-left-half ctrl+alt+Left "⌃⌥←: Editor in the left half, Mail in the right half"
-step 2-cycle-two-thirds ctrl+alt+Left "⌃⌥← again: Editor 2/3, Mail 1/3"
-step 3-cycle-one-third ctrl+alt+Left "⌃⌥← again: Editor 1/3, Mail 2/3"
-step 4-grow ctrl+alt+shift+comma "⌃⌥⇧,: Editor grows to the next preset size, centred"
+step 1-left-half ctrl+alt+super+Left "Ctrl+Alt+Super+←: Editor in the left half, Mail in the right half"
+step 2-cycle-two-thirds ctrl+alt+super+Left "Ctrl+Alt+Super+← again: Editor 2/3, Mail 1/3"
+step 3-cycle-one-third ctrl+alt+super+Left "Ctrl+Alt+Super+← again: Editor 1/3, Mail 2/3"
+step 4-grow ctrl+alt+super+comma "Ctrl+Alt+Super+,: Editor grows to the next preset size, centred"
 mail=$(xdotool search --name '^Mail$' | head -1)
 xdotool windowactivate --sync "$mail"
 xdotool windowactivate --sync "$editor"
-step 5-switcher alt+space "⌥Space: the app switcher over the recent apps, Editor first"
+step 5-switcher ctrl+alt+super+space "Ctrl+Alt+Super+Space: the app switcher over the recent apps, Editor first"
 xdotool type --delay 40 mail
 sleep 0.3
 shot 6-switcher-search "typing \"mail\" narrows the list to Mail"

@@ -5,6 +5,7 @@
 #include "app/KeyablePanel.h"
 #include "app/PanelWindow.h"
 #include "app/QuitOnSignals.h"
+#include "app/ShutdownOnDisplayLoss.h"
 
 #include "platform/Platform.h"
 #include "platform/Settings.h"
@@ -51,6 +52,10 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Before any thread exists: a write to a reader that went away fails, and
+    // ends nothing.
+    kelo::app::dropBrokenPipeSignals();
+
     // Kelo works on X11 windows through its own X connection; under a Wayland
     // session Qt would otherwise pick Wayland and its panels would not be X
     // windows. An explicit QT_QPA_PLATFORM (tests use offscreen) wins.
@@ -89,8 +94,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     qInstallMessageHandler(defaultHandler);
     // As early as a socket notifier can exist: a SIGTERM from here on ends the
-    // loop as soon as it runs, with the shutdown.
+    // loop as soon as it runs, with the shutdown. A lost display runs it too.
     kelo::app::QuitOnSignals quitOnSignals;
+    kelo::app::ShutdownOnDisplayLoss shutdownOnDisplayLoss(app);
     QApplication::setApplicationName(QStringLiteral("Kelo"));
     QApplication::setDesktopFileName(QStringLiteral("kelo"));
     QApplication::setQuitOnLastWindowClosed(false);

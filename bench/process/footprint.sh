@@ -2,8 +2,10 @@
 # Whole-process figures of the real kelo on a private Xvfb + openbox desktop:
 # time to a running launch, resident memory after start and after 40 key snaps,
 # the CPU time it spends idle for 5 s (wake-ups that cost battery all day), and the
-# dashboard: tray click to the popover mapped, and resident memory once it has shown.
-# Figures are printed only.
+# dashboard: tray click to the popover mapped, and resident memory once it has shown,
+# then once every panel has been opened. Beside it, where CopyQ is installed
+# (scripts/install-deps.sh --peers), CopyQ's server on the same desktop: the clipboard
+# manager a user would compare Kelo's weight with. Figures are printed only.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 kelo=${KELO_BUILD_DIR:-build}/src/kelo
@@ -13,6 +15,7 @@ client=${KELO_BUILD_DIR:-build}/tests/e2e/kelo-test-client
 source scripts/lib/desktop.sh
 ms() { date +%s%3N; }
 status_kb() { awk -v k="$2:" '$1 == k { print $2 }' "/proc/$1/status"; }
+mib() { awk -v kb="$1" 'BEGIN { printf "%.1f", kb / 1024 }'; }
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
 desktop_start "$PWD" || { echo "footprint: no virtual desktop"; exit 1; }
@@ -38,7 +41,8 @@ wait_for 20 grep -q "Kelo is running" "$desktop_scratch/kelo.log" || { cat "$des
 ready=$(ms)
 sleep 1
 rss_start=$(status_kb $pid VmRSS)
-for i in $(seq 20); do xdotool key ctrl+alt+Left; xdotool key ctrl+alt+Right; done
+anon_start=$(status_kb $pid RssAnon)
+for i in $(seq 20); do xdotool key ctrl+alt+super+Left; xdotool key ctrl+alt+super+Right; done
 sleep 1.5
 rss_snaps=$(status_kb $pid VmRSS)
 hwm=$(status_kb $pid VmHWM)
@@ -63,10 +67,36 @@ xdotool mousemove 1908 12 click 1
 until kelo_dashboard_mapped; do [ $(($(ms) - click)) -lt 5000 ] || break; done
 kelo_dashboard_mapped && reopen_ms=$(($(ms) - click))
 xdotool mousemove 300 700 click 1
+# Every floating panel once, each opened by its keys and closed with Escape.
+for keys in ctrl+alt+super+space alt+super+space alt+super+v; do
+    xdotool key "$keys"
+    sleep 1.5
+    xdotool key Escape
+    sleep 0.5
+done
+rss_panels=$(status_kb $pid VmRSS)
 # What one poll of the window list costs, which both figures include.
 poll_start=$(ms); kelo_dashboard_mapped || true; poll_ms=$(($(ms) - poll_start))
 echo "kelo launch to running: $((ready - start)) ms"
-echo "kelo resident after start: $((rss_start / 1024)) MiB; after 40 snaps: $((rss_snaps / 1024)) MiB; peak $((hwm / 1024)) MiB"
+echo "kelo resident after start: $(mib $rss_start) MiB (anonymous $(mib $anon_start) MiB); after 40 snaps: $(mib $rss_snaps) MiB; peak $(mib $hwm) MiB"
 echo "kelo CPU while idle: $(( (t1 - t0) * 1000 / hz )) ms over 5 s"
 echo "kelo tray click to dashboard mapped: first $open_ms ms, again $reopen_ms ms (polled through xdotool at $poll_ms ms a poll, so upper bounds)"
 echo "kelo resident with the dashboard shown: $((rss_dashboard / 1024)) MiB (before it first showed: $((rss_snaps / 1024)) MiB)"
+echo "kelo resident once every panel has opened: $(mib $rss_panels) MiB"
+
+# The peer, on the same desktop with its own private settings.
+if command -v copyq >/dev/null; then
+    export COPYQ_SETTINGS_PATH=$desktop_scratch/copyq
+    copyq >"$desktop_scratch/copyq.log" 2>&1 &
+    peer=$!
+    desktop_track $peer
+    if wait_for 20 sh -c 'copyq size >/dev/null 2>&1'; then
+        sleep 1
+        echo "copyq resident after start: $(mib $(status_kb $peer VmRSS)) MiB (anonymous $(mib $(status_kb $peer RssAnon)) MiB)"
+    else
+        echo "copyq: its server did not start"
+    fi
+    copyq exit >/dev/null 2>&1 || true
+else
+    echo "copyq: not installed (scripts/install-deps.sh --peers), no peer figure"
+fi

@@ -7,6 +7,7 @@
 #include "dashboard/DashboardQml.h"
 
 #include "cleaning/CleaningModeController.h"
+#include "platform/SettingKeys.h"
 #include "dragsnap/AppIconProvider.h"
 #include "switching/PaletteImageProvider.h"
 
@@ -101,11 +102,14 @@ void AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::startCleaningModeForTests() {
     // The end-to-end tests' way into cleaning mode in the real program:
-    // KELO_E2E_CLEANING_SECONDS=<seconds> starts one lock once launched.
+    // KELO_E2E_CLEANING_SECONDS=<seconds> starts one lock once launched, within the
+    // setting's range, so it never locks for longer than a user could choose.
     bool ok = false;
-    const qint64 seconds = qEnvironmentVariable("KELO_E2E_CLEANING_SECONDS").toLongLong(&ok);
+    const qint64 asked = qEnvironmentVariable("KELO_E2E_CLEANING_SECONDS").toLongLong(&ok);
     if (!ok)
         return;
+    const qint64 seconds =
+        limitedValue(settingkeys::cleaningDuration, double(asked)).toLongLong();
     platform_.scheduler().post(
         [seconds] { cleaning::CleaningModeController::shared().start(seconds); });
 }
@@ -210,7 +214,7 @@ void AppDelegate::setupPopover() {
         if (self)
             self->closeStatusPopover();
     });
-    dashboard::installDashboardQml(engine_);
+    dashboard::installDashboardQml(engine_, platform_.scheduler());
     statusPopover_->setRootView(
         dashboard::kStatusPopoverViewUrl,
         {{QStringLiteral("view"), QVariant::fromValue<QObject*>(dashboardView_.get())},
@@ -242,6 +246,8 @@ void AppDelegate::openStatusPopover(std::optional<QRect> anchor) {
     systemMonitor().start();
     monitorControls().refreshVolume();
     monitorControls().refreshBrightness();
+    // A volume changed elsewhere shows while it is open.
+    monitorControls().startFollowing();
     insights().refresh();
     statusPopover_->open(anchor);
 }
@@ -260,8 +266,9 @@ void AppDelegate::closeStatusPopover() {
 }
 
 void AppDelegate::popoverDidClose() {
-    // The one place the sampler stops.
+    // The one place the sampler stops, and the sound stops being followed.
     systemMonitor().stop();
+    monitorControls().stopFollowing();
     qCDebug(lcApp) << "popover closed";
 }
 

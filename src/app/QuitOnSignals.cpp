@@ -18,8 +18,18 @@ int signalPipe[2] = {-1, -1};
 extern "C" void onQuitSignal(int signo) {
     int saved = errno;
     char byte = char(signo);
-    (void)!::write(signalPipe[1], &byte, 1);
+    (void)!::send(signalPipe[1], &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
     errno = saved;
+}
+
+extern "C" void onBrokenPipe(int) {}
+
+void handle(int signo, void (*handler)(int)) {
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(signo, &sa, nullptr);
 }
 } // namespace
 
@@ -31,21 +41,15 @@ QuitOnSignals::QuitOnSignals(QObject* parent) : QObject(parent) {
     }
     notifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &QuitOnSignals::readSignal);
-    struct sigaction sa {};
-    sa.sa_handler = onQuitSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &sa, nullptr);
-    ::sigaction(SIGINT, &sa, nullptr);
+    for (int signo : kQuitSignals)
+        handle(signo, onQuitSignal);
 }
 
 QuitOnSignals::~QuitOnSignals() {
     if (!notifier_)
         return;
-    struct sigaction sa {};
-    sa.sa_handler = SIG_DFL;
-    ::sigaction(SIGTERM, &sa, nullptr);
-    ::sigaction(SIGINT, &sa, nullptr);
+    for (int signo : kQuitSignals)
+        handle(signo, SIG_DFL);
 }
 
 void QuitOnSignals::readSignal() {
@@ -55,6 +59,10 @@ void QuitOnSignals::readSignal() {
         signo = byte;
     qCInfo(lcApp) << "signal" << signo << "received; quitting";
     QCoreApplication::quit();
+}
+
+void dropBrokenPipeSignals() {
+    handle(SIGPIPE, onBrokenPipe);
 }
 
 } // namespace kelo::app

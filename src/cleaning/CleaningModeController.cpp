@@ -195,6 +195,10 @@ void CleaningModeController::showPanels() {
         if (!panel)
             continue;
         panel->cover(screen, primaryHeight);
+        // The lock hears of the veil before it shows: should Kelo stop from here
+        // on, whatever frees the keyboard takes this veil down too.
+        if (const quint64 window = panel->nativeWindow())
+            platform_.keyboardLock().addVeil(window);
         panel->setOpacity(0);
         panel->orderFront();
         panel->animateOpacity(1, kFadeIn);

@@ -3,6 +3,8 @@
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
 
+#include <QtGlobal>
+
 namespace kelo::cleaning {
 
 // One veil of cleaning mode, as the controller drives it. The real one is a QML
@@ -19,6 +21,8 @@ public:
     // Maps the veil above every other window without activating anything.
     virtual void orderFront() = 0;
     virtual void orderOut() = 0;
+    // The veil's native window (made now if need be), 0 when it has none.
+    virtual quint64 nativeWindow() = 0;
 };
 
 } // namespace kelo::cleaning

@@ -84,6 +84,10 @@ void CleaningPanelWindow::orderOut() {
     view_->hide();
 }
 
+quint64 CleaningPanelWindow::nativeWindow() {
+    return quint64(view_->winId());
+}
+
 std::unique_ptr<CleaningPanel> makeCleaningPanelWindow(CleaningModeController& controller) {
     // One engine for every veil of every lock; kept until exit.
     static auto* engine = new QQmlEngine;

@@ -33,6 +33,7 @@ public:
     void animateOpacity(double to, platform::Millis duration) override;
     void orderFront() override;
     void orderOut() override;
+    quint64 nativeWindow() override;
 
     bool compositing() const { return compositing_; }
     bool isShown() const { return shown_; }

@@ -10,7 +10,7 @@ namespace kelo::platform {
 // application and from the window manager, until it is unlocked. The lock keeps
 // itself safe without the caller: it ends by itself at its deadline and on the
 // emergency chord (Super+Alt+Escape) even when the main thread never runs again,
-// and it dies with the process.
+// or the whole process is stopped, and it dies with the process.
 class KeyboardLock : public QObject {
     Q_OBJECT
 public:
@@ -34,6 +34,11 @@ public:
     // Gives the keyboard back; nothing when not locked.
     virtual void unlock() = 0;
     virtual bool isLocked() const = 0;
+    // A window that shows the lock (a veil; a native window id). Should the lock
+    // end without its owner (its deadline or the chord while the owner cannot act),
+    // the window is taken off the screen with it, so that it cannot keep taking
+    // the clicks. Given before the window is shown; nothing when not locked.
+    virtual void addVeil(quint64 window) = 0;
 
 signals:
     // The chord was pressed; the keyboard is already free when this arrives.

@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/PopoverPlacement.h"
 #include "app/QuitOnSignals.h"
+#include "app/ShutdownOnDisplayLoss.h"
 
 #include "platform/SettingKeys.h"
 
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -89,18 +91,64 @@ TEST(CommandLine, HelpListsEverySettingsKeyWithWhatItHolds) {
     EXPECT_TRUE(help.contains("Ctrl+Alt+Super+arrows")) << help.toStdString();
 }
 
-TEST(QuitOnSignals, SigtermEndsTheEventLoop) {
-    QuitOnSignals quit;
-    ASSERT_TRUE(quit.isInstalled());
-    bool timedOut = false;
-    QTimer::singleShot(0, [] { ::raise(SIGTERM); });
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        timedOut = true;
-        QCoreApplication::exit(2);
-    });
-    guard.start(5000);
-    EXPECT_EQ(QCoreApplication::exec(), 0);
-    EXPECT_FALSE(timedOut);
+// Each signal a session sends to end a program ends the event loop, so the
+// shutdown runs (the loop answers 0, not the guard's 2).
+TEST(QuitOnSignals, EverySignalThatEndsASessionEndsTheEventLoop) {
+    for (int signo : QuitOnSignals::kQuitSignals) {
+        SCOPED_TRACE(signo);
+        QuitOnSignals quit;
+        ASSERT_TRUE(quit.isInstalled());
+        bool timedOut = false;
+        QTimer::singleShot(0, [signo] { ::raise(signo); });
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            timedOut = true;
+            QCoreApplication::exit(2);
+        });
+        guard.start(5000);
+        EXPECT_EQ(QCoreApplication::exec(), 0);
+        EXPECT_FALSE(timedOut);
+    }
+}
+
+TEST(QuitOnSignals, ABrokenPipeEndsNothing) {
+    dropBrokenPipeSignals();
+    ASSERT_EQ(::raise(SIGPIPE), 0);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ::close(fds[0]);
+    char byte = 0;
+    EXPECT_EQ(::write(fds[1], &byte, 1), -1);
+    EXPECT_EQ(errno, EPIPE);
+    ::close(fds[1]);
+}
+
+// Qt's own warning when the X server goes away runs the shutdown once, before Qt's
+// exit; other warnings and a quit that already ran it do not.
+TEST(ShutdownOnDisplayLoss, QtsLostConnectionWarningRunsTheShutdownOnce) {
+    auto* app = QCoreApplication::instance();
+    ASSERT_TRUE(app);
+    int shutdowns = 0;
+    QMetaObject::Connection counting =
+        QObject::connect(app, &QCoreApplication::aboutToQuit, [&] { ++shutdowns; });
+    {
+        ShutdownOnDisplayLoss watch(*app);
+        qWarning("The X11 connection is fine");
+        EXPECT_EQ(shutdowns, 0);
+        qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+        EXPECT_EQ(shutdowns, 1);
+        qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+        EXPECT_EQ(shutdowns, 1);
+    }
+    {
+        // A loop that ended on its own has run the shutdown already.
+        ShutdownOnDisplayLoss watch(*app);
+        QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+        QCoreApplication::exec();
+        EXPECT_EQ(shutdowns, 2);
+        qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+        EXPECT_EQ(shutdowns, 2);
+    }
+    QObject::disconnect(counting);
 }

@@ -1,14 +1,16 @@
 // Cleaning mode in the real kelo on a private Xvfb + openbox desktop: keys typed
 // through XTEST during a lock reach neither the focused client nor the window
 // manager, the veils cover every monitor, the emergency chord and the "Unlock
-// Now" button end the lock, and the keyboard comes back by itself even when
-// kelo's main thread is stopped.
+// Now" button end the lock, and the keyboard and the desktop come back by
+// themselves, at the deadline or on the chord, whatever stops kelo: the whole
+// process, its main thread or its lock thread.
 
 #include "DesktopTest.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <xcb/xcb.h>
@@ -18,30 +20,93 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <ostream>
 
 using namespace kelo::e2e;
 
 namespace {
 
 const QString kVeilTitle = QStringLiteral("Kelo cleaning mode");
+const QString kWatchdog = QStringLiteral("kelo-lock-watchdog");
 
 std::string show(const XRect& r) {
     return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
            std::to_string(r.height);
 }
 
-// Stops one thread of another process (here kelo's main thread) while its other
-// threads run on: ptrace's interrupt stops only the thread it names, unlike
-// SIGSTOP, which stops the whole process. Lets it go again when destroyed.
-class ThreadStall {
+// What a test stops of kelo while its lock is on.
+enum class Stopped {
+    Process,    // SIGSTOP: every thread, as a frozen or swapped-out program
+    MainThread, // the event loop: no countdown, no "Unlock Now", no veil taken down
+    LockThread, // the thread holding the grab, as when it waits for a lock the
+                // stopped main thread holds
+};
+
+std::string stoppedName(const ::testing::TestParamInfo<Stopped>& info) {
+    switch (info.param) {
+    case Stopped::Process:
+        return "Process";
+    case Stopped::MainThread:
+        return "MainThread";
+    case Stopped::LockThread:
+        return "LockThread";
+    }
+    return "?";
+}
+
+void PrintTo(Stopped how, std::ostream* os) {
+    *os << stoppedName(::testing::TestParamInfo<Stopped>(how, 0));
+}
+
+// The thread of `pid` the system lists as `name`, or -1.
+pid_t threadNamed(pid_t pid, const QByteArray& name) {
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+            return pid_t(tid.toInt());
+    }
+    return -1;
+}
+
+char processState(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return '?';
+    const QByteArray text = stat.readAll();
+    const int close = text.lastIndexOf(')');
+    return close >= 0 && close + 2 < text.size() ? text[close + 2] : '?';
+}
+
+// Stops kelo one of three ways and lets it go again when destroyed. A thread is
+// stopped through ptrace's interrupt, which stops only the thread it names, unlike
+// SIGSTOP, which stops the whole process.
+class KeloStall {
 public:
-    explicit ThreadStall(pid_t tid) : tid_(tid) {
+    KeloStall(pid_t pid, Stopped how) : pid_(pid), how_(how) {
+        if (how == Stopped::Process) {
+            if (::kill(pid, SIGSTOP) != 0) {
+                error_ = std::strerror(errno);
+                return;
+            }
+            sent_ = true;
+            stopped_ = waitUntil([&] { return processState(pid) == 'T'; }, 5s);
+            if (!stopped_)
+                error_ = "the process did not stop";
+            return;
+        }
+        tid_ = how == Stopped::MainThread ? pid : threadNamed(pid, "kelo-lock");
+        if (tid_ < 0) {
+            error_ = "kelo has no lock thread";
+            return;
+        }
         if (::ptrace(PTRACE_SEIZE, tid_, nullptr, nullptr) != 0) {
             error_ = std::strerror(errno);
             return;
         }
-        seized_ = true;
+        sent_ = true;
         int status = 0;
         if (::ptrace(PTRACE_INTERRUPT, tid_, nullptr, nullptr) != 0 ||
             ::waitpid(tid_, &status, __WALL) != tid_ || !WIFSTOPPED(status)) {
@@ -50,16 +115,25 @@ public:
         }
         stopped_ = true;
     }
-    ~ThreadStall() {
-        if (seized_)
+    ~KeloStall() { release(); }
+    void release() {
+        if (!sent_)
+            return;
+        sent_ = false;
+        if (how_ == Stopped::Process)
+            ::kill(pid_, SIGCONT);
+        else
             ::ptrace(PTRACE_DETACH, tid_, nullptr, nullptr);
     }
     bool stopped() const { return stopped_; }
+    bool notAllowed() const { return !stopped_ && error_ == std::strerror(EPERM); }
     const std::string& error() const { return error_; }
 
 private:
-    pid_t tid_;
-    bool seized_ = false;
+    pid_t pid_;
+    Stopped how_;
+    pid_t tid_ = -1;
+    bool sent_ = false;
     bool stopped_ = false;
     std::string error_;
 };
@@ -103,6 +177,39 @@ protected:
 
     bool typed(const QString& keys) { return desktop->xdotool({"key", keys}); }
 
+    // The lock watchdogs running on this desktop.
+    std::vector<pid_t> watchdogs() { return processesOnDisplay(kWatchdog, desktop->display()); }
+
+    // Waits until another client can take the keyboard. When it cannot, the message
+    // says how the server answered (1: another client holds a grab, 3: the keyboard is
+    // frozen) and where kelo's lock thread was.
+    ::testing::AssertionResult keyboardFreedWithin(std::chrono::milliseconds timeout) {
+        std::optional<int> status;
+        const bool free = waitUntil(
+            [&] {
+                status = desktop->probe().grabKeyboard();
+                if (status != XCB_GRAB_STATUS_SUCCESS)
+                    return false;
+                desktop->probe().ungrabKeyboard();
+                return true;
+            },
+            timeout);
+        if (free)
+            return ::testing::AssertionSuccess();
+        auto read = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray("?");
+        };
+        const pid_t lockThread = threadNamed(kelo->pid(), "kelo-lock");
+        const QString task = QStringLiteral("/proc/%1/task/%2/").arg(kelo->pid()).arg(lockThread);
+        return ::testing::AssertionFailure()
+               << "the keyboard is still held: the grab answers " << status.value_or(-1)
+               << "; kelo's lock thread " << lockThread << " is in state "
+               << processState(lockThread) << ", waiting in "
+               << read(task + QStringLiteral("wchan")).toStdString() << " (system call "
+               << read(task + QStringLiteral("syscall")).toStdString() << ")";
+    }
+
     std::optional<WindowId> windowTitled(const QString& title) {
         for (WindowId w : desktop->probe().clientList())
             if (desktop->probe().title(w) == title)
@@ -137,7 +244,7 @@ protected:
 } // namespace
 
 TEST_F(CleaningWithBindingE2E, KeysReachNoClientAndNoWindowManagerBindingUntilTheLockEnds) {
-    ASSERT_TRUE(startKeloLocking(4));
+    ASSERT_TRUE(startKeloLocking(15));
     ASSERT_TRUE(waitForVeils(1)) << "no veil appeared";
     for (const char* keys : {"a", "Return", "ctrl+alt+Left", "super+F9", "alt+Tab", "BackSpace"})
         ASSERT_TRUE(typed(keys));
@@ -146,9 +253,11 @@ TEST_F(CleaningWithBindingE2E, KeysReachNoClientAndNoWindowManagerBindingUntilTh
     EXPECT_FALSE(QFile::exists(marker())) << "the window manager's binding fired";
     EXPECT_FALSE(desktop->probe().keyboardIsFree());
 
-    // The countdown ends the lock: the veil goes and the keys arrive again.
-    EXPECT_TRUE(waitUntil([&] { return veils().empty(); }, 10s));
+    // The countdown ends the lock: the veil goes, the keys arrive again, and the
+    // lock's watchdog leaves with it.
+    EXPECT_TRUE(waitUntil([&] { return veils().empty(); }, 25s));
     EXPECT_TRUE(waitUntil([&] { return desktop->probe().keyboardIsFree(); }, 5s));
+    EXPECT_TRUE(waitUntil([&] { return watchdogs().empty(); }, 5s));
     ASSERT_TRUE(typed("b"));
     EXPECT_TRUE(waitUntil([&] { return client->keyPressCount() == 1; }));
     // The binding works, so its silence during the lock meant something.
@@ -165,14 +274,18 @@ TEST_F(CleaningE2E, TheEmergencyChordUnlocksAtOnce) {
     pumpFor(300ms);
     EXPECT_FALSE(desktop->probe().keyboardIsFree());
 
-    const auto pressed = std::chrono::steady_clock::now();
+    // At once: seconds, where the lock's own end is 125 s away. Kelo's own lock
+    // thread ends it, not the watchdog a second later.
     ASSERT_TRUE(typed("super+alt+Escape"));
-    EXPECT_TRUE(waitUntil([&] { return desktop->probe().keyboardIsFree(); }, 3s));
-    EXPECT_LT(std::chrono::steady_clock::now() - pressed, 3s);
+    EXPECT_TRUE(keyboardFreedWithin(5s));
+    EXPECT_TRUE(waitUntil(
+        [&] { return kelo->stderrText().contains("emergency chord: keyboard unlocked"); }, 5s))
+        << qPrintable(kelo->stderrText());
     EXPECT_TRUE(waitUntil([&] { return veils().empty(); }, 5s));
     EXPECT_EQ(client->keyPressCount(), 0);
     ASSERT_TRUE(typed("c"));
     EXPECT_TRUE(waitUntil([&] { return client->keyPressCount() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return watchdogs().empty(); }, 5s));
     EXPECT_TRUE(kelo->isRunning());
 }
 
@@ -237,43 +350,126 @@ TEST_F(CleaningTwoMonitorsE2E, AVeilCoversEveryMonitorAndEitherButtonUnlocks) {
     EXPECT_TRUE(waitUntil([&] { return desktop->probe().keyboardIsFree(); }, 3s));
 }
 
-TEST_F(CleaningE2E, TheKeyboardComesBackByItselfWhileKelosMainThreadIsStopped) {
-    ASSERT_TRUE(startKeloLocking(3));
+class CleaningStoppedE2E : public CleaningE2E, public ::testing::WithParamInterface<Stopped> {};
+
+INSTANTIATE_TEST_SUITE_P(Kelo, CleaningStoppedE2E,
+                         ::testing::Values(Stopped::Process, Stopped::MainThread,
+                                           Stopped::LockThread),
+                         stoppedName);
+
+// No countdown runs, nothing of kelo may act: only the lock's deadline (15 s + 5 s)
+// is left, kept by the watchdog outside kelo's process. The veils go with the
+// keyboard, so the desktop can be used again before kelo runs.
+TEST_P(CleaningStoppedE2E, AtTheDeadlineTheKeyboardAndTheDesktopComeBack) {
+    ASSERT_TRUE(startKeloLocking(15));
     ASSERT_TRUE(waitForVeils(1));
     const auto locked = std::chrono::steady_clock::now();
     {
-        ThreadStall stall(kelo->pid());
-        if (!stall.stopped() && stall.error() == std::strerror(EPERM))
+        KeloStall stall(kelo->pid(), GetParam());
+        if (stall.notAllowed())
             GTEST_SKIP() << "this machine does not allow ptrace";
         ASSERT_TRUE(stall.stopped()) << stall.error();
-        // No countdown runs now; only the lock's own deadline (3 s + 5 s) is left.
-        const bool free = waitUntil([&] { return desktop->probe().keyboardIsFree(); }, 20s);
+        const bool free = waitUntil([&] { return desktop->probe().keyboardIsFree(); }, 45s);
         const auto took = std::chrono::steady_clock::now() - locked;
         EXPECT_TRUE(free);
-        EXPECT_GE(took, 5s) << "freed before the deadline: the stopped main thread did it?";
-        EXPECT_LT(took, 12s);
+        EXPECT_GE(took, 10s) << "freed long before the deadline";
+        EXPECT_LT(took, 35s);
+        EXPECT_TRUE(waitUntil([&] { return veils().empty(); }, 10s)) << "the veil stays";
         ASSERT_TRUE(typed("d"));
         EXPECT_TRUE(waitUntil([&] { return client->keyPressCount() == 1; }));
+        EXPECT_TRUE(waitUntil([&] { return watchdogs().empty(); }, 10s));
+        EXPECT_TRUE(kelo->stderrText().contains("watchdog: the lock's deadline passed"))
+            << qPrintable(kelo->stderrText());
     }
-    // Running again, kelo takes the veil down and carries on.
-    EXPECT_TRUE(waitUntil([&] { return veils().empty(); }, 5s));
+    // Running again, kelo finds the lock ended and carries on.
+    EXPECT_TRUE(waitUntil(
+        [&] { return kelo->stderrText().contains("kelo.cleaning: keyboard unlocked"); }, 10s));
+    EXPECT_TRUE(veils().empty());
     EXPECT_TRUE(kelo->isRunning());
 }
 
-TEST_F(CleaningE2E, TheChordUnlocksAtOnceWhileKelosMainThreadIsStopped) {
+// The chord frees the keyboard at once whichever part of kelo cannot run: a
+// stopped main thread may hold a lock (the allocator's) that the lock thread waits
+// for, so the watchdog, which sees the keys through XInput, frees it a moment
+// later when kelo did not.
+TEST_P(CleaningStoppedE2E, TheChordFreesTheKeyboardAndTheDesktopAtOnce) {
     ASSERT_TRUE(startKeloLocking(120));
     ASSERT_TRUE(waitForVeils(1));
     {
-        ThreadStall stall(kelo->pid());
-        if (!stall.stopped() && stall.error() == std::strerror(EPERM))
+        KeloStall stall(kelo->pid(), GetParam());
+        if (stall.notAllowed())
             GTEST_SKIP() << "this machine does not allow ptrace";
         ASSERT_TRUE(stall.stopped()) << stall.error();
         EXPECT_FALSE(desktop->probe().keyboardIsFree());
         ASSERT_TRUE(typed("super+alt+Escape"));
-        EXPECT_TRUE(waitUntil([&] { return desktop->probe().keyboardIsFree(); }, 3s));
+        EXPECT_TRUE(keyboardFreedWithin(5s));
+        EXPECT_TRUE(waitUntil([&] { return veils().empty(); }, 5s)) << "the veil stays";
+        ASSERT_TRUE(typed("e"));
+        EXPECT_TRUE(waitUntil([&] { return client->keyPressCount() == 1; }));
     }
-    EXPECT_TRUE(waitUntil([&] { return veils().empty(); }, 5s));
+    EXPECT_TRUE(waitUntil(
+        [&] { return kelo->stderrText().contains("kelo.cleaning: keyboard unlocked"); }, 10s));
+    EXPECT_TRUE(veils().empty());
+    EXPECT_TRUE(waitUntil([&] { return watchdogs().empty(); }, 10s));
     EXPECT_TRUE(kelo->isRunning());
+}
+
+// The server drops a dead client's grab at once; the watchdog leaves with kelo.
+TEST_F(CleaningE2E, AKilledKeloFreesTheKeyboardAtOnceAndItsWatchdogLeaves) {
+    ASSERT_TRUE(startKeloLocking(120));
+    ASSERT_TRUE(waitForVeils(1));
+    EXPECT_EQ(watchdogs().size(), 1u);
+    ASSERT_EQ(::kill(kelo->pid(), SIGKILL), 0);
+    EXPECT_TRUE(waitUntil([&] { return desktop->probe().keyboardIsFree(); }, 3s));
+    EXPECT_TRUE(waitUntil([&] { return veils().empty(); }, 5s));
+    EXPECT_TRUE(waitUntil([&] { return watchdogs().empty(); }, 5s));
+    ASSERT_TRUE(typed("f"));
+    EXPECT_TRUE(waitUntil([&] { return client->keyPressCount() == 1; }));
+}
+
+// The test entry locks no longer and no shorter than a user could choose.
+TEST_F(CleaningE2E, TheTestEntryKeepsToTheSettingsRange) {
+    const std::vector<std::pair<int, int>> cases = {{100000, 300}, {3, 15}, {120, 120}};
+    for (const auto& [asked, seconds] : cases) {
+        SCOPED_TRACE(asked);
+        ASSERT_TRUE(startKeloLocking(asked));
+        ASSERT_TRUE(waitForVeils(1));
+        // The controller says so right after it has shown the veils.
+        const QString countdown = QStringLiteral("keyboard locked for %1 s").arg(seconds);
+        EXPECT_TRUE(waitUntil([&] { return kelo->stderrText().contains(countdown); }, 5s))
+            << qPrintable(kelo->stderrText());
+        EXPECT_TRUE(kelo->stderrText().contains(
+            QStringLiteral("keyboard locked for at most %1 ms").arg((seconds + 5) * 1000)))
+            << qPrintable(kelo->stderrText());
+        ASSERT_TRUE(typed("super+alt+Escape"));
+        EXPECT_TRUE(waitUntil([&] { return veils().empty(); }, 5s));
+        kelo->stop();
+    }
+}
+
+// `cmake --install` into a fresh prefix: the installed kelo finds its installed
+// watchdog, so it locks.
+TEST_F(CleaningE2E, AnInstalledKeloLocksWithTheInstalledWatchdog) {
+    QTemporaryDir prefix;
+    QProcess install;
+    install.start(QStringLiteral(KELO_CMAKE),
+                  {QStringLiteral("--install"), QStringLiteral(KELO_BUILD_DIR),
+                   QStringLiteral("--prefix"), prefix.path()});
+    ASSERT_TRUE(install.waitForFinished(120000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+    ASSERT_TRUE(QFileInfo(prefix.filePath("libexec/kelo/kelo-lock-watchdog")).isExecutable());
+
+    KeloOptions o;
+    o.program = prefix.filePath(QStringLiteral("bin/kelo"));
+    o.env[QStringLiteral("KELO_E2E_CLEANING_SECONDS")] = QStringLiteral("60");
+    kelo = desktop->startKelo(o);
+    ASSERT_TRUE(kelo);
+    ASSERT_TRUE(waitForVeils(1)) << qPrintable(kelo->stderrText());
+    EXPECT_FALSE(desktop->probe().keyboardIsFree());
+    EXPECT_EQ(watchdogs().size(), 1u);
+    ASSERT_TRUE(typed("super+alt+Escape"));
+    EXPECT_TRUE(waitUntil([&] { return desktop->probe().keyboardIsFree(); }, 3s));
+    EXPECT_TRUE(waitUntil([&] { return watchdogs().empty(); }, 5s));
 }
 
 TEST_F(CleaningE2E, AKeyboardHeldByAnotherClientIsAskedForAgainThenTheAlertSaysSo) {

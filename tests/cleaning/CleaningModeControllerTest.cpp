@@ -25,6 +25,8 @@ protected:
         CleaningModeController::Services s;
         s.panels = [this](CleaningModeController&) {
             auto record = std::make_shared<test::CleaningPanelRecord>();
+            record->window = 101 + panels.size();
+            record->journal = panelJournal;
             panels.push_back(record);
             return std::make_unique<test::FakeCleaningPanel>(record);
         };
@@ -44,6 +46,10 @@ protected:
 
     test::FakePlatform fake;
     std::vector<std::shared_ptr<test::CleaningPanelRecord>> panels;
+    // For order checks across the fakes; outlives the controller, whose end may
+    // still unlock.
+    std::vector<QString> journal;
+    std::vector<QString>* panelJournal = nullptr;
     std::vector<CleaningFailureAlert> alerts;
     std::vector<QUrl> opened;
     int alertAnswer = 0;
@@ -72,7 +78,8 @@ TEST_F(CleaningModeTest, StartsInOrderLockFirstThenStateThenVeilsThenTheCountdow
     EXPECT_EQ(CleaningModeController::active(), nullptr);
     controller->start(20);
     EXPECT_EQ(journal,
-              (std::vector<QString>{"lock", "total 20", "remaining 20", "active", "panels 1"}));
+              (std::vector<QString>{"lock", "total 20", "remaining 20", "active", "veil 101",
+                                    "panels 1"}));
     EXPECT_EQ(CleaningModeController::active(), controller.get());
     // The lock frees itself 5 s after the countdown would have ended.
     EXPECT_EQ(fake.keyLock.lockCalls, (std::vector<platform::Millis>{25000ms}));
@@ -197,6 +204,29 @@ TEST_F(CleaningModeTest, UnlockNowEndsTheLockOnEveryScreen) {
     fake.clock.advance(300ms);
     EXPECT_TRUE(panels[0]->released);
     EXPECT_TRUE(panels[1]->released);
+}
+
+// Whatever frees the keyboard without Kelo (the lock's deadline or its chord while
+// Kelo cannot run) can take down only the veils the lock has heard of: each one is
+// named to it before it shows.
+TEST_F(CleaningModeTest, EveryVeilIsNamedToTheLockBeforeItShows) {
+    fake.screenList.list = {{"left", Rect{0, 0, 1920, 1080}, Rect{0, 0, 1920, 1080}, 1.0},
+                            {"right", Rect{1920, 56, 1280, 1024}, Rect{1920, 56, 1280, 1024}, 1.0}};
+    fake.keyLock.journal = &journal;
+    panelJournal = &journal;
+    controller->start(60);
+    EXPECT_EQ(journal,
+              (std::vector<QString>{"lock", "veil 101", "front 101", "veil 102", "front 102"}));
+    EXPECT_EQ(fake.keyLock.veils, (std::vector<quint64>{101, 102}));
+
+    // The next lock's veils are new windows, named to that lock.
+    controller->stop();
+    journal.clear();
+    fake.keyLock.veils.clear();
+    controller->start(60);
+    EXPECT_EQ(journal,
+              (std::vector<QString>{"lock", "veil 103", "front 103", "veil 104", "front 104"}));
+    EXPECT_EQ(fake.keyLock.veils, (std::vector<quint64>{103, 104}));
 }
 
 TEST_F(CleaningModeTest, AKeyboardHeldElsewhereIsAskedForAgainBeforeTheAlert) {

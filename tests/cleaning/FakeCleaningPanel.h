@@ -15,6 +15,9 @@ struct CleaningPanelRecord {
     double primaryHeight = 0;
     std::vector<QString> calls; // "opacity 0", "animate 1 250", "front", "out"
     bool released = false;
+    quint64 window = 0; // its native window
+    // When set, "front <window>" is appended here too (for order checks with the lock).
+    std::vector<QString>* journal = nullptr;
 };
 
 class FakeCleaningPanel final : public cleaning::CleaningPanel {
@@ -33,8 +36,13 @@ public:
     void animateOpacity(double to, platform::Millis d) override {
         record_->calls.push_back(QStringLiteral("animate %1 %2").arg(to).arg(d.count()));
     }
-    void orderFront() override { record_->calls.push_back(QStringLiteral("front")); }
+    void orderFront() override {
+        record_->calls.push_back(QStringLiteral("front"));
+        if (record_->journal)
+            record_->journal->push_back(QStringLiteral("front %1").arg(record_->window));
+    }
     void orderOut() override { record_->calls.push_back(QStringLiteral("out")); }
+    quint64 nativeWindow() override { return record_->window; }
 
 private:
     std::shared_ptr<CleaningPanelRecord> record_;

@@ -17,6 +17,7 @@ public:
     Outcome outcome = Outcome::Locked;
     std::vector<platform::Millis> lockCalls; // the deadline of each call
     int unlockCalls = 0;
+    std::vector<quint64> veils; // every addVeil while locked
     bool locked = false;
     // When set, every call appends its name here (for order checks with other fakes).
     std::vector<QString>* journal = nullptr;
@@ -40,6 +41,12 @@ public:
         locked = false;
     }
     bool isLocked() const override { return locked; }
+    void addVeil(quint64 window) override {
+        if (journal)
+            journal->push_back(QStringLiteral("veil %1").arg(window));
+        if (locked)
+            veils.push_back(window);
+    }
 
     // What the real lock does on its own: frees the keyboard, then says why.
     void pressEmergencyChord() {

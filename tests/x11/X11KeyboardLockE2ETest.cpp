@@ -28,7 +28,7 @@ protected:
         client = openClient(o);
         ASSERT_TRUE(client);
         ASSERT_TRUE(desktop->activate(client->window()));
-        lock = std::make_unique<X11KeyboardLock>();
+        lock = std::make_unique<X11KeyboardLock>(QStringLiteral(KELO_LOCK_WATCHDOG));
     }
     void TearDown() override {
         lock.reset();
@@ -37,6 +37,10 @@ protected:
     }
 
     bool typed(const QString& keys) { return desktop->xdotool({"key", keys}); }
+
+    std::vector<pid_t> watchdogs() {
+        return processesOnDisplay(QStringLiteral("kelo-lock-watchdog"), desktop->display());
+    }
 
     std::unique_ptr<ScopedEnv> env;
     std::unique_ptr<TestClient> client;
@@ -58,18 +62,36 @@ TEST_F(X11KeyboardLockE2E, KeysReachNobodyWhileLockedAndArriveAgainAfterUnlock) 
     pumpFor(300ms);
     EXPECT_EQ(client->keyPressCount(), 1);
 
+    // Its watchdog watches while it is locked, and leaves with the lock.
+    EXPECT_EQ(watchdogs().size(), 1u);
     lock->unlock();
     EXPECT_FALSE(lock->isLocked());
     // Free the moment unlock() returns.
     EXPECT_TRUE(desktop->probe().keyboardIsFree());
     ASSERT_TRUE(typed("c"));
     EXPECT_TRUE(waitUntil([&] { return client->keyPressCount() == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return watchdogs().empty(); }));
+}
+
+// A lock nothing outside Kelo could free is no lock: without its watchdog (none
+// found, none that starts, one that never says it watches) the keyboard stays free.
+TEST_F(X11KeyboardLockE2E, WithoutAWatchdogThatWatchesNothingIsLocked) {
+    for (const char* program : {"", "/nonexistent/kelo-lock-watchdog", "/bin/true"}) {
+        SCOPED_TRACE(program);
+        X11KeyboardLock unguarded{QString::fromUtf8(program)};
+        EXPECT_EQ(unguarded.lock(60s), Outcome::Refused);
+        EXPECT_FALSE(unguarded.isLocked());
+        EXPECT_TRUE(desktop->probe().keyboardIsFree());
+    }
+    ASSERT_TRUE(typed("a"));
+    EXPECT_TRUE(waitUntil([&] { return client->keyPressCount() == 1; }));
 }
 
 TEST_F(X11KeyboardLockE2E, TheDeadlineFreesTheKeyboardWhileTheMainThreadNeverReturns) {
     QSignalSpy expired(lock.get(), &KeyboardLock::expired);
-    ASSERT_EQ(lock->lock(1500ms), Outcome::Locked);
+    // The deadline counts from the call (which also starts the watchdog).
     const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(lock->lock(1500ms), Outcome::Locked);
     // The main thread stays here, outside the event loop, asking for the keyboard
     // the way another client would, until it gets it.
     bool free = false;

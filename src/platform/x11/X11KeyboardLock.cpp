@@ -1,6 +1,7 @@
 #include "platform/x11/X11KeyboardLock.h"
 
 #include "platform/x11/EmergencyChord.h"
+#include "platform/x11/LockWatchdog.h"
 #include "platform/x11/X11Keyboard.h"
 #include "platform/x11/X11Permissions.h"
 
@@ -11,10 +12,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace kelo::platform {
@@ -51,10 +54,14 @@ std::bitset<256> keysDown(xcb_connection_t* c) {
 
 struct X11KeyboardLock::Session {
     xcb_connection_t* conn = nullptr;
+    // A window of this connection's own, so that the watchdog can name the
+    // connection to the server.
+    xcb_window_t token = 0;
     X11Keyboard keyboard;
     EmergencyChord chord;
     int wake[2] = {-1, -1};
     std::chrono::steady_clock::time_point deadline;
+    std::unique_ptr<LockWatchdog> watchdog;
     std::thread thread;
 
     ~Session() {
@@ -63,11 +70,26 @@ struct X11KeyboardLock::Session {
             [[maybe_unused]] auto n = ::write(wake[1], &byte, 1);
             thread.join();
         }
+        // Only once the grab has ended: should the thread not come back (stopped,
+        // or waiting for a lock the stopped main thread holds), the watchdog still
+        // frees the keyboard at the deadline.
+        watchdog.reset();
         for (int fd : wake)
             if (fd >= 0)
                 ::close(fd);
         if (conn)
             xcb_disconnect(conn);
+    }
+
+    void makeToken(xcb_window_t root) {
+        token = xcb_generate_id(conn);
+        const std::uint32_t overrideRedirect = 1;
+        xcb_create_window(conn, XCB_COPY_FROM_PARENT, token, root, -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+                          XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
+        xcb_change_property(conn, XCB_PROP_MODE_REPLACE, token, XCB_ATOM_WM_NAME,
+                            XCB_ATOM_STRING, 8, std::uint32_t(std::strlen(LockWatchdog::kTokenTitle)),
+                            LockWatchdog::kTokenTitle);
     }
 
     void readKeymap() { chord.setKeymap(keyboard.roles(), escapeKeys(keyboard)); }
@@ -118,7 +140,8 @@ struct X11KeyboardLock::Session {
     }
 };
 
-X11KeyboardLock::X11KeyboardLock(QObject* parent) : KeyboardLock(parent) {}
+X11KeyboardLock::X11KeyboardLock(QString watchdogProgram, QObject* parent)
+    : KeyboardLock(parent), watchdogProgram_(std::move(watchdogProgram)) {}
 
 X11KeyboardLock::~X11KeyboardLock() {
     unlock();
@@ -130,6 +153,12 @@ KeyboardLock::Outcome X11KeyboardLock::lock(Millis deadline) {
     // Under Wayland an X grab would only take the keys of X clients.
     if (!x11::X11Permissions::isX11Session())
         return Outcome::Unsupported;
+    if (watchdogProgram_.isEmpty()) {
+        qCWarning(lcLock) << "no" << LockWatchdog::kProgramName
+                          << "beside kelo: without it a stopped Kelo could keep the keyboard, "
+                             "so it is not locked";
+        return Outcome::Refused;
+    }
 
     auto s = std::make_unique<Session>();
     s->conn = xcb_connect(nullptr, nullptr);
@@ -150,6 +179,7 @@ KeyboardLock::Outcome X11KeyboardLock::lock(Millis deadline) {
     s->readKeymap();
     if (::pipe2(s->wake, O_CLOEXEC) != 0)
         return Outcome::Refused;
+    s->makeToken(screen->root);
 
     std::unique_ptr<xcb_grab_keyboard_reply_t, FreeDeleter> grab(
         xcb_grab_keyboard_reply(s->conn,
@@ -169,9 +199,22 @@ KeyboardLock::Outcome X11KeyboardLock::lock(Millis deadline) {
         return Outcome::Refused;
     }
 
+    // Started once the keyboard is held, so that a keyboard someone else holds,
+    // asked for again and again, costs no watchdog each time. Its start is waited
+    // for here (a few milliseconds, at most LockWatchdog::kStartTimeout); without it
+    // the keyboard is let go again.
+    s->deadline = std::chrono::steady_clock::now() + deadline;
+    QString why;
+    s->watchdog = LockWatchdog::start(watchdogProgram_, s->token, s->deadline, &why);
+    if (!s->watchdog) {
+        qCWarning(lcLock).noquote()
+            << "the keyboard lock's watchdog did not start (" + why +
+                   "): without it a stopped Kelo could keep the keyboard, so it is not locked";
+        return Outcome::Refused;
+    }
+
     // Modifiers already held count towards the chord.
     s->chord.setDownKeys(keysDown(s->conn));
-    s->deadline = std::chrono::steady_clock::now() + deadline;
     const quint64 generation = ++generation_;
     Session* raw = s.get();
     s->thread = std::thread([this, raw, generation] {
@@ -179,6 +222,7 @@ KeyboardLock::Outcome X11KeyboardLock::lock(Millis deadline) {
         QMetaObject::invokeMethod(
             this, [this, generation, why] { sessionEnded(generation, why); }, Qt::QueuedConnection);
     });
+    ::pthread_setname_np(s->thread.native_handle(), kThreadName);
     session_ = std::move(s);
     qCDebug(lcLock) << "keyboard locked for at most" << deadline.count() << "ms";
     return Outcome::Locked;
@@ -190,6 +234,11 @@ void X11KeyboardLock::unlock() {
     ++generation_; // whatever the thread reports from now on is about a past lock
     session_.reset();
     qCDebug(lcLock) << "keyboard unlocked";
+}
+
+void X11KeyboardLock::addVeil(quint64 window) {
+    if (session_ && window != 0 && window <= 0xffffffffu)
+        session_->watchdog->addVeil(std::uint32_t(window));
 }
 
 void X11KeyboardLock::sessionEnded(quint64 generation, End why) {

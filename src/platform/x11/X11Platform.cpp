@@ -2,14 +2,18 @@
 
 #include "platform/linux/LogindBrightness.h"
 
+#include "platform/x11/LockWatchdog.h"
 #include "platform/x11/X11InputMonitor.h"
+
+#include <QCoreApplication>
 
 #include <unistd.h>
 
 namespace kelo::platform::x11 {
 
 X11Platform::X11Platform(std::unique_ptr<XcbConnection> conn, const QString& settingsPath)
-    : conn_(std::move(conn)), identity_(entries_, Pid(::getpid())), settings_(settingsPath) {
+    : conn_(std::move(conn)), identity_(entries_, Pid(::getpid())), settings_(settingsPath),
+      keyboardLock_(LockWatchdog::locate(QCoreApplication::applicationDirPath())) {
     windows_ = std::make_unique<X11WindowSystem>(*conn_, identity_);
     screens_ = std::make_unique<X11Screens>(*conn_, *windows_);
     applications_ = std::make_unique<X11Applications>(*windows_, identity_);

@@ -227,4 +227,23 @@ bool haveProgram(const QString& program) {
     return !QStandardPaths::findExecutable(program).isEmpty();
 }
 
+std::vector<pid_t> processesOnDisplay(const QString& program, const QString& display) {
+    const QByteArray comm = program.toLocal8Bit().left(15);
+    const QByteArray wanted = "DISPLAY=" + display.toLocal8Bit();
+    std::vector<pid_t> found;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        const pid_t pid = pid_t(entry.toInt(&isPid));
+        if (!isPid || readFile(proc.filePath(entry + QStringLiteral("/comm"))).trimmed() != comm)
+            continue;
+        // A zombie has no environment left: it watches nothing any more.
+        const QList<QByteArray> env = readFile(proc.filePath(entry + QStringLiteral("/environ")))
+                                          .split('\0');
+        if (env.contains(wanted))
+            found.push_back(pid);
+    }
+    return found;
+}
+
 } // namespace kelo::e2e

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -76,5 +77,10 @@ void writeOwnerFile(const QString& dir);
 
 // Is `program` an executable on PATH (or an absolute path)?
 bool haveProgram(const QString& program);
+
+// The running processes named `program` (as the system lists them, the first 15
+// bytes of the name) whose environment says DISPLAY=`display`: the helpers a
+// program under test started on one test desktop, whoever their parent is now.
+std::vector<pid_t> processesOnDisplay(const QString& program, const QString& display);
 
 } // namespace kelo::e2e
