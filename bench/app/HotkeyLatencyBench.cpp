@@ -157,6 +157,19 @@ bool hotkeyMove(Rig& r, xcb_keycode_t arrow, double* ms) {
     return moved;
 }
 
+// Takes the window to the other half with a bare request, then times the key press
+// that snaps it back to the `left` (else the right) half, each after an idle pause.
+// What went wrong, or nothing.
+const char* pressFromTheOtherHalf(Rig& r, bool left, double* ms) {
+    settle(r);
+    if (!bareMove(r, left ? 964 : 8, ms))
+        return "no ConfigureNotify for the bare request";
+    settle(r);
+    if (!hotkeyMove(r, left ? kLeft : kRight, ms))
+        return "the window did not move on the key press";
+    return nullptr;
+}
+
 // Each iteration: an idle pause, the bare request; an idle pause, the bare request
 // while Ctrl+Alt+Super+F12 (bound to nothing) goes down, which is the floor with the key events'
 // own cost to the server and window manager; an idle pause, the key press. The
@@ -196,15 +209,8 @@ void BM_KeyDownToFrame(benchmark::State& state) {
             return;
         }
         bareWithKeys.push_back(ms);
-        // Back to where the key press moves it from.
-        settle(r);
-        if (!bareMove(r, left ? 964 : 8, &ms)) {
-            state.SkipWithError("no ConfigureNotify for the bare request");
-            return;
-        }
-        settle(r);
-        if (!hotkeyMove(r, left ? kLeft : kRight, &ms)) {
-            state.SkipWithError("the window did not move on the key press");
+        if (const char* error = pressFromTheOtherHalf(r, left, &ms)) {
+            state.SkipWithError(error);
             return;
         }
         hotkey.push_back(ms);
@@ -248,16 +254,9 @@ void BM_SlowestKeyDownToFrame(benchmark::State& state) {
     std::vector<double> presses;
     int i = 0;
     for (auto _ : state) {
-        const bool left = i++ % 2;
         double ms = 0;
-        settle(r);
-        if (!bareMove(r, left ? 964 : 8, &ms)) {
-            state.SkipWithError("no ConfigureNotify for the bare request");
-            return;
-        }
-        settle(r);
-        if (!hotkeyMove(r, left ? kLeft : kRight, &ms)) {
-            state.SkipWithError("the window did not move on the key press");
+        if (const char* error = pressFromTheOtherHalf(r, i++ % 2, &ms)) {
+            state.SkipWithError(error);
             return;
         }
         presses.push_back(ms);

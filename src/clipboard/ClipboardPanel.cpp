@@ -28,8 +28,10 @@ void ClipboardPanel::setupClipboardPanel(const SurfaceFactory& factory) {
     }
     // Queued: the paste hides the panel and may reload its rows, which must not
     // happen inside the row's own click handler.
-    if (QObject* root = surface->contentRoot())
+    if (QObject* root = surface->contentRoot()) {
         connect(root, SIGNAL(picked(int)), this, SLOT(pickedFromView(int)), Qt::QueuedConnection);
+        connect(root, SIGNAL(popupOpenChanged()), this, SLOT(viewPopupChanged()));
+    }
     panel_ = std::make_unique<switching::FloatingPanel>(std::move(surface), kFades,
                                                         &platform_.scheduler());
 }
@@ -73,6 +75,13 @@ void ClipboardPanel::hideClipboardPanel() {
         return;
     service_.setSearchText(QString());
     qCDebug(lcClipboard) << "history hidden";
+}
+
+void ClipboardPanel::viewPopupChanged() {
+    const QObject* root = panel_ ? panel_->surface().contentRoot() : nullptr;
+    qCDebug(lcClipboard) << (root && root->property("popupOpen").toBool()
+                                 ? "history popup opened"
+                                 : "history popup closed");
 }
 
 void ClipboardPanel::toggle() {

@@ -53,9 +53,6 @@ protected:
     std::vector<CleaningFailureAlert> alerts;
     std::vector<QUrl> opened;
     int alertAnswer = 0;
-    // What the fake lock and a test's watchers saw; it outlives the controller,
-    // which may still unlock as it goes.
-    std::vector<QString> journal;
     std::unique_ptr<CleaningModeController> controller;
 };
 

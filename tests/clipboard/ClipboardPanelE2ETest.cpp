@@ -75,9 +75,10 @@ class RowMenuActionE2E : public ClipboardPanelE2E,
 TEST_P(RowMenuActionE2E, LeavesTheSearchFieldTakingTyping) {
     openPanelWithTwoEntries();
     ASSERT_TRUE(rightClickFirstRow());
-    pumpFor(300ms); // the menu opens under the pointer
+    ASSERT_TRUE(logSays("history popup opened")); // the menu, under the pointer
     ASSERT_TRUE(desktop->xdotool(
         {"mousemove_relative", "--", "30", QString::number(GetParam().itemY), "click", "1"}));
+    ASSERT_TRUE(logSays("history popup closed"));
     if (!GetParam().pins) {
         ASSERT_TRUE(waitUntil([&] { return desktop->clipboard() == "beta entry"; }, 5s))
             << "Copy wrote the entry";
@@ -101,8 +102,9 @@ INSTANTIATE_TEST_SUITE_P(Clipboard, RowMenuActionE2E,
 TEST_F(ClipboardPanelE2E, EscapeWithTheRowMenuOpenClosesOnlyTheMenu) {
     openPanelWithTwoEntries();
     ASSERT_TRUE(rightClickFirstRow());
-    pumpFor(300ms);
+    ASSERT_TRUE(logSays("history popup opened"));
     ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "Escape"}));
+    ASSERT_TRUE(logSays("history popup closed"));
     typeAlphaAndPick();
     EXPECT_EQ(kelo->stderrText().count("history hidden"), 1) << "only the pick closed it";
 }
@@ -110,10 +112,10 @@ TEST_F(ClipboardPanelE2E, EscapeWithTheRowMenuOpenClosesOnlyTheMenu) {
 TEST_F(ClipboardPanelE2E, ReturnInTheClearConfirmationAnswersItsDefaultButtonCancel) {
     openPanelWithTwoEntries();
     ASSERT_TRUE(clickAt(card->width - kClearFromRight, card->height - kClearFromBottom));
-    pumpFor(300ms); // the confirmation opens
+    ASSERT_TRUE(logSays("history popup opened")); // the confirmation
     ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "Return"}));
-    pumpFor(300ms);
-    EXPECT_TRUE(source->pasteLog().isEmpty()) << "Return pasted instead of answering";
+    ASSERT_TRUE(logSays("history popup closed"));
+    EXPECT_EQ(kelo->stderrText().count("history hidden"), 0) << "Return picked the entry";
     // The panel is still there, with both entries and the field taking typing.
     typeAlphaAndPick();
     EXPECT_EQ(storedTexts().size(), 2u) << "Cancel deletes nothing";
