@@ -28,6 +28,7 @@ protected:
         o.title = "Source";
         o.wmClass = "SourceApp";
         o.logPastes = true;
+        o.logKeys = true;
         source = openClient(o);
         ASSERT_TRUE(source);
         ASSERT_TRUE(desktop->activate(source->window()));
