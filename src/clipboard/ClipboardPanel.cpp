@@ -28,8 +28,10 @@ void ClipboardPanel::setupClipboardPanel(const SurfaceFactory& factory) {
     }
     // Queued: the paste hides the panel and may reload its rows, which must not
     // happen inside the row's own click handler.
-    if (QObject* root = surface->contentRoot())
+    if (QObject* root = surface->contentRoot()) {
         connect(root, SIGNAL(picked(int)), this, SLOT(pickedFromView(int)), Qt::QueuedConnection);
+        connect(root, SIGNAL(popupOpenChanged()), this, SLOT(viewPopupChanged()));
+    }
     panel_ = std::make_unique<switching::FloatingPanel>(std::move(surface), kFades,
                                                         &platform_.scheduler());
 }
@@ -75,6 +77,13 @@ void ClipboardPanel::hideClipboardPanel() {
     qCDebug(lcClipboard) << "history hidden";
 }
 
+void ClipboardPanel::viewPopupChanged() {
+    const QObject* root = panel_ ? panel_->surface().contentRoot() : nullptr;
+    qCDebug(lcClipboard) << (root && root->property("popupOpen").toBool()
+                                 ? "history popup opened"
+                                 : "history popup closed");
+}
+
 void ClipboardPanel::toggle() {
     switching::FloatingPanel::togglePanel(panel_.get(), this, &ClipboardPanel::showClipboardPanel,
                                           &ClipboardPanel::hideClipboardPanel);
@@ -82,6 +91,10 @@ void ClipboardPanel::toggle() {
 
 KeyVerdict ClipboardPanel::handleClipboardKey(const switching::PanelKeyEvent& event) {
     if (!panel_ || !panel_->isVisible())
+        return KeyVerdict::pass;
+    // The row menu or the clear confirmation answers every key while it is open.
+    if (QObject* root = panel_->surface().contentRoot();
+        root && root->property("popupOpen").toBool())
         return KeyVerdict::pass;
     return switching::answerNavigationKey(
         event.key,
