@@ -447,11 +447,11 @@ QString X11KeyGrabs::windowManagerName() {
         return {};
     xcb_connection_t* c = conn_.raw();
     xcb_window_t w = *check;
-    auto name = readProperty(c, requestProperty(c, w, conn_.atom(Atom::NET_WM_NAME),
-                                                conn_.atom(Atom::UTF8_STRING), 256));
+    auto name = readProperty(requestProperty(c, w, conn_.atom(Atom::NET_WM_NAME),
+                                             conn_.atom(Atom::UTF8_STRING), 256));
     if (name && !name->bytes.isEmpty())
         return decodeText(name->bytes, true).trimmed();
-    auto legacy = readProperty(c, requestProperty(c, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 256));
+    auto legacy = readProperty(requestProperty(c, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 256));
     if (legacy && !legacy->bytes.isEmpty())
         return decodeText(legacy->bytes, false).trimmed();
     return {};

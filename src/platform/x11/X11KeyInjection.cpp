@@ -21,11 +21,8 @@ X11KeyInjection::X11KeyInjection(XcbConnection& conn, WindowSystem& windows)
 
 bool X11KeyInjection::modifiersHeld() {
     xcb_connection_t* c = conn_.raw();
-    auto mapCookie = xcb_get_modifier_mapping(c);
-    auto keysCookie = xcb_query_keymap(c);
-    Reply<xcb_get_modifier_mapping_reply_t> map(
-        xcb_get_modifier_mapping_reply(c, mapCookie, nullptr));
-    Reply<xcb_query_keymap_reply_t> keys(xcb_query_keymap_reply(c, keysCookie, nullptr));
+    const GetModifierMapping map(c);
+    const QueryKeymap keys(c);
     if (!map || !keys)
         return true; // unknown: never paste into a shortcut
     const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(map.get());
@@ -86,8 +83,7 @@ bool X11KeyInjection::sendPaste(WindowId window) {
     xcb_test_fake_input(c, XCB_KEY_PRESS, keys->v, XCB_CURRENT_TIME, root, 0, 0, 0);
     xcb_test_fake_input(c, XCB_KEY_RELEASE, keys->v, XCB_CURRENT_TIME, root, 0, 0, 0);
     xcb_test_fake_input(c, XCB_KEY_RELEASE, keys->control, XCB_CURRENT_TIME, root, 0, 0, 0);
-    auto cookie = xcb_get_input_focus(c); // a round trip: the keys have been processed
-    Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, cookie, nullptr));
+    sync(c); // the keys have been processed
     return !conn_.hasError();
 }
 
