@@ -33,8 +33,9 @@ tests=(
 for arg in "$@"; do
   case "$arg" in
     --test) packages+=("${tests[@]}") ;;
-    # The other programs the benchmarks measure Kelo beside.
-    --peers) packages+=(copyq) ;;
+    # The other programs the benchmarks measure Kelo beside (CopyQ for the
+    # clipboard's idle cost, btop for the open dashboard's).
+    --peers) packages+=(copyq btop) ;;
     *) echo "install-deps: unknown option $arg (--test, --peers)" >&2; exit 2 ;;
   esac
 done

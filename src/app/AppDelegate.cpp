@@ -214,7 +214,7 @@ void AppDelegate::setupPopover() {
         if (self)
             self->closeStatusPopover();
     });
-    dashboard::installDashboardQml(engine_);
+    dashboard::installDashboardQml(engine_, platform_.scheduler());
     statusPopover_->setRootView(
         dashboard::kStatusPopoverViewUrl,
         {{QStringLiteral("view"), QVariant::fromValue<QObject*>(dashboardView_.get())},
@@ -246,6 +246,8 @@ void AppDelegate::openStatusPopover(std::optional<QRect> anchor) {
     systemMonitor().start();
     monitorControls().refreshVolume();
     monitorControls().refreshBrightness();
+    // A volume changed elsewhere shows while it is open.
+    monitorControls().startFollowing();
     insights().refresh();
     statusPopover_->open(anchor);
 }
@@ -264,8 +266,9 @@ void AppDelegate::closeStatusPopover() {
 }
 
 void AppDelegate::popoverDidClose() {
-    // The one place the sampler stops.
+    // The one place the sampler stops, and the sound stops being followed.
     systemMonitor().stop();
+    monitorControls().stopFollowing();
     qCDebug(lcApp) << "popover closed";
 }
 

@@ -80,10 +80,23 @@ double memoryUsedFraction(const SystemStatus& s) {
     return double(s.memApp + s.memWired + s.memCompressed) / double(s.memTotal);
 }
 
+// The share df prints: of the space a user could fill, how much is taken.
+// The reserve for root is in neither part.
 double diskUsedFraction(const SystemStatus& s) {
-    if (s.diskTotal == 0)
+    const std::uint64_t usable = s.diskUsed + s.diskAvailable;
+    if (s.diskTotal == 0 || usable == 0)
         return 0;
-    return double(s.diskUsed) / double(s.diskTotal);
+    return double(s.diskUsed) / double(usable);
+}
+
+QString storageText(const SystemStatus& s) {
+    return formatBytes(s.diskUsed) + QStringLiteral(" / ") + formatBytes(s.diskTotal);
+}
+
+QString sampleSummary(const SystemStatus& s) {
+    return QStringLiteral("CPU %1%, Memory %2%, Disk %3%, Storage %4")
+        .arg(wholeNumber(s.cpuPercent), wholeNumber(memoryUsedFraction(s) * 100),
+             wholeNumber(diskUsedFraction(s) * 100), storageText(s));
 }
 
 // Rounding the hours and the leftover minutes apart would print 119.7 as

@@ -29,8 +29,15 @@ QString batteryIcon(const SystemStatus& s);
 QString swapLine(std::uint64_t used, std::uint64_t total);
 
 // The memory and disk shares the rings and bars show; 0 for a total of 0.
+// The disk's is used / (used + available), as df gives it.
 double memoryUsedFraction(const SystemStatus& s);
 double diskUsedFraction(const SystemStatus& s);
+
+// The Storage tile's value: "17 GB / 252 GB".
+QString storageText(const SystemStatus& s);
+// One line of what a sample shows on the rings and the Storage tile, for the
+// log: "CPU 7%, Memory 38%, Disk 18%, Storage 17 GB / 252 GB".
+QString sampleSummary(const SystemStatus& s);
 
 // A usage time rounded once to whole minutes, at least 1: "46m", "1h 00m", "2h 05m".
 QString formatMinutes(double minutes);

@@ -53,7 +53,7 @@ QString DashboardFormatter::memoryText(const SystemStatus& s) const {
 }
 
 QString DashboardFormatter::storageText(const SystemStatus& s) const {
-    return formatBytes(s.diskUsed) + QStringLiteral(" / ") + formatBytes(s.diskTotal);
+    return dashboard::storageText(s);
 }
 
 QString DashboardFormatter::memoryLegend(const SystemStatus& s, int kind) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Scheduler.h"
+
 #include <QQmlEngine>
 #include <QUrl>
 
@@ -10,7 +12,8 @@ inline const QUrl kStatusPopoverViewUrl{
     QStringLiteral("qrc:/kelo/dashboard/qml/StatusPopoverView.qml")};
 
 // Makes the dashboard's views loadable in `engine`: the sample's value type,
-// and the `Dashboard` formatter every view prints its numbers with.
-void installDashboardQml(QQmlEngine& engine);
+// the `Dashboard` formatter every view prints its numbers with, and `Motion`,
+// the clock their moving values step on (AnimatedValue, in Kelo.Dashboard).
+void installDashboardQml(QQmlEngine& engine, platform::Scheduler& scheduler);
 
 } // namespace kelo::dashboard

@@ -2,6 +2,8 @@
 
 #include "platform/Platform.h"
 
+#include <QPointer>
+
 #include <algorithm>
 #include <cmath>
 
@@ -29,8 +31,27 @@ MonitorControlService* sharedService = nullptr;
 }
 
 MonitorControlService::~MonitorControlService() {
+    stopFollowing();
     if (sharedService == this)
         sharedService = nullptr;
+}
+
+void MonitorControlService::startFollowing() {
+    if (following_)
+        return;
+    following_ = true;
+    QPointer<MonitorControlService> self(this);
+    audio_.followChanges([self] {
+        if (self)
+            self->refreshVolume();
+    });
+}
+
+void MonitorControlService::stopFollowing() {
+    if (!following_)
+        return;
+    following_ = false;
+    audio_.stopFollowing();
 }
 
 MonitorControlService& MonitorControlService::shared() {

@@ -9,8 +9,10 @@ namespace kelo::dashboard {
 
 // The output volume and mute of the default sound device and the main
 // display's brightness, for the "Display & Sound" tile. Read when it is made,
-// at every opening of the dashboard and when the tile shows; nothing watches
-// for changes in between. Writes are synchronous. Main thread only.
+// at every opening of the dashboard and when the tile shows; while following
+// (the dashboard is open) a volume or mute changed elsewhere is read again as
+// the sound server announces it. The backlight is not followed. Writes are
+// synchronous. Main thread only.
 class MonitorControlService : public QObject {
     Q_OBJECT
     Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
@@ -37,6 +39,11 @@ public:
     bool brightnessAvailable() const { return brightnessAvailable_; }
 
     Q_INVOKABLE void refreshVolume();
+    // Reads the volume again whenever the sound server says it changed, until
+    // stopFollowing(). Following again is following once.
+    void startFollowing();
+    void stopFollowing();
+    bool isFollowing() const { return following_; }
     Q_INVOKABLE void refreshBrightness();
     // Limited to 0…1; a rise above 0 while muted also unmutes.
     Q_INVOKABLE void setVolume(double volume);
@@ -69,6 +76,7 @@ private:
     bool muteAvailable_ = false;
     double brightness_ = 0;
     bool brightnessAvailable_ = false;
+    bool following_ = false;
 };
 
 } // namespace kelo::dashboard

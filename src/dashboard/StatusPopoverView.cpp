@@ -4,6 +4,10 @@
 
 #include "cleaning/CleaningModeController.h"
 #include "dashboard/DashboardFormat.h"
+#include "dashboard/DashboardLog.h"
+#include "dashboard/SystemChipText.h"
+
+#include <QFontMetricsF>
 
 #include "windows/WindowResizeService.h"
 
@@ -18,7 +22,7 @@ StatusPopoverView::StatusPopoverView(Settings& settings, platform::Scheduler& sc
                                      platform::HostInfo& host, Actions actions, QObject* parent)
     : QObject(parent), settings_(settings), scheduler_(scheduler), host_(host),
       actions_(std::move(actions)), hostName_(hostLine(host.hostName())),
-      osVersion_(host.osName()) {
+      os_(host.osRelease()) {
     // Also when another window changes it.
     connect(&settings_, &Settings::changed, this, [this](const QString& key) {
         if (key == kTabKey)
@@ -71,6 +75,23 @@ void StatusPopoverView::setEdgeGap(double gap) {
 
 QString StatusPopoverView::gapText() const {
     return windowGapText(edgeGap());
+}
+
+QString StatusPopoverView::osVersionText() const {
+    return systemText(os_);
+}
+
+QString StatusPopoverView::osChipText(double width, const QFont& font) {
+    const QFontMetricsF metrics(font);
+    QString text = fitSystemText(os_, width, [&](const QString& t) {
+        return metrics.horizontalAdvance(t);
+    });
+    // Laid out yet (a chip has room for a few characters at least).
+    if (width > 0 && text != shownOsText_) {
+        shownOsText_ = text;
+        qCDebug(lcDashboard).noquote() << "system chip:" << text;
+    }
+    return text;
 }
 
 QString StatusPopoverView::uptimeText() const {

@@ -5,6 +5,7 @@
 #include "platform/Scheduler.h"
 #include "platform/Settings.h"
 
+#include <QFont>
 #include <QObject>
 #include <QStringList>
 
@@ -23,6 +24,7 @@ class StatusPopoverView : public QObject {
     Q_PROPERTY(QString tab READ tabRaw NOTIFY tabChanged)
     Q_PROPERTY(QStringList tabTitles READ tabTitles CONSTANT)
     Q_PROPERTY(QString hostName READ hostName CONSTANT)
+    // The system's whole name and version; the chip shows osChipText of it.
     Q_PROPERTY(QString osVersionText READ osVersionText CONSTANT)
     // The window gap as every reader uses it (0...40) and its tile's text.
     Q_PROPERTY(double edgeGap READ edgeGap WRITE setEdgeGap NOTIFY edgeGapChanged)
@@ -51,7 +53,10 @@ public:
     QStringList tabTitles() const;
 
     QString hostName() const { return hostName_; }
-    QString osVersionText() const { return osVersion_; }
+    QString osVersionText() const;
+    // The system's name and version fitted into `width` of `font`, cutting the
+    // name before the version.
+    Q_INVOKABLE QString osChipText(double width, const QFont& font);
     // Computed at each call: the view asks again at every sample.
     Q_INVOKABLE QString uptimeText() const;
 
@@ -75,7 +80,8 @@ private:
     platform::HostInfo& host_;
     Actions actions_;
     QString hostName_;
-    QString osVersion_;
+    platform::OsRelease os_;
+    QString shownOsText_; // what the chip was last given, for the log
     // A delayed start survives a reopened popover: it is never cancelled.
     std::vector<std::unique_ptr<platform::Timer>> pendingStarts_;
 };

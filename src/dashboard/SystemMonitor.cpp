@@ -1,5 +1,7 @@
 #include "dashboard/SystemMonitor.h"
 
+#include "dashboard/DashboardFormat.h"
+#include "dashboard/DashboardLog.h"
 #include "dashboard/ThreadSampleQueue.h"
 #include "platform/Platform.h"
 
@@ -85,6 +87,7 @@ void SystemMonitor::publish(const SystemStatus& status, std::uint64_t session) {
     if (!timer_ || session != session_)
         return;
     status_ = status;
+    qCDebug(lcDashboard).noquote() << "sample:" << sampleSummary(status_);
     emit statusChanged();
 }
 

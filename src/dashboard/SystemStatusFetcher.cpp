@@ -109,8 +109,12 @@ void SystemStatusFetcher::readDiskUsage(SystemStatus& s) {
     auto space = counters_.rootDiskSpace();
     if (!space)
         return;
+    // As df counts it: used is what files take, so the blocks reserved for
+    // root are not "used" (on ext4 they are 5 % of the volume, often far more
+    // than the files themselves).
     s.diskTotal = space->total;
-    s.diskUsed = space->available >= space->total ? 0 : space->total - space->available;
+    s.diskUsed = space->free >= space->total ? 0 : space->total - space->free;
+    s.diskAvailable = std::min(space->available, space->total);
 }
 
 SystemStatusFetcher::Rates

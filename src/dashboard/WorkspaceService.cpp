@@ -98,43 +98,54 @@ void WorkspaceService::restore(QObject* workspace) {
         restore(*w);
 }
 
-void WorkspaceService::restore(store::Workspace& workspace) {
+WorkspaceService::RestoreResult WorkspaceService::restore(store::Workspace& workspace) {
     // Marked used now; saved once the frame requests are out, so the window
     // manager moves the windows while the store writes.
     workspace.setLastUsedAt(context().now());
 
-    // Groups in the order their first window was saved.
-    std::vector<std::pair<QString, std::vector<SavedPlacement>>> groups;
+    // Groups in the order their first window was saved, by the id each saved
+    // id stands for now: windows saved under a class and under the entry's id
+    // are one app.
+    struct Group {
+        QString appId;
+        QString name;
+        std::vector<SavedPlacement> placements;
+    };
+    auto& apps = platform().applications();
+    std::vector<Group> groups;
     for (const store::WorkspaceWindow* w : workspace.windows()) {
         // Saving never stores a window without an app; such a record names no app.
         if (w->bundleID().isEmpty())
             continue;
+        const QString appId = apps.currentAppId(w->bundleID());
         auto g = std::find_if(groups.begin(), groups.end(),
-                              [&](const auto& e) { return e.first == w->bundleID(); });
+                              [&](const Group& e) { return e.appId == appId; });
         if (g == groups.end()) {
-            groups.push_back({w->bundleID(), {}});
+            groups.push_back({appId, w->appName().isEmpty() ? appId : w->appName(), {}});
             g = std::prev(groups.end());
         }
-        g->second.push_back({w->frame(), w->title()});
+        g->placements.push_back({w->frame(), w->title()});
     }
 
-    auto& apps = platform().applications();
+    RestoreResult result;
     const auto running = apps.runningApps();
-    for (auto& [bundleId, placements] : groups) {
+    for (Group& g : groups) {
         bool isRunning = std::any_of(running.begin(), running.end(),
-                                     [&](const auto& a) { return a.bundleId == bundleId; });
+                                     [&](const auto& a) { return a.bundleId == g.appId; });
         if (isRunning) {
-            applyPlacements(bundleId, placements, running);
+            applyPlacements(g.appId, g.placements, running);
             continue;
         }
-        if (!apps.launch(bundleId)) {
-            qCInfo(lcWorkspaces).noquote() << "cannot launch" << bundleId << "- skipped";
+        if (!apps.launch(g.appId)) {
+            qCInfo(lcWorkspaces).noquote() << "cannot launch" << g.appId << "- skipped";
+            result.notStarted << g.name;
             continue;
         }
-        qCInfo(lcWorkspaces).noquote() << "launched" << bundleId;
-        applyAfterLaunch(bundleId, std::move(placements));
+        qCInfo(lcWorkspaces).noquote() << "launched" << g.appId;
+        applyAfterLaunch(g.appId, std::move(g.placements));
     }
     context().save();
+    return result;
 }
 
 void WorkspaceService::applyAfterLaunch(const QString& bundleId,

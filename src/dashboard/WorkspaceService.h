@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -23,8 +24,8 @@ namespace kelo::dashboard {
 // back, launched from its desktop entry when it is not running, and its windows
 // take their saved frames. Applications are found by their app id (the
 // desktop-file id), never by process: a single-instance app may hand its windows
-// to another process. Main thread only; nothing here reports a failure to the
-// user except an empty save.
+// to another process. Main thread only; what could not be saved or started is
+// answered to the caller, which tells the user.
 class WorkspaceService final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<QObject*> workspaces READ workspaceObjects NOTIFY workspacesChanged)
@@ -52,10 +53,17 @@ public:
     // None, and nothing stored, when no window could be saved.
     store::Workspace* saveCurrentLayout(const QString& name);
 
+    // What a restore could not bring back: the names of the applications that
+    // neither run nor could be started, in the order they were saved.
+    struct RestoreResult {
+        QStringList notStarted;
+    };
+
     // Marks the workspace used and puts its applications' windows back: running
-    // ones at once, launched ones kLaunchPlacementDelay after their launch.
+    // ones at once, launched ones kLaunchPlacementDelay after their launch. A
+    // saved app id is taken as the id it stands for now (Applications::currentAppId).
     Q_INVOKABLE void restore(QObject* workspace);
-    void restore(store::Workspace& workspace);
+    RestoreResult restore(store::Workspace& workspace);
 
     // Deletes the workspace with its windows, saves and reloads.
     Q_INVOKABLE void remove(QObject* workspace);

@@ -1,5 +1,8 @@
 #include "dashboard/WorkspacesTileState.h"
 
+#include "dashboard/DashboardLog.h"
+#include "store/Workspace.h"
+
 #include <QPointer>
 
 namespace kelo::dashboard {
@@ -82,8 +85,23 @@ void WorkspacesTileState::deleteWorkspace(QObject* workspace) {
     service_.remove(workspace);
 }
 
+QString WorkspacesTileState::couldNotStart(const QStringList& names) {
+    if (names.isEmpty())
+        return {};
+    QString list = names.back();
+    if (names.size() > 1)
+        list = names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") +
+               list;
+    return QStringLiteral("Couldn't start ") + list;
+}
+
 void WorkspacesTileState::restore(QObject* workspace) {
-    service_.restore(workspace);
+    auto* w = qobject_cast<store::Workspace*>(workspace);
+    if (!w)
+        return;
+    setMessage(couldNotStart(service_.restore(*w).notStarted));
+    if (!message_.isEmpty())
+        qCDebug(lcDashboard).noquote() << "workspaces tile:" << message_;
 }
 
 } // namespace kelo::dashboard

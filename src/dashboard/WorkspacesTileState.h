@@ -17,11 +17,14 @@ class WorkspacesTileState final : public QObject {
     Q_PROPERTY(bool isNaming READ isNaming NOTIFY isNamingChanged)
     // Set when the field should take the focus; the view clears it once it has.
     Q_PROPERTY(bool nameFocused READ nameFocused WRITE setNameFocused NOTIFY nameFocusedChanged)
-    // Why the last save stored nothing; empty otherwise.
+    // Why the last save stored nothing, or which apps the last restore could
+    // not start; empty otherwise.
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
     Q_PROPERTY(QObject* service READ serviceObject CONSTANT)
 public:
     static inline const QString kNothingToSave = QStringLiteral("No windows to save");
+    // "Couldn't start Calculator", "… Calculator and Mail", "… A, B and C".
+    static QString couldNotStart(const QStringList& appNames);
 
     WorkspacesTileState(WorkspaceService& service, platform::Scheduler& scheduler,
                         QObject* parent = nullptr);
@@ -43,6 +46,7 @@ public:
     // Closes the row; the text stays until the next startNaming.
     Q_INVOKABLE void cancelNaming();
     Q_INVOKABLE void deleteWorkspace(QObject* workspace);
+    // Restores and says which apps could not be started, if any.
     Q_INVOKABLE void restore(QObject* workspace);
 
 signals:

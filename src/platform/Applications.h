@@ -38,7 +38,13 @@ public:
     // Raises the application's topmost window. False when it has none.
     virtual bool activate(Pid pid) = 0;
     // Starts an application from its desktop entry (never through a shell).
+    // The id is looked up as currentAppId does.
     virtual bool launch(const QString& bundleId) = 0;
+    // The id a saved app id stands for now: the id of the desktop entry it
+    // names (by id, StartupWMClass or the program its Exec runs), else itself.
+    // An app saved under its window's class before its entry could be found
+    // is then the same app as the running one that has the entry.
+    virtual QString currentAppId(const QString& savedAppId) = 0;
     // This process.
     virtual Pid ownPid() = 0;
     // Whether the application's process has ended (or its pid now belongs to

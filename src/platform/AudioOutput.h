@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 namespace kelo::platform {
@@ -22,6 +23,11 @@ public:
     // keeps the balance. False when nothing was written.
     virtual bool setVolume(double volume) = 0;
     virtual bool setMuted(bool muted) = 0;
+    // Calls `changed` on the main thread whenever the default output may have
+    // changed (its volume, its mute, or which device it is), also from outside
+    // the program, until stopFollowing(). Costs nothing while nothing changes.
+    virtual void followChanges(std::function<void()> changed) = 0;
+    virtual void stopFollowing() = 0;
 };
 
 } // namespace kelo::platform

@@ -40,8 +40,11 @@ struct MemoryReading {
     std::uint64_t swapFree = 0;
 };
 
+// A volume's space in bytes. Free counts the blocks the file system keeps for
+// root (5 % of an ext4 volume by default); available leaves them out.
 struct DiskSpace {
     std::uint64_t total = 0;
+    std::uint64_t free = 0;
     std::uint64_t available = 0;
 };
 

@@ -103,10 +103,14 @@ TEST_F(DashboardHost, OpeningStartsTheSamplerAndRefreshesSoundAndClosingStopsIt)
     EXPECT_DOUBLE_EQ(controls->volume(), 0.8);
     queue->drain();
     EXPECT_DOUBLE_EQ(monitor->status().cpuPercent, 20.0);
+    // While open, a volume set elsewhere shows as the server announces it.
+    p.audio.changeFromOutside(platform::AudioOutputState{0.3, false, true});
+    EXPECT_DOUBLE_EQ(controls->volume(), 0.3);
 
     delegate->closeStatusPopover();
     EXPECT_FALSE(delegate->statusPopover()->isVisible());
     EXPECT_FALSE(monitor->isRunning());
+    EXPECT_FALSE(p.audio.following); // nothing listens while closed
     p.clock.advance(10s);
     EXPECT_TRUE(queue->items.empty()); // nothing sampled while closed
 }

@@ -213,7 +213,7 @@ TEST_P(WindowScaleE2E, TheNoticeIsItsWidthInPointsCentred) {
 // The cleaning veil and the snap preview cover the whole screen.
 TEST_P(WindowScaleE2E, TheVeilAndThePreviewCoverTheScreen) {
     openClients();
-    startKelo({{"KELO_E2E_CLEANING_SECONDS", "1"}});
+    startKelo({{"KELO_E2E_CLEANING_SECONDS", "15"}});
     const XRect screen{0, 0, int(width()), int(height())};
     std::optional<XRect> veil;
     EXPECT_TRUE(waitUntil(
@@ -223,6 +223,8 @@ TEST_P(WindowScaleE2E, TheVeilAndThePreviewCoverTheScreen) {
         },
         10s))
         << show(veil);
+    // The shortest lock lasts 15 s; the emergency chord ends it at once.
+    ASSERT_TRUE(desktop->xdotool({"key", "super+alt+Escape"}));
     ASSERT_TRUE(waitUntil([&] { return desktop->probe().keyboardIsFree(); }, 15s));
     ASSERT_TRUE(waitUntil([&] { return !overlayFrame("Kelo cleaning mode"); }, 15s));
 

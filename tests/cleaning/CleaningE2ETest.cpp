@@ -180,6 +180,36 @@ protected:
     // The lock watchdogs running on this desktop.
     std::vector<pid_t> watchdogs() { return processesOnDisplay(kWatchdog, desktop->display()); }
 
+    // Waits until another client can take the keyboard. When it cannot, the message
+    // says how the server answered (1: another client holds a grab, 3: the keyboard is
+    // frozen) and where kelo's lock thread was.
+    ::testing::AssertionResult keyboardFreedWithin(std::chrono::milliseconds timeout) {
+        std::optional<int> status;
+        const bool free = waitUntil(
+            [&] {
+                status = desktop->probe().grabKeyboard();
+                if (status != XCB_GRAB_STATUS_SUCCESS)
+                    return false;
+                desktop->probe().ungrabKeyboard();
+                return true;
+            },
+            timeout);
+        if (free)
+            return ::testing::AssertionSuccess();
+        auto read = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray("?");
+        };
+        const pid_t lockThread = threadNamed(kelo->pid(), "kelo-lock");
+        const QString task = QStringLiteral("/proc/%1/task/%2/").arg(kelo->pid()).arg(lockThread);
+        return ::testing::AssertionFailure()
+               << "the keyboard is still held: the grab answers " << status.value_or(-1)
+               << "; kelo's lock thread " << lockThread << " is in state "
+               << processState(lockThread) << ", waiting in "
+               << read(task + QStringLiteral("wchan")).toStdString() << " (system call "
+               << read(task + QStringLiteral("syscall")).toStdString() << ")";
+    }
+
     std::optional<WindowId> windowTitled(const QString& title) {
         for (WindowId w : desktop->probe().clientList())
             if (desktop->probe().title(w) == title)
@@ -244,10 +274,13 @@ TEST_F(CleaningE2E, TheEmergencyChordUnlocksAtOnce) {
     pumpFor(300ms);
     EXPECT_FALSE(desktop->probe().keyboardIsFree());
 
-    const auto pressed = std::chrono::steady_clock::now();
+    // At once: seconds, where the lock's own end is 125 s away. Kelo's own lock
+    // thread ends it, not the watchdog a second later.
     ASSERT_TRUE(typed("super+alt+Escape"));
-    EXPECT_TRUE(waitUntil([&] { return desktop->probe().keyboardIsFree(); }, 3s));
-    EXPECT_LT(std::chrono::steady_clock::now() - pressed, 3s);
+    EXPECT_TRUE(keyboardFreedWithin(5s));
+    EXPECT_TRUE(waitUntil(
+        [&] { return kelo->stderrText().contains("emergency chord: keyboard unlocked"); }, 5s))
+        << qPrintable(kelo->stderrText());
     EXPECT_TRUE(waitUntil([&] { return veils().empty(); }, 5s));
     EXPECT_EQ(client->keyPressCount(), 0);
     ASSERT_TRUE(typed("c"));
@@ -369,7 +402,7 @@ TEST_P(CleaningStoppedE2E, TheChordFreesTheKeyboardAndTheDesktopAtOnce) {
         ASSERT_TRUE(stall.stopped()) << stall.error();
         EXPECT_FALSE(desktop->probe().keyboardIsFree());
         ASSERT_TRUE(typed("super+alt+Escape"));
-        EXPECT_TRUE(waitUntil([&] { return desktop->probe().keyboardIsFree(); }, 5s));
+        EXPECT_TRUE(keyboardFreedWithin(5s));
         EXPECT_TRUE(waitUntil([&] { return veils().empty(); }, 5s)) << "the veil stays";
         ASSERT_TRUE(typed("e"));
         EXPECT_TRUE(waitUntil([&] { return client->keyPressCount() == 1; }));

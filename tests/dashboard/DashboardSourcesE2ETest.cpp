@@ -32,6 +32,19 @@ struct Sound : ::testing::Test {
         env = std::make_unique<ScopedEnv>(
             std::map<QString, std::optional<QString>>{{"PULSE_SERVER", server->address()}});
     }
+    // Follows `out`, counting its notices, once the first one has come: the
+    // subscription is made on a connection of its own, and changes made before
+    // it stands are not announced, so the volume is changed until one is.
+    bool follow(platform::PulseAudioOutput& out, int& notices) {
+        ensureCoreApplication();
+        out.followChanges([&notices] { ++notices; });
+        int step = 0;
+        return waitUntil([&] {
+            server->pactl({"set-sink-volume", PulseServer::kSink,
+                           QStringLiteral("%1%").arg(40 + (step++ % 2))});
+            return notices > 0;
+        });
+    }
 };
 
 TEST_F(Sound, ReadsAndWritesTheDefaultSinksVolumeAndMute) {
@@ -71,12 +84,59 @@ TEST_F(Sound, AServerThatWentAwayIsNoOutputAndNoWait) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
 }
 
+TEST_F(Sound, FollowingTellsOfChangesMadeElsewhereAndOfNothingElse) {
+    ensureCoreApplication();
+    platform::PulseAudioOutput out;
+    int notices = 0;
+    ASSERT_TRUE(follow(out, notices));
+    // The one notice a burst gives is taken on the main thread, where the
+    // volume reads as set.
+    ASSERT_TRUE(server->pactl({"set-sink-volume", PulseServer::kSink, "25%"}).ok());
+    notices = 0;
+    ASSERT_TRUE(waitUntil([&] { return notices > 0; }));
+    EXPECT_NEAR(out.defaultOutput()->volume, 0.25, 0.001);
+    ASSERT_TRUE(server->pactl({"set-sink-mute", PulseServer::kSink, "1"}).ok());
+    notices = 0;
+    ASSERT_TRUE(waitUntil([&] { return notices > 0; }));
+    EXPECT_TRUE(out.defaultOutput()->muted);
+
+    // A quiet server says nothing (once what the last change said has come).
+    pumpFor(300ms);
+    notices = 0;
+    pumpFor(1s);
+    EXPECT_EQ(notices, 0);
+
+    // Stopped: nothing more, whatever changes.
+    out.stopFollowing();
+    ASSERT_TRUE(server->pactl({"set-sink-volume", PulseServer::kSink, "60%"}).ok());
+    pumpFor(500ms);
+    EXPECT_EQ(notices, 0);
+}
+
+TEST_F(Sound, FollowingSaysSoWhenTheServerGoesAway) {
+    ensureCoreApplication();
+    platform::PulseAudioOutput out;
+    int notices = 0;
+    ASSERT_TRUE(follow(out, notices));
+    notices = 0;
+    server.reset();
+    EXPECT_TRUE(waitUntil([&] { return notices > 0; }));
+    EXPECT_FALSE(out.defaultOutput());
+}
+
 TEST(SoundWithoutServer, NoServerIsNoOutput) {
     QTemporaryDir dir;
     ScopedEnv env({{"PULSE_SERVER", "unix:" + dir.filePath("none")}});
     platform::PulseAudioOutput out;
     EXPECT_FALSE(out.defaultOutput());
     EXPECT_FALSE(out.setMuted(true));
+    // Nothing to follow: no notice, and stopping is quiet.
+    ensureCoreApplication();
+    int notices = 0;
+    out.followChanges([&] { ++notices; });
+    pumpFor(300ms);
+    out.stopFollowing();
+    EXPECT_EQ(notices, 0);
 }
 
 // A private session bus and the stand-in on it.

@@ -12,29 +12,30 @@ using namespace kelo;
 using platform::LinuxHostInfo;
 using platform::SysfsBacklight;
 
-TEST(LinuxHostInfo, OsNameFromOsRelease) {
+TEST(LinuxHostInfo, OsReleaseFields) {
     struct {
         const char* text;
-        const char* name;
+        platform::OsRelease os;
     } cases[] = {
-        {"PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\n",
-         "Debian GNU/Linux 12 (bookworm)"},
-        {"NAME=Fedora\nVERSION_ID=40\n", "Fedora 40"},
-        {"# comment\nNAME='Arch Linux'\n", "Arch Linux"},
-        {"PRETTY_NAME=\"Say \\\"hi\\\"\"\n", "Say \"hi\""},
-        {"garbage\n=\n", ""},
+        {"PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\n"
+         "VERSION_ID=\"12\"\n",
+         {"Debian GNU/Linux 12 (bookworm)", "Debian GNU/Linux", "12"}},
+        {"NAME=Fedora\nVERSION_ID=40\n", {"", "Fedora", "40"}},
+        {"# comment\nNAME='Arch Linux'\n", {"", "Arch Linux", ""}},
+        {"PRETTY_NAME=\"Say \\\"hi\\\"\"\n", {"Say \"hi\"", "", ""}},
+        {"garbage\n=\n", {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(LinuxHostInfo::osNameFrom(LinuxHostInfo::parseOsRelease(c.text)).toStdString(),
-                  c.name);
+        EXPECT_EQ(LinuxHostInfo::osReleaseFrom(LinuxHostInfo::parseOsRelease(c.text)), c.os)
+            << c.text;
 
     test::FixtureTree tree;
     LinuxHostInfo host(tree.root());
-    EXPECT_EQ(host.osName(), "");
+    EXPECT_EQ(host.osRelease(), platform::OsRelease{});
     tree.write("usr/lib/os-release", "NAME=Debian\nVERSION_ID=12\n");
-    EXPECT_EQ(host.osName(), "Debian 12");
+    EXPECT_EQ(host.osRelease(), (platform::OsRelease{"", "Debian", "12"}));
     tree.write("etc/os-release", "PRETTY_NAME=Kelo OS\n");
-    EXPECT_EQ(host.osName(), "Kelo OS");
+    EXPECT_EQ(host.osRelease(), (platform::OsRelease{"Kelo OS", "", ""}));
     EXPECT_GT(host.uptimeSeconds(), 0);
 }
 
@@ -103,7 +104,8 @@ TEST(ProcSystemCounters, ReadsThisMachine) {
     EXPECT_GT(counters.physicalMemory(), 0u);
     auto space = counters.rootDiskSpace();
     ASSERT_TRUE(space);
-    EXPECT_LE(space->available, space->total);
+    EXPECT_LE(space->available, space->free);
+    EXPECT_LE(space->free, space->total);
     auto links = counters.networkTotals();
     ASSERT_TRUE(links);
     for (const auto& [name, totals] : *links)

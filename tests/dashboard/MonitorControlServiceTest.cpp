@@ -105,4 +105,24 @@ TEST_F(Controls, BrightnessIsLimitedAndNotifiesOnlyOnChange) {
     EXPECT_FALSE(service->brightnessAvailable());
 }
 
+TEST_F(Controls, WhileFollowingAChangeFromOutsideIsReadAgain) {
+    make();
+    EXPECT_FALSE(p.audio.following);
+    p.audio.changeFromOutside(AudioOutputState{0.7, false, true});
+    EXPECT_DOUBLE_EQ(service->volume(), 0.5); // not followed: read at the next refresh
+
+    service->startFollowing();
+    service->startFollowing(); // once
+    p.audio.changeFromOutside(AudioOutputState{0.2, true, true});
+    EXPECT_DOUBLE_EQ(service->volume(), 0.2);
+    EXPECT_TRUE(service->isMuted());
+    // The server went away: the row goes.
+    p.audio.changeFromOutside(std::nullopt);
+    EXPECT_FALSE(service->volumeAvailable());
+
+    service->stopFollowing();
+    EXPECT_FALSE(p.audio.following);
+    EXPECT_FALSE(service->isFollowing());
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "dashboard/DashboardQml.h"
 #include "dashboard/InsightsTileModel.h"
 #include "dashboard/MonitorControlService.h"
+#include "dashboard/MotionClock.h"
 #include "dashboard/StatusPopoverView.h"
 #include "dashboard/SystemMonitor.h"
 #include "dashboard/WorkflowInsightsService.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -80,7 +82,8 @@ struct PopoverQml : ::testing::Test {
         m.swapTotal = 2ull << 30;
         m.swapFree = 1ull << 30;
         p.counters.memoryReading = m;
-        p.counters.space = platform::DiskSpace{100ull << 30, 25ull << 30};
+        // 5 GiB kept for root: 75 GiB used of the 95 a user could fill.
+        p.counters.space = platform::DiskSpace{100ull << 30, 25ull << 30, 20ull << 30};
         p.audio.state = platform::AudioOutputState{0.6, false, true};
         monitor =
             std::make_unique<SystemMonitor>(p.clock, p.counters, std::make_unique<InlineQueue>());
@@ -130,7 +133,7 @@ struct PopoverQml : ::testing::Test {
             for (const auto& e : list)
                 warnings << e.toString();
         });
-        installDashboardQml(*engine);
+        installDashboardQml(*engine, p.clock);
         QQmlComponent component(engine, kStatusPopoverViewUrl);
         ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
         QObject* made = component.createWithInitialProperties(
@@ -185,10 +188,14 @@ TEST_F(PopoverQml, OverviewShowsTheRingsOfOneSampleAndTheFooter) {
     settle();
     EXPECT_EQ(textOf("cpuRing", "ringValue"), "7");
     EXPECT_EQ(textOf("memoryRing", "ringValue"), "38"); // 6 of 16 GiB: neither free nor cached
-    EXPECT_EQ(textOf("diskRing", "ringValue"), "75");
+    EXPECT_EQ(textOf("diskRing", "ringValue"), "79");
     EXPECT_EQ(find<QObject>("hostLine")->property("text").toString(), "studio");
     EXPECT_EQ(textOf("uptimeChip", "chipText"), "1h 02m");
-    EXPECT_EQ(textOf("osChip", "chipText"), "Debian GNU/Linux 12 (bookworm)");
+    // The footer has no room for the whole name: the version stays, whole,
+    // and what the chip shows fits it uncut.
+    EXPECT_EQ(textOf("osChip", "chipText"), "Debian GNU/\u2026 12");
+    auto* osText = find<QObject>("osChip")->findChild<QQuickItem*>("chipText");
+    EXPECT_LE(osText->implicitWidth(), osText->width());
     auto* tile = find("monitorControlsTile");
     ASSERT_TRUE(tile);
     EXPECT_TRUE(tile->isVisible());
@@ -283,6 +290,63 @@ TEST_F(PopoverQml, TheWorkspaceTabSavesNamesShowsFocusAndSetsTheGap) {
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     QTest::qWait(400);
     window->grabWindow().save(QStringLiteral("%1/dashboard-workspace.png").arg(QDir::tempPath()));
+}
+
+TEST_F(PopoverQml, BetweenSamplesNothingIsDrawnOnceTheValuesHaveArrived) {
+    load();
+    monitor->start();
+    settle();
+    // The tab's fade-in is the one motion of its own: it runs once, on show.
+    auto* tab = find<QObject>("tabContent")->property("item").value<QQuickItem*>();
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab->opacity() == 1; }));
+    auto* motion = qobject_cast<MotionClock*>(
+        engine->rootContext()->contextProperty("Motion").value<QObject*>());
+    ASSERT_TRUE(motion);
+    int frames = 0;
+    QObject::connect(window.get(), &QQuickWindow::frameSwapped, [&] { ++frames; });
+
+    // The next sample finds the processor busier: the ring eases to it.
+    p.counters.cpuReading =
+        platform::CpuReading{{570, 3, 1427, 0}, {{0, {290, 0, 710, 0}}, {1, {280, 3, 717, 0}}}};
+    p.clock.advance(SystemMonitor::kInterval);
+    EXPECT_TRUE(motion->isRunning());
+    for (int i = 0; i < 15; ++i) {
+        p.clock.advance(MotionClock::kFrameInterval);
+        QTest::qWait(10);
+    }
+    EXPECT_GT(frames, 1) << "the ring moved in steps";
+    EXPECT_FALSE(motion->isRunning());
+
+    frames = 0;
+    QTest::qWait(600);
+    EXPECT_EQ(frames, 0);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+TEST_F(PopoverQml, HelpShowsUnderItsControlAndOverItWhereTheWindowEnds) {
+    load();
+    settle();
+    // Each help's bubble, with the control it belongs to, before any shows.
+    QList<QQuickItem*> bubbles = items("helpTip");
+    ASSERT_EQ(bubbles.size(), 4); // the mute button and the three footer buttons
+    int below = 0, above = 0;
+    for (QQuickItem* bubble : bubbles) {
+        QQuickItem* tip = bubble->parentItem();
+        ASSERT_TRUE(QMetaObject::invokeMethod(tip, "show"));
+        EXPECT_TRUE(bubble->isVisible());
+        // Drawn in the window's own layer, above every tile.
+        EXPECT_EQ(bubble->parentItem(), window->contentItem());
+        const QRectF control = tip->mapRectToItem(window->contentItem(), tip->boundingRect());
+        const QRectF shown(bubble->position(), bubble->size());
+        EXPECT_FALSE(shown.intersects(control));
+        EXPECT_GE(shown.left(), 0);
+        EXPECT_LE(shown.right(), window->width());
+        EXPECT_LE(shown.bottom(), window->height());
+        (shown.top() >= control.bottom() ? below : above)++;
+    }
+    EXPECT_EQ(below, 1); // the mute button's, over nothing of its tile's header
+    EXPECT_EQ(above, 3); // the footer's have no room below
 }
 
 } // namespace

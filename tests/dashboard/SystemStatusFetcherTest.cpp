@@ -1,8 +1,10 @@
 // The sampler's arithmetic over fixture procfs and sysfs trees that the test
 // rewrites between samples.
 
+#include "FakeDashboardSources.h"
 #include "FixtureTree.h"
 
+#include "dashboard/DashboardFormat.h"
 #include "dashboard/SystemStatusFetcher.h"
 #include "platform/linux/ProcSystemCounters.h"
 
@@ -350,3 +352,47 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// Disk space as df counts it: the blocks reserved for root are neither used
+// nor available, so the share is of the space a user could fill.
+struct DiskCase {
+    const char* name;
+    std::optional<platform::DiskSpace> space;
+    std::uint64_t used, total;
+    double share;
+};
+
+class DiskUsage : public ::testing::TestWithParam<DiskCase> {};
+
+TEST_P(DiskUsage, UsedAndShare) {
+    const DiskCase& c = GetParam();
+    test::FakeSystemCounters counters;
+    counters.space = c.space;
+    SystemStatusFetcher fetcher(counters, [] { return std::chrono::steady_clock::time_point{}; });
+    SystemStatus s = fetcher.fetch();
+    EXPECT_EQ(s.diskUsed, c.used);
+    EXPECT_EQ(s.diskTotal, c.total);
+    EXPECT_NEAR(dashboard::diskUsedFraction(s), c.share, 1e-9);
+}
+
+constexpr std::uint64_t kBlock = 4096;
+INSTANTIATE_TEST_SUITE_P(
+    Fetcher, DiskUsage,
+    ::testing::Values(
+        // A 270 GB root of which 63 % is kept for root: df says 18 %, where
+        // total less available would say 69 %.
+        DiskCase{"reservedBlocksAreNotUsed",
+                 platform::DiskSpace{66053021 * kBlock, 61729875 * kBlock, 20761151 * kBlock},
+                 4323146 * kBlock, 66053021 * kBlock, 4323146.0 / (4323146.0 + 20761151.0)},
+        DiskCase{"noReserve", platform::DiskSpace{100 * kGiB, 40 * kGiB, 40 * kGiB}, 60 * kGiB,
+                 100 * kGiB, 0.6},
+        // Full for users, though root could still write.
+        DiskCase{"nothingAvailable", platform::DiskSpace{100 * kGiB, 5 * kGiB, 0}, 95 * kGiB,
+                 100 * kGiB, 1.0},
+        DiskCase{"emptyVolume", platform::DiskSpace{100 * kGiB, 100 * kGiB, 95 * kGiB}, 0,
+                 100 * kGiB, 0.0},
+        // A file system that reports more free than it holds.
+        DiskCase{"freeAboveTotal", platform::DiskSpace{10 * kGiB, 12 * kGiB, 12 * kGiB}, 0,
+                 10 * kGiB, 0.0},
+        DiskCase{"unreadable", std::nullopt, 0, 0, 0.0}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -167,4 +167,39 @@ TEST_F(Workspaces, TheFrameIsReadBackAgainstThePrimaryHeightAtRestore) {
     EXPECT_EQ(frameOf(1), (Rect{100, 350, 800, 600}));
 }
 
+TEST_F(Workspaces, TheAppsThatCouldNotBeStartedAreNamedInTheOrderTheyWereSaved) {
+    p.apps.apps.push_back({300, "notes", "Notes"});
+    p.windowSystem.add({1, 100, "Editor", "doc", {100, 100, 600, 400}});
+    p.windowSystem.add({2, 200, "Mail", "Inbox", {200, 150, 500, 300}});
+    p.windowSystem.add({3, 300, "Notes", "todo", {300, 200, 400, 300}});
+    auto* w = service->saveCurrentLayout("Three");
+    ASSERT_TRUE(w);
+    // Mail and Notes quit; Notes is uninstalled, Mail can still be started.
+    p.windowSystem.remove(2);
+    p.windowSystem.remove(3);
+    p.apps.apps = {{100, "org.example.Editor", "Editor"}};
+    p.apps.unlaunchable = {"notes"};
+    auto result = service->restore(*w);
+    EXPECT_EQ(result.notStarted, QStringList{"Notes"});
+    EXPECT_EQ(p.apps.launches, (std::vector<QString>{"mail", "notes"}));
+
+    p.apps.unlaunchable = {"notes", "mail"};
+    EXPECT_EQ(service->restore(*w).notStarted, (QStringList{"Mail", "Notes"}));
+}
+
+TEST_F(Workspaces, AnAppSavedUnderItsClassIsTheRunningAppThatNowHasItsEntry) {
+    // Saved before its desktop entry could be found: under its window's class.
+    p.apps.apps = {{100, "gnome-calculator", "gnome-calculator"}};
+    p.windowSystem.add({1, 100, "gnome-calculator", "Calculator", {100, 100, 360, 500}});
+    auto* w = service->saveCurrentLayout("Sums");
+    ASSERT_TRUE(w);
+    // Now the same app is known by its entry.
+    p.apps.apps = {{100, "org.gnome.Calculator", "Calculator"}};
+    p.apps.renamedIds = {{"gnome-calculator", "org.gnome.Calculator"}};
+    moveAway(1);
+    EXPECT_TRUE(service->restore(*w).notStarted.isEmpty());
+    EXPECT_EQ(frameOf(1), (Rect{100, 100, 360, 500}));
+    EXPECT_TRUE(p.apps.launches.empty()); // no second calculator
+}
+
 } // namespace

@@ -6,7 +6,9 @@
 #include "DashboardPopover.h"
 #include "DesktopTest.h"
 
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <csignal>
 
@@ -57,6 +59,7 @@ protected:
     std::unique_ptr<KeloApp> kelo;
     std::vector<std::unique_ptr<TestClient>> clients;
     std::vector<pid_t> launched;
+    QTemporaryDir links;
 
     DesktopOptions desktopOptions() const override {
         DesktopOptions o;
@@ -82,13 +85,33 @@ protected:
             clients.push_back(std::move(c));
         }
         KeloOptions options;
-        options.env["QT_LOGGING_RULES"] = "kelo.dashboard.workspaces.info=true";
+        options.env["QT_LOGGING_RULES"] =
+            "kelo.dashboard.workspaces.info=true;kelo.dashboard.debug=true";
         // Tests start on the Workspace tab.
         options.configIni = "[General]\npopoverTab=productivity\n";
         options.dataFiles["applications/org.kelo.Alpha.desktop"] =
             desktopEntry("Alpha", "AlphaApp", "Alpha One");
         options.dataFiles["applications/org.kelo.Beta.desktop"] =
             desktopEntry("Beta", "BetaApp", "Beta Main");
+        // Entries whose ids are not their windows' classes, as most are: one
+        // runs a program named as its window's class (a calculator of class
+        // "gnome-calculator" in org.gnome.Calculator.desktop), one runs the
+        // test client alone (under a name of its own, a link), so only the
+        // process's executable names it, and one runs a program that is not there.
+        const QString client = Desktop::testClientPath();
+        ASSERT_TRUE(QFile::link(client, links.filePath("kelo-plain")));
+        options.dataFiles["applications/org.kelo.Sums.desktop"] =
+            QStringLiteral("[Desktop Entry]\nType=Application\nName=Sums\nExec=%1 --class %2 "
+                           "--title Sums --geometry 300x200+200+850\n")
+                .arg(client, QFileInfo(client).fileName())
+                .toUtf8();
+        options.dataFiles["applications/org.kelo.Plain.desktop"] =
+            QStringLiteral("[Desktop Entry]\nType=Application\nName=Plain\nExec=%1\n")
+                .arg(links.filePath("kelo-plain"))
+                .toUtf8();
+        options.dataFiles["applications/org.kelo.Gone.desktop"] =
+            "[Desktop Entry]\nType=Application\nName=Gone App\nExec=/nonexistent/kelo-gone\n"
+            "StartupWMClass=KeloGone\n";
         kelo = desktop->startKelo(options);
         ASSERT_TRUE(kelo);
         waitForLaunch();
@@ -263,4 +286,101 @@ TEST_F(WorkspacesE2E, EachTabDraws) {
     }
     // The Workspace tab: the empty tile's save button and the gap tile's slider.
     EXPECT_TRUE(accentIn(*r, kSaveColumn).has_value());
+}
+
+TEST_F(WorkspacesE2E, AppsComeBackByTheProgramTheirEntriesRunAndOneThatCannotStartIsNamed) {
+    // A window of class "kelo-test-client", one of the client's own default
+    // class, and one of the app whose program has gone.
+    struct More {
+        QString title, wmClass;
+        int x, y;
+    };
+    const QString programName = QFileInfo(Desktop::testClientPath()).fileName();
+    const More more[] = {{"Sums", programName, 640, 640},
+                         {"Plain Window", "KeloTestClient", 1000, 650},
+                         {"Gone", "KeloGone", 1320, 700}};
+    std::vector<std::unique_ptr<TestClient>> others;
+    std::vector<XRect> saved;
+    for (const auto& m : more) {
+        ClientOptions o;
+        o.title = m.title;
+        o.wmClass = m.wmClass;
+        o.position = {{m.x, m.y}};
+        o.width = 300;
+        o.height = 220;
+        auto c = openClient(o);
+        ASSERT_TRUE(c);
+        saved.push_back(*c->frame());
+        others.push_back(std::move(c));
+    }
+    // Each newly mapped window was activated: "Focus Today" names the apps as
+    // their entries do.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return query("SELECT DISTINCT bundle_id || '|' || app_name FROM app_usage_event "
+                         "WHERE bundle_id LIKE 'org.kelo.%' ORDER BY 1") ==
+                   QStringList{"org.kelo.Gone|Gone App", "org.kelo.Plain|Plain",
+                               "org.kelo.Sums|Sums"};
+        },
+        5s))
+        << query("SELECT bundle_id || '|' || app_name FROM app_usage_event").join(';').toStdString();
+
+    auto r = openPopover();
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(clickAccent(*r, kSaveColumn)) << "no Save Current Layout button";
+    ASSERT_TRUE(waitUntil([&] { return !accentIn(*r, kSaveColumn).has_value() ||
+                                       query("SELECT count(*) FROM workspace") == QStringList{"0"}; },
+                          5s));
+    ASSERT_TRUE(desktop->xdotool({"key", "Return"}));
+    ASSERT_TRUE(waitUntil(
+        [&] { return query("SELECT count(*) FROM workspace") == QStringList{"1"}; }, 5s));
+    EXPECT_EQ(query("SELECT bundle_id || '|' || app_name FROM workspace_window "
+                    "WHERE bundle_id LIKE 'org.kelo.%' AND bundle_id NOT IN "
+                    "('org.kelo.Alpha', 'org.kelo.Beta') ORDER BY 1"),
+              (QStringList{"org.kelo.Gone|Gone App", "org.kelo.Plain|Plain", "org.kelo.Sums|Sums"}));
+    ASSERT_TRUE(waitUntil([&] { return accentIn(*r, kRestoreColumn).has_value(); }, 5s));
+    ASSERT_TRUE(closePopover());
+
+    // All three quit; the restore starts the two that can be started from
+    // their entries, places their windows, and says which one it could not start.
+    for (auto& c : others)
+        c->kill();
+    others.clear();
+    ASSERT_TRUE(waitUntil([&] { return !launchedWindow("Sums") && !launchedWindow("Gone"); }, 5s));
+    r = openPopover();
+    ASSERT_TRUE(r);
+    QImage before = popoverImage(*r);
+    ASSERT_TRUE(clickAccent(*r, kRestoreColumn).has_value());
+    std::optional<WindowId> sums, plain;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            sums = launchedWindow("Sums");
+            plain = launchedWindow("Kelo Test Client");
+            return sums && plain;
+        },
+        10s))
+        << kelo->stderrText().toStdString();
+    for (WindowId w : {*sums, *plain})
+        if (auto pid = desktop->probe().property32(w, "_NET_WM_PID"); pid && !pid->empty())
+            launched.push_back(pid_t((*pid)[0]));
+    EXPECT_TRUE(waitUntil([&] { return desktop->probe().frameOf(*sums) == saved[0]; }, 10s))
+        << desktop->probe().frameOf(*sums).value_or(XRect{}) << " want " << saved[0];
+    EXPECT_TRUE(waitUntil([&] { return desktop->probe().frameOf(*plain) == saved[1]; }, 10s))
+        << desktop->probe().frameOf(*plain).value_or(XRect{}) << " want " << saved[1];
+    EXPECT_TRUE(kelo->stderrText().contains("workspaces tile: Couldn't start Gone App"))
+        << kelo->stderrText().toStdString();
+    // The tile shows it: a line of text under the save button that was not there.
+    auto save = accentIn(*r, kSaveColumn);
+    ASSERT_TRUE(save);
+    auto textIn = [&](const QImage& image) {
+        int dark = 0;
+        for (int y = *save + 14; y < *save + 34; ++y)
+            for (int x = 30; x < 250; ++x)
+                if (image.pixelColor(x, y).lightness() < 160)
+                    ++dark;
+        return dark;
+    };
+    EXPECT_EQ(textIn(before), 0);
+    EXPECT_TRUE(waitUntil([&] { return textIn(popoverImage(*r)) > 40; }, 5s));
+    saveScreenshot(*r, "workspaces-e2e-not-started.png");
 }

@@ -106,4 +106,25 @@ TEST_F(Naming, DeletingTheOnlyWorkspaceEmptiesTheList) {
     EXPECT_TRUE(persistence->context().fetchWorkspaces().isEmpty());
 }
 
+TEST(WorkspacesTileText, CouldNotStartNamesEveryApp) {
+    EXPECT_EQ(WorkspacesTileState::couldNotStart({}), "");
+    EXPECT_EQ(WorkspacesTileState::couldNotStart({"Calculator"}), "Couldn't start Calculator");
+    EXPECT_EQ(WorkspacesTileState::couldNotStart({"Calculator", "Mail"}),
+              "Couldn't start Calculator and Mail");
+    EXPECT_EQ(WorkspacesTileState::couldNotStart({"A", "B", "C"}), "Couldn't start A, B and C");
+}
+
+TEST_F(Naming, ARestoreThatCouldNotStartAnAppSaysSoUntilOneThatCould) {
+    auto* w = service->saveCurrentLayout("Desk");
+    ASSERT_TRUE(w);
+    p.windowSystem.remove(1);
+    p.apps.apps.clear();
+    p.apps.launchSucceeds = false;
+    tile->restore(w);
+    EXPECT_EQ(tile->message(), "Couldn't start Editor");
+    p.apps.launchSucceeds = true;
+    tile->restore(w);
+    EXPECT_EQ(tile->message(), "");
+}
+
 } // namespace

@@ -36,10 +36,11 @@ public:
 class FakeHostInfo final : public platform::HostInfo {
 public:
     QString host = QStringLiteral("studio.local");
-    QString os = QStringLiteral("Debian GNU/Linux 12 (bookworm)");
+    platform::OsRelease os{QStringLiteral("Debian GNU/Linux 12 (bookworm)"),
+                           QStringLiteral("Debian GNU/Linux"), QStringLiteral("12")};
     double uptime = 3725;
     QString hostName() override { return host; }
-    QString osName() override { return os; }
+    platform::OsRelease osRelease() override { return os; }
     double uptimeSeconds() override { return uptime; }
 };
 
@@ -69,6 +70,16 @@ public:
             return false;
         state->muted = m;
         return true;
+    }
+    // Set while someone follows the output's changes.
+    std::function<void()> following;
+    void followChanges(std::function<void()> changed) override { following = std::move(changed); }
+    void stopFollowing() override { following = nullptr; }
+    // The server changed outside the program: the follower is told.
+    void changeFromOutside(std::optional<platform::AudioOutputState> s) {
+        state = s;
+        if (following)
+            following();
     }
 };
 

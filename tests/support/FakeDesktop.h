@@ -93,7 +93,15 @@ public:
     }
     bool launch(const QString& bundleId) override {
         launches.push_back(bundleId);
-        return launchSucceeds;
+        return launchSucceeds && !unlaunchable.contains(bundleId);
+    }
+    // Ids that cannot be started (no entry, a program that is missing).
+    QStringList unlaunchable;
+    // Saved ids that stand for another id now.
+    std::map<QString, QString> renamedIds;
+    QString currentAppId(const QString& savedAppId) override {
+        auto it = renamedIds.find(savedAppId);
+        return it == renamedIds.end() ? savedAppId : it->second;
     }
     platform::Pid ownPid() override { return ownProcess; }
     // Pids whose process has ended.

@@ -55,6 +55,15 @@ protected:
         write(system.path() + "/applications/link.desktop",
               "[Desktop Entry]\nType=Link\nName=A link\nURL=http://example.org\n");
         write(system.path() + "/applications/broken.desktop", "Name=No group\n");
+        // An id that is not the window's class, whose program is.
+        write(system.path() + "/applications/org.gnome.Calculator.desktop",
+              "[Desktop Entry]\nType=Application\nName=Calculator\nExec=gnome-calculator\n");
+        // Two entries of one program: the one the menus show stands for it.
+        write(system.path() + "/applications/a-viewer-helper.desktop",
+              "[Desktop Entry]\nType=Application\nName=Viewer Helper\nExec=viewer --helper\n"
+              "NoDisplay=true\n");
+        write(system.path() + "/applications/org.example.Viewer.desktop",
+              "[Desktop Entry]\nType=Application\nName=Viewer\nExec=/usr/bin/viewer %U\n");
     }
     static void write(const QString& path, const QByteArray& text) {
         QDir().mkpath(QFileInfo(path).path());
@@ -71,7 +80,7 @@ protected:
 
 TEST_F(DesktopEntriesFixture, IndexesApplicationsWithTheFirstFolderWinning) {
     auto e = entries();
-    EXPECT_EQ(e.size(), 4u); // editor, konsole, browser, helper
+    EXPECT_EQ(e.size(), 7u); // editor, konsole, browser, helper, calculator, two viewers
     ASSERT_TRUE(e.byId("org.example.Editor"));
     EXPECT_EQ(e.byId("org.example.Editor")->name, "Home Editor");
     EXPECT_EQ(e.byId("org.example.Editor.desktop"), e.byId("org.example.Editor"));
@@ -107,6 +116,13 @@ TEST_F(DesktopEntriesFixture, FindsTheEntryOfAWindow) {
         {"unknown", "", "", "xterm", "XTerm", nullptr},
         {"an unknown gtk id falls through to WM_CLASS", "org.nope", "", "helper", "Helper",
          "helper"},
+        {"class against the program the entry runs", "", "", "gnome-calculator",
+         "Gnome-calculator", "org.gnome.Calculator"},
+        {"the shown entry of a program with two", "", "", "viewer", "Viewer",
+         "org.example.Viewer"},
+        {"an id match comes before a program match", "", "", "browser", "Browser", "browser"},
+        // The browser names its windows' class: its program is no claim on others.
+        {"not by the program of an entry with a StartupWMClass", "", "", "run", "Run", nullptr},
     };
     for (const auto& c : cases) {
         const DesktopEntry* found = e.forWindow(c.gtk, c.kde, c.instance, c.cls);
@@ -137,4 +153,56 @@ TEST_F(DesktopEntriesFixture, RefreshSeesANewFile) {
           "[Desktop Entry]\nType=Application\nName=Late\nExec=late\n");
     e.reload();
     EXPECT_TRUE(e.byId("late"));
+}
+
+TEST_F(DesktopEntriesFixture, ASavedAppIdNamesItsEntry) {
+    auto e = entries();
+    struct {
+        const char* id;
+        const char* entry; // nullptr: none
+    } cases[] = {
+        {"org.gnome.Calculator", "org.gnome.Calculator"},
+        {"gnome-calculator", "org.gnome.Calculator"}, // a class saved before the entry was found
+        {"navigator", "browser"},                     // its StartupWMClass
+        {"viewer", "org.example.Viewer"},
+        {"xterm", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        const DesktopEntry* found = e.forAppId(c.id);
+        if (!c.entry)
+            EXPECT_FALSE(found) << c.id;
+        else
+            EXPECT_TRUE(found && found->id == c.entry) << c.id;
+    }
+}
+
+TEST_F(DesktopEntriesFixture, AProcessIsMatchedByTheExecutableAnEntryRunsAlone) {
+    // Programs of the test's own, one found through PATH and one by path.
+    const QString bin = system.path() + "/bin";
+    QDir().mkpath(bin);
+    for (const char* name : {"kelo-test-app", "kelo-test-tool", "kelo-test-python"}) {
+        write(bin + "/" + name, "#!/bin/sh\n");
+        QFile::setPermissions(bin + "/" + name, QFile::ReadOwner | QFile::ExeOwner);
+    }
+    QFile::link(bin + "/kelo-test-tool", bin + "/tool-link");
+    write(system.path() + "/applications/org.example.App.desktop",
+          "[Desktop Entry]\nType=Application\nName=App\nExec=kelo-test-app %U\n");
+    write(system.path() + "/applications/org.example.Tool.desktop",
+          "[Desktop Entry]\nType=Application\nName=Tool\nExec=" + (bin + "/tool-link").toUtf8() +
+              "\n");
+    // A script handed to an interpreter: the interpreter runs more than this app.
+    write(system.path() + "/applications/org.example.Script.desktop",
+          "[Desktop Entry]\nType=Application\nName=Script\nExec=kelo-test-python script.py\n");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8() + ":" + path);
+    auto e = entries();
+    const DesktopEntry* app = e.forExecutable(bin + "/kelo-test-app");
+    const DesktopEntry* tool = e.forExecutable(bin + "/kelo-test-tool");
+    EXPECT_TRUE(app && app->id == "org.example.App");
+    EXPECT_TRUE(tool && tool->id == "org.example.Tool"); // through the link it names
+    EXPECT_FALSE(e.forExecutable(bin + "/kelo-test-python"));
+    EXPECT_FALSE(e.forExecutable(bin + "/missing"));
+    EXPECT_FALSE(e.forExecutable(""));
+    qputenv("PATH", path);
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import Kelo.Dashboard
 
 // A thin progress bar: the track, and the accent over `progress` of it,
 // never shorter than a 4 pt stub.
@@ -18,7 +19,15 @@ Item {
         height: parent.height
         radius: height / 2
         color: DashboardColors.accent
-        width: Dashboard.accentBarWidth(bar.width, bar.progress)
-        Behavior on width { NumberAnimation { duration: 450; easing.type: Easing.InOutQuad } }
+        width: Dashboard.accentBarWidth(bar.width, barMotion.value)
+    }
+    // A new value eases in over 0.45 s, a pixel at a time; a new width of
+    // the bar itself applies at once.
+    AnimatedValue {
+        id: barMotion
+        clock: Motion
+        target: Dashboard.progress(bar.progress)
+        duration: 450
+        resolution: bar.width > 0 ? 1 / bar.width : 0
     }
 }

@@ -2,12 +2,16 @@ import QtQuick
 import QtQuick.Layouts
 
 // A footer chip: a symbol and a short text on a capsule card. Given less
-// width than its text needs, the text is cut with an ellipsis.
+// width than its text needs, the text is cut with an ellipsis, or, when `fit`
+// is set, the chip shows fit(width, font): the owner decides what to cut.
 Rectangle {
     id: chip
     property string icon
     property string text
-    implicitWidth: 9 + 9 + 5 + label.implicitWidth + 9
+    property var fit: null
+    readonly property real textWidth: Math.max(0, width - 9 - 9 - 5 - 9)
+
+    implicitWidth: 9 + 9 + 5 + Math.ceil(whole.advanceWidth) + 9
     implicitHeight: label.implicitHeight + 10
     Layout.minimumWidth: 9 + 9 + 5 + 24 + 9
     Layout.preferredWidth: implicitWidth
@@ -17,6 +21,12 @@ Rectangle {
     border.width: 0.5
     border.color: DashboardColors.tileStroke
 
+    // The whole text's width, whatever the label shows of it.
+    TextMetrics {
+        id: whole
+        font: label.font
+        text: chip.text
+    }
     Symbol {
         x: 9
         anchors.verticalCenter: parent.verticalCenter
@@ -27,9 +37,9 @@ Rectangle {
         id: label
         objectName: "chipText"
         x: 9 + 9 + 5
-        width: chip.width - x - 9
+        width: chip.textWidth
         anchors.verticalCenter: parent.verticalCenter
-        text: chip.text
+        text: chip.fit ? chip.fit(chip.textWidth, font) : chip.text
         font.pixelSize: 10
         font.family: "monospace"
         color: DashboardColors.secondaryLabel

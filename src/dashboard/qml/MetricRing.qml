@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import Kelo.Dashboard
 
 // A ring gauge on a card: the track, the accent arc from the top clockwise
 // over `progress`, the value in the middle and the title below.
@@ -12,8 +13,15 @@ TileCard {
     property string unit
 
     readonly property real shown: Dashboard.progress(progress)
-    property real arc: shown
-    Behavior on arc { NumberAnimation { duration: 500; easing.type: Easing.InOutQuad } }
+    readonly property real arc: arcMotion.value
+    // A new value eases in over 0.5 s, a pixel of arc at a time.
+    AnimatedValue {
+        id: arcMotion
+        clock: Motion
+        target: ring.shown
+        duration: 500
+        resolution: gauge.radius > 0 ? 1 / (2 * Math.PI * gauge.radius) : 0
+    }
 
     implicitHeight: 14 + 74 + 9 + titleText.implicitHeight + 14
 

@@ -141,6 +141,8 @@ Rectangle {
                 objectName: "osChip"
                 icon: "desktopcomputer"
                 text: root.view ? root.view.osVersionText : ""
+                // Cut so that the version stays whole.
+                fit: function(width, font) { return root.view ? root.view.osChipText(width, font) : "" }
                 Layout.fillWidth: true
             }
             Item { Layout.fillWidth: true }

@@ -218,8 +218,10 @@ MetricTile {
 
         Text {
             objectName: "workspacesMessage"
+            Layout.fillWidth: true
             visible: text.length > 0
             text: tile.tileState ? tile.tileState.message : ""
+            wrapMode: Text.WordWrap
             font.pixelSize: 11
             color: DashboardColors.secondaryLabel
         }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStandardPaths>
 
 namespace kelo::platform {
 
@@ -98,6 +99,8 @@ void DesktopEntries::reload() {
     entries_.clear();
     byId_.clear();
     byWmClass_.clear();
+    byProgram_.clear();
+    byExecutable_.reset();
     readAt_ = QDateTime::currentDateTime();
     QSet<QString> seen; // an id found in an earlier folder hides the later ones
     for (const QString& dir : dirs_) {
@@ -119,6 +122,11 @@ void DesktopEntries::reload() {
             if (!entry->startupWMClass.isEmpty() &&
                 !byWmClass_.contains(entry->startupWMClass.toLower()))
                 byWmClass_.insert(entry->startupWMClass.toLower(), index);
+            // An entry that names its windows' class finds them by it: by its
+            // program it would also claim every other window of that program.
+            auto argv = entry->startupWMClass.isEmpty() ? launchArguments(*entry) : std::nullopt;
+            if (argv)
+                indexShown(byProgram_, QFileInfo(argv->front()).fileName().toLower(), index);
         }
     }
 }
@@ -186,15 +194,66 @@ const DesktopEntry* DesktopEntries::forWindow(const QString& gtkApplicationId,
     // KDE may give a path or a bare name.
     if (auto* e = byId(QFileInfo(kdeDesktopFile).fileName()))
         return e;
-    for (const QString& c : {wmClass, wmInstance}) {
-        if (c.isEmpty())
-            continue;
-        auto it = byWmClass_.constFind(c.toLower());
-        if (it != byWmClass_.constEnd())
-            return &entries_[*it];
-    }
+    for (const QString& c : {wmClass, wmInstance})
+        if (auto* e = lookUp(byWmClass_, c))
+            return e;
     for (const QString& c : {wmClass, wmInstance})
         if (auto* e = byId(c))
+            return e;
+    for (const QString& c : {wmClass, wmInstance})
+        if (auto* e = lookUp(byProgram_, c))
+            return e;
+    return nullptr;
+}
+
+const DesktopEntry* DesktopEntries::lookUp(const QHash<QString, std::size_t>& index,
+                                           const QString& key) const {
+    if (key.isEmpty())
+        return nullptr;
+    auto it = index.constFind(key.toLower());
+    return it == index.constEnd() ? nullptr : &entries_[*it];
+}
+
+void DesktopEntries::indexShown(QHash<QString, std::size_t>& index, const QString& key,
+                                std::size_t entry) {
+    if (key.isEmpty())
+        return;
+    // Of two entries under one key, the one the menus show.
+    auto known = index.constFind(key);
+    if (known == index.constEnd() || (entries_[*known].noDisplay && !entries_[entry].noDisplay))
+        index.insert(key, entry);
+}
+
+const DesktopEntry* DesktopEntries::forExecutable(const QString& path) {
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    if (wanted.isEmpty())
+        return nullptr;
+    if (!byExecutable_) {
+        byExecutable_.emplace();
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            if (!entries_[i].startupWMClass.isEmpty())
+                continue;
+            auto argv = launchArguments(entries_[i]);
+            if (!argv || argv->size() != 1)
+                continue;
+            QString program = argv->front();
+            if (!QFileInfo(program).isAbsolute())
+                program = QStandardPaths::findExecutable(program);
+            if (!program.isEmpty())
+                indexShown(*byExecutable_, QFileInfo(program).canonicalFilePath(), i);
+        }
+    }
+    auto it = byExecutable_->constFind(wanted);
+    return it == byExecutable_->constEnd() ? nullptr : &entries_[*it];
+}
+
+const DesktopEntry* DesktopEntries::forAppId(const QString& appId) const {
+    if (auto* e = byId(appId))
+        return e;
+    if (appId.isEmpty())
+        return nullptr;
+    for (const auto* index : {&byWmClass_, &byProgram_})
+        if (auto* e = lookUp(*index, appId))
             return e;
     return nullptr;
 }

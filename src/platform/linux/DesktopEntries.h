@@ -41,9 +41,20 @@ public:
     const DesktopEntry* byId(const QString& id) const;
 
     // The entry of a window: _GTK_APPLICATION_ID, then _KDE_NET_WM_DESKTOP_FILE,
-    // then WM_CLASS against StartupWMClass, then WM_CLASS against the ids.
+    // then WM_CLASS against StartupWMClass, then WM_CLASS against the ids, then
+    // WM_CLASS against the name of the program each entry's Exec runs (the
+    // window of class "gnome-calculator" is org.gnome.Calculator's). An entry
+    // with a StartupWMClass is found by that alone.
     const DesktopEntry* forWindow(const QString& gtkApplicationId, const QString& kdeDesktopFile,
                                   const QString& wmInstance, const QString& wmClass) const;
+    // The entry whose Exec runs exactly this executable file and nothing more
+    // (an entry that hands a script to an interpreter runs more than the
+    // interpreter, so it is no match for every process of that interpreter).
+    const DesktopEntry* forExecutable(const QString& path);
+    // The entry an app id names: by id, else by StartupWMClass, else by the
+    // program its Exec runs, so an id that was a window's class before its
+    // entry could be found still names the entry.
+    const DesktopEntry* forAppId(const QString& appId) const;
 
     // The argument vector that launches the entry, none when it cannot be
     // launched (hidden, no Exec, broken quoting).
@@ -56,11 +67,18 @@ public:
 
 private:
     QDateTime newestChange() const;
+    // The entry under a key of an index (lower-cased), none for an empty key.
+    const DesktopEntry* lookUp(const QHash<QString, std::size_t>& index, const QString& key) const;
+    void indexShown(QHash<QString, std::size_t>& index, const QString& key, std::size_t entry);
 
     QStringList dirs_;
     std::vector<DesktopEntry> entries_;
     QHash<QString, std::size_t> byId_;      // lower-cased id
     QHash<QString, std::size_t> byWmClass_; // lower-cased StartupWMClass
+    QHash<QString, std::size_t> byProgram_; // lower-cased file name of Exec's program
+    // Canonical path of the executable an entry runs alone; made at the first
+    // look-up after a read, since it searches PATH for every entry.
+    std::optional<QHash<QString, std::size_t>> byExecutable_;
     QDateTime readAt_;
 };
 

@@ -41,10 +41,10 @@ QString LinuxHostInfo::hostName() {
     return QString::fromUtf8(name);
 }
 
-QString LinuxHostInfo::osName() {
+OsRelease LinuxHostInfo::osRelease() {
     for (const char* file : {"etc/os-release", "usr/lib/os-release"}) {
         if (auto text = readSmallFile(root_ + file))
-            return osNameFrom(
+            return osReleaseFrom(
                 parseOsRelease(QString::fromUtf8(text->data(), qsizetype(text->size()))));
     }
     return {};
@@ -72,15 +72,10 @@ QHash<QString, QString> LinuxHostInfo::parseOsRelease(const QString& text) {
     return fields;
 }
 
-QString LinuxHostInfo::osNameFrom(const QHash<QString, QString>& fields) {
-    QString pretty = fields.value(QStringLiteral("PRETTY_NAME"));
-    if (!pretty.isEmpty())
-        return pretty;
-    QString name = fields.value(QStringLiteral("NAME"));
-    QString version = fields.value(QStringLiteral("VERSION_ID"));
-    if (!name.isEmpty() && !version.isEmpty())
-        return name + ' ' + version;
-    return name;
+OsRelease LinuxHostInfo::osReleaseFrom(const QHash<QString, QString>& fields) {
+    return {fields.value(QStringLiteral("PRETTY_NAME")).trimmed(),
+            fields.value(QStringLiteral("NAME")).trimmed(),
+            fields.value(QStringLiteral("VERSION_ID")).trimmed()};
 }
 
 } // namespace kelo::platform

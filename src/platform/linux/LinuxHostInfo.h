@@ -14,13 +14,12 @@ public:
     explicit LinuxHostInfo(std::string root = "/");
 
     QString hostName() override;
-    QString osName() override;
+    OsRelease osRelease() override;
     double uptimeSeconds() override;
 
     // The keys of an os-release text, values unquoted.
     static QHash<QString, QString> parseOsRelease(const QString& text);
-    // PRETTY_NAME, else "NAME VERSION_ID", else NAME, else empty.
-    static QString osNameFrom(const QHash<QString, QString>& fields);
+    static OsRelease osReleaseFrom(const QHash<QString, QString>& fields);
 
 private:
     std::string root_;

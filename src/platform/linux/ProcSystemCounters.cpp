@@ -145,7 +145,7 @@ std::optional<DiskSpace> ProcSystemCounters::rootDiskSpace() {
     struct statvfs s {};
     if (::statvfs(root_.c_str(), &s) != 0)
         return std::nullopt;
-    return DiskSpace{std::uint64_t(s.f_blocks) * s.f_frsize,
+    return DiskSpace{std::uint64_t(s.f_blocks) * s.f_frsize, std::uint64_t(s.f_bfree) * s.f_frsize,
                      std::uint64_t(s.f_bavail) * s.f_frsize};
 }
 

@@ -1,5 +1,7 @@
 #include "platform/linux/PulseAudioOutput.h"
 
+#include "platform/linux/PulseSinkWatch.h"
+
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
@@ -16,7 +18,16 @@ struct PulseAudioOutput::Sink {
 PulseAudioOutput::PulseAudioOutput() = default;
 
 PulseAudioOutput::~PulseAudioOutput() {
+    watch_.reset();
     disconnect();
+}
+
+void PulseAudioOutput::followChanges(std::function<void()> changed) {
+    watch_ = std::make_unique<PulseSinkWatch>(std::move(changed));
+}
+
+void PulseAudioOutput::stopFollowing() {
+    watch_.reset();
 }
 
 void PulseAudioOutput::disconnect() {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -13,10 +14,14 @@ struct pa_operation;
 
 namespace kelo::platform {
 
+class PulseSinkWatch;
+
 // Volume and mute of the default sink through libpulse: PulseAudio, or
 // PipeWire through its pulse server. Runs its own main loop only inside a
-// call, each wait bounded, so nothing of it wakes while the dashboard is
-// closed. Never starts a sound server of its own. Main thread only.
+// call, each wait bounded; changes are followed (while the dashboard is open)
+// on a connection of their own (PulseSinkWatch), so nothing of it wakes while
+// the dashboard is closed. Never starts a sound server of its own. Main
+// thread only.
 class PulseAudioOutput final : public AudioOutput {
 public:
     PulseAudioOutput();
@@ -27,6 +32,8 @@ public:
     std::optional<AudioOutputState> defaultOutput() override;
     bool setVolume(double volume) override;
     bool setMuted(bool muted) override;
+    void followChanges(std::function<void()> changed) override;
+    void stopFollowing() override;
 
 private:
     struct Sink;
@@ -38,6 +45,7 @@ private:
 
     pa_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
+    std::unique_ptr<PulseSinkWatch> watch_;
     static constexpr std::chrono::milliseconds kTimeout{1000};
 };
 

@@ -1,5 +1,7 @@
 #include "platform/x11/AppIdentity.h"
 
+#include "platform/linux/ProcessExecutable.h"
+
 #include <QFile>
 
 namespace kelo::platform::x11 {
@@ -26,6 +28,10 @@ AppIdentity AppIdentityResolver::resolve(const ClientFacts& f) const {
     }
     id.entry = entries_.forWindow(f.gtkApplicationId, f.kdeDesktopFile, f.wmClass.instance,
                                   f.wmClass.className);
+    // Last, the file the process runs, for a window whose class names
+    // neither its entry nor its program.
+    if (!id.entry && f.pid)
+        id.entry = entries_.forExecutable(linux_proc::processExecutable(*f.pid));
     if (id.entry)
         id.bundleId = id.entry->id;
     else if (!f.wmClass.className.isEmpty())

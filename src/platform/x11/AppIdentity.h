@@ -10,6 +10,8 @@ namespace kelo::platform::x11 {
 struct AppIdentity {
     QString bundleId; // the desktop-file id, else the WM_CLASS class
     QString name;     // the entry's Name, else the WM_CLASS class, else /proc/PID/comm
+    // The entry: by the window's application ids and WM_CLASS, else by the
+    // process's executable (DesktopEntries::forWindow, forExecutable).
     const DesktopEntry* entry = nullptr;
 };
 

@@ -108,7 +108,7 @@ bool X11Applications::activate(Pid pid) {
 
 bool X11Applications::launch(const QString& bundleId) {
     identity_.entries().refreshIfChanged();
-    const DesktopEntry* e = identity_.entries().byId(bundleId);
+    const DesktopEntry* e = identity_.entries().forAppId(bundleId);
     if (!e)
         return false;
     auto argv = DesktopEntries::launchArguments(*e);
@@ -116,6 +116,12 @@ bool X11Applications::launch(const QString& bundleId) {
         return false;
     QString program = argv->takeFirst();
     return QProcess::startDetached(program, *argv, e->workingDirectory);
+}
+
+QString X11Applications::currentAppId(const QString& savedAppId) {
+    identity_.entries().refreshIfChanged();
+    const DesktopEntry* e = identity_.entries().forAppId(savedAppId);
+    return e ? e->id : savedAppId;
 }
 
 Pid X11Applications::ownPid() {

@@ -21,6 +21,7 @@ public:
     QImage icon(Pid pid, int preferredSize) override;
     bool activate(Pid pid) override;
     bool launch(const QString& bundleId) override;
+    QString currentAppId(const QString& savedAppId) override;
     Pid ownPid() override;
     bool isTerminated(const RunningApp& app) override;
 
