@@ -300,6 +300,26 @@ void AppDelegate::setupHotkeys() {
         if (self && self->palette_)
             self->palette_->toggle();
     };
+    // Mirrors what each panel's toggle does: a panel not shown now is shown.
+    hotkeyManager_->opensPanelNow = [self](HotkeyAction action) {
+        if (!self)
+            return false;
+        const switching::FloatingPanel* panel = nullptr;
+        switch (action) {
+        case HotkeyAction::toggleSwitcher:
+            panel = self->switcher_ ? self->switcher_->hudPanel() : nullptr;
+            break;
+        case HotkeyAction::clipboardHistory:
+            panel = self->clipboardPanel_ ? self->clipboardPanel_->panel() : nullptr;
+            break;
+        case HotkeyAction::commandPalette:
+            panel = self->palette_ ? self->palette_->commandPalettePanel() : nullptr;
+            break;
+        default:
+            break;
+        }
+        return panel && !panel->isShown();
+    };
     HotkeyManager::setCurrent(hotkeyManager_.get());
     hotkeyManager_->start();
 }

@@ -34,7 +34,7 @@ bool HeldBindings::refresh(const std::vector<Binding>& bindings) {
     std::vector<platform::ChordGrab> grabs;
     grabs.reserve(bindings.size());
     for (const auto& binding : bindings)
-        grabs.push_back({chordOf(binding.second), false});
+        grabs.push_back({chordOf(binding.second), opensPanel(binding.first)});
     const std::vector<platform::ChordState> states = grabs_.take(grabs);
     const std::vector<Binding> before = held_;
     const QString wmBefore = windowManager_;

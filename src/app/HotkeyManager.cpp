@@ -19,7 +19,8 @@ bool matches(const KeyCombo& combo, const platform::KeyEvent& e) {
 } // namespace
 
 HotkeyManager::HotkeyManager(platform::Platform& platform, ShortcutStore* store, QObject* parent)
-    : QObject(parent), platform_(platform), store_(store), held_(platform.keyGrabs()) {}
+    : QObject(parent), platform_(platform), store_(store), held_(platform.keyGrabs()),
+      typeAhead_(platform.keyGrabs(), platform.scheduler()) {}
 
 HotkeyManager::~HotkeyManager() {
     stop();
@@ -176,8 +177,12 @@ void HotkeyManager::handlePress(const platform::KeyEvent& event, Path path) {
     // that acted never acts again.
     Sighting* sighting = sightingOf(event);
     const int seen = sighting ? ++sighting->seen[path] : 1;
-    if (sighting && seen <= sighting->acted)
+    if (sighting && seen <= sighting->acted) {
+        // The listen-only path acted first; the keyboard waits frozen for this path.
+        if (path == grabbing && sighting->showsPanel)
+            typeAhead_.holdForPanel();
         return;
+    }
     if (suspended_)
         return;
     const Binding* hit = nullptr;
@@ -194,8 +199,16 @@ void HotkeyManager::handlePress(const platform::KeyEvent& event, Path path) {
                        << "is another program's; left to it";
         return;
     }
-    if (sighting)
+    // Decided before the action runs, since running it shows the panel.
+    const bool showsPanel = opensPanel(hit->first) && opensPanelNow && opensPanelNow(hit->first);
+    if (sighting) {
         sighting->acted = seen;
+        sighting->showsPanel = showsPanel;
+    }
+    // Taken while the keyboard is still frozen by the press, so nothing typed after
+    // it can slip past to the application in front.
+    if (showsPanel && path == grabbing)
+        typeAhead_.holdForPanel();
 
     // The callback as it is now; the dispatch runs it later, outside the event.
     std::function<void()> run;
@@ -222,9 +235,12 @@ void HotkeyManager::handlePress(const platform::KeyEvent& event, Path path) {
     }
     qCDebug(lcApp) << "key combination" << rawValue(hit->first)
                    << (path == grabbing ? "(taken)" : "(seen)");
-    platform_.scheduler().post([run = std::move(run)] {
+    QPointer<HotkeyManager> self(this);
+    platform_.scheduler().post([self, run = std::move(run), showsPanel] {
         if (run)
             run();
+        if (self && showsPanel)
+            self->typeAhead_.actionRan();
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/HeldBindings.h"
 #include "app/ShortcutStore.h"
+#include "app/TypeAheadKeys.h"
 
 #include "platform/InputMonitor.h"
 #include "platform/Platform.h"
@@ -25,7 +26,9 @@ namespace kelo::app {
 // on whichever sees it first. A binding another program holds (the window manager's
 // desktop switching, say) is left to that program: it is found when listening starts,
 // when the bindings change and when the keyboard mapping or the window manager
-// changes. Main thread only.
+// changes. A combination that opens a panel freezes the keyboard at its press; when
+// the press will show its panel, the keyboard is taken whole before it goes on, so
+// that keys typed right after it reach the panel (TypeAheadKeys). Main thread only.
 class HotkeyManager : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +43,9 @@ public:
     std::function<void()> onCommandPalette;
     std::function<void()> onShrinkWindow;
     std::function<void()> onGrowWindow;
+    // Whether running this panel's action now shows its panel (rather than hiding
+    // it). Unset: never, and no keys are kept for a panel.
+    std::function<bool(HotkeyAction)> opensPanelNow;
 
     // The running manager, set by the delegate at launch and cleared by stop().
     static HotkeyManager* current();
@@ -63,6 +69,7 @@ public:
     const HeldBindings& heldBindings() const { return held_; }
     HeldBindings& heldBindings() { return held_; }
     bool isRetrying() const { return retryTimer_ && retryTimer_->isActive(); }
+    TypeAheadKeys& typeAhead() { return typeAhead_; }
 
     static constexpr std::chrono::milliseconds kRetryInterval{1500};
     // A window manager takes its keys again after a keymap change, or as it starts:
@@ -84,6 +91,8 @@ private:
         std::uint32_t time = 0;
         int seen[2] = {0, 0};
         int acted = 0;
+        // The press that acted shows a panel: the grab path takes the keyboard for it.
+        bool showsPanel = false;
     };
     Sighting* sightingOf(const platform::KeyEvent& event);
 
@@ -100,6 +109,7 @@ private:
     std::unique_ptr<platform::InputMonitor> monitor_;
     std::unique_ptr<platform::Timer> retryTimer_;
     HeldBindings held_;
+    TypeAheadKeys typeAhead_;
     std::unique_ptr<platform::Timer> settleTimer_;
     std::array<Sighting, 32> sightings_{};
     std::size_t nextSighting_ = 0;

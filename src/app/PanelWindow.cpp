@@ -1,6 +1,7 @@
 #include "app/PanelWindow.h"
 
 #include "app/AppLog.h"
+#include "app/TypeAheadKeys.h"
 
 #include <QKeyEvent>
 #include <QScopedValueRollback>
@@ -156,6 +157,8 @@ void PanelWindow::makeKeyAndOrderFront() {
     panel_->show();
     panel_->raise();
     panel_->requestActivate();
+    if (auto* typedAhead = TypeAheadKeys::current())
+        typedAhead->panelShowing(*panel_);
     takeKeyboard();
 }
 
@@ -164,12 +167,19 @@ void PanelWindow::takeKeyboard() {
     if (!wantsKey_ || grabbed_ || !panel_->isExposed())
         return;
     grabbed_ = panel_->setKeyboardGrabEnabled(true);
-    if (!grabbed_)
+    if (!grabbed_) {
         qCDebug(lcApp) << "panel could not take the keyboard:" << panel_->title();
+        return;
+    }
+    // Last: a key typed ahead may close the panel.
+    if (auto* typedAhead = TypeAheadKeys::current())
+        typedAhead->panelTookKeyboard(*panel_);
 }
 
 void PanelWindow::resignKey() {
     wantsKey_ = false;
+    if (auto* typedAhead = TypeAheadKeys::current())
+        typedAhead->panelLetGo(*panel_);
     if (grabbed_) {
         panel_->setKeyboardGrabEnabled(false);
         // Qt queues the ungrab without sending it. When the focus left on a click,

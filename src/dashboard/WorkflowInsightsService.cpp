@@ -59,6 +59,12 @@ void WorkflowInsightsService::refresh() {
                                                  [this](const QString& id) { return appName(id); });
     if (usage != todayUsage_) {
         todayUsage_ = std::move(usage);
+        if (lcInsights().isDebugEnabled()) {
+            QStringList names;
+            for (const AppUsage& u : todayUsage_)
+                names << u.name;
+            qCDebug(lcInsights).noquote() << "today's apps:" << names.join(QStringLiteral(", "));
+        }
         emit todayUsageChanged();
     }
     if (pair != suggestion_) {

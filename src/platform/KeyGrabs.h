@@ -19,9 +19,9 @@ struct KeyChord {
     friend bool operator==(const KeyChord&, const KeyChord&) = default;
 };
 
-// A combination Kelo takes for itself. One that opens a panel takes the whole
-// keyboard the moment it goes down, so that keys typed right after it wait for the
-// panel instead of reaching the application behind.
+// A combination Kelo takes for itself. One that opens a panel freezes the keyboard
+// when it goes down, until its press was handled: a receiver that holds the keyboard
+// then gets the keys typed right after it, instead of the application behind.
 struct ChordGrab {
     KeyChord chord;
     bool takesKeyboard = false;
@@ -82,11 +82,12 @@ signals:
     // The keyboard mapping or the window manager changed: what is held may differ.
     void changed();
     // A taken chord went down. The same press also reaches the listen-only monitors
-    // (same nativeKeyCode and serverTime), in either order.
+    // (same nativeKeyCode and serverTime), in either order. For a chord that takes
+    // the keyboard, the keys after it wait until the receivers return: one that calls
+    // holdKeyboard() now gets them all.
     void takenChordPressed(const kelo::platform::KeyEvent& event);
-    // A chord that takes the keyboard went down: the keyboard is held from now on.
-    void keyboardTaken();
-    // A key typed while the keyboard is held, in order.
+    // A key typed while the keyboard is held, in order (also one read only after the
+    // hold ended).
     void heldKeyTyped(const kelo::platform::HeldKey& key);
 };
 

@@ -2,6 +2,8 @@
 
 #include "FakePlatform.h"
 
+#include <QWindow>
+
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -344,4 +346,69 @@ TEST_F(Hotkeys, ATakenPressAloneActsAndItsRepeatsDoNot) {
     p.grabs.playTakenPress(repeat);
     p.clock.runPosted();
     EXPECT_EQ(fired, Fired{"palette"});
+}
+
+TEST_F(Hotkeys, APanelsPressTakesTheKeyboardOnTheGrabPathWhenItShowsThePanel) {
+    // Only the panels' combinations freeze the keyboard at their press.
+    manager.start();
+    EXPECT_TRUE(p.grabs.takesKeyboard({49, kAltSuper}));
+    EXPECT_TRUE(p.grabs.takesKeyboard({49, kCtrlAltSuper}));
+    EXPECT_TRUE(p.grabs.takesKeyboard({9, kAltSuper}));
+    EXPECT_FALSE(p.grabs.takesKeyboard(kCtrlAltSuperLeft));
+
+    bool paletteHidden = true;
+    manager.opensPanelNow = [&](HotkeyAction a) {
+        return a == HotkeyAction::commandPalette && paletteHidden;
+    };
+    QWindow paletteWindow;
+    bool paletteComes = true;
+    manager.onCommandPalette = [&] {
+        if (paletteComes)
+            manager.typeAhead().panelShowing(paletteWindow);
+    };
+    struct Case {
+        const char* name;
+        KeyEvent press;
+        bool rawFirst;     // the listen-only path saw it before the grab path
+        bool suspended;    // a shortcut is being recorded
+        bool hidden;       // the palette is hidden, so the press shows it
+        bool comes;        // its window shows (no screen: it does not)
+        bool holds;        // at the press
+        bool stillHolds;   // once the action ran
+    } cases[] = {
+        {"the palette's key", serverKey(49, kAltSuper, 65, 100), false, false, true, true, true,
+         true},
+        {"seen first by the raw path", serverKey(49, kAltSuper, 65, 200), true, false, true, true,
+         true, true},
+        {"a press that hides the palette", serverKey(49, kAltSuper, 65, 300), false, false, false,
+         true, false, false},
+        {"while a shortcut is recorded", serverKey(49, kAltSuper, 65, 400), false, true, true,
+         true, false, false},
+        {"a snap's key", serverKey(123, kCtrlAltSuper, 113, 500), false, false, true, true, false,
+         false},
+        {"a palette that cannot show", serverKey(49, kAltSuper, 65, 600), false, false, true,
+         false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        paletteHidden = c.hidden;
+        paletteComes = c.comes;
+        manager.setSuspended(c.suspended);
+        const int holdsBefore = p.grabs.keyboardHolds;
+        if (c.rawFirst)
+            monitor()->playKeyDown(c.press);
+        p.grabs.playTakenPress(c.press);
+        // Before the action runs: the keyboard is taken while the press is handled.
+        EXPECT_EQ(p.grabs.keyboardHolds - holdsBefore, c.holds ? 1 : 0);
+        if (!c.rawFirst)
+            monitor()->playKeyDown(c.press);
+        p.clock.runPosted();
+        EXPECT_EQ(p.grabs.keyboardHolds - holdsBefore, c.holds ? 1 : 0);
+        EXPECT_EQ(manager.typeAhead().isHolding(), c.stillHolds);
+        EXPECT_EQ(p.grabs.holding, c.stillHolds);
+        // The window never takes the keyboard here: it goes back after the wait.
+        p.clock.advance(TypeAheadKeys::kPanelWait);
+        EXPECT_FALSE(p.grabs.holding);
+        EXPECT_FALSE(manager.typeAhead().isHolding());
+    }
 }

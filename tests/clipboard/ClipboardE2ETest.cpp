@@ -55,6 +55,7 @@ protected:
         o.title = "Source";
         o.wmClass = "SourceApp";
         o.logPastes = true;
+        o.logKeys = true;
         source = openClient(o);
         ASSERT_TRUE(source);
         ASSERT_TRUE(desktop->activate(source->window()));
@@ -179,6 +180,25 @@ TEST_F(ClipboardE2E, AltVDownReturnPastesTheChosenEntryIntoTheWindowTheUserCameF
     // The write-back is no new copy.
     pumpFor(1200ms);
     EXPECT_EQ(kelo->stderrText().count("recorded text"), 2);
+}
+
+// Typed with no delay at all, the query and Return after the history's key are on
+// their way before its window exists: they still paste the entry typed for, and the
+// only key the window behind gets is the paste's own Ctrl+V.
+TEST_F(ClipboardE2E, KeysTypedRightAfterTheKeyPasteTheEntryTypedForAndNoneReachTheWindow) {
+    ASSERT_TRUE(desktop->setClipboard("the older entry"));
+    ASSERT_TRUE(logSays("recorded text from SourceApp"));
+    ASSERT_TRUE(desktop->setClipboard("the newer entry"));
+    ASSERT_TRUE(logSays("recorded text from SourceApp", 2));
+    ASSERT_TRUE(desktop->activate(source->window()));
+
+    ASSERT_TRUE(desktop->xdotool(
+        {"key", "--delay", "0", "alt+super+v", "o", "l", "d", "e", "r", "Return"}));
+    ASSERT_TRUE(waitUntil([&] { return !source->pasteLog().isEmpty(); }, 10s))
+        << kelo->stderrText().toStdString();
+    EXPECT_EQ(source->pasteLog().value(0), "paste active=1 text=the older entry");
+    EXPECT_EQ(source->typedKeys(), QStringList{"keypress keycode=55 state=4"})
+        << source->keyLog().join('\n').toStdString();
 }
 
 TEST_F(ClipboardE2E, AHungClipboardOwnerCostsOneBoundedWaitAndRecordsNothing) {

@@ -86,7 +86,8 @@ protected:
         }
         KeloOptions options;
         options.env["QT_LOGGING_RULES"] =
-            "kelo.dashboard.workspaces.info=true;kelo.dashboard.debug=true";
+            "kelo.dashboard.workspaces.info=true;kelo.dashboard.debug=true;"
+            "kelo.dashboard.insights.debug=true";
         // Tests start on the Workspace tab.
         options.configIni = "[General]\npopoverTab=productivity\n";
         options.dataFiles["applications/org.kelo.Alpha.desktop"] =
@@ -327,6 +328,22 @@ TEST_F(WorkspacesE2E, AppsComeBackByTheProgramTheirEntriesRunAndOneThatCannotSta
 
     auto r = openPopover();
     ASSERT_TRUE(r);
+    // What "Focus Today" is given at the opening: the entries' names, never a class.
+    QString todays;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            for (const QString& line : kelo->stderrText().split('\n'))
+                if (auto at = line.indexOf("today's apps: "); at >= 0)
+                    todays = line.mid(at + 14);
+            const QStringList names = todays.split(", ");
+            return names.contains("Sums") && names.contains("Plain") &&
+                   names.contains("Gone App");
+        },
+        5s))
+        << todays.toStdString();
+    for (const QString& className : {programName, QStringLiteral("KeloTestClient"),
+                                     QStringLiteral("KeloGone")})
+        EXPECT_FALSE(todays.split(", ").contains(className)) << todays.toStdString();
     ASSERT_TRUE(clickAccent(*r, kSaveColumn)) << "no Save Current Layout button";
     ASSERT_TRUE(waitUntil([&] { return !accentIn(*r, kSaveColumn).has_value() ||
                                        query("SELECT count(*) FROM workspace") == QStringList{"0"}; },

@@ -251,13 +251,12 @@ public:
     QString windowManagerName() override { return wmName; }
     void announceChange() { emit changed(); }
 
-    // A taken chord's press on the grab path; one that takes the keyboard holds it.
-    void playTakenPress(const platform::KeyEvent& e, bool takesKeyboard = false) {
-        emit takenChordPressed(e);
-        if (takesKeyboard) {
-            holding = true;
-            emit keyboardTaken();
-        }
+    // A taken chord's press on the grab path: a receiver may hold the keyboard.
+    void playTakenPress(const platform::KeyEvent& e) { emit takenChordPressed(e); }
+    bool takesKeyboard(const platform::KeyChord& c) const {
+        return std::any_of(taken.begin(), taken.end(), [&](const platform::ChordGrab& g) {
+            return g.chord == c && g.takesKeyboard;
+        });
     }
     void playHeldKey(const platform::HeldKey& k) { emit heldKeyTyped(k); }
 };

@@ -69,6 +69,7 @@ protected:
             o.width = s.w;
             o.height = s.h;
             o.color = s.color;
+            o.logKeys = true;
             if (i % 2 == 1)
                 o.pid = clients.back()->pid();
             clients.push_back(openClient(o));
@@ -169,6 +170,28 @@ TEST_F(PaletteE2E, TypingPartOfATitleAndReturnRaisesExactlyThatWindow) {
     // openbox names the window it gives the focus back to a moment after the unmap.
     EXPECT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == behind; }, 5s))
         << "active: " << desktop->probe().activeWindow().value_or(0) << ", wanted " << behind;
+}
+
+// Typed with no delay at all, the letters after the palette's key are on their way
+// before the palette's window exists: they still land in its field, in order, and
+// none reaches the window behind.
+TEST_F(PaletteE2E, KeysTypedRightAfterTheKeyLandInTheFieldAndNoneInTheWindowBehind) {
+    activate(3);
+    ASSERT_TRUE(desktop->xdotool(
+        {"key", "--delay", "0", "alt+super+space", "l", "e", "d", "g", "Return"}));
+    raisedExactly(window(4));
+    EXPECT_TRUE(logged("palette query: ledg matches 1 groups")) << kelo->stderrText().toStdString();
+    EXPECT_EQ(clients[3]->typedKeys(), QStringList{}) << clients[3]->keyLog().join('\n').toStdString();
+
+    // Escape typed ahead closes it before it ever showed, and the keyboard is free.
+    activate(3);
+    ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "alt+super+space", "Escape"}));
+    ASSERT_TRUE(
+        waitUntil([&] { return !paletteMapped() && desktop->probe().keyboardIsFree(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == window(3); }, 5s));
+    ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "z"}));
+    EXPECT_TRUE(waitUntil([&] { return clients[3]->keyLog().join('\n').contains("keycode=52 "); }))
+        << clients[3]->keyLog().join('\n').toStdString();
 }
 
 // The covered canvas shows nowhere on screen until the palette draws its picture

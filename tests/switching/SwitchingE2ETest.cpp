@@ -152,6 +152,27 @@ TEST_F(SwitchingE2E, ActivationsFillTheListAndReturnSplitsThePickedAndThePreviou
         EXPECT_FALSE(row.startsWith("kelo")) << row.toStdString();
 }
 
+// Typed with no delay at all, the query and Return after the switcher's key are on
+// their way before its window exists: they still pick what was typed, and none
+// reaches the app in front.
+TEST_F(SwitchingE2E, KeysTypedRightAfterTheKeyPickWhatWasTypedAndNoneReachTheAppInFront) {
+    activate(0);
+    activate(2);
+    activate(1);
+    ASSERT_TRUE(logged("recent apps: AppB, AppC, AppA")) << kelo->stderrText().toStdString();
+
+    ASSERT_TRUE(desktop->xdotool(
+        {"key", "--delay", "0", "ctrl+alt+super+space", "a", "p", "p", "a", "Return"}));
+    EXPECT_TRUE(waitUntil([&] { return client(0).frame() == kLeft; }, 10s))
+        << show(client(0).frame()) << kelo->stderrText().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return client(1).frame() == kRight; }, 10s))
+        << show(client(1).frame());
+    EXPECT_TRUE(logged("switcher query: \"appa\"")) << kelo->stderrText().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !switcherMapped(); }, 10s));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(client(i).typedKeys(), QStringList{}) << "app " << i;
+}
+
 TEST_F(SwitchingE2E, AClickIntoAnotherWindowGivesItTheKeyboardAtOnce) {
     activate(0);
     // The pointer already rests on the window the user will click, so the click

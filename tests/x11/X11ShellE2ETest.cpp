@@ -6,6 +6,7 @@
 #include "platform/x11/X11DisplayClaim.h"
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -67,6 +68,14 @@ struct OtherClient {
                 found = xcb_keycode_t(setup->min_keycode + i / r->keysyms_per_keycode);
         std::free(r);
         return found;
+    }
+    // Types the keys through XTEST; once this returns the server has made their events.
+    void type(std::initializer_list<xcb_keycode_t> keys) {
+        for (xcb_keycode_t key : keys) {
+            xcb_test_fake_input(c, XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            xcb_test_fake_input(c, XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        }
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     }
     // True when the server accepted the grab.
     bool grab(xcb_keycode_t key, std::uint16_t mods) {
@@ -131,7 +140,7 @@ namespace {
 constexpr Modifiers kCtrlAltSuper{true, true, true, false};
 constexpr Modifiers kAltSuper{true, true, false, false};
 // The X keycodes of the server's default map.
-constexpr int kKeycodeLeft = 113, kKeycodeX = 53, kKeycodeT = 28;
+constexpr int kKeycodeLeft = 113, kKeycodeX = 53, kKeycodeT = 28, kKeycodeY = 29, kKeycodeSpace = 65;
 } // namespace
 
 TEST_F(X11KeyGrabsE2E, ATakenChordReachesKeloAloneAndIsLetGoAgain) {
@@ -183,7 +192,10 @@ TEST_F(X11KeyGrabsE2E, APanelsChordTakesTheKeyboardBeforeTheKeysTypedRightAfterI
     auto& grabs = platform->keyGrabs();
     ASSERT_EQ(grabs.take({{{49, kAltSuper}, true}}).front(), platform::ChordState::taken);
 
-    QSignalSpy taken(&grabs, &platform::KeyGrabs::keyboardTaken);
+    // The press's receiver takes the keyboard while it is frozen.
+    int held = 0;
+    QObject::connect(&grabs, &platform::KeyGrabs::takenChordPressed,
+                     [&](const platform::KeyEvent&) { held += grabs.holdKeyboard(); });
     QStringList typed;
     QObject::connect(&grabs, &platform::KeyGrabs::heldKeyTyped, [&](const platform::HeldKey& k) {
         if (k.press)
@@ -193,7 +205,7 @@ TEST_F(X11KeyGrabsE2E, APanelsChordTakesTheKeyboardBeforeTheKeysTypedRightAfterI
     // the first.
     ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "alt+super+space", "x", "t"}));
     ASSERT_TRUE(waitUntil([&] { return typed.size() >= 2; })) << typed.join(',').toStdString();
-    EXPECT_EQ(taken.count(), 1);
+    EXPECT_EQ(held, 1);
     EXPECT_TRUE(grabs.holdsKeyboard());
     EXPECT_EQ(typed, (QStringList{"x", "t"}));
 
@@ -204,6 +216,48 @@ TEST_F(X11KeyGrabsE2E, APanelsChordTakesTheKeyboardBeforeTheKeysTypedRightAfterI
     const QString log = client->keyLog().join('\n');
     EXPECT_FALSE(log.contains(QStringLiteral("keycode=%1").arg(kKeycodeX))) << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("keycode=%1").arg(kKeycodeT))) << log.toStdString();
+}
+
+TEST_F(X11KeyGrabsE2E, APanelsChordNobodyHoldsForLetsTheKeysAfterItGoOn) {
+    auto client = openLoggingClient();
+    ASSERT_TRUE(client);
+    auto& grabs = platform->keyGrabs();
+    ASSERT_EQ(grabs.take({{{49, kAltSuper}, true}}).front(), platform::ChordState::taken);
+    QSignalSpy pressed(&grabs, &platform::KeyGrabs::takenChordPressed);
+    ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "alt+super+space", "x", "t"}));
+    // Frozen only while Kelo looks at the press: then the letters go on, none lost.
+    ASSERT_TRUE(waitUntil([&] { return client->keyLog().join('\n').contains(
+                                    QStringLiteral("keycode=%1 ").arg(kKeycodeT)); }))
+        << client->keyLog().join('\n').toStdString();
+    const QString log = client->keyLog().join('\n');
+    EXPECT_TRUE(log.contains(QStringLiteral("keycode=%1 ").arg(kKeycodeX))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("keycode=%1 ").arg(kKeycodeSpace)))
+        << log.toStdString();
+    EXPECT_EQ(pressed.count(), 1);
+    EXPECT_FALSE(grabs.holdsKeyboard());
+}
+
+TEST_F(X11KeyGrabsE2E, KeysTypedUnderTheHoldAreKelosHoweverLateTheyAreRead) {
+    auto client = openLoggingClient();
+    ASSERT_TRUE(client);
+    auto& grabs = platform->keyGrabs();
+    QStringList typed;
+    QObject::connect(&grabs, &platform::KeyGrabs::heldKeyTyped, [&](const platform::HeldKey& k) {
+        if (k.press)
+            typed << k.text;
+    });
+    ASSERT_TRUE(grabs.holdKeyboard());
+    // Typed while the keyboard is held, and not read yet when the hold ends: the
+    // event loop has not run since.
+    OtherClient typist(desktop->display());
+    typist.type({kKeycodeX, kKeycodeT});
+    grabs.releaseKeyboard();
+    typist.type({kKeycodeY});
+    ASSERT_TRUE(waitUntil([&] { return client->keyPressCount() > 0; }));
+    EXPECT_EQ(typed, (QStringList{"x", "t"}));
+    const QString log = client->keyLog().join('\n');
+    EXPECT_EQ(log, QStringLiteral("keypress keycode=%1 state=0").arg(kKeycodeY))
+        << log.toStdString();
 }
 
 TEST_F(X11KeyGrabsE2E, AKeymapChangeIsAnnounced) {

@@ -320,23 +320,19 @@ void X11KeyGrabs::releaseTaken() {
     xcb_flush(grabConn_);
 }
 
-bool X11KeyGrabs::grabKeyboardNow(xcb_timestamp_t time) {
-    auto cookie = xcb_grab_keyboard(grabConn_, 0, conn_.root(), time, XCB_GRAB_MODE_ASYNC,
-                                    XCB_GRAB_MODE_ASYNC);
-    // A frozen keyboard goes on at once, its waiting keys now under this grab.
-    xcb_allow_events(grabConn_, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
-    xcb_flush(grabConn_);
-    Reply<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(grabConn_, cookie, nullptr));
-    holding_ = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
-    return holding_;
-}
-
 bool X11KeyGrabs::holdKeyboard() {
     if (holding_)
         return true;
     if (xcb_connection_has_error(grabConn_))
         return false;
-    return grabKeyboardNow(XCB_CURRENT_TIME);
+    auto cookie = xcb_grab_keyboard(grabConn_, 0, conn_.root(), XCB_CURRENT_TIME,
+                                    XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    // A keyboard frozen by a chord's press goes on at once, its waiting keys now
+    // under this grab.
+    allowFrozenKeys();
+    Reply<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(grabConn_, cookie, nullptr));
+    holding_ = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    return holding_;
 }
 
 void X11KeyGrabs::releaseKeyboard() {
@@ -345,12 +341,18 @@ void X11KeyGrabs::releaseKeyboard() {
     holding_ = false;
     // Keys still down now go up where Kelo cannot see it.
     down_.reset();
-    xcb_ungrab_keyboard(grabConn_, XCB_CURRENT_TIME);
+    markHoldEnded(std::uint16_t(xcb_ungrab_keyboard(grabConn_, XCB_CURRENT_TIME).sequence));
     xcb_flush(grabConn_);
 }
 
 void X11KeyGrabs::keyboardTakenOver() {
+    if (!holding_)
+        return;
     holding_ = false;
+    // The window's grab went out before this request: keys on the root made before
+    // the server handles it were typed under the hold.
+    markHoldEnded(std::uint16_t(xcb_no_operation(grabConn_).sequence));
+    xcb_flush(grabConn_);
 }
 
 Modifiers X11KeyGrabs::modifiersOf(std::uint16_t state) const {
@@ -380,8 +382,27 @@ HeldKey X11KeyGrabs::heldKeyOf(const xcb_key_press_event_t& k, bool press) {
     return h;
 }
 
+bool X11KeyGrabs::readBeforeHoldEnded(const xcb_generic_event_t& ev) {
+    if (!holdEndedAt_)
+        return false;
+    // An event carries the sequence number of the last request the server had
+    // handled when it made the event; the hold's end is the request at the mark.
+    const auto sinceEvent = std::uint16_t(*holdEndedAt_ - ev.sequence);
+    if (sinceEvent == 0 || sinceEvent >= 0x8000) {
+        // Made after the hold ended: every event made under it has been read.
+        holdEndedAt_.reset();
+        return false;
+    }
+    return true;
+}
+
+void X11KeyGrabs::markHoldEnded(std::uint16_t sequence) {
+    holdEndedAt_ = sequence;
+}
+
 bool X11KeyGrabs::handleGrabEvent(const xcb_generic_event_t& ev) {
     const std::uint8_t type = ev.response_type & 0x7f;
+    const bool underHold = holding_ || readBeforeHoldEnded(ev);
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return false;
     const auto& k = reinterpret_cast<const xcb_key_press_event_t&>(ev);
@@ -400,15 +421,13 @@ bool X11KeyGrabs::handleGrabEvent(const xcb_generic_event_t& ev) {
     // Kelo's grabs report on the root.
     if (k.event != conn_.root())
         return false;
-    if (holding_) {
+    if (underHold) {
+        // Also a key typed under the hold and read only after it ended: it was
+        // Kelo's, and goes where the kept keys went.
         HeldKey held = heldKeyOf(k, press);
         held.autoRepeat = repeat;
-        if (press) {
+        if (press)
             down_.set(k.detail);
-            // A chord's grab that went active under the hold froze nothing worth keeping.
-            xcb_allow_events(grabConn_, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
-            xcb_flush(grabConn_);
-        }
         emit heldKeyTyped(held);
         return true;
     }
@@ -420,25 +439,27 @@ bool X11KeyGrabs::handleGrabEvent(const xcb_generic_event_t& ev) {
     auto hit = std::find_if(taken_.begin(), taken_.end(), [&](const Grab& g) {
         return g.keycode == k.detail && g.mods == mods;
     });
-    bool took = false;
-    if (hit != taken_.end() && hit->sync && !repeat)
-        took = grabKeyboardNow(XCB_CURRENT_TIME);
+    if (hit != taken_.end()) {
+        KeyEvent e;
+        e.keyCode = keyboard_.positionCode(k.detail);
+        e.modifiers = modifiersOf(k.state);
+        e.autoRepeat = repeat;
+        e.text = keyboard_.typed(k.detail, k.state).text;
+        e.nativeKeyCode = k.detail;
+        e.serverTime = k.time;
+        // A receiver that wants the keys typed after a panel's press holds the
+        // keyboard now, while it is still frozen.
+        emit takenChordPressed(e);
+    }
     // Never leave the keyboard frozen, whatever the press turned out to be.
+    if (hit != taken_.end() && hit->sync)
+        allowFrozenKeys();
+    return true;
+}
+
+void X11KeyGrabs::allowFrozenKeys() {
     xcb_allow_events(grabConn_, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
     xcb_flush(grabConn_);
-    if (hit == taken_.end())
-        return true;
-    KeyEvent e;
-    e.keyCode = keyboard_.positionCode(k.detail);
-    e.modifiers = modifiersOf(k.state);
-    e.autoRepeat = repeat;
-    e.text = keyboard_.typed(k.detail, k.state).text;
-    e.nativeKeyCode = k.detail;
-    e.serverTime = k.time;
-    emit takenChordPressed(e);
-    if (took)
-        emit keyboardTaken();
-    return true;
 }
 
 QString X11KeyGrabs::windowManagerName() {

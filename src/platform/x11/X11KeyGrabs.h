@@ -22,8 +22,8 @@ namespace kelo::platform::x11 {
 // Qt's windows use (when there is one): a panel's window then takes the keyboard over
 // from Kelo's grab in one step, with no moment in which a key could reach another
 // window. A combination that opens a panel is grabbed with the keyboard frozen at its
-// press, and its press takes the whole keyboard at once and lets the frozen keys go
-// on: keys typed right after it come to Kelo, in order, however fast they follow.
+// press; the press's receiver may take the whole keyboard before the frozen keys go
+// on: keys typed right after it then come to Kelo, in order, however fast they follow.
 class X11KeyGrabs final : public KeyGrabs {
     Q_OBJECT
 public:
@@ -65,7 +65,12 @@ private:
     std::optional<Grab> grabOf(const KeyChord& chord) const;
     std::vector<std::uint16_t> lockVariants() const;
     void ungrabRoot(const Grab& g);
-    bool grabKeyboardNow(xcb_timestamp_t time);
+    void allowFrozenKeys();
+    // The hold ended with the request of this sequence number; keys Kelo had not
+    // read by then still arrive.
+    void markHoldEnded(std::uint16_t sequence);
+    // Whether this event was made while the hold still lasted, though read after it.
+    bool readBeforeHoldEnded(const xcb_generic_event_t& ev);
     Modifiers modifiersOf(std::uint16_t state) const;
     HeldKey heldKeyOf(const xcb_key_press_event_t& key, bool press);
 
@@ -85,6 +90,7 @@ private:
     std::uint8_t releasedKey_ = 0;
     std::uint32_t releasedAt_ = 0;
     bool holding_ = false;
+    std::optional<std::uint16_t> holdEndedAt_;
     std::vector<std::uint32_t> mapping_;
 };
 

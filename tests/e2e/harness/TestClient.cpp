@@ -1,5 +1,7 @@
 #include "TestClient.h"
 
+#include <algorithm>
+
 #include <QFile>
 
 namespace kelo::e2e {
@@ -33,6 +35,18 @@ QStringList TestClient::keyLog() const {
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList TestClient::typedKeys() const {
+    static const QStringList modifiers{"keycode=50 ", "keycode=62 ", "keycode=37 ", "keycode=105 ",
+                                       "keycode=64 ", "keycode=108 ", "keycode=133 ",
+                                       "keycode=134 "};
+    QStringList typed;
+    for (const QString& line : keyLog())
+        if (std::none_of(modifiers.begin(), modifiers.end(),
+                         [&](const QString& m) { return line.contains(m); }))
+            typed << line;
+    return typed;
 }
 
 void TestClient::kill() {

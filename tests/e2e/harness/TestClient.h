@@ -72,6 +72,9 @@ public:
     // The KeyPress lines it logged ("keypress keycode=N state=M"), oldest first.
     QStringList keyLog() const;
     int keyPressCount() const { return int(keyLog().size()); }
+    // The KeyPress lines of keys that are no modifier (Shift, Control, Alt and Super
+    // of the server's default map): what was typed into it.
+    QStringList typedKeys() const;
     // The pastes it made ("paste active=<0|1> text=<text>"), oldest first.
     QStringList pasteLog() const;
     void setPasteLogPath(QString path) { m_pasteLogPath = std::move(path); }
