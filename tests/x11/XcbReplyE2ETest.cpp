@@ -89,8 +89,8 @@ TEST_F(XcbReplyE2E, PropertyLengthsAreBytesInEveryFormat) {
     } cases[] = {{8, 6, "kelo!?"}, {16, 5, shorts}, {32, 3, longs}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.format));
-        xcb_change_property(conn, XCB_PROP_MODE_REPLACE, root, property, XCB_ATOM_INTEGER,
-                            c.format, c.items, c.data);
+        xcb_change_property(conn, XCB_PROP_MODE_REPLACE, root, property, XCB_ATOM_INTEGER, c.format,
+                            c.items, c.data);
         const auto whole = readProperty(requestProperty(conn, root, property));
         ASSERT_TRUE(whole);
         EXPECT_EQ(whole->format, c.format);
@@ -98,8 +98,8 @@ TEST_F(XcbReplyE2E, PropertyLengthsAreBytesInEveryFormat) {
         EXPECT_EQ(std::memcmp(whole->bytes.constData(), c.data, whole->bytes.size()), 0);
         EXPECT_EQ(whole->cardinals().size(), c.format == 32 ? c.items : 0u);
         // A read shorter than the property is cut at a 4-byte boundary.
-        const auto head = readProperty(requestProperty(conn, root, property,
-                                                       XCB_GET_PROPERTY_TYPE_ANY, 1));
+        const auto head =
+            readProperty(requestProperty(conn, root, property, XCB_GET_PROPERTY_TYPE_ANY, 1));
         ASSERT_TRUE(head);
         EXPECT_EQ(head->bytes.size(), 4);
     }

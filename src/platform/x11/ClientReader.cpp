@@ -241,8 +241,8 @@ std::optional<Pid> ClientReader::resourcePid(xcb_window_t window) {
 std::optional<std::vector<xcb_window_t>> ClientReader::windowListProperty(Atom property) {
     xcb_connection_t* c = conn_.raw();
     // 65536 windows is far more than any desktop has.
-    auto v =
-        readProperty(requestProperty(c, conn_.root(), conn_.atom(property), XCB_ATOM_WINDOW, 65536));
+    auto v = readProperty(
+        requestProperty(c, conn_.root(), conn_.atom(property), XCB_ATOM_WINDOW, 65536));
     if (!v || v->format != 32)
         return std::nullopt;
     return v->cardinals();
@@ -250,8 +250,8 @@ std::optional<std::vector<xcb_window_t>> ClientReader::windowListProperty(Atom p
 
 std::optional<std::uint32_t> ClientReader::cardinalProperty(xcb_window_t window, Atom property) {
     xcb_connection_t* c = conn_.raw();
-    auto v =
-        readProperty(requestProperty(c, window, conn_.atom(property), XCB_GET_PROPERTY_TYPE_ANY, 1));
+    auto v = readProperty(
+        requestProperty(c, window, conn_.atom(property), XCB_GET_PROPERTY_TYPE_ANY, 1));
     if (!v)
         return std::nullopt;
     auto items = v->cardinals();

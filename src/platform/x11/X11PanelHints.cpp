@@ -22,8 +22,8 @@ xcb_connection_t* toolkitConnection() {
 struct Hints {
     xcb_connection_t* conn = nullptr;
     xcb_window_t root = XCB_NONE;
-    xcb_atom_t state = XCB_NONE, skipTaskbar = XCB_NONE, skipPager = XCB_NONE,
-               sticky = XCB_NONE, desktop = XCB_NONE;
+    xcb_atom_t state = XCB_NONE, skipTaskbar = XCB_NONE, skipPager = XCB_NONE, sticky = XCB_NONE,
+               desktop = XCB_NONE;
 };
 
 // The root and the atoms, found once per connection (one round trip).
@@ -36,9 +36,9 @@ const Hints* hints() {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
         if (!screen)
             return nullptr;
-        const auto atoms = internAtoms(c, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR",
-                                           "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_STICKY",
-                                           "_NET_WM_DESKTOP"});
+        const auto atoms =
+            internAtoms(c, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR",
+                            "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_STICKY", "_NET_WM_DESKTOP"});
         h = {c, screen->root, atoms[0], atoms[1], atoms[2], atoms[3], atoms[4]};
     }
     return &h;

@@ -648,9 +648,8 @@ bool X11WindowSystem::raise(WindowId window) {
 }
 
 std::optional<std::uint32_t> X11WindowSystem::currentDesktop() {
-    auto v = readProperty(requestProperty(conn_.raw(), conn_.root(),
-                                          conn_.atom(Atom::NET_CURRENT_DESKTOP), XCB_ATOM_CARDINAL,
-                                          1));
+    auto v = readProperty(requestProperty(
+        conn_.raw(), conn_.root(), conn_.atom(Atom::NET_CURRENT_DESKTOP), XCB_ATOM_CARDINAL, 1));
     if (!v || v->cardinals().empty())
         return std::nullopt;
     return v->cardinals().front();
@@ -728,8 +727,8 @@ bool X11WindowSystem::beginInteractiveMove(WindowId window, Point rootPoint) {
 QImage X11WindowSystem::icon(WindowId window, int preferredSize) {
     xcb_window_t w = clientWindowOf(window).value_or(window);
     xcb_connection_t* c = conn_.raw();
-    auto v =
-        readProperty(requestProperty(c, w, conn_.atom(Atom::NET_WM_ICON), XCB_ATOM_CARDINAL, maxIconLongs));
+    auto v = readProperty(
+        requestProperty(c, w, conn_.atom(Atom::NET_WM_ICON), XCB_ATOM_CARDINAL, maxIconLongs));
     if (!v)
         return {};
     return pickIcon(v->cardinals(), preferredSize);

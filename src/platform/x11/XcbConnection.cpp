@@ -104,7 +104,8 @@ XcbConnection::~XcbConnection() {
 }
 
 void XcbConnection::internAtoms() {
-    atoms_ = x11::internAtoms(conn_, std::vector<QByteArray>(std::begin(atomNames), std::end(atomNames)));
+    atoms_ = x11::internAtoms(conn_,
+                              std::vector<QByteArray>(std::begin(atomNames), std::end(atomNames)));
 }
 
 xcb_atom_t XcbConnection::internAtom(const QByteArray& name) {

@@ -28,7 +28,6 @@ const xcb_generic_error_t* CheckedRequest::error() const {
 }
 
 std::vector<xcb_atom_t> internAtoms(xcb_connection_t* c, const std::vector<QByteArray>& names) {
-    using InternAtom = Request<xcb_intern_atom, xcb_intern_atom_reply>;
     std::vector<InternAtom> requests;
     requests.reserve(names.size());
     for (const QByteArray& name : names)

@@ -125,6 +125,7 @@ using GetModifierMapping = Request<xcb_get_modifier_mapping, xcb_get_modifier_ma
 using GetPointerMapping = Request<xcb_get_pointer_mapping, xcb_get_pointer_mapping_reply>;
 using GetSelectionOwner = Request<xcb_get_selection_owner, xcb_get_selection_owner_reply>;
 using GetAtomName = Request<xcb_get_atom_name, xcb_get_atom_name_reply>;
+using InternAtom = Request<xcb_intern_atom, xcb_intern_atom_reply>;
 using GrabKeyboard = Request<xcb_grab_keyboard, xcb_grab_keyboard_reply>;
 using GetImage = Request<xcb_get_image, xcb_get_image_reply>;
 
