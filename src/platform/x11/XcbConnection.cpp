@@ -100,6 +100,8 @@ XcbConnection::XcbConnection(xcb_connection_t* conn, int screenNumber)
 
 XcbConnection::~XcbConnection() {
     delete notifier_;
+    // Requests still waiting for an answer are dropped while the connection lives.
+    unconfirmed_.clear();
     xcb_disconnect(conn_);
 }
 
