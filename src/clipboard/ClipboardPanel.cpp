@@ -34,6 +34,8 @@ void ClipboardPanel::setupClipboardPanel(const SurfaceFactory& factory) {
     }
     panel_ = std::make_unique<switching::FloatingPanel>(std::move(surface), kFades,
                                                         &platform_.scheduler());
+    // Hidden: the rows are built when it shows.
+    model_.setFollowing(false);
 }
 
 Rect ClipboardPanel::panelFrame(const platform::ScreenInfo& screen) {
@@ -59,6 +61,7 @@ void ClipboardPanel::showClipboardPanel() {
     service_.setSearchText(QString());
     service_.setSelectedIndex(0);
     model_.refresh();
+    model_.setFollowing(true);
     panel_->surface().setFrame(panelFrame(*screen), *screen);
     panel_->orderFront();
     service_.setFocusSearch(true);
@@ -74,6 +77,7 @@ void ClipboardPanel::hideClipboardPanel() {
     if (!panel_ || !panel_->dismiss())
         return;
     service_.setSearchText(QString());
+    model_.setFollowing(false);
     qCDebug(lcClipboard) << "history hidden";
 }
 

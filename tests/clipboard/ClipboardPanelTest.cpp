@@ -240,3 +240,29 @@ TEST(ClipboardThumbnails, AreCappedInHeightAndWidth) {
             << c.w << "x" << c.h;
     EXPECT_TRUE(clipboard::ClipboardThumbnails::make("not an image").isNull());
 }
+
+TEST_F(Panel, RowsAreRebuiltForNewEntriesWhileShownAndNotWhileHidden) {
+    auto& model = panel->model();
+    int resets = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    addEntries(3);
+    service->reload(); // as a recorded copy does
+    EXPECT_EQ(resets, 0) << "a hidden panel's rows are not rebuilt";
+
+    panel->showClipboardPanel();
+    EXPECT_EQ(model.count(), 3) << "showing builds what it missed";
+    resets = 0;
+    addEntries(1);
+    service->reload();
+    EXPECT_EQ(model.count(), 4) << "a shown panel follows every copy";
+    EXPECT_GE(resets, 1);
+
+    ASSERT_EQ(key(Qt::Key_Escape), KeyVerdict::withhold);
+    ASSERT_FALSE(shownAfterFade());
+    resets = 0;
+    addEntries(2);
+    service->reload();
+    EXPECT_EQ(resets, 0);
+    panel->showClipboardPanel();
+    EXPECT_EQ(model.count(), 6);
+}
