@@ -76,7 +76,9 @@ bool markAsPanel(std::uint32_t window) {
 }
 
 void sendToolkitRequests() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    // Not qGuiApp: its plain cast is undefined under a QCoreApplication (a test's).
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* x11 = gui ? gui->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (xcb_connection_t* c = x11 ? x11->connection() : nullptr)
         xcb_flush(c);
 }
