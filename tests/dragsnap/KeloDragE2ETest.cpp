@@ -122,22 +122,17 @@ TEST_F(KeloDragE2E, EdgeDragBetweenKeloPlacedHalvesMovesTheNeighbour) {
     TestClient* bottom = client("Bottom Sheet", 900, 500, 600, 300);
     ASSERT_TRUE(top && bottom);
     startKelo();
-    auto snap = [&](TestClient* c, const char* keys) {
-        ASSERT_TRUE(xdo({"windowactivate", "--sync", QString::number(c->window())}));
-        ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == c->window(); }));
-        ASSERT_TRUE(xdo({"key", keys}));
-    };
-    snap(top, "ctrl+alt+super+Up");
-    ASSERT_TRUE(waitUntil([&] { return top->frame() && top->frame()->y == 8; }, 5s))
+    // One snap places both: the top half for the active window, the bottom half for
+    // its partner. (A second snap of the bottom window found both frames already in
+    // place, so nothing waited for it: on a loaded machine kelo handled it during the
+    // drag, with the pressed window active, and swapped the two halves under it.)
+    ASSERT_TRUE(xdo({"windowactivate", "--sync", QString::number(top->window())}));
+    ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == top->window(); }));
+    ASSERT_TRUE(xdo({"key", "ctrl+alt+super+Up"}));
+    const XRect t0{8, 8, 1904, 528}, b0{8, 544, 1904, 528};
+    ASSERT_TRUE(waitUntil([&] { return top->frame() == t0 && bottom->frame() == b0; }, 5s))
+        << describeFrame(top->frame()) << " " << describeFrame(bottom->frame()) << "\n"
         << kelo->stderrText().toStdString();
-    snap(bottom, "ctrl+alt+super+Down");
-    ASSERT_TRUE(waitUntil([&] {
-        auto t = top->frame();
-        auto b = bottom->frame();
-        return t && b && b->x == t->x && b->y == t->y + t->height + 8;
-    })) << kelo->stderrText().toStdString();
-    const XRect t0 = *top->frame();
-    const XRect b0 = *bottom->frame();
 
     // The bottom handle of the top window's frame, then down.
     superDrag({t0.x + t0.width / 2, t0.y + t0.height - 2}, 10, 0, 6);
