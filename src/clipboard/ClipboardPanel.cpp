@@ -32,8 +32,8 @@ void ClipboardPanel::setupClipboardPanel(const SurfaceFactory& factory) {
         connect(root, SIGNAL(picked(int)), this, SLOT(pickedFromView(int)), Qt::QueuedConnection);
         connect(root, SIGNAL(popupOpenChanged()), this, SLOT(viewPopupChanged()));
     }
-    panel_ = std::make_unique<ui::FloatingPanel>(std::move(surface), kFades,
-                                                        &platform_.scheduler());
+    panel_ =
+        std::make_unique<ui::FloatingPanel>(std::move(surface), kFades, &platform_.scheduler());
     // Hidden: the rows are built when it shows.
     model_.setFollowing(false);
 }
@@ -83,14 +83,13 @@ void ClipboardPanel::hideClipboardPanel() {
 
 void ClipboardPanel::viewPopupChanged() {
     const QObject* root = panel_ ? panel_->surface().contentRoot() : nullptr;
-    qCDebug(lcClipboard) << (root && root->property("popupOpen").toBool()
-                                 ? "history popup opened"
-                                 : "history popup closed");
+    qCDebug(lcClipboard) << (root && root->property("popupOpen").toBool() ? "history popup opened"
+                                                                          : "history popup closed");
 }
 
 void ClipboardPanel::toggle() {
     ui::FloatingPanel::togglePanel(panel_.get(), this, &ClipboardPanel::showClipboardPanel,
-                                          &ClipboardPanel::hideClipboardPanel);
+                                   &ClipboardPanel::hideClipboardPanel);
 }
 
 ui::KeyVerdict ClipboardPanel::handleClipboardKey(const ui::PanelKeyEvent& event) {

@@ -22,8 +22,8 @@ namespace kelo::clipboard {
 class ClipboardPanel final : public QObject {
     Q_OBJECT
 public:
-    using SurfaceFactory = std::function<std::unique_ptr<ui::PanelSurface>(
-        ClipboardService&, ClipboardHistoryModel&)>;
+    using SurfaceFactory =
+        std::function<std::unique_ptr<ui::PanelSurface>(ClipboardService&, ClipboardHistoryModel&)>;
 
     ClipboardPanel(platform::Platform& platform, ClipboardService& service,
                    QObject* parent = nullptr);

@@ -1,7 +1,7 @@
 #include "switching/AppSwitcher.h"
 
-#include "ui/PanelNavigationKeys.h"
 #include "switching/SwitchingLog.h"
+#include "ui/PanelNavigationKeys.h"
 
 #include "windows/ScreenGeometry.h"
 
@@ -36,7 +36,8 @@ void AppSwitcher::setupHUDPanel(const SurfaceFactory& factory) {
     // happen inside the row's own click handler.
     if (QObject* root = surface->contentRoot())
         connect(root, SIGNAL(picked(int)), this, SLOT(pickedFromView(int)), Qt::QueuedConnection);
-    panel_ = std::make_unique<ui::FloatingPanel>(std::move(surface), kFades, &platform_.scheduler());
+    panel_ =
+        std::make_unique<ui::FloatingPanel>(std::move(surface), kFades, &platform_.scheduler());
 }
 
 Rect AppSwitcher::panelFrame(const platform::ScreenInfo& screen) {
@@ -73,7 +74,8 @@ void AppSwitcher::hideHUD() {
 }
 
 void AppSwitcher::toggle() {
-    ui::FloatingPanel::togglePanel(panel_.get(), this, &AppSwitcher::showHUD, &AppSwitcher::hideHUD);
+    ui::FloatingPanel::togglePanel(panel_.get(), this, &AppSwitcher::showHUD,
+                                   &AppSwitcher::hideHUD);
 }
 
 ui::KeyVerdict AppSwitcher::handleSwitcherKey(const ui::PanelKeyEvent& event) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/FloatingPanel.h"
 #include "switching/HUDState.h"
+#include "ui/FloatingPanel.h"
 
 #include "platform/Platform.h"
 #include "windows/SnapPreviewOverlay.h"
@@ -51,8 +51,9 @@ public:
     // How long the window manager may take to bring a window from another
     // desktop or back from minimized.
     static constexpr std::chrono::milliseconds kBringWait{500};
-    static constexpr ui::PanelFades kFades{std::chrono::milliseconds(160), ui::PanelSurface::Curve::easeOut,
-                                       std::chrono::milliseconds(180), ui::PanelSurface::Curve::easeIn};
+    static constexpr ui::PanelFades kFades{
+        std::chrono::milliseconds(160), ui::PanelSurface::Curve::easeOut,
+        std::chrono::milliseconds(180), ui::PanelSurface::Curve::easeIn};
 
     // Where the panel sits on a screen (screen coordinates): 560 × 560 points, centred
     // on the whole frame and raised by 8 % of its height.

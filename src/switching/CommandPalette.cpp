@@ -1,7 +1,7 @@
 #include "switching/CommandPalette.h"
 
-#include "ui/PanelNavigationKeys.h"
 #include "switching/SwitchingLog.h"
+#include "ui/PanelNavigationKeys.h"
 
 #include "windows/ScreenGeometry.h"
 #include "windows/WindowManagerService.h"
@@ -49,7 +49,8 @@ void CommandPalette::setupCommandPalettePanel(const SurfaceFactory& factory) {
         connect(root, SIGNAL(groupClicked(int)), this, SLOT(clickGroupRow(int)),
                 Qt::QueuedConnection);
     }
-    panel_ = std::make_unique<ui::FloatingPanel>(std::move(surface), kFades, &platform_.scheduler());
+    panel_ =
+        std::make_unique<ui::FloatingPanel>(std::move(surface), kFades, &platform_.scheduler());
 }
 
 Rect CommandPalette::panelFrame(const platform::ScreenInfo& screen) {
@@ -95,7 +96,7 @@ void CommandPalette::hideCommandPalette() {
 
 void CommandPalette::toggle() {
     ui::FloatingPanel::togglePanel(panel_.get(), this, &CommandPalette::showCommandPalette,
-                               &CommandPalette::hideCommandPalette);
+                                   &CommandPalette::hideCommandPalette);
 }
 
 ui::KeyVerdict CommandPalette::handleCommandPaletteKey(const ui::PanelKeyEvent& event) {

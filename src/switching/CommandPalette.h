@@ -1,8 +1,8 @@
 #pragma once
 
 #include "switching/CommandPaletteState.h"
-#include "ui/FloatingPanel.h"
 #include "switching/WindowThumbnails.h"
+#include "ui/FloatingPanel.h"
 
 #include "platform/Platform.h"
 
@@ -56,8 +56,9 @@ public:
     static constexpr double kPanelHeight = 480;
     static constexpr double kRaise = 0.06;
     static constexpr std::chrono::milliseconds kRecheckDelay{500};
-    static constexpr ui::PanelFades kFades{std::chrono::milliseconds(180), ui::PanelSurface::Curve::easeOut,
-                                       std::chrono::milliseconds(160), ui::PanelSurface::Curve::easeIn};
+    static constexpr ui::PanelFades kFades{
+        std::chrono::milliseconds(180), ui::PanelSurface::Curve::easeOut,
+        std::chrono::milliseconds(160), ui::PanelSurface::Curve::easeIn};
     static inline const QString kNoticeTitle = QStringLiteral("Screen Recording Permission Needed");
     static const QString& noticeMessage();
     // No desktop settings page grants this on X11.

@@ -89,8 +89,7 @@ void SnapPreviewWindow::setOpacity(double opacity) {
     overlay_->setOpacity(opacity);
 }
 
-void SnapPreviewWindow::animateOpacity(double to, std::chrono::milliseconds duration,
-                                       Curve curve) {
+void SnapPreviewWindow::animateOpacity(double to, std::chrono::milliseconds duration, Curve curve) {
     overlay_->animateOpacity(to, duration,
                              curve == Curve::easeIn ? QEasingCurve::InQuad : QEasingCurve::OutQuad);
 }

@@ -48,8 +48,7 @@ TEST_F(Window, AKeyMonitorSeesOnlyItsOwnPanelsKeys) {
     std::vector<int> seen;
     auto monitor = panel->addKeyMonitor([&](const ui::PanelKeyEvent& e) {
         seen.push_back(e.key);
-        return e.key == Qt::Key_Escape ? ui::KeyVerdict::withhold
-                                       : ui::KeyVerdict::pass;
+        return e.key == Qt::Key_Escape ? ui::KeyVerdict::withhold : ui::KeyVerdict::pass;
     });
     deliver(other->window(), Qt::Key_Escape);
     EXPECT_TRUE(seen.empty());

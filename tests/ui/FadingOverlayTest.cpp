@@ -16,8 +16,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcOverlayTest, "kelo.test.overlay")
 
 // Runs the event loop until `done` or two seconds have passed.
-template <typename Done>
-bool waitFor(Done done) {
+template <typename Done> bool waitFor(Done done) {
     QElapsedTimer t;
     t.start();
     while (!done() && t.elapsed() < 2000)
