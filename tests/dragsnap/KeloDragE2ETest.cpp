@@ -314,8 +314,7 @@ TEST_F(KeloDropBesideSnappedAtScaleTwo, FillsTheRoomPastTheGap) {
     // Working area (8, 8, 3824, 2144): quarters 1908 x 1068, 8 px apart.
     const XRect topLeftFrame{8, 8, 1908, 1068}, bottomRightFrame{1924, 1084, 1908, 1068};
     auto quarter = [&](const QString& title, const XRect& f) {
-        return client(title, f.x, f.y, f.width - e->left - e->right,
-                      f.height - e->top - e->bottom);
+        return client(title, f.x, f.y, f.width - e->left - e->right, f.height - e->top - e->bottom);
     };
     TestClient* topLeft = quarter("Quarter Notes", topLeftFrame);
     TestClient* bottomRight = quarter("Other Sheet", bottomRightFrame);
