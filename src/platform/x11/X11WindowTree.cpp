@@ -1,6 +1,9 @@
-// X11WindowSystem: the window tree, from a point on the screen or a window
-// manager's frame down to the client window it holds.
+// The window tree: from a window up to the root's child that holds it, and from a
+// point on the screen or a window manager's frame down to the client window it holds.
+#include "platform/x11/X11WindowTree.h"
+
 #include "platform/x11/X11WindowSystem.h"
+#include "platform/x11/XcbReply.h"
 
 #include <cmath>
 #include <deque>
@@ -13,6 +16,28 @@ constexpr int maxTreeDepth = 64;
 // Windows looked at when searching a frame's subtree for its client.
 constexpr int maxSubtreeWindows = 256;
 } // namespace
+
+std::vector<xcb_window_t> windowsUpToRoot(xcb_connection_t* c, xcb_window_t root,
+                                          xcb_window_t window) {
+    std::vector<xcb_window_t> path{window};
+    for (int depth = 0; depth < maxTreeDepth; ++depth) {
+        const QueryTree tree(c, path.back());
+        if (!tree || tree->parent == XCB_NONE)
+            return {};
+        if (tree->parent == root)
+            return path;
+        path.push_back(tree->parent);
+    }
+    return {};
+}
+
+std::optional<xcb_window_t> topLevelOf(xcb_connection_t* c, xcb_window_t root,
+                                       xcb_window_t window) {
+    const std::vector<xcb_window_t> path = windowsUpToRoot(c, root, window);
+    if (path.empty())
+        return std::nullopt;
+    return path.back();
+}
 
 bool X11WindowSystem::exists(xcb_window_t window) {
     return bool(GetWindowAttributes(conn_.raw(), window));
@@ -50,16 +75,7 @@ bool X11WindowSystem::isClientWindow(WindowId window) {
 }
 
 std::optional<xcb_window_t> X11WindowSystem::topLevelOf(xcb_window_t window) {
-    xcb_window_t current = window;
-    for (int depth = 0; depth < maxTreeDepth; ++depth) {
-        auto parent = parentOf(current);
-        if (!parent)
-            return std::nullopt;
-        if (*parent == conn_.root())
-            return current;
-        current = *parent;
-    }
-    return std::nullopt;
+    return x11::topLevelOf(conn_.raw(), conn_.root(), window);
 }
 
 std::optional<xcb_window_t> X11WindowSystem::searchSubtree(xcb_window_t window) {
