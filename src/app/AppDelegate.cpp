@@ -7,8 +7,8 @@
 #include "dashboard/DashboardQml.h"
 
 #include "cleaning/CleaningModeController.h"
-#include "platform/SettingKeys.h"
 #include "dragsnap/AppIconProvider.h"
+#include "platform/SettingKeys.h"
 #include "switching/PaletteImageProvider.h"
 
 #include "windows/ScreenGeometry.h"
@@ -108,8 +108,7 @@ void AppDelegate::startCleaningModeForTests() {
     const qint64 asked = qEnvironmentVariable("KELO_E2E_CLEANING_SECONDS").toLongLong(&ok);
     if (!ok)
         return;
-    const qint64 seconds =
-        limitedValue(settingkeys::cleaningDuration, double(asked)).toLongLong();
+    const qint64 seconds = limitedValue(settingkeys::cleaningDuration, double(asked)).toLongLong();
     platform_.scheduler().post(
         [seconds] { cleaning::CleaningModeController::shared().start(seconds); });
 }
@@ -304,7 +303,7 @@ void AppDelegate::setupHotkeys() {
     hotkeyManager_->opensPanelNow = [self](HotkeyAction action) {
         if (!self)
             return false;
-        const switching::FloatingPanel* panel = nullptr;
+        const ui::FloatingPanel* panel = nullptr;
         switch (action) {
         case HotkeyAction::toggleSwitcher:
             panel = self->switcher_ ? self->switcher_->hudPanel() : nullptr;
@@ -326,7 +325,7 @@ void AppDelegate::setupHotkeys() {
 
 void AppDelegate::togglePanel(QWindow* panel, const std::function<void()>& show,
                               const std::function<void()>& hide) {
-    switching::FloatingPanel::toggle(panel && panel->isVisible(), show, hide);
+    ui::FloatingPanel::toggle(panel && panel->isVisible(), show, hide);
 }
 
 dashboard::WorkflowInsightsService& AppDelegate::insights() const {
@@ -342,7 +341,7 @@ void AppDelegate::setupHUDPanel() {
         std::make_unique<switching::AppSwitcher>(platform_, hudState(), resize(), preview());
     auto factory = services_.switcherSurface;
     if (!factory) {
-        factory = [this](switching::HUDState& state) -> std::unique_ptr<switching::PanelSurface> {
+        factory = [this](switching::HUDState& state) -> std::unique_ptr<ui::PanelSurface> {
             auto window = std::make_unique<PanelWindow>(
                 engine_, platform_.screens(), kSwitcherView,
                 QVariantMap{{QStringLiteral("hud"), QVariant::fromValue(&state)}},
@@ -421,8 +420,7 @@ void AppDelegate::setupCommandPalettePanel() {
     auto factory = services_.paletteSurface;
     if (!factory) {
         factory =
-            [this](
-                switching::CommandPaletteState& state) -> std::unique_ptr<switching::PanelSurface> {
+            [this](switching::CommandPaletteState& state) -> std::unique_ptr<ui::PanelSurface> {
             auto window = std::make_unique<PanelWindow>(
                 engine_, platform_.screens(), kPaletteView,
                 QVariantMap{{QStringLiteral("paletteState"), QVariant::fromValue(&state)},
@@ -528,12 +526,13 @@ void AppDelegate::openSettingsWindow() {
             return;
         QPointer<AppDelegate> self(this);
         ShortcutStore& store = services_.shortcuts ? *services_.shortcuts : ShortcutStore::shared();
-        settingsWindow_ = services_.settingsWindow({platform_, engine_, store,
-                                                    [self](bool hold) {
-                                                        if (self && self->hotkeyManager_)
-                                                            self->hotkeyManager_->setSuspended(hold);
-                                                    },
-                                                    hotkeyManager_.get()});
+        settingsWindow_ =
+            services_.settingsWindow({platform_, engine_, store,
+                                      [self](bool hold) {
+                                          if (self && self->hotkeyManager_)
+                                              self->hotkeyManager_->setSuspended(hold);
+                                      },
+                                      hotkeyManager_.get()});
         if (!settingsWindow_)
             return;
     }
