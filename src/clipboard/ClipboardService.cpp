@@ -280,7 +280,7 @@ bool ClipboardService::isDuplicate(const Item& a, const Item& b) {
 }
 
 QList<ClipboardService::Item*> ClipboardService::trimToLimit(const Item* keep,
-                                                            const QList<Item*>& all) {
+                                                             const QList<Item*>& all) {
     const int max = limit();
     QList<Item*> unpinned;
     for (Item* item : all)

@@ -102,8 +102,8 @@ TEST_F(ClipboardOwnersE2E, AfterARefusedCopyTheNextCopiesAreRecordedExactly) {
     const QString chunked = QStringLiteral("sent in chunks ").repeated(100);
     // Its chunks come a little after each delete, so that a chunk of the refused
     // copy, pushed into a property shared with it, would come first.
-    auto next = owner({"--incr-chunk", "256", "--chunk-delay-ms", "100", "--target",
-                       "UTF8_STRING=" + chunked});
+    auto next = owner(
+        {"--incr-chunk", "256", "--chunk-delay-ms", "100", "--target", "UTF8_STRING=" + chunked});
     ASSERT_TRUE(next);
     ASSERT_TRUE(logSays("recorded text", 2));
     const QString unicode = QStringLiteral("Grüße, ünïcødé ✓");

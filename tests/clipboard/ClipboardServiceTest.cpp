@@ -386,8 +386,8 @@ TEST_F(ClipboardService, ABurstOfCopiesIsSavedTogetherAndNoneIsLostAtACheckpoint
 
     service.reset();
     persistence.reset();
-    persistence = std::make_unique<store::Persistence>(
-        store::Persistence::Options{dir.filePath("Kelo"), {}});
+    persistence =
+        std::make_unique<store::Persistence>(store::Persistence::Options{dir.filePath("Kelo"), {}});
     ASSERT_TRUE(persistence->isOnDisk());
     makeService();
     EXPECT_EQ(texts().size(), 24);

@@ -124,8 +124,7 @@ private:
         // answer of that size (most of them) costs this one round trip, and the
         // server deletes the property once it is read to its end. Anything longer is
         // only measured by it, and taken whole only within the bound.
-        const auto firstLongs =
-            std::uint32_t(std::min<qint64>(maxBytes, kFirstReadBytes) / 4 + 1);
+        const auto firstLongs = std::uint32_t(std::min<qint64>(maxBytes, kFirstReadBytes) / 4 + 1);
         auto first = readProperty(takeProperty(c, r_.requestor_, property, firstLongs));
         if (!first) {
             r_.properties_.release(property); // answered, yet nothing was written
