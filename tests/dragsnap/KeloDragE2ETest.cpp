@@ -722,3 +722,69 @@ TEST_F(KeloDragE2E, ClicksOnTheTargetListsRowsChangeNothing) {
     expectSnappedBesideBeta();
     EXPECT_TRUE(kelo->isRunning());
 }
+
+// fluxbox moves a window without taking the keyboard (openbox, icewm and xfwm4 hold it
+// for their move, which Kelo cannot take from them).
+class KeloDragOnFluxbox : public KeloDragE2E {
+protected:
+    DesktopOptions desktopOptions() const override {
+        DesktopOptions o;
+        o.windowManager = WindowManager::fluxbox;
+        return o;
+    }
+};
+
+// While the "Align next to…" list shows, Kelo holds the keyboard: letters typed into it
+// with Super still held reach only the list, none the window being moved, and the drop
+// lands beside the window typed for. The keyboard is free again once the list goes.
+TEST_F(KeloDragOnFluxbox, LettersTypedIntoTheTargetListReachOnlyTheList) {
+    const auto area = desktop->reservedWorkArea();
+    ASSERT_TRUE(area) << "the toolbar never reserved its room";
+    const int top = area->y;
+    alpha = client("Alpha Draft", 0, top, 800, 500);
+    beta = client("Beta Sheet", 1200, top + 600, 400, 300);
+    ClientOptions o;
+    o.title = "Dragged";
+    o.wmClass = "Dragged";
+    o.position = {{1000, top + 100}};
+    o.width = 300;
+    o.height = 200;
+    o.logKeys = true;
+    clients.push_back(openClient(o));
+    dragged = clients.back().get();
+    ASSERT_TRUE(alpha && beta && dragged);
+    ASSERT_TRUE(waitUntil([&] { return alpha->frame() && beta->frame() && dragged->frame(); }));
+    const XRect start = *dragged->frame(), left = *alpha->frame(), below = *beta->frame();
+    const auto extents = desktop->probe().frameExtents(dragged->window());
+    ASSERT_TRUE(extents && extents->top > 0);
+    startKelo();
+
+    superDrag({start.x + start.width / 2, start.y + extents->top / 2}, 12, 2, 30);
+    ASSERT_TRUE(logged("move: ")) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return !desktop->probe().mappedOverrideRedirectWindows("Kelo drag target list").empty();
+    }));
+    ASSERT_TRUE(waitUntil([&] { return !desktop->probe().keyboardIsFree(); }))
+        << "the list does not hold the keyboard\n"
+        << kelo->stderrText().toStdString();
+    ASSERT_TRUE(xdo({"key", "--delay", "0", "d", "r", "a", "f", "t"}));
+    // Beside Alpha Draft, from the top of the free area down to Beta's top.
+    const XRect beside{left.x + left.width, top, area->x + area->width - (left.x + left.width),
+                       below.y - top};
+    ASSERT_TRUE(logged(QStringLiteral("target list \"draft\" picks window %1 (Alpha Draft)")
+                           .arg(alpha->window())))
+        << kelo->stderrText().toStdString();
+    release();
+    EXPECT_TRUE(waitUntil([&] { return dragged->frame() == beside; }, 10s))
+        << "expected " << describeFrame(beside) << ", got " << describeFrame(dragged->frame())
+        << "\n"
+        << kelo->stderrText().toStdString();
+    EXPECT_EQ(dragged->typedKeys(), QStringList{}) << dragged->keyLog().join('\n').toStdString();
+
+    // The list went: the keys are the window's again.
+    EXPECT_TRUE(waitUntil([&] { return desktop->probe().keyboardIsFree(); }, 5s));
+    ASSERT_TRUE(desktop->activate(dragged->window()));
+    ASSERT_TRUE(xdo({"key", "--delay", "0", "z"}));
+    EXPECT_TRUE(waitUntil([&] { return dragged->keyLog().join('\n').contains("keycode=52 "); }))
+        << dragged->keyLog().join('\n').toStdString();
+}

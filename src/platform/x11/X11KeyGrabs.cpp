@@ -332,6 +332,9 @@ bool X11KeyGrabs::holdKeyboard() {
     allowFrozenKeys();
     Reply<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(grabConn_, cookie, nullptr));
     holding_ = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    if (!holding_)
+        qCDebug(lcX11) << "the keyboard could not be held; the server answered"
+                       << (reply ? int(reply->status) : -1);
     return holding_;
 }
 
