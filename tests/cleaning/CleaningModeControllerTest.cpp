@@ -290,12 +290,17 @@ TEST_F(CleaningModeTest, EachFailureShowsItsAlertAndLeavesEverythingIdle) {
 }
 
 TEST_F(CleaningModeTest, TheAlertsSayWhatHappenedAndOpenSettingsOpensNothingHere) {
-    const auto access = CleaningFailureAlert::make(Kind::accessibility);
-    EXPECT_EQ(access.message, "Accessibility Permission Required");
+    // In the desktop's own words: what it lacks, never another system's settings path.
+    const auto access = CleaningFailureAlert::make(
+        Kind::accessibility, "No window manager with EWMH support is running.");
+    EXPECT_EQ(access.message, "Desktop Support Missing");
     EXPECT_EQ(access.informativeText,
-              "Cleaning mode needs Accessibility access to block key presses.\n\nGo to System "
-              "Settings → Privacy & Security → Accessibility and enable Kelo.");
-    EXPECT_EQ(access.buttons, (QStringList{"Open System Settings", "Cancel"}));
+              "Cleaning mode needs to hold the keyboard to block key presses.\n\nNo window "
+              "manager with EWMH support is running.");
+    EXPECT_EQ(access.buttons, QStringList{"OK"});
+    EXPECT_EQ(CleaningFailureAlert::make(Kind::accessibility).informativeText,
+              "Cleaning mode needs to hold the keyboard to block key presses.\n\nThis desktop "
+              "does not let Kelo hold the keyboard.");
     const auto refused = CleaningFailureAlert::make(Kind::tapRefused);
     EXPECT_EQ(refused.message, "Couldn't Lock the Keyboard");
     EXPECT_EQ(refused.informativeText,
@@ -303,9 +308,12 @@ TEST_F(CleaningModeTest, TheAlertsSayWhatHappenedAndOpenSettingsOpensNothingHere
     EXPECT_EQ(refused.buttons, QStringList{"OK"});
 
     fake.perms.trusted = false;
-    alertAnswer = 0; // "Open System Settings"
+    alertAnswer = 0; // "OK"
     controller->start(30);
-    EXPECT_EQ(alerts.size(), 1u);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].informativeText,
+              "Cleaning mode needs to hold the keyboard to block key presses.\n\n" +
+                  fake.perms.problem);
     EXPECT_TRUE(opened.empty()); // no desktop page grants this on X11
 }
 
