@@ -15,9 +15,19 @@ function(kelo_add_test name)
                         GTest::gtest_main ${ARG_DEPS})
   # Tests build fake windows from partial aggregates on purpose.
   target_compile_options(test_${name} PRIVATE -Wno-missing-field-initializers)
+  if(KELO_SANITIZE AND "e2e" IN_LIST ARG_LABELS AND NOT name IN_LIST KELO_SANITIZED_E2E_TESTS)
+    # Kept as a target (other folders name it), but neither built nor run.
+    set_target_properties(test_${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+    return()
+  endif()
   add_test(NAME ${name} COMMAND test_${name})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software")
+  set(environment "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software")
+  if(KELO_SANITIZE)
+    # Every report ends the process that made it, and so fails the test (the
+    # end-to-end harness also fails a test whose kelo or helper reported).
+    list(APPEND environment ${KELO_SANITIZER_ENVIRONMENT})
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600 ENVIRONMENT "${environment}")
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
   endif()

@@ -19,6 +19,7 @@
 // figure against the daemon's says what Kelo's path costs over the floor of a
 // key-driven mover.
 
+#include "ClipboardOwner.h"
 #include "KeloRig.h"
 
 #include <QCoreApplication>
@@ -192,6 +193,20 @@ bool hotkeyMove(Rig& r, xcb_keycode_t arrow, double* ms) {
     return moved;
 }
 
+// Takes the window to the other half with a bare request, then times the key press
+// that snaps it back to the `left` (else the right) half, each after an idle pause:
+// kelo's arrows, or the daemon's keys. What went wrong, or nothing.
+const char* pressFromTheOtherHalf(Rig& r, bool left, double* ms, xcb_keycode_t leftKey = kLeft,
+                                  xcb_keycode_t rightKey = kRight) {
+    settle(r);
+    if (!bareMove(r, left ? 964 : 8, ms))
+        return "no ConfigureNotify for the bare request";
+    settle(r);
+    if (!hotkeyMove(r, left ? leftKey : rightKey, ms))
+        return "the window did not move on the key press";
+    return nullptr;
+}
+
 // Each iteration: an idle pause, the bare request; an idle pause, the bare request
 // while Ctrl+Alt+Super+F12 (bound to nothing) goes down, which is the floor with the key events'
 // own cost to the server and window manager; an idle pause, the daemon's key press;
@@ -232,27 +247,13 @@ void BM_KeyDownToFrame(benchmark::State& state) {
             return;
         }
         bareWithKeys.push_back(ms);
-        // Back to where the daemon's key press moves it from.
-        settle(r);
-        if (!bareMove(r, left ? 964 : 8, &ms)) {
-            state.SkipWithError("no ConfigureNotify for the bare request");
-            return;
-        }
-        settle(r);
-        if (!hotkeyMove(r, left ? kF10 : kF11, &ms)) {
-            state.SkipWithError("the window did not move on the daemon's key press");
+        if (const char* error = pressFromTheOtherHalf(r, left, &ms, kF10, kF11)) {
+            state.SkipWithError(error);
             return;
         }
         daemonKey.push_back(ms);
-        // Back to where kelo's key press moves it from.
-        settle(r);
-        if (!bareMove(r, left ? 964 : 8, &ms)) {
-            state.SkipWithError("no ConfigureNotify for the bare request");
-            return;
-        }
-        settle(r);
-        if (!hotkeyMove(r, left ? kLeft : kRight, &ms)) {
-            state.SkipWithError("the window did not move on the key press");
+        if (const char* error = pressFromTheOtherHalf(r, left, &ms)) {
+            state.SkipWithError(error);
             return;
         }
         hotkey.push_back(ms);
@@ -275,6 +276,62 @@ void BM_KeyDownToFrame(benchmark::State& state) {
 }
 
 BENCHMARK(BM_KeyDownToFrame)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The slowest of a run of key presses, on a quiet desktop (0) and beside a clipboard
+// owner that trickles its copies (1): 16-byte chunks a quarter of a second apart, a
+// new copy every second, so that kelo is in the middle of a clipboard read at every
+// press. Each press starts from an idle pause, as in BM_KeyDownToFrame.
+void BM_SlowestKeyDownToFrame(benchmark::State& state) {
+    Rig& r = rig();
+    if (!r.error.isEmpty()) {
+        state.SkipWithError(qPrintable(r.error));
+        return;
+    }
+    const bool trickling = state.range(0) != 0;
+    std::unique_ptr<ClipboardOwner> owner;
+    if (trickling) {
+        owner = ClipboardOwner::start(
+            *r.desktop, {"--incr-chunk", "16", "--chunk-delay-ms", "250", "--interval-ms", "1000",
+                         "--target", "UTF8_STRING=" + QStringLiteral("trickled copy %n ").repeated(8)});
+        if (!owner || !owner->waitFor("chunk 1 UTF8_STRING")) {
+            state.SkipWithError("the trickling owner was not read");
+            return;
+        }
+    }
+    std::vector<double> presses;
+    int i = 0;
+    for (auto _ : state) {
+        double ms = 0;
+        if (const char* error = pressFromTheOtherHalf(r, i++ % 2, &ms)) {
+            state.SkipWithError(error);
+            return;
+        }
+        presses.push_back(ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    const double slowest = *std::max_element(presses.begin(), presses.end());
+    const double median = kelo::bench::medianOf(presses);
+    state.counters["slowest_ms"] = slowest;
+    state.counters["median_ms"] = median;
+    if (!trickling) {
+        std::printf("key-down to frame on a quiet desktop: slowest of %zu %.2f ms, median %.2f ms\n",
+                    presses.size(), slowest, median);
+        return;
+    }
+    const QStringList log = owner->log();
+    const auto chunks = std::count_if(log.begin(), log.end(),
+                                      [](const QString& l) { return l.startsWith("chunk "); });
+    std::printf("key-down to frame beside a trickling clipboard owner: slowest of %zu %.2f ms, "
+                "median %.2f ms (%lld chunks served to kelo meanwhile)\n",
+                presses.size(), slowest, median, static_cast<long long>(chunks));
+}
+
+BENCHMARK(BM_SlowestKeyDownToFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(9)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -30,6 +30,9 @@ StatusPopover::StatusPopover(QQmlEngine& engine, std::function<void()> dismiss)
 }
 
 StatusPopover::~StatusPopover() {
+    // QWindow's destructor hides the window: no "closed" from a half-destroyed
+    // popover.
+    disconnect(this, &QWindow::visibleChanged, this, nullptr);
     delete root_;
 }
 

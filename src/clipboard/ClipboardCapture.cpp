@@ -32,7 +32,7 @@ bool offersAny(const QStringList& types, const QStringList& wanted) {
     return false;
 }
 
-std::optional<QList<QByteArray>> readFileList(platform::Clipboard& clipboard,
+std::optional<QList<QByteArray>> readFileList(platform::ClipboardSource& clipboard,
                                               const QStringList& types) {
     if (types.contains(QStringLiteral("text/uri-list"))) {
         auto r = clipboard.read(QStringLiteral("text/uri-list"), kMaxFileListBytes);
@@ -47,7 +47,7 @@ std::optional<QList<QByteArray>> readFileList(platform::Clipboard& clipboard,
     return std::nullopt;
 }
 
-std::optional<QByteArray> readPng(platform::Clipboard& clipboard, const QStringList& types) {
+std::optional<QByteArray> readPng(platform::ClipboardSource& clipboard, const QStringList& types) {
     QString type;
     if (types.contains(QStringLiteral("image/png"))) {
         type = QStringLiteral("image/png");
@@ -90,7 +90,7 @@ bool isImageAddress(const QString& trimmed) {
            kImageUrlSchemes.contains(url.scheme().toLower());
 }
 
-std::optional<ClipboardCapture> captureClipboard(platform::Clipboard& clipboard) {
+std::optional<ClipboardCapture> captureClipboard(platform::ClipboardSource& clipboard) {
     const auto types = clipboard.types();
     qCDebug(lcClipboard) << "types" << types.value_or(QStringList{"unreadable"});
     if (!types) {

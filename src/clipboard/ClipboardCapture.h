@@ -31,6 +31,6 @@ bool isImageAddress(const QString& trimmedText);
 // to record: a file list, else an image, else text. None when there is nothing
 // to record, the content is concealed, or the type list cannot be read (the
 // marker check must never fail open).
-std::optional<ClipboardCapture> captureClipboard(platform::Clipboard& clipboard);
+std::optional<ClipboardCapture> captureClipboard(platform::ClipboardSource& clipboard);
 
 } // namespace kelo::clipboard

@@ -7,7 +7,12 @@ namespace kelo::clipboard {
 
 ClipboardHistoryModel::ClipboardHistoryModel(ClipboardService& service, QObject* parent)
     : QAbstractListModel(parent), service_(service) {
-    connect(&service_, &ClipboardService::itemsChanged, this, &ClipboardHistoryModel::refresh);
+    connect(&service_, &ClipboardService::itemsChanged, this, [this] {
+        if (following_)
+            refresh();
+        else
+            stale_ = true;
+    });
     connect(&service_, &ClipboardService::searchTextChanged, this, [this] {
         service_.setSelectedIndex(0);
         refresh();
@@ -15,7 +20,14 @@ ClipboardHistoryModel::ClipboardHistoryModel(ClipboardService& service, QObject*
     refresh();
 }
 
+void ClipboardHistoryModel::setFollowing(bool following) {
+    following_ = following;
+    if (following_ && stale_)
+        refresh();
+}
+
 void ClipboardHistoryModel::refresh() {
+    stale_ = false;
     const int before = count();
     beginResetModel();
     rows_ = service_.visibleItems();

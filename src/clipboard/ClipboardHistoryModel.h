@@ -32,6 +32,11 @@ public:
     store::ClipboardItem* itemAt(int row) const;
     // Builds the rows again (the relative times move on between showings).
     void refresh();
+    // Whether a change of the entries rebuilds the rows at once (the default). The
+    // panel turns it off while hidden: every rebuild makes the view build its rows
+    // again, which a flood of copies would pay for thousands of times unseen. Turned
+    // on again, it rebuilds what it missed.
+    void setFollowing(bool following);
 
 signals:
     void countChanged();
@@ -40,6 +45,8 @@ private:
     ClipboardService& service_;
     QList<store::ClipboardItem*> rows_;
     QDateTime now_;
+    bool following_ = true;
+    bool stale_ = false; // entries changed while not following
 };
 
 } // namespace kelo::clipboard

@@ -28,10 +28,14 @@ void ClipboardPanel::setupClipboardPanel(const SurfaceFactory& factory) {
     }
     // Queued: the paste hides the panel and may reload its rows, which must not
     // happen inside the row's own click handler.
-    if (QObject* root = surface->contentRoot())
+    if (QObject* root = surface->contentRoot()) {
         connect(root, SIGNAL(picked(int)), this, SLOT(pickedFromView(int)), Qt::QueuedConnection);
+        connect(root, SIGNAL(popupOpenChanged()), this, SLOT(viewPopupChanged()));
+    }
     panel_ = std::make_unique<switching::FloatingPanel>(std::move(surface), kFades,
                                                         &platform_.scheduler());
+    // Hidden: the rows are built when it shows.
+    model_.setFollowing(false);
 }
 
 Rect ClipboardPanel::panelFrame(const platform::ScreenInfo& screen) {
@@ -57,6 +61,7 @@ void ClipboardPanel::showClipboardPanel() {
     service_.setSearchText(QString());
     service_.setSelectedIndex(0);
     model_.refresh();
+    model_.setFollowing(true);
     panel_->surface().setFrame(panelFrame(*screen), *screen);
     panel_->orderFront();
     service_.setFocusSearch(true);
@@ -72,7 +77,15 @@ void ClipboardPanel::hideClipboardPanel() {
     if (!panel_ || !panel_->dismiss())
         return;
     service_.setSearchText(QString());
+    model_.setFollowing(false);
     qCDebug(lcClipboard) << "history hidden";
+}
+
+void ClipboardPanel::viewPopupChanged() {
+    const QObject* root = panel_ ? panel_->surface().contentRoot() : nullptr;
+    qCDebug(lcClipboard) << (root && root->property("popupOpen").toBool()
+                                 ? "history popup opened"
+                                 : "history popup closed");
 }
 
 void ClipboardPanel::toggle() {
@@ -82,6 +95,10 @@ void ClipboardPanel::toggle() {
 
 KeyVerdict ClipboardPanel::handleClipboardKey(const switching::PanelKeyEvent& event) {
     if (!panel_ || !panel_->isVisible())
+        return KeyVerdict::pass;
+    // The row menu or the clear confirmation answers every key while it is open.
+    if (QObject* root = panel_->surface().contentRoot();
+        root && root->property("popupOpen").toBool())
         return KeyVerdict::pass;
     return switching::answerNavigationKey(
         event.key,

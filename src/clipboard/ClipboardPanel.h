@@ -64,6 +64,7 @@ public:
 
 private slots:
     void pickedFromView(int row);
+    void viewPopupChanged();
 
 private:
     void moveSelection(int delta);

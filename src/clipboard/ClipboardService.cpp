@@ -60,11 +60,10 @@ void ClipboardService::watch() {
         return;
     if (watched_)
         disconnect(watched_, nullptr, this, nullptr);
-    // A poll due on another clipboard's clock would never come.
-    timer_.reset();
+    // A read of another clipboard answers about that one.
+    reading_ = readAgain_ = false;
     watched_ = &board;
-    connect(&board, &platform::Clipboard::changed, this, &ClipboardService::noteSource);
-    connect(&board, &platform::Clipboard::changed, this, &ClipboardService::schedulePoll);
+    connect(&board, &platform::Clipboard::changed, this, &ClipboardService::clipboardChanged);
     Settings& s = settings();
     disconnect(&s, &Settings::changed, this, nullptr);
     connect(&s, &Settings::changed, this, [this](const QString& key) {
@@ -76,25 +75,22 @@ void ClipboardService::watch() {
 void ClipboardService::startPolling() {
     if (polling_ && watched_ == &clipboard())
         return;
-    // The change count moves only with the clipboard's change signal, so waiting
-    // for the signal misses nothing that a free-running half-second timer would
-    // see, and sleeps while nothing is copied.
+    // The change count moves only with the clipboard's change signal (XFixes tells
+    // of every new owner), so reading at the signal misses nothing that a timer
+    // would see, loses no copy that a timer's period would fold into the next,
+    // and sleeps while nothing is copied.
     polling_ = true;
     watch();
     if (clipboard().changeCount() != lastChangeCount_)
-        schedulePoll();
+        poll();
 }
 
-void ClipboardService::schedulePoll() {
-    if (!polling_ || (timer_ && timer_->isActive()))
-        return; // the poll already due sees this change too
-    QPointer<ClipboardService> self(this);
-    timer_ = scheduler().singleShot(kPollInterval, [this, self] {
-        scheduler().post([self] {
-            if (self)
-                self->poll();
-        });
-    });
+void ClipboardService::clipboardChanged() {
+    if (writing_)
+        return;
+    noteSource();
+    if (polling_)
+        poll();
 }
 
 bool ClipboardService::isEnabled() const {
@@ -108,8 +104,8 @@ int ClipboardService::limit() const {
 }
 
 void ClipboardService::noteSource() {
-    // The app in front now is the one the copy came from; by the poll, up to
-    // half a second later, the user may have moved on.
+    // The app in front now is the one the copy came from; by the end of the read
+    // the user may have moved on.
     sourceApp_ = apps().frontmostApp();
     sourceCount_ = clipboard().changeCount();
 }
@@ -121,6 +117,10 @@ std::optional<platform::RunningApp> ClipboardService::sourceOfChange(quint64 cou
 }
 
 void ClipboardService::poll() {
+    if (reading_) {
+        readAgain_ = true;
+        return;
+    }
     const quint64 count = clipboard().changeCount();
     if (count == lastChangeCount_)
         return;
@@ -128,10 +128,34 @@ void ClipboardService::poll() {
     lastChangeCount_ = count;
     if (!isEnabled())
         return;
-    auto capture = captureClipboard(clipboard());
-    if (!capture)
-        return;
+    reading_ = true;
+    // Filled on the clipboard's reading thread, read here once the read is done.
+    auto capture = std::make_shared<std::optional<ClipboardCapture>>();
+    QPointer<ClipboardService> self(this);
+    platform::Clipboard* board = &clipboard();
+    board->readContent(
+        [capture](platform::ClipboardSource& source) { *capture = captureClipboard(source); },
+        [self, board, capture, count](bool oneOwner) {
+            if (self && self->watched_ == board)
+                self->readDone(count, oneOwner, std::move(*capture));
+        });
+}
 
+void ClipboardService::readDone(quint64 count, bool oneOwner,
+                                std::optional<ClipboardCapture> capture) {
+    reading_ = false;
+    if (!oneOwner)
+        qCDebug(lcClipboard) << "the clipboard changed owner during the read; that read is dropped";
+    // Kelo's own write since the read began replaced what was read.
+    else if (capture && count == lastChangeCount_)
+        record(count, *capture);
+    if (readAgain_) {
+        readAgain_ = false;
+        poll();
+    }
+}
+
+void ClipboardService::record(quint64 count, const ClipboardCapture& capture) {
     std::optional<QString> bundleId, appName;
     if (auto app = sourceOfChange(count)) {
         if (!app->bundleId.isEmpty())
@@ -139,8 +163,8 @@ void ClipboardService::poll() {
         if (!app->name.isEmpty())
             appName = app->name;
     }
-    auto item = std::make_unique<Item>(capture->kind, capture->text, capture->png,
-                                       capture->filePaths, bundleId, appName);
+    auto item = std::make_unique<Item>(capture.kind, capture.text, capture.png,
+                                       capture.filePaths, bundleId, appName);
     if (Item* last = newest(); last && isDuplicate(*last, *item)) {
         last->setCreatedAt(context().now());
         qCDebug(lcClipboard).noquote() << "folded a repeat of" << last->kindRaw();
@@ -267,7 +291,11 @@ void ClipboardService::copyToPasteboard(QObject* object) {
         payload.filePaths = item->filePaths();
         break;
     }
-    if (!clipboard().write(payload))
+    // The write's own change signal comes before the write returns: no copy to read.
+    writing_ = true;
+    const bool written = clipboard().write(payload);
+    writing_ = false;
+    if (!written)
         qCWarning(lcClipboard) << "the clipboard could not be taken";
     // Our own write is no new copy: never recorded, and the entry keeps its date.
     lastChangeCount_ = clipboard().changeCount();

@@ -18,10 +18,14 @@
 
 namespace kelo::clipboard {
 
-// The clipboard history: polls the clipboard twice a second, records each change
-// as one ClipboardItem (a file list, an image or a text, with the app it came
-// from), folds a repeat of the newest entry into it, trims the unpinned entries
-// to the limit, and keeps the list the history panel shows. Main thread only.
+struct ClipboardCapture;
+
+// The clipboard history: reads each change of the clipboard as it is announced,
+// records it as one ClipboardItem (a file list, an image or a text, with the app
+// it came from), folds a repeat of the newest entry into it, trims the unpinned
+// entries to the limit, and keeps the list the history panel shows. The reading
+// itself runs off the main thread (Clipboard::readContent); everything else here
+// is main thread only.
 class ClipboardService final : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
@@ -43,19 +47,22 @@ public:
 
     static inline const QString kEnabledKey = QStringLiteral("clipboardEnabled");
     static inline const QString kLimitKey = QStringLiteral("clipboardLimit");
-    static constexpr platform::Millis kPollInterval{500};
     static constexpr int kDefaultLimit = 200;
     // Rows the panel shows and navigates.
     static constexpr int kVisibleLimit = 60;
 
-    // Starts polling unless it runs already: from now on every change of the
-    // clipboard is looked at by a poll at most kPollInterval after it. The timer
-    // runs only while a change waits, so an idle clipboard costs no wake-ups.
+    // Starts following the clipboard unless it does already: from now on every
+    // change is read as soon as it is announced. Nothing runs while nothing is
+    // copied.
     void startPolling();
     bool isPolling() const { return polling_; }
 
-    // Looks at the clipboard once and records what changed.
+    // Looks at the clipboard once: reads the newest change, unless a read runs,
+    // in which case the newest change is read once that read is done (a flood of
+    // copies costs one read at a time, never a queue of them). What is read is
+    // recorded when its read is done.
     void poll();
+    bool isReading() const { return reading_; }
     // Replaces items() from the store.
     void reload();
 
@@ -101,6 +108,9 @@ private:
     static bool isDuplicate(const Item& a, const Item& b);
     void trimToLimit(const Item* keep);
     void noteSource();
+    void clipboardChanged();
+    void readDone(quint64 count, bool oneOwner, std::optional<ClipboardCapture> capture);
+    void record(quint64 count, const ClipboardCapture& capture);
     std::optional<platform::RunningApp> sourceOfChange(quint64 count);
     void saveAndReload();
 
@@ -125,9 +135,10 @@ private:
     QString searchText_;
     int selectedIndex_ = 0;
     bool focusSearch_ = false;
-    void schedulePoll();
     bool polling_ = false;
-    std::unique_ptr<platform::Timer> timer_;
+    bool reading_ = false;
+    bool readAgain_ = false; // a change came while the read ran
+    bool writing_ = false;   // copyToPasteboard is writing
     quint64 lastChangeCount_ = 0;
     // The app in front when the clipboard last changed, and at which count.
     std::optional<platform::RunningApp> sourceApp_;

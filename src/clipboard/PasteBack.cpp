@@ -1,6 +1,7 @@
 #include "clipboard/PasteBack.h"
 
 #include "clipboard/ClipboardLog.h"
+#include "clipboard/PasteKeys.h"
 
 namespace kelo::clipboard {
 
@@ -52,7 +53,7 @@ void PasteBack::check() {
         }
         return;
     }
-    const bool pasted = keys_.sendPaste(target_);
+    const bool pasted = keys_.sendPaste(target_, pasteKeysForClass(windows_.windowClass(target_)));
     qCDebug(lcClipboard) << (pasted ? "pasted into" : "could not paste into") << target_;
     finish(pasted);
 }

@@ -46,6 +46,11 @@ WindowDragController::WindowDragController(platform::Platform& platform,
 
 WindowDragController::~WindowDragController() {
     stop();
+    // A glide still running keeps itself alive through its timer; with the
+    // controller gone nothing would ever end it.
+    for (const auto& weakAnimation : animations_)
+        if (auto a = weakAnimation.lock())
+            a->cancel();
 }
 
 WindowDragController* WindowDragController::current() {

@@ -91,6 +91,9 @@ public:
     // The process owning a window (for a frame or decoration window, its client's
     // process).
     virtual std::optional<Pid> pidOf(WindowId window) = 0;
+    // The class a client window gives itself (WM_CLASS's class, "XTerm"); none
+    // when the window is gone or names none.
+    virtual std::optional<QString> windowClass(WindowId window) = 0;
 
     // The window the window manager reports as active, when it is a managed
     // client window.

@@ -51,6 +51,9 @@ SettingsWindow::SettingsWindow(QQmlEngine& engine, Panes panes)
 }
 
 SettingsWindow::~SettingsWindow() {
+    // QWindow's destructor hides the window: its handler must not reach the
+    // panes, gone by then.
+    disconnect(this, &QWindow::visibleChanged, this, nullptr);
     delete root_;
 }
 

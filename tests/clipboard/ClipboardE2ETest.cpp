@@ -2,10 +2,9 @@
 // test client are recorded with the app in front, secrets never reach the store
 // file, and oversized images are refused without the memory to hold them.
 
-#include "DesktopTest.h"
+#include "ClipboardE2EFixture.h"
+#include "ClipboardOwner.h"
 #include "KeloWindows.h"
-
-#include "store/Persistence.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -37,43 +36,6 @@ qint64 peakRssKiB(pid_t pid) {
 }
 
 } // namespace
-
-class ClipboardE2E : public DesktopTest {
-protected:
-    std::unique_ptr<TestClient> source;
-    std::unique_ptr<KeloApp> kelo;
-
-    void SetUp() override {
-        DesktopTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        if (KeloApp::binaryPath().isEmpty())
-            GTEST_SKIP() << "kelo is not built";
-        if (!QFile::exists(QStringLiteral("/usr/bin/xclip")))
-            GTEST_SKIP() << "xclip is not installed";
-        ClientOptions o;
-        o.title = "Source";
-        o.wmClass = "SourceApp";
-        o.logPastes = true;
-        o.logKeys = true;
-        source = openClient(o);
-        ASSERT_TRUE(source);
-        ASSERT_TRUE(desktop->activate(source->window()));
-        KeloOptions k;
-        k.env["QT_LOGGING_RULES"] = "kelo.clipboard.debug=true;kelo.app.debug=true";
-        kelo = desktop->startKelo(k);
-        ASSERT_TRUE(kelo);
-        ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().contains("Kelo is running"); }, 10s))
-            << kelo->stderrText().toStdString();
-    }
-
-    // Waits until kelo's log has said `line` `times` times.
-    bool logSays(const QString& line, int times = 1) {
-        return waitUntil([&] { return kelo->stderrText().count(line) >= times; }, 10s);
-    }
-
-    QString storeFolder() const { return kelo->dataHome() + QStringLiteral("/Kelo"); }
-};
 
 TEST_F(ClipboardE2E, RecordsTextImagesAndFileListsWithTheirSourceApp) {
     ASSERT_TRUE(desktop->setClipboard("copied with xclip"));
@@ -133,12 +95,16 @@ TEST_F(ClipboardE2E, HugeImagesAreRefusedWithoutTheMemoryToHoldThem) {
     ASSERT_GT(before, 0);
 
     // 100 MB behind a PNG signature: over the byte bound, announced by the owner
-    // before any transfer. xclip serves one transfer at a time, and Kelo never
-    // starts its own, so the harness's read-back may or may not get through.
-    QByteArray huge("\x89PNG\r\n\x1a\n", 8);
-    huge.append(QByteArray(100 * 1024 * 1024, '\0'));
-    desktop->setClipboard(huge, "image/png");
-    huge.clear();
+    // before any transfer (an incremental one, which Kelo refuses unread).
+    const QString hugeFile = desktop->scratchDir() + "/huge.png";
+    {
+        QFile f(hugeFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\x89PNG\r\n\x1a\n", 8);
+        f.write(QByteArray(100 * 1024 * 1024, '\0'));
+    }
+    auto hugeOwner = ClipboardOwner::start(*desktop, {"--target-file", "image/png=" + hugeFile});
+    ASSERT_TRUE(hugeOwner);
     ASSERT_TRUE(logSays("an image over"));
 
     // 60 megapixels in a small file: refused from its header, never decoded.

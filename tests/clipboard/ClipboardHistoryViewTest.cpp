@@ -53,6 +53,14 @@ TEST_F(HistoryView, SaysWhyItIsEmpty) {
     auto* confirm = root->findChild<QObject*>("confirmClear");
     ASSERT_TRUE(confirm);
     EXPECT_EQ(confirm->property("title").toString(), "Clear clipboard history?");
+    auto* cancel = root->findChild<QObject*>("cancelButton");
+    ASSERT_TRUE(cancel);
+    EXPECT_TRUE(cancel->property("highlighted").toBool()) << "Cancel is the default button";
+
+    // The panel passes every key to an open popup: the view says when one is.
+    const QVariant open = root->property("popupOpen");
+    ASSERT_TRUE(open.isValid());
+    EXPECT_FALSE(open.toBool());
 }
 
 TEST_F(HistoryView, ShowsAtMostSixtyRowsPinnedFirstAndADashForAnEmptyPreview) {

@@ -4,6 +4,7 @@
 #include "clipboard/ClipboardPanel.h"
 #include "clipboard/ClipboardThumbnails.h"
 #include "clipboard/PasteBack.h"
+#include "clipboard/PasteKeys.h"
 
 using namespace kelo;
 using namespace kelo::test;
@@ -82,6 +83,58 @@ TEST_F(Panel, ArrowsWrapOverTheVisibleRowsAndAreWithheldEvenWhenEmpty) {
     EXPECT_EQ(service->selectedIndex(), 10) << "typing moved the selection back to the first row";
     EXPECT_EQ(key(Qt::Key_Escape), KeyVerdict::withhold);
     EXPECT_FALSE(shownAfterFade());
+}
+
+TEST_F(Panel, WhileAPopupIsOpenEveryKeyIsItsOwn) {
+    addEntries(2);
+    QObject view;
+    surface->root = &view;
+    panel->showClipboardPanel();
+    view.setProperty("popupOpen", true); // the row menu or the clear confirmation
+    for (int k : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Down, Qt::Key_Up})
+        EXPECT_EQ(key(k), KeyVerdict::pass) << k;
+    EXPECT_TRUE(shownAfterFade());
+    EXPECT_TRUE(platform.clipboardFake.writes.empty()) << "Return answered the popup, not a row";
+    EXPECT_EQ(service->selectedIndex(), 0);
+
+    view.setProperty("popupOpen", false);
+    EXPECT_EQ(key(Qt::Key_Escape), KeyVerdict::withhold);
+    EXPECT_FALSE(shownAfterFade());
+}
+
+TEST_F(Panel, PastesIntoATerminalWithCtrlShiftV) {
+    addEntries(1);
+    platform.windowSystem.add({3, 303, "Terminal", "sh", {0, 0, 600, 400}}).windowClass =
+        "Xfce4-terminal";
+    struct Case {
+        platform::WindowId target;
+        platform::PasteKeys keys;
+    } cases[] = {{3, platform::PasteKeys::controlShiftV}, {1, platform::PasteKeys::controlV}};
+    for (const auto& c : cases) {
+        platform.windowSystem.setActive(c.target);
+        panel->showClipboardPanel();
+        key(Qt::Key_Return);
+        platform.clock.advance(std::chrono::milliseconds(300));
+        ASSERT_FALSE(platform.keys.pasteKeys.empty());
+        EXPECT_EQ(platform.keys.pastes.back(), c.target);
+        EXPECT_EQ(platform.keys.pasteKeys.back(), c.keys) << c.target;
+    }
+}
+
+TEST(PasteKeys, CtrlShiftVOnlyForTerminalsThatPasteThatWay) {
+    using platform::PasteKeys;
+    struct Case {
+        std::optional<QString> windowClass;
+        PasteKeys keys;
+    } cases[] = {
+        {"Xfce4-terminal", PasteKeys::controlShiftV}, {"xfce4-terminal", PasteKeys::controlShiftV},
+        {"Gnome-terminal", PasteKeys::controlShiftV}, {"konsole", PasteKeys::controlShiftV},
+        {"XTerm", PasteKeys::controlV},               {"Gedit", PasteKeys::controlV},
+        {"", PasteKeys::controlV},                    {std::nullopt, PasteKeys::controlV},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(clipboard::pasteKeysForClass(c.windowClass), c.keys)
+            << c.windowClass.value_or("none").toStdString();
 }
 
 TEST_F(Panel, ReturnBeyondTheVisibleRowsClosesWithoutPasting) {
@@ -186,4 +239,30 @@ TEST(ClipboardThumbnails, AreCappedInHeightAndWidth) {
         EXPECT_EQ(clipboard::ClipboardThumbnails::make(bytes(c.w, c.h)).size(), c.expected)
             << c.w << "x" << c.h;
     EXPECT_TRUE(clipboard::ClipboardThumbnails::make("not an image").isNull());
+}
+
+TEST_F(Panel, RowsAreRebuiltForNewEntriesWhileShownAndNotWhileHidden) {
+    auto& model = panel->model();
+    int resets = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    addEntries(3);
+    service->reload(); // as a recorded copy does
+    EXPECT_EQ(resets, 0) << "a hidden panel's rows are not rebuilt";
+
+    panel->showClipboardPanel();
+    EXPECT_EQ(model.count(), 3) << "showing builds what it missed";
+    resets = 0;
+    addEntries(1);
+    service->reload();
+    EXPECT_EQ(model.count(), 4) << "a shown panel follows every copy";
+    EXPECT_GE(resets, 1);
+
+    ASSERT_EQ(key(Qt::Key_Escape), KeyVerdict::withhold);
+    ASSERT_FALSE(shownAfterFade());
+    resets = 0;
+    addEntries(2);
+    service->reload();
+    EXPECT_EQ(resets, 0);
+    panel->showClipboardPanel();
+    EXPECT_EQ(model.count(), 6);
 }

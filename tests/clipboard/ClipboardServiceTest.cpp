@@ -297,24 +297,57 @@ TEST_F(ClipboardService, ClearReportsAFailedSave) {
     EXPECT_FALSE(reported);
 }
 
-TEST_F(ClipboardService, PollsHalfASecondAfterAChangeAndSleepsWhileNothingChanges) {
+TEST_F(ClipboardService, ReadsEachChangeAtOnceAndSleepsWhileNothingChanges) {
     service->startPolling();
     service->startPolling();
     EXPECT_EQ(platform.clock.activeTimerCount(), 0u) << "an idle clipboard wakes nothing";
-    board().copyText("first");
-    board().copyText("timed"); // two changes before the poll: one entry, the state at the poll
-    EXPECT_EQ(platform.clock.activeTimerCount(), 1u);
-    platform.clock.advance(std::chrono::milliseconds(499));
-    EXPECT_TRUE(service->items().isEmpty());
-    platform.clock.advance(std::chrono::milliseconds(1));
-    EXPECT_EQ(texts(), QStringList{"timed"});
-    const int typeReads = board().typeReads;
+    EXPECT_EQ(board().readsStarted, 0);
+    for (const char* text : {"first", "second", "third"})
+        board().copyText(text); // read and recorded as each is made, no time passing
+    EXPECT_EQ(texts(), (QStringList{"third", "second", "first"}));
+    EXPECT_EQ(board().readsStarted, 3);
     platform.clock.advance(std::chrono::seconds(5));
-    EXPECT_EQ(board().typeReads, typeReads);
+    EXPECT_EQ(board().readsStarted, 3);
     EXPECT_EQ(platform.clock.activeTimerCount(), 0u);
-    board().copyText("later");
-    platform.clock.advance(std::chrono::milliseconds(500));
-    EXPECT_EQ(texts(), (QStringList{"later", "timed"}));
+}
+
+TEST_F(ClipboardService, WhileAReadRunsOnlyTheNewestChangeIsReadNext) {
+    service->startPolling();
+    board().holdReads = true;
+    board().copyText("slow owner");
+    ASSERT_EQ(board().readsStarted, 1);
+    // A flood while that read waits: one read of the newest once it ends.
+    for (int i = 1; i <= 100; ++i)
+        board().copyText(QStringLiteral("flood %1").arg(i));
+    EXPECT_EQ(board().readsStarted, 1);
+    // The owner changed under the read: what it read is dropped.
+    ASSERT_TRUE(board().finishRead(false));
+    EXPECT_TRUE(texts().isEmpty());
+    EXPECT_EQ(board().readsStarted, 2);
+    ASSERT_TRUE(board().finishRead());
+    EXPECT_EQ(texts(), QStringList{"flood 100"});
+    EXPECT_FALSE(board().finishRead()) << "nothing more to read";
+    EXPECT_FALSE(service->isReading());
+}
+
+TEST_F(ClipboardService, KelosOwnWriteIsNeverReadNorRecordsWhatItReplaced) {
+    service->startPolling();
+    board().copyText("one");
+    board().copyText("two");
+    const QDateTime date = service->items()[1]->createdAt();
+    const int reads = board().readsStarted;
+    service->copyToPasteboard(service->items()[1]);
+    EXPECT_EQ(board().readsStarted, reads) << "the write-back is no copy";
+    EXPECT_EQ(texts(), (QStringList{"two", "one"}));
+    EXPECT_EQ(service->items()[1]->createdAt(), date);
+
+    // A read that began before Kelo's write answers about a copy the write replaced.
+    board().holdReads = true;
+    board().copyText("replaced");
+    service->copyToPasteboard(service->items()[0]);
+    ASSERT_TRUE(board().finishRead());
+    EXPECT_EQ(texts(), (QStringList{"two", "one"}));
+    EXPECT_EQ(board().readsStarted, reads + 1);
 }
 
 TEST_F(ClipboardService, WhatIsOnTheClipboardAtStartIsNotRecorded) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QtPrinters.h"
+
 #include "store/Persistence.h"
 
 #include <QByteArray>
@@ -9,11 +11,6 @@
 
 #include <memory>
 #include <ostream>
-
-// Readable failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace kelo::test {
 

@@ -5,14 +5,17 @@
 
 #include <QHash>
 
+#include <deque>
 #include <functional>
 #include <vector>
 
 namespace kelo::test {
 
 // A clipboard the test fills: `copy*` plays another client's copy (one change),
-// and every read and write is recorded.
-class FakeClipboard final : public platform::Clipboard {
+// and every read and write is recorded. A read runs at once, on the content of
+// that moment; with `holdReads` it waits until finishRead(), as a read of a slow
+// owner does.
+class FakeClipboard final : public platform::Clipboard, public platform::ClipboardSource {
 public:
     using Read = platform::ClipboardRead;
 
@@ -25,6 +28,13 @@ public:
     std::vector<platform::ClipboardPayload> writes;
     int typeReads = 0;
     QStringList reads; // the types read, "text" for readText
+    bool holdReads = false;
+    int readsStarted = 0;
+    struct HeldRead {
+        ReadWork work;
+        ReadDone done;
+    };
+    std::deque<HeldRead> heldReads;
 
     void copy(QStringList types, QHash<QString, QByteArray> data = {},
               std::optional<QString> text = std::nullopt) {
@@ -43,6 +53,27 @@ public:
     }
 
     quint64 changeCount() const override { return count; }
+    void readContent(ReadWork work, ReadDone done) override {
+        ++readsStarted;
+        if (holdReads) {
+            heldReads.push_back({std::move(work), std::move(done)});
+            return;
+        }
+        work(*this);
+        done(true);
+    }
+    // Ends the oldest held read on the content there is now; `oneOwner` false
+    // plays another client taking the clipboard while it read. False when none
+    // was held.
+    bool finishRead(bool oneOwner = true) {
+        if (heldReads.empty())
+            return false;
+        HeldRead read = std::move(heldReads.front());
+        heldReads.pop_front();
+        read.work(*this);
+        read.done(oneOwner);
+        return true;
+    }
     std::optional<QStringList> types() override {
         ++typeReads;
         return typeList;
@@ -95,15 +126,17 @@ public:
     // The active window as the key sender sees it; empty: ask `activeWindow`.
     std::function<std::optional<platform::WindowId>()> activeWindow;
     std::vector<platform::WindowId> pastes;
+    std::vector<platform::PasteKeys> pasteKeys; // the keys of each paste
     int refused = 0;
 
     bool modifiersHeld() override { return held; }
-    bool sendPaste(platform::WindowId window) override {
+    bool sendPaste(platform::WindowId window, platform::PasteKeys keys) override {
         if (!activeWindow || activeWindow() != window) {
             ++refused;
             return false;
         }
         pastes.push_back(window);
+        pasteKeys.push_back(keys);
         return true;
     }
 };

@@ -18,7 +18,8 @@ std::unique_ptr<platform::InputMonitor> FakePlatform::createInputMonitor() {
     auto m = std::make_unique<FakeInputMonitor>();
     m->available = inputAvailable;
     inputMonitors.push_back(m.get());
-    QObject::connect(m.get(), &QObject::destroyed, [this, raw = m.get()] {
+    // Through `settings`, so a monitor that outlives this platform forgets it.
+    QObject::connect(m.get(), &QObject::destroyed, &settings, [this, raw = m.get()] {
         std::erase(inputMonitors, raw);
     });
     return m;

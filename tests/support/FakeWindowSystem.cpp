@@ -125,6 +125,13 @@ std::optional<QString> FakeWindowSystem::title(WindowId window) {
     return std::nullopt;
 }
 
+std::optional<QString> FakeWindowSystem::windowClass(WindowId window) {
+    auto* w = find(window);
+    if (!w || w->windowClass.isEmpty())
+        return std::nullopt;
+    return w->windowClass;
+}
+
 std::optional<platform::Pid> FakeWindowSystem::pidOf(WindowId window) {
     auto* w = find(window);
     if (!w)

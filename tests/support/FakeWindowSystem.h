@@ -29,6 +29,7 @@ public:
         // A busy window manager: frame requests land only with landHeldFrames(),
         // after any wait for them is over, which ends unanswered.
         bool slow = false;
+        QString windowClass; // WM_CLASS's class; empty: none
         // Off screen (another desktop, minimized) and refusing to come back.
         bool staysAway = false;
     };
@@ -76,6 +77,7 @@ public:
     std::vector<platform::WindowId> windowsOfProcess(platform::Pid pid) override;
     std::optional<QString> title(platform::WindowId window) override;
     std::optional<platform::Pid> pidOf(platform::WindowId window) override;
+    std::optional<QString> windowClass(platform::WindowId window) override;
     std::optional<platform::WindowId> activeWindow() override;
     std::optional<platform::WindowId> deepestWindowAt(Point rootPoint) override;
     std::optional<platform::WindowId> clientWindowOf(platform::WindowId window) override;

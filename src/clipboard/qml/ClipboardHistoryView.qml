@@ -15,6 +15,15 @@ Item {
     signal picked(int row)
 
     readonly property int selected: service ? service.selectedIndex : 0
+    // While the row menu or the clear confirmation is open, every key is theirs:
+    // Escape closes only them, Return answers them.
+    readonly property bool popupOpen: rowMenu.opened || confirm.opened
+
+    // Whatever closed a popup, typing goes to the search field again.
+    function focusSearchField() {
+        field.input.forceActiveFocus()
+        field.focused = true
+    }
 
     implicitWidth: translucent ? 552 : card.width
     implicitHeight: translucent ? 560 : card.height
@@ -24,8 +33,7 @@ Item {
         function onFocusSearchChanged() {
             if (!root.service.focusSearch)
                 return
-            field.input.forceActiveFocus()
-            field.focused = true
+            root.focusSearchField()
             root.service.focusSearch = false
         }
         function onSelectedIndexChanged() {
@@ -289,18 +297,30 @@ Item {
             palette.windowText: "#d0312d"
             onTriggered: root.service.deleteItem(rowMenu.target)
         }
-        onClosed: target = null
+        onClosed: {
+            target = null
+            root.focusSearchField()
+        }
     }
 
+    // Cancel is the default button: Return never deletes the history.
     Dialog {
         id: confirm
         objectName: "confirmClear"
         anchors.centerIn: parent
         modal: true
+        focus: true
         title: "Clear clipboard history?"
-        Label { text: "Pinned items are kept." }
+        Label {
+            id: confirmText
+            text: "Pinned items are kept."
+            focus: true
+            Keys.onReturnPressed: cancelButton.clicked()
+            Keys.onEnterPressed: cancelButton.clicked()
+        }
         footer: DialogButtonBox {
             Button {
+                objectName: "clearHistoryButton"
                 text: "Clear History"
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
                 onClicked: {
@@ -309,10 +329,15 @@ Item {
                 }
             }
             Button {
+                id: cancelButton
+                objectName: "cancelButton"
                 text: "Cancel"
+                highlighted: true
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
                 onClicked: confirm.close()
             }
         }
+        onOpened: confirmText.forceActiveFocus()
+        onClosed: root.focusSearchField()
     }
 }

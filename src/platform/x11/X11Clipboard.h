@@ -1,43 +1,54 @@
 #pragma once
 
 #include "platform/Clipboard.h"
-#include "platform/x11/XcbConnection.h"
 
-#include <chrono>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
 
 namespace kelo::platform::x11 {
 
 // The CLIPBOARD selection. Changes are counted from QClipboard's dataChanged
 // (XFixes for other clients' copies, synchronous for Kelo's own writes), and Qt
-// serves what Kelo writes. Other owners are read on Kelo's private connection
-// instead of through QClipboard: Qt waits up to five seconds for a slow owner and
-// pulls any size into memory, while here every reply has a deadline and an
-// owner's announced size is checked before a byte is transferred.
+// serves what Kelo writes. Other owners are read by a thread of its own on an X
+// connection of its own (SelectionReader), never through QClipboard, whose reads
+// wait on the main thread for up to five seconds and pull any size into memory:
+// however slow an owner, the main loop never waits for it.
 class X11Clipboard final : public Clipboard {
     Q_OBJECT
 public:
-    explicit X11Clipboard(XcbConnection& conn);
+    // `display` empty: $DISPLAY. The reading thread starts with the first read.
+    explicit X11Clipboard(QByteArray display = {});
     ~X11Clipboard() override;
 
     quint64 changeCount() const override { return count_; }
-    std::optional<QStringList> types() override;
-    ClipboardRead read(const QString& type, qint64 maxBytes) override;
-    ClipboardRead readText(qint64 maxBytes) override;
+    void readContent(ReadWork work, ReadDone done) override;
     bool write(const ClipboardPayload& payload) override;
 
-    // How long one reply of the owner may take, and a whole incremental transfer.
-    static constexpr std::chrono::milliseconds kReplyTimeout{500};
-    static constexpr std::chrono::milliseconds kTransferTimeout{3000};
-
 private:
-    bool ownedByUs() const;
-    ClipboardRead convert(xcb_atom_t target, qint64 maxBytes);
-    ClipboardRead readIncremental(qint64 announced, qint64 maxBytes);
+    struct Job {
+        std::uint64_t ticket = 0;
+        ReadWork work;
+    };
 
-    XcbConnection& conn_;
-    xcb_window_t requestor_ = 0;
-    xcb_atom_t clipboard_ = 0, targets_ = 0, incr_ = 0, property_ = 0;
+    void run();
+    void delivered(std::uint64_t ticket, bool oneOwner);
+
+    QByteArray display_;
     quint64 count_ = 0;
+    // Main thread only.
+    std::map<std::uint64_t, ReadDone> completions_;
+    std::uint64_t nextTicket_ = 1;
+    // Shared with the reading thread.
+    std::mutex mutex_;
+    std::deque<Job> jobs_;
+    std::atomic<bool> stopping_ = false;
+    int wakeFd_ = -1; // an eventfd: a job came, or the thread is to stop
+    std::thread thread_;
 };
 
 } // namespace kelo::platform::x11

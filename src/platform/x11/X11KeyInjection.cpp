@@ -11,9 +11,11 @@
 namespace kelo::platform::x11 {
 
 namespace {
-// The key position Kelo stores for V, and the XKB name of the left Control key.
+// The key position Kelo stores for V, and the XKB names of the left Control and
+// Shift keys.
 constexpr std::int64_t kVPosition = 9;
 constexpr const char* kControlName = "LCTL";
+constexpr const char* kShiftName = "LFSH";
 } // namespace
 
 X11KeyInjection::X11KeyInjection(XcbConnection& conn, WindowSystem& windows)
@@ -64,15 +66,17 @@ std::optional<X11KeyInjection::Keys> X11KeyInjection::pasteKeys() {
         const std::string vName(xkbNameForKeyCode(kVPosition));
         xkb_keycode_t v = xkb_keymap_key_by_name(keymap, vName.c_str());
         xkb_keycode_t control = xkb_keymap_key_by_name(keymap, kControlName);
-        if (v != XKB_KEYCODE_INVALID && control != XKB_KEYCODE_INVALID && v < 256 && control < 256)
-            keys = Keys{xcb_keycode_t(control), xcb_keycode_t(v)};
+        xkb_keycode_t shift = xkb_keymap_key_by_name(keymap, kShiftName);
+        auto usable = [](xkb_keycode_t k) { return k != XKB_KEYCODE_INVALID && k < 256; };
+        if (usable(v) && usable(control) && usable(shift))
+            keys = Keys{xcb_keycode_t(control), xcb_keycode_t(shift), xcb_keycode_t(v)};
         xkb_keymap_unref(keymap);
     }
     xkb_context_unref(context);
     return keys;
 }
 
-bool X11KeyInjection::sendPaste(WindowId window) {
+bool X11KeyInjection::sendPaste(WindowId window, PasteKeys chord) {
     auto keys = pasteKeys();
     if (!keys)
         return false;
@@ -82,10 +86,18 @@ bool X11KeyInjection::sendPaste(WindowId window) {
         return false;
     xcb_connection_t* c = conn_.raw();
     const xcb_window_t root = conn_.root();
-    xcb_test_fake_input(c, XCB_KEY_PRESS, keys->control, XCB_CURRENT_TIME, root, 0, 0, 0);
-    xcb_test_fake_input(c, XCB_KEY_PRESS, keys->v, XCB_CURRENT_TIME, root, 0, 0, 0);
-    xcb_test_fake_input(c, XCB_KEY_RELEASE, keys->v, XCB_CURRENT_TIME, root, 0, 0, 0);
-    xcb_test_fake_input(c, XCB_KEY_RELEASE, keys->control, XCB_CURRENT_TIME, root, 0, 0, 0);
+    const bool shifted = chord == PasteKeys::controlShiftV;
+    auto key = [&](std::uint8_t type, xcb_keycode_t code) {
+        xcb_test_fake_input(c, type, code, XCB_CURRENT_TIME, root, 0, 0, 0);
+    };
+    key(XCB_KEY_PRESS, keys->control);
+    if (shifted)
+        key(XCB_KEY_PRESS, keys->shift);
+    key(XCB_KEY_PRESS, keys->v);
+    key(XCB_KEY_RELEASE, keys->v);
+    if (shifted)
+        key(XCB_KEY_RELEASE, keys->shift);
+    key(XCB_KEY_RELEASE, keys->control);
     auto cookie = xcb_get_input_focus(c); // a round trip: the keys have been processed
     Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, cookie, nullptr));
     return !conn_.hasError();

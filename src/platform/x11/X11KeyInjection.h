@@ -5,7 +5,7 @@
 
 namespace kelo::platform::x11 {
 
-// Ctrl+V through XTEST. V is pressed by its physical key (the key position Kelo
+// Ctrl+V (or Ctrl+Shift+V) through XTEST. V is pressed by its physical key (the key position Kelo
 // binds as V), so the paste works whatever the layout types there; the keys go
 // out only after the server confirms that the target is the active window.
 class X11KeyInjection final : public KeyInjection {
@@ -13,11 +13,11 @@ public:
     X11KeyInjection(XcbConnection& conn, WindowSystem& windows);
 
     bool modifiersHeld() override;
-    bool sendPaste(WindowId window) override;
+    bool sendPaste(WindowId window, PasteKeys keys) override;
 
 private:
     struct Keys {
-        xcb_keycode_t control = 0, v = 0;
+        xcb_keycode_t control = 0, shift = 0, v = 0;
     };
     std::optional<Keys> pasteKeys();
 

@@ -62,6 +62,8 @@ bool X11Keyboard::attach(xcb_connection_t* connection, bool followState) {
     m_deviceId = xkb_x11_get_core_keyboard_device_id(m_conn);
     if (m_deviceId < 0)
         return false;
+    // Attached again (a monitor that starts again): the last context goes.
+    xkb_context_unref(m_context);
     m_context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     if (!m_context)
         return false;

@@ -33,7 +33,7 @@ X11Platform::X11Platform(std::unique_ptr<XcbConnection> conn, const QString& set
 
 Clipboard& X11Platform::clipboard() {
     if (!clipboard_)
-        clipboard_ = std::make_unique<X11Clipboard>(*conn_);
+        clipboard_ = std::make_unique<X11Clipboard>();
     return *clipboard_;
 }
 

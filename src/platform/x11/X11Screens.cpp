@@ -117,7 +117,8 @@ std::optional<Rect> X11Screens::workArea() {
 }
 
 double X11Screens::pixelRatioFor(const QString& name, const Rect& frame) {
-    if (!qGuiApp)
+    // qGuiApp is a plain cast, wrong (and undefined) under a QCoreApplication.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return 1.0;
     const auto qscreens = QGuiApplication::screens();
     for (QScreen* s : qscreens)

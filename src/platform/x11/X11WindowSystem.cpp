@@ -539,6 +539,13 @@ std::optional<Pid> X11WindowSystem::pidOf(WindowId window) {
     return f ? f->pid : std::nullopt;
 }
 
+std::optional<QString> X11WindowSystem::windowClass(WindowId window) {
+    auto f = reader_.readOne(window, ClientReader::Identity);
+    if (!f || !f->exists || f->wmClass.className.isEmpty())
+        return std::nullopt;
+    return f->wmClass.className;
+}
+
 std::optional<WindowId> X11WindowSystem::activeWindow() {
     if (const Snapshot* snap = snapshot()) {
         if (snap->active == XCB_NONE)

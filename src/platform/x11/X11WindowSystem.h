@@ -29,6 +29,7 @@ public:
     std::optional<QString> title(WindowId window) override;
     std::vector<std::optional<QString>> titles(const std::vector<WindowId>& windows) override;
     std::optional<Pid> pidOf(WindowId window) override;
+    std::optional<QString> windowClass(WindowId window) override;
     std::optional<WindowId> activeWindow() override;
     std::optional<WindowId> deepestWindowAt(Point rootPoint) override;
     std::optional<WindowId> clientWindowOf(WindowId window) override;

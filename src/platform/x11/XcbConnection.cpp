@@ -279,24 +279,37 @@ PropertyCookie requestProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t p
     return {xcb_get_property(c, 0, w, property, type, 0, maxLongs)};
 }
 
+PropertyCookie takeProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property,
+                            std::uint32_t maxLongs) {
+    return {xcb_get_property(c, 1, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, maxLongs)};
+}
+
 std::optional<PropertyValue> readProperty(xcb_connection_t* c, PropertyCookie cookie) {
     Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(c, cookie.cookie, nullptr));
-    if (!r || r->type == XCB_NONE)
+    if (!r)
+        return std::nullopt;
+    return propertyValue(*r);
+}
+
+std::optional<PropertyValue> propertyValue(const xcb_get_property_reply_t& reply) {
+    if (reply.type == XCB_NONE)
         return std::nullopt;
     PropertyValue v;
-    v.type = r->type;
-    v.format = r->format;
-    int len = xcb_get_property_value_length(r.get());
+    v.type = reply.type;
+    v.format = reply.format;
+    v.bytesAfter = reply.bytes_after;
+    // Bytes, already multiplied out by the format.
+    const int len = xcb_get_property_value_length(&reply);
     if (len > 0)
-        v.bytes = QByteArray(static_cast<const char*>(xcb_get_property_value(r.get())), len);
+        v.bytes = QByteArray(static_cast<const char*>(xcb_get_property_value(&reply)), len);
     return v;
 }
 
 std::vector<std::uint32_t> PropertyValue::cardinals() const {
     std::vector<std::uint32_t> out;
-    if (format != 32)
+    if (format != 32 || bytes.size() < 4)
         return out;
-    out.resize(bytes.size() / 4);
+    out.resize(std::size_t(bytes.size()) / 4);
     std::memcpy(out.data(), bytes.constData(), out.size() * 4);
     return out;
 }

@@ -166,21 +166,33 @@ private:
     QSocketNotifier* notifier_ = nullptr;
 };
 
-// Typed reads of one window property (a pipelined cookie, then its reply).
+// Typed reads of one window property (a pipelined cookie, then its reply). The one
+// reader of property values: every length it answers is in bytes, whatever the
+// property's format (xcb's value length already counts bytes, not items).
 struct PropertyCookie {
     xcb_get_property_cookie_t cookie;
 };
 PropertyCookie requestProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property,
                                xcb_atom_t type = XCB_GET_PROPERTY_TYPE_ANY,
                                std::uint32_t maxLongs = 4096);
+// The same, and the server deletes the property once this read has reached its end:
+// how the receiving side of a selection transfer takes what the owner wrote.
+PropertyCookie takeProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property,
+                            std::uint32_t maxLongs);
 // The property's raw bytes and format; none when the window or property is missing.
 struct PropertyValue {
     xcb_atom_t type = XCB_NONE;
     std::uint8_t format = 0;
     QByteArray bytes;
+    // What the read left unread, in bytes (the property is longer than was asked).
+    std::uint32_t bytesAfter = 0;
+    // The whole property's length in bytes.
+    qint64 totalBytes() const { return bytes.size() + qint64(bytesAfter); }
     // The value as 32-bit items (empty when the format is not 32).
     std::vector<std::uint32_t> cardinals() const;
 };
 std::optional<PropertyValue> readProperty(xcb_connection_t* c, PropertyCookie cookie);
+// One reply's value; none when the property does not exist.
+std::optional<PropertyValue> propertyValue(const xcb_get_property_reply_t& reply);
 
 } // namespace kelo::platform::x11

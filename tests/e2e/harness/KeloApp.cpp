@@ -84,7 +84,8 @@ bool KeloApp::start() {
 std::optional<int> KeloApp::stop(std::chrono::milliseconds grace) {
     if (!m_process)
         return std::nullopt;
-    m_process->terminate(grace);
+    // A slower build (the sanitizers' leak check at exit) needs longer to quit.
+    m_process->terminate(grace * timeScale());
     return m_process->exitCode();
 }
 

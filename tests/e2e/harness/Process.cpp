@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -60,6 +62,8 @@ std::unique_ptr<Process> Process::start(const Spec& spec) {
     int in = openOrNull(spec.stdinPath, O_RDONLY);
     int out = openOrNull(spec.stdoutPath, O_WRONLY | O_CREAT | O_APPEND);
     int err = openOrNull(spec.stderrPath, O_WRONLY | O_CREAT | O_APPEND);
+    if (!spec.stderrPath.isEmpty())
+        p->m_stderrStart = QFileInfo(spec.stderrPath).size();
     // Tells the parent whether exec worked: the pipe closes on exec, or carries errno.
     int status[2];
     if (in < 0 || out < 0 || err < 0 || ::pipe2(status, O_CLOEXEC) != 0) {
@@ -117,6 +121,25 @@ std::unique_ptr<Process> Process::start(const Spec& spec) {
 
 Process::~Process() {
     terminate();
+    failOnSanitizerReport();
+}
+
+void Process::failOnSanitizerReport() {
+    if (m_spec.stderrPath.isEmpty())
+        return;
+    QFile f(m_spec.stderrPath);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(m_stderrStart))
+        return;
+    const QByteArray err = f.readAll();
+    for (const char* marker :
+         {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", ": runtime error: "}) {
+        const qsizetype at = err.indexOf(marker);
+        if (at < 0)
+            continue;
+        ADD_FAILURE() << m_spec.program.toStdString() << " reported:\n"
+                      << err.mid(std::max<qsizetype>(0, at - 200), 6000).toStdString();
+        return;
+    }
 }
 
 void Process::reap(bool block) {

@@ -51,10 +51,13 @@ public:
 private:
     explicit Process(Spec spec) : m_spec(std::move(spec)) {}
     void reap(bool block);
+    // A sanitizer report in what this process wrote to its stderr fails the test.
+    void failOnSanitizerReport();
 
     Spec m_spec;
     pid_t m_pid = -1;
     std::optional<int> m_exit;
+    qint64 m_stderrStart = 0; // the stderr file may hold an earlier process's lines
 };
 
 // Runs a program to completion with a deadline; its output is returned, the process

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <thread>
 
 namespace kelo::e2e {
@@ -16,8 +17,13 @@ void pumpOnce() {
 
 } // namespace
 
+int timeScale() {
+    static const int scale = std::max(1, qEnvironmentVariableIntValue("KELO_E2E_TIME_SCALE"));
+    return scale;
+}
+
 bool waitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
+    auto deadline = std::chrono::steady_clock::now() + timeout * timeScale();
     for (;;) {
         if (pred())
             return true;

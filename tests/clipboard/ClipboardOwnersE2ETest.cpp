@@ -1,0 +1,138 @@
+// The real kelo beside scripted clipboard owners (kelo-clipboard-owner): replies in
+// every property format are recorded byte for byte, a copy marked secret never
+// reaches the store even when two owners take turns in the middle of a read, a
+// refused incremental transfer leaves nothing behind for the next copy, an owner
+// that trickles its copy never holds up the keyboard, and copies made in quick
+// succession are each recorded.
+
+#include "ClipboardE2EFixture.h"
+#include "ClipboardOwner.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace kelo;
+using namespace kelo::e2e;
+
+namespace {
+
+// Every file of the store folder (the database and its side files), byte for byte.
+QByteArray storeBytes(const QString& folder) {
+    QByteArray all;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files)) {
+        QFile f(dir.filePath(name));
+        if (f.open(QIODevice::ReadOnly))
+            all += f.readAll();
+    }
+    return all;
+}
+
+} // namespace
+
+class ClipboardOwnersE2E : public ClipboardE2E {
+protected:
+    std::unique_ptr<ClipboardOwner> owner(const QStringList& args) {
+        auto o = ClipboardOwner::start(*desktop, args);
+        EXPECT_TRUE(o) << "the scripted owner did not start";
+        return o;
+    }
+};
+
+TEST_F(ClipboardOwnersE2E, RecordsTheExactBytesOfAReplyInEachPropertyFormat) {
+    // 4,096 bytes each, sent as 8-, 16- and 32-bit items: the length of a reply is
+    // its bytes, whatever the size of its items.
+    struct Case {
+        int format;
+        QString text;
+    };
+    std::vector<Case> cases;
+    for (int format : {8, 16, 32}) {
+        QString text = QStringLiteral("format %1 ").arg(format, 2);
+        cases.push_back({format, text.repeated(4096 / text.size()).leftJustified(4096, 'A')});
+    }
+    std::vector<std::unique_ptr<ClipboardOwner>> owners;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        owners.push_back(owner({"--target", QStringLiteral("UTF8_STRING:%1=%2").arg(c.format).arg(c.text)}));
+        ASSERT_TRUE(owners.back());
+        ASSERT_TRUE(logSays("recorded text", int(owners.size())));
+    }
+    const auto texts = storedTexts();
+    ASSERT_EQ(texts.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const QString& got = texts[cases.size() - 1 - i];
+        EXPECT_EQ(got.size(), 4096) << "format " << cases[i].format;
+        EXPECT_EQ(got, cases[i].text) << "format " << cases[i].format;
+    }
+}
+
+TEST_F(ClipboardOwnersE2E, ACopyMarkedSecretIsNeverStoredWhileTwoOwnersTakeTurns) {
+    // A password manager and an ordinary app take the clipboard in turn, the next
+    // one right after each answer to TARGETS, so that a reader that asks for the
+    // types and then for the content asks two owners.
+    auto o = owner({"--switch-after-targets", "6",
+                    "--target", "UTF8_STRING=an ordinary copy %n",
+                    "--then", "--mark", "--target", "UTF8_STRING=hunter2-vault-entry-%n"});
+    ASSERT_TRUE(o);
+    ASSERT_TRUE(o->waitFor("own 7 0")) << o->log().join('\n').toStdString();
+    // The last take, ordinary and left alone, is what a sound read records.
+    ASSERT_TRUE(logSays("recorded text")) << o->log().join('\n').toStdString();
+    EXPECT_EQ(storedTexts(), std::vector<QString>{"an ordinary copy 7"});
+    EXPECT_FALSE(storeBytes(storeFolder()).contains("hunter2-vault-entry"));
+}
+
+TEST_F(ClipboardOwnersE2E, AfterARefusedCopyTheNextCopiesAreRecordedExactly) {
+    // 5 MiB of text, over the 1 MiB bound, sent incrementally by an owner that stays
+    // and sends its chunks whenever asked.
+    const QByteArray big = QByteArray("abcdefghij").repeated(512 * 1024);
+    const QString file = desktop->scratchDir() + "/big.txt";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(big);
+    }
+    auto refused = owner({"--incr-chunk", "1048575", "--target-file", "UTF8_STRING=" + file});
+    ASSERT_TRUE(refused);
+    ASSERT_TRUE(logSays("a text over"));
+
+    // The next copies: whole, then incremental like the refused one, then UTF-8.
+    ASSERT_TRUE(desktop->setClipboard("fghij"));
+    ASSERT_TRUE(logSays("recorded text"));
+    const QString chunked = QStringLiteral("sent in chunks ").repeated(100);
+    auto next = owner({"--incr-chunk", "256", "--target", "UTF8_STRING=" + chunked});
+    ASSERT_TRUE(next);
+    ASSERT_TRUE(logSays("recorded text", 2));
+    const QString unicode = QStringLiteral("Grüße, ünïcødé ✓");
+    ASSERT_TRUE(desktop->setClipboard(unicode.toUtf8()));
+    ASSERT_TRUE(logSays("recorded text", 3));
+    EXPECT_EQ(storedTexts(), (std::vector<QString>{unicode, chunked, "fghij"}));
+}
+
+TEST_F(ClipboardOwnersE2E, KeyboardSnappingLandsWhileAnOwnerTricklesItsCopy) {
+    // The left half of the 1920 x 1080 screen, inside the 8-pixel edge gap.
+    auto snapped = [&] { return nearFrame(source->frame(), 8, 8, 948, 1064); };
+    ASSERT_FALSE(snapped());
+    // 8 chunks a quarter of a second apart: the copy takes two seconds to read.
+    const QString text = QStringLiteral("trickled ").repeated(57).left(512);
+    auto slow = owner({"--incr-chunk", "64", "--chunk-delay-ms", "250",
+                       "--target", "UTF8_STRING=" + text});
+    ASSERT_TRUE(slow);
+    ASSERT_TRUE(slow->waitFor("chunk 1 UTF8_STRING")) << slow->log().join('\n').toStdString();
+    ASSERT_TRUE(desktop->activate(source->window()));
+    ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "ctrl+alt+super+Left"}));
+    ASSERT_TRUE(waitUntil(snapped, 10s)) << describeFrame(source->frame());
+    EXPECT_EQ(slow->count("incr-done UTF8_STRING"), 0)
+        << "the snap waited for the copy: " << slow->log().join('\n').toStdString();
+    ASSERT_TRUE(logSays("recorded text")) << slow->log().join('\n').toStdString();
+    EXPECT_EQ(storedTexts(), std::vector<QString>{text});
+}
+
+TEST_F(ClipboardOwnersE2E, CopiesMadeInQuickSuccessionAreEachRecorded) {
+    auto quick = owner({"--interval-ms", "400", "--copies", "6", "--target", "UTF8_STRING=copy %n"});
+    ASSERT_TRUE(quick);
+    ASSERT_TRUE(quick->waitFor("own 6 0"));
+    EXPECT_TRUE(logSays("recorded text", 6)) << quick->log().join('\n').toStdString();
+    EXPECT_EQ(storedTexts(), (std::vector<QString>{"copy 6", "copy 5", "copy 4", "copy 3",
+                                                   "copy 2", "copy 1"}));
+}

@@ -1,0 +1,165 @@
+// The real kelo's clipboard history panel, driven by clicks and keys: the search
+// field takes typing again after a row-menu action, Escape with the row menu open
+// closes only the menu, Return in the clear confirmation answers its default
+// button, and a pick pastes into a terminal with the terminal's own paste keys.
+
+#include "ClipboardE2EFixture.h"
+#include "KeloWindows.h"
+
+#include <QFile>
+
+using namespace kelo;
+using namespace kelo::e2e;
+
+namespace {
+
+// Places in the panel's card (without a compositor the panel's window is its card),
+// from the top-left: the first row, and the "Clear…" button in the footer.
+constexpr int kRowX = 200, kFirstRowY = 91;
+constexpr int kClearFromRight = 34, kClearFromBottom = 24;
+
+} // namespace
+
+class ClipboardPanelE2E : public ClipboardE2E {
+protected:
+    std::optional<XRect> card;
+
+    // Two entries, "beta entry" (newest, the first row) and "alpha entry", and the
+    // panel open over the source window.
+    void openPanelWithTwoEntries() {
+        ASSERT_TRUE(desktop->setClipboard("alpha entry"));
+        ASSERT_TRUE(logSays("recorded text from SourceApp"));
+        ASSERT_TRUE(desktop->setClipboard("beta entry"));
+        ASSERT_TRUE(logSays("recorded text from SourceApp", 2));
+        ASSERT_TRUE(desktop->activate(source->window()));
+        ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "alt+super+v"}));
+        ASSERT_TRUE(logSays("history shown with 2 rows"));
+        ASSERT_TRUE(waitUntil(
+            [&] { return (card = mappedKeloWindowRect(*desktop, "Clipboard History")).has_value(); },
+            5s));
+        ASSERT_TRUE(waitUntil(
+            [&] { return desktop->probe().activeWindow() != source->window(); }, 5s))
+            << "the panel takes the keyboard";
+    }
+
+    bool clickAt(int x, int y, int button = 1) {
+        return desktop->xdotool({"mousemove", QString::number(card->x + x),
+                                 QString::number(card->y + y), "click", QString::number(button)});
+    }
+    bool rightClickFirstRow() { return clickAt(kRowX, kFirstRowY, 3); }
+
+    // Typing "alpha" leaves one row, and Return pastes it: the proof that the
+    // field took the letters.
+    void typeAlphaAndPick() {
+        ASSERT_TRUE(desktop->xdotool({"type", "--delay", "0", "alpha"}));
+        ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "Return"}));
+        ASSERT_TRUE(waitUntil([&] { return !source->pasteLog().isEmpty(); }, 10s))
+            << kelo->stderrText().toStdString();
+        EXPECT_EQ(source->pasteLog().value(0), "paste active=1 text=alpha entry");
+    }
+};
+
+// A row-menu action, and where its item lies below the pointer, where the menu opens.
+struct MenuAction {
+    const char* name;
+    int itemY;
+    bool pins; // else it copies
+};
+void PrintTo(const MenuAction& a, std::ostream* os) {
+    *os << a.name;
+}
+
+class RowMenuActionE2E : public ClipboardPanelE2E,
+                         public ::testing::WithParamInterface<MenuAction> {};
+
+TEST_P(RowMenuActionE2E, LeavesTheSearchFieldTakingTyping) {
+    openPanelWithTwoEntries();
+    ASSERT_TRUE(rightClickFirstRow());
+    ASSERT_TRUE(logSays("history popup opened")); // the menu, under the pointer
+    ASSERT_TRUE(desktop->xdotool(
+        {"mousemove_relative", "--", "30", QString::number(GetParam().itemY), "click", "1"}));
+    ASSERT_TRUE(logSays("history popup closed"));
+    if (!GetParam().pins) {
+        ASSERT_TRUE(waitUntil([&] { return desktop->clipboard() == "beta entry"; }, 5s))
+            << "Copy wrote the entry";
+    }
+    typeAlphaAndPick();
+    if (GetParam().pins) {
+        ASSERT_TRUE(kelo->stop());
+        store::Persistence persistence({storeFolder(), {}});
+        auto items = persistence.context().fetchClipboardItems();
+        ASSERT_EQ(items.size(), 2);
+        EXPECT_EQ(items[0]->text(), std::optional<QString>("beta entry"));
+        EXPECT_TRUE(items[0]->isPinned()) << "Pin pinned the row";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clipboard, RowMenuActionE2E,
+                         ::testing::Values(MenuAction{"Pin", 15, true},
+                                           MenuAction{"Copy", 55, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ClipboardPanelE2E, EscapeWithTheRowMenuOpenClosesOnlyTheMenu) {
+    openPanelWithTwoEntries();
+    ASSERT_TRUE(rightClickFirstRow());
+    ASSERT_TRUE(logSays("history popup opened"));
+    ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "Escape"}));
+    ASSERT_TRUE(logSays("history popup closed"));
+    typeAlphaAndPick();
+    EXPECT_EQ(kelo->stderrText().count("history hidden"), 1) << "only the pick closed it";
+}
+
+TEST_F(ClipboardPanelE2E, ReturnInTheClearConfirmationAnswersItsDefaultButtonCancel) {
+    openPanelWithTwoEntries();
+    ASSERT_TRUE(clickAt(card->width - kClearFromRight, card->height - kClearFromBottom));
+    ASSERT_TRUE(logSays("history popup opened")); // the confirmation
+    ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "Return"}));
+    ASSERT_TRUE(logSays("history popup closed"));
+    EXPECT_EQ(kelo->stderrText().count("history hidden"), 0) << "Return picked the entry";
+    // The panel is still there, with both entries and the field taking typing.
+    typeAlphaAndPick();
+    EXPECT_EQ(storedTexts().size(), 2u) << "Cancel deletes nothing";
+}
+
+TEST_F(ClipboardPanelE2E, APickPastesIntoATerminalWithItsOwnPasteKeys) {
+    if (!QFile::exists(QStringLiteral("/usr/bin/xfce4-terminal")))
+        GTEST_SKIP() << "xfce4-terminal is not installed";
+    ASSERT_TRUE(desktop->setClipboard("echo pasted into a terminal"));
+    ASSERT_TRUE(logSays("recorded text"));
+
+    // A terminal whose program writes every byte it receives to a file.
+    const QString out = desktop->scratchDir() + "/terminal-input";
+    Process::Spec spec;
+    spec.program = QStringLiteral("xfce4-terminal");
+    // No menu bar: an Alt+V reaching it would open the terminal's View menu.
+    spec.args = {"--disable-server", "--hide-menubar", "--title", "Paste Target", "-x", "sh", "-c",
+                 "stty -icanon -echo; exec cat > '" + out + "'"};
+    spec.env = desktop->environment();
+    spec.stderrPath = desktop->scratchDir() + "/xfce4-terminal.log";
+    auto terminal = Process::start(spec);
+    ASSERT_TRUE(terminal);
+    std::optional<WindowId> window;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            window = desktop->probe().activeWindow();
+            return window && desktop->probe().title(*window) == "Paste Target" &&
+                   QFile::exists(out);
+        },
+        20s))
+        << "the terminal did not come up";
+
+    ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "alt+super+v"}));
+    ASSERT_TRUE(logSays("history shown with 1 rows"));
+    ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() != window; }, 5s));
+    ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "Return"}));
+    auto typed = [&] {
+        QFile f(out);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    // The terminal may see the keys that opened the panel too (ESC v): what the
+    // paste brings is the entry, once, and nothing after it.
+    const QByteArray entry = "echo pasted into a terminal";
+    EXPECT_TRUE(waitUntil([&] { return typed().endsWith(entry); }, 10s))
+        << "the terminal received: " << typed().toHex().toStdString();
+    EXPECT_TRUE(typed() == entry || typed() == "\x1bv" + entry) << typed().toHex().toStdString();
+}
