@@ -1,8 +1,39 @@
+# The warnings Kelo's own code is compiled with, set on each of its targets rather
+# than for the whole directory tree, so that they reach only code of ours; with
+# KELO_WERROR any of them fails the build. Headers of Qt, GoogleTest and Google
+# Benchmark come in through imported targets, whose include folders CMake marks
+# SYSTEM, so their warnings never show here.
+function(kelo_use_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  set_property(TARGET ${target} PROPERTY COMPILE_WARNING_AS_ERROR ${KELO_WERROR})
+endfunction()
+
+# A library's include folder holds its own headers and nothing else: each header of
+# src/<folder> is linked into <build>/include/<target>/<folder>/, and that folder is
+# the library's PUBLIC include folder. Code keeps including "windows/WindowLayout.h"
+# as it always has, but a library reaches another's headers only through the
+# include folder it gets by linking that library, so a missing link fails the build
+# instead of working by chance. Folders nested in another library's folder
+# (platform/x11 in platform) stay out of the outer library's include folder.
+function(kelo_expose_headers target folder)
+  file(GLOB headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.h)
+  set(root ${PROJECT_BINARY_DIR}/include/${target})
+  # Links of headers that were removed or renamed go with a fresh set.
+  file(REMOVE_RECURSE ${root})
+  file(MAKE_DIRECTORY ${root}/${folder})
+  foreach(header IN LISTS headers)
+    cmake_path(GET header FILENAME name)
+    file(CREATE_LINK ${header} ${root}/${folder}/${name} SYMBOLIC)
+  endforeach()
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()
+
 # One static library per subsystem folder: kelo_add_subsystem(windows SOURCES ... DEPS ...)
 function(kelo_add_subsystem name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(kelo_${name} STATIC ${ARG_SOURCES})
-  target_include_directories(kelo_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  kelo_expose_headers(kelo_${name} ${name})
+  kelo_use_warnings(kelo_${name})
   target_link_libraries(kelo_${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
@@ -13,6 +44,7 @@ function(kelo_add_test name)
   add_executable(test_${name} ${ARG_SOURCES})
   target_link_libraries(test_${name} PRIVATE kelo_test_support GTest::gtest GTest::gmock
                         GTest::gtest_main ${ARG_DEPS})
+  kelo_use_warnings(test_${name})
   # Tests build fake windows from partial aggregates on purpose.
   target_compile_options(test_${name} PRIVATE -Wno-missing-field-initializers)
   if(KELO_SANITIZE AND "e2e" IN_LIST ARG_LABELS AND NOT name IN_LIST KELO_SANITIZED_E2E_TESTS)

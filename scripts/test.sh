@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --test
+# Code that warns does not pass: every warning in Kelo's code fails the build here.
+export KELO_WERROR=ON
 bash scripts/build.sh
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

@@ -42,8 +42,9 @@ TEST_P(KeloOnStockDesktops, NoDefaultIsHeldAndEachActs) {
     const bool ownPanel =
         GetParam() == WindowManager::icewm || GetParam() == WindowManager::fluxbox;
     std::optional<XRect> area = ownPanel ? desktop->reservedWorkArea() : std::nullopt;
-    if (!ownPanel)
+    if (!ownPanel) {
         ASSERT_TRUE(waitUntil([&] { return (area = desktop->probe().workArea()).has_value(); }));
+    }
     ASSERT_TRUE(area);
 
     ClientOptions b;

@@ -91,8 +91,9 @@ protected:
             },
             &seen);
         EXPECT_TRUE(rect) << show(seen) << "\n" << kelo->stderrText().toStdString();
-        if (rect)
+        if (rect) {
             EXPECT_GT(rect->height, 150 * scale()) << show(rect);
+        }
         ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
         ASSERT_TRUE(waitUntil([&] { return !mappedKeloWindowRect(*desktop, c.title); }, 10s));
     }

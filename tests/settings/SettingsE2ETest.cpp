@@ -165,10 +165,15 @@ protected:
     QSettings ini() { return QSettings(kelo->configFile(), QSettings::IniFormat); }
     QString autostartEntry() { return kelo->configHome() + "/autostart/kelo.desktop"; }
 
+    // A frame as the layout works it out, before the window manager rounds each edge
+    // to a pixel: with an odd gap the half's width ends in a half pixel.
+    struct ExactFrame {
+        double x, y, width, height;
+    };
     // The frame Left Half gives on 1920 x 1080 under the 24 px tray panel with this gap.
-    static XRect leftHalf(int gap) {
+    static ExactFrame leftHalf(double gap) {
         const double w = 1920 - 2 * gap, h = 1080 - 24 - 2 * gap;
-        return {double(gap), 24.0 + gap, w / 2 - gap / 2.0, h};
+        return {gap, 24 + gap, w / 2 - gap / 2, h};
     }
 };
 
@@ -199,7 +204,7 @@ TEST_F(SettingsE2E, RecordingCtrlAltHForLeftHalfRebindsItLive) {
     pumpFor(600ms);
     EXPECT_EQ(client->frame(), right) << "Ctrl+Alt+Super+Left no longer snaps";
     ASSERT_TRUE(key("ctrl+alt+h"));
-    const XRect half = leftHalf(8);
+    const ExactFrame half = leftHalf(8);
     EXPECT_TRUE(waitUntil([&] {
         return near(client->frame(), half.x, half.y, half.width, half.height);
     })) << show(client->frame());
@@ -360,10 +365,10 @@ TEST_F(SettingsE2E, TheGapSliderChangesTheGapLive) {
     click({475, kGapRowY});
     ASSERT_TRUE(waitUntil([&] { return ini().value("edgeGap").toDouble() >= 38; }))
         << ini().value("edgeGap").toString().toStdString();
-    const int gap = int(ini().value("edgeGap").toDouble());
+    const double gap = ini().value("edgeGap").toDouble();
     ASSERT_TRUE(desktop->activate(client->window()));
     ASSERT_TRUE(key("ctrl+alt+super+Left"));
-    const XRect half = leftHalf(gap);
+    const ExactFrame half = leftHalf(gap);
     EXPECT_TRUE(waitUntil([&] {
         return near(client->frame(), half.x, half.y, half.width, half.height);
     })) << show(client->frame())

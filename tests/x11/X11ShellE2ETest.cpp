@@ -4,6 +4,7 @@
 #include "X11Fixture.h"
 
 #include "platform/x11/X11DisplayClaim.h"
+#include "platform/x11/XcbReply.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -252,6 +253,11 @@ TEST_F(X11KeyGrabsE2E, KeysTypedUnderTheHoldAreKelosHoweverLateTheyAreRead) {
     OtherClient typist(desktop->display());
     typist.type({kKeycodeX, kKeycodeT});
     grabs.releaseKeyboard();
+    // The release goes out on the platform's connection and the next key on another:
+    // the server must have ended the hold before that key comes. The round trip leaves
+    // the letters queued on the connection, read only now, after the hold ended.
+    platform::x11::sync(platform->connection().raw());
+    platform->connection().dispatchQueued();
     typist.type({kKeycodeY});
     ASSERT_TRUE(waitUntil([&] { return client->keyPressCount() > 0 && typed.size() >= 2; }))
         << typed.join(',').toStdString();

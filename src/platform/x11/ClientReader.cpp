@@ -6,6 +6,11 @@
 
 namespace kelo::platform::x11 {
 
+namespace {
+using ResQueryVersion = Request<xcb_res_query_version, xcb_res_query_version_reply>;
+using ResQueryClientIds = Request<xcb_res_query_client_ids, xcb_res_query_client_ids_reply>;
+} // namespace
+
 bool ClientFacts::hasState(xcb_atom_t a) const {
     return a != XCB_NONE && std::find(states.begin(), states.end(), a) != states.end();
 }
@@ -14,8 +19,7 @@ ClientReader::ClientReader(XcbConnection& conn) : conn_(conn) {
     xcb_connection_t* c = conn_.raw();
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_res_id);
     if (ext && ext->present) {
-        Reply<xcb_res_query_version_reply_t> v(
-            xcb_res_query_version_reply(c, xcb_res_query_version(c, 1, 2), nullptr));
+        const ResQueryVersion v(c, 1, 2);
         // Client ids (and with them pids) came with version 1.2.
         hasRes_ = v && (v->server_major > 1 || (v->server_major == 1 && v->server_minor >= 2));
     }
@@ -46,21 +50,22 @@ WindowKind ClientReader::kindOf(const std::vector<std::uint32_t>& types) const {
 }
 
 namespace {
+// What one window was asked; a field not asked for reads as missing.
 struct Cookies {
-    xcb_get_window_attributes_cookie_t attrs{};
-    xcb_get_geometry_cookie_t geometry{};
-    xcb_translate_coordinates_cookie_t translate{};
-    PropertyCookie wmExtents{}, gtkExtents{}, normalHints{}, state{}, type{}, desktop{}, pid{},
-        netName{}, wmName{}, wmClass{}, gtkId{}, kdeFile{}, strutPartial{}, strut{};
+    GetWindowAttributes attrs;
+    GetGeometry geometry;
+    TranslateCoordinates translate;
+    PropertyCookie wmExtents, gtkExtents, normalHints, state, type, desktop, pid, netName, wmName,
+        wmClass, gtkId, kdeFile, strutPartial, strut;
 };
 
-std::vector<std::uint32_t> cardinalsOf(xcb_connection_t* c, PropertyCookie cookie) {
-    auto v = readProperty(c, cookie);
+std::vector<std::uint32_t> cardinalsOf(PropertyCookie& cookie) {
+    auto v = readProperty(std::move(cookie));
     return v ? v->cardinals() : std::vector<std::uint32_t>{};
 }
 
-QString textOf(xcb_connection_t* c, PropertyCookie cookie) {
-    auto v = readProperty(c, cookie);
+QString textOf(PropertyCookie& cookie) {
+    auto v = readProperty(std::move(cookie));
     return v && v->format == 8 ? decodeText(v->bytes, true) : QString();
 }
 } // namespace
@@ -89,10 +94,10 @@ std::shared_ptr<ClientReader::Pending> ClientReader::send(const std::vector<xcb_
     for (std::size_t i = 0; i < windows.size(); ++i) {
         xcb_window_t w = windows[i];
         Cookies& k = cookies[i];
-        k.attrs = xcb_get_window_attributes(c, w);
+        k.attrs = GetWindowAttributes(c, w);
         if (fields & Position) {
-            k.geometry = xcb_get_geometry(c, w);
-            k.translate = xcb_translate_coordinates(c, w, conn_.root(), 0, 0);
+            k.geometry = GetGeometry(c, w);
+            k.translate = TranslateCoordinates(c, w, conn_.root(), 0, 0);
         }
         if (fields & Extents) {
             k.wmExtents = requestProperty(c, w, A(Atom::NET_FRAME_EXTENTS), XCB_ATOM_CARDINAL, 4);
@@ -130,7 +135,6 @@ std::shared_ptr<ClientReader::Pending> ClientReader::send(const std::vector<xcb_
 }
 
 std::vector<ClientFacts> ClientReader::receive(Pending& pending) {
-    xcb_connection_t* c = conn_.raw();
     const std::vector<xcb_window_t>& windows = pending.windows;
     const unsigned fields = pending.fields;
     std::vector<Cookies>& cookies = pending.cookies;
@@ -140,15 +144,12 @@ std::vector<ClientFacts> ClientReader::receive(Pending& pending) {
         Cookies& k = cookies[i];
         ClientFacts& f = out[i];
         f.window = windows[i];
-        Reply<xcb_get_window_attributes_reply_t> attrs(
-            xcb_get_window_attributes_reply(c, k.attrs, nullptr));
-        // Every cookie is read even for a vanished window, so none is left behind.
+        const auto* attrs = k.attrs.get();
         f.exists = attrs != nullptr;
         f.viewable = attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE;
         if (fields & Position) {
-            Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, k.geometry, nullptr));
-            Reply<xcb_translate_coordinates_reply_t> t(
-                xcb_translate_coordinates_reply(c, k.translate, nullptr));
+            const auto* g = k.geometry.get();
+            const auto* t = k.translate.get();
             if (g && t)
                 f.clientRect = {double(t->dst_x), double(t->dst_y), double(g->width),
                                 double(g->height)};
@@ -156,31 +157,31 @@ std::vector<ClientFacts> ClientReader::receive(Pending& pending) {
                 f.exists = false;
         }
         if (fields & Extents) {
-            f.wmExtents = parseExtents(cardinalsOf(c, k.wmExtents));
-            f.gtkExtents = parseExtents(cardinalsOf(c, k.gtkExtents));
-            f.winGravity = parseWinGravity(cardinalsOf(c, k.normalHints));
+            f.wmExtents = parseExtents(cardinalsOf(k.wmExtents));
+            f.gtkExtents = parseExtents(cardinalsOf(k.gtkExtents));
+            f.winGravity = parseWinGravity(cardinalsOf(k.normalHints));
         }
         if (fields & State) {
-            f.states = cardinalsOf(c, k.state);
-            f.kind = kindOf(cardinalsOf(c, k.type));
-            auto d = cardinalsOf(c, k.desktop);
+            f.states = cardinalsOf(k.state);
+            f.kind = kindOf(cardinalsOf(k.type));
+            auto d = cardinalsOf(k.desktop);
             if (!d.empty())
                 f.desktop = d[0];
         }
         if (fields & Identity) {
-            auto p = cardinalsOf(c, k.pid);
+            auto p = cardinalsOf(k.pid);
             if (!p.empty() && p[0] > 0 && p[0] <= 0x7fffffff)
                 f.pid = Pid(p[0]);
             else if (f.exists)
                 needResPid.push_back(i);
-            if (auto v = readProperty(c, k.wmClass); v && v->format == 8)
+            if (auto v = readProperty(std::move(k.wmClass)); v && v->format == 8)
                 f.wmClass = parseWmClass(v->bytes);
-            f.gtkApplicationId = textOf(c, k.gtkId);
-            f.kdeDesktopFile = textOf(c, k.kdeFile);
+            f.gtkApplicationId = textOf(k.gtkId);
+            f.kdeDesktopFile = textOf(k.kdeFile);
         }
         if (fields & Title) {
-            auto net = readProperty(c, k.netName);
-            auto old = readProperty(c, k.wmName);
+            auto net = readProperty(std::move(k.netName));
+            auto old = readProperty(std::move(k.wmName));
             if (net && net->format == 8)
                 f.title = decodeText(net->bytes, true);
             else if (old && old->format == 8)
@@ -188,28 +189,28 @@ std::vector<ClientFacts> ClientReader::receive(Pending& pending) {
                 f.title = decodeText(old->bytes, old->type != XCB_ATOM_STRING);
         }
         if (fields & Struts) {
-            f.strutPartial = cardinalsOf(c, k.strutPartial);
+            f.strutPartial = cardinalsOf(k.strutPartial);
             if (f.strutPartial.size() != 12)
                 f.strutPartial.clear();
-            f.strut = cardinalsOf(c, k.strut);
+            f.strut = cardinalsOf(k.strut);
             if (f.strut.size() != 4)
                 f.strut.clear();
         }
     }
 
     if (hasRes_ && !needResPid.empty()) {
-        std::vector<xcb_res_query_client_ids_cookie_t> res;
+        xcb_connection_t* c = conn_.raw();
+        std::vector<ResQueryClientIds> res;
         res.reserve(needResPid.size());
         for (std::size_t i : needResPid) {
             xcb_res_client_id_spec_t spec{windows[i], XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-            res.push_back(xcb_res_query_client_ids(c, 1, &spec));
+            res.emplace_back(c, 1, &spec);
         }
         for (std::size_t j = 0; j < needResPid.size(); ++j) {
-            Reply<xcb_res_query_client_ids_reply_t> r(
-                xcb_res_query_client_ids_reply(c, res[j], nullptr));
+            const auto* r = res[j].get();
             if (!r)
                 continue;
-            for (auto it = xcb_res_query_client_ids_ids_iterator(r.get()); it.rem;
+            for (auto it = xcb_res_query_client_ids_ids_iterator(r); it.rem;
                  xcb_res_client_id_value_next(&it)) {
                 if (!(it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID))
                     continue;
@@ -241,7 +242,7 @@ std::optional<std::vector<xcb_window_t>> ClientReader::windowListProperty(Atom p
     xcb_connection_t* c = conn_.raw();
     // 65536 windows is far more than any desktop has.
     auto v = readProperty(
-        c, requestProperty(c, conn_.root(), conn_.atom(property), XCB_ATOM_WINDOW, 65536));
+        requestProperty(c, conn_.root(), conn_.atom(property), XCB_ATOM_WINDOW, 65536));
     if (!v || v->format != 32)
         return std::nullopt;
     return v->cardinals();
@@ -250,7 +251,7 @@ std::optional<std::vector<xcb_window_t>> ClientReader::windowListProperty(Atom p
 std::optional<std::uint32_t> ClientReader::cardinalProperty(xcb_window_t window, Atom property) {
     xcb_connection_t* c = conn_.raw();
     auto v = readProperty(
-        c, requestProperty(c, window, conn_.atom(property), XCB_GET_PROPERTY_TYPE_ANY, 1));
+        requestProperty(c, window, conn_.atom(property), XCB_GET_PROPERTY_TYPE_ANY, 1));
     if (!v)
         return std::nullopt;
     auto items = v->cardinals();
@@ -262,7 +263,7 @@ std::optional<std::uint32_t> ClientReader::cardinalProperty(xcb_window_t window,
 bool ClientReader::hasWmState(xcb_window_t window) {
     xcb_connection_t* c = conn_.raw();
     auto a = conn_.atom(Atom::WM_STATE);
-    return readProperty(c, requestProperty(c, window, a, a, 2)).has_value();
+    return readProperty(requestProperty(c, window, a, a, 2)).has_value();
 }
 
 } // namespace kelo::platform::x11

@@ -2,6 +2,7 @@
 
 #include "platform/x11/EmergencyChord.h"
 #include "platform/x11/LockWatchdog.h"
+#include "platform/x11/XcbConnection.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 namespace kelo::platform {
@@ -24,10 +24,6 @@ Q_LOGGING_CATEGORY(lcWatchdog, "kelo.platform.lock")
 
 // A QTimer takes an int of milliseconds; a longer wait is made of shorter ones.
 constexpr std::chrono::milliseconds kLongestWait{60'000};
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
 
 } // namespace
 
@@ -136,7 +132,7 @@ void LockWatchdogProcess::freeTheLock(const char* why) {
     xcb_kill_client(conn_, token_);
     for (std::uint32_t veil : veils_)
         xcb_unmap_window(conn_, veil);
-    std::free(xcb_get_input_focus_reply(conn_, xcb_get_input_focus(conn_), nullptr));
+    x11::sync(conn_);
     qCWarning(lcWatchdog).nospace() << "watchdog: " << why
                                     << " passed and Kelo did not end the lock: its connection "
                                        "was closed, the keyboard is free, "
@@ -146,16 +142,10 @@ void LockWatchdogProcess::freeTheLock(const char* why) {
 
 bool LockWatchdogProcess::tokenIsTheLocks() {
     const std::size_t length = std::strlen(LockWatchdog::kTokenTitle);
-    std::unique_ptr<xcb_get_property_reply_t, FreeDeleter> title(xcb_get_property_reply(
-        conn_,
-        xcb_get_property(conn_, 0, token_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0,
-                         std::uint32_t(length / 4 + 2)),
-        nullptr));
-    if (!title || title->format != 8 ||
-        std::size_t(xcb_get_property_value_length(title.get())) != length)
-        return false;
-    return std::memcmp(xcb_get_property_value(title.get()), LockWatchdog::kTokenTitle, length) ==
-           0;
+    // Read a little past the token's title, so that a longer one never passes for it.
+    const auto title = x11::readProperty(x11::requestProperty(
+        conn_, token_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, std::uint32_t(length / 4 + 2)));
+    return title && title->format == 8 && title->bytes == LockWatchdog::kTokenTitle;
 }
 
 void LockWatchdogProcess::leave() {

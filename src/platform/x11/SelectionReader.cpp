@@ -121,8 +121,8 @@ private:
 
         // First only the type and the size: nothing is transferred before the bound
         // has been checked.
-        auto head = readProperty(c, requestProperty(c, r_.requestor_, property,
-                                                    XCB_GET_PROPERTY_TYPE_ANY, 1));
+        auto head =
+            readProperty(requestProperty(c, r_.requestor_, property, XCB_GET_PROPERTY_TYPE_ANY, 1));
         if (!head) {
             r_.properties_.release(property); // answered, yet nothing was written
             return answer(Status::Failed);
@@ -138,8 +138,8 @@ private:
             r_.properties_.release(property);
             return answer(Status::TooLarge);
         }
-        auto body = readProperty(
-            c, takeProperty(c, r_.requestor_, property, std::uint32_t((size + 3) / 4)));
+        auto body =
+            readProperty(takeProperty(c, r_.requestor_, property, std::uint32_t((size + 3) / 4)));
         if (!body || body->bytesAfter > 0 || body->totalBytes() > maxBytes) {
             // Rewritten since the size was read: never more than the bound.
             xcb_delete_property(c, r_.requestor_, property);
@@ -178,8 +178,8 @@ private:
                 return given(waited, "a chunk");
             }
             const qint64 room = maxBytes - bytes.size();
-            auto chunk = readProperty(
-                c, takeProperty(c, r_.requestor_, property, std::uint32_t(room / 4 + 1)));
+            auto chunk =
+                readProperty(takeProperty(c, r_.requestor_, property, std::uint32_t(room / 4 + 1)));
             if (!chunk) {
                 r_.abandonTransfer(property);
                 return answer(Status::Failed);
@@ -228,16 +228,17 @@ SelectionReader::SelectionReader(const QByteArray& display, int wakeFd,
     if (!screen || !fixes || !fixes->present)
         return;
     // XFixes answers nothing until the client has said which version it speaks.
-    Reply<xcb_xfixes_query_version_reply_t> version(
-        xcb_xfixes_query_version_reply(c_, xcb_xfixes_query_version(c_, 5, 0), nullptr));
-    if (!version)
+    using XfixesQueryVersion = Request<xcb_xfixes_query_version, xcb_xfixes_query_version_reply>;
+    if (!XfixesQueryVersion(c_, 5, 0))
         return;
     fixesEvent_ = fixes->first_event;
-    clipboard_ = intern("CLIPBOARD", false);
-    targets_ = intern("TARGETS", false);
-    incr_ = intern("INCR", false);
-    utf8_ = intern("UTF8_STRING", false);
-    plainUtf8_ = intern("text/plain;charset=utf-8", false);
+    const auto atoms = internAtoms(
+        c_, {"CLIPBOARD", "TARGETS", "INCR", "UTF8_STRING", "text/plain;charset=utf-8"});
+    clipboard_ = atoms[0];
+    targets_ = atoms[1];
+    incr_ = atoms[2];
+    utf8_ = atoms[3];
+    plainUtf8_ = atoms[4];
 
     requestor_ = xcb_generate_id(c_);
     const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -276,10 +277,9 @@ bool SelectionReader::read(const Clipboard::ReadWork& work) {
     }
     // The owner now; every change of owner before it has arrived ahead of this
     // reply, so the last one seen names the time this owner took the clipboard.
-    Reply<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, clipboard_), nullptr));
-    handleEvents();
+    const GetSelectionOwner owner(c_, clipboard_);
     const xcb_window_t current = owner ? owner->owner : xcb_window_t(XCB_NONE);
+    handleEvents(); // only now: the reply has pulled those changes in
     // An owner from before Kelo watched (none noticed) is asked at the current time.
     const xcb_timestamp_t time =
         current != XCB_NONE && current == noticedOwner_ ? noticedTime_ : XCB_CURRENT_TIME;
@@ -346,8 +346,8 @@ void SelectionReader::handle(const xcb_generic_event_t& ev) {
 void SelectionReader::handleLateAnswer(xcb_atom_t property) {
     // Only its type is read: an incremental transfer is drained, anything else
     // deleted unread.
-    auto head = readProperty(c_, requestProperty(c_, requestor_, property,
-                                                 XCB_GET_PROPERTY_TYPE_ANY, 0));
+    auto head =
+        readProperty(requestProperty(c_, requestor_, property, XCB_GET_PROPERTY_TYPE_ANY, 0));
     if (head && head->type == incr_) {
         abandonTransfer(property);
         return;
@@ -359,7 +359,7 @@ void SelectionReader::handleLateAnswer(xcb_atom_t property) {
 void SelectionReader::handleChunk(xcb_atom_t property) {
     // Read with no length: the server deletes the property only when it is empty,
     // which is the transfer's last chunk.
-    auto chunk = readProperty(c_, takeProperty(c_, requestor_, property, 0));
+    auto chunk = readProperty(takeProperty(c_, requestor_, property, 0));
     if (!chunk)
         return; // deleted already
     if (chunk->bytesAfter == 0) {
@@ -380,9 +380,7 @@ xcb_atom_t SelectionReader::intern(const QByteArray& name, bool onlyIfExists) {
     const QString key = QString::fromUtf8(name);
     if (auto it = atoms_.find(key); it != atoms_.end())
         return it->second;
-    Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(
-        c_, xcb_intern_atom(c_, onlyIfExists, std::uint16_t(name.size()), name.constData()),
-        nullptr));
+    const InternAtom r(c_, onlyIfExists, name.size(), name.constData());
     const xcb_atom_t atom = r ? r->atom : xcb_atom_t(XCB_NONE);
     if (atom != XCB_NONE) {
         if (atoms_.size() >= kMaxCachedNames)
@@ -399,16 +397,14 @@ std::optional<QStringList> SelectionReader::atomNames(const QByteArray& list) {
     if (names_.size() + atoms.size() > kMaxCachedNames)
         names_.clear();
     // Every name not known yet is asked for before the first answer is read.
-    std::vector<std::pair<xcb_atom_t, xcb_get_atom_name_cookie_t>> asked;
+    std::vector<std::pair<xcb_atom_t, GetAtomName>> asked;
     for (xcb_atom_t atom : atoms)
         if (atom != XCB_NONE && !names_.count(atom))
-            asked.emplace_back(atom, xcb_get_atom_name(c_, atom));
-    for (auto& [atom, cookie] : asked) {
-        Reply<xcb_get_atom_name_reply_t> r(xcb_get_atom_name_reply(c_, cookie, nullptr));
-        if (r)
-            names_[atom] = QString::fromLatin1(xcb_get_atom_name_name(r.get()),
-                                               xcb_get_atom_name_name_length(r.get()));
-    }
+            asked.emplace_back(atom, GetAtomName(c_, atom));
+    for (const auto& [atom, name] : asked)
+        if (const xcb_get_atom_name_reply_t* r = name.get())
+            names_[atom] =
+                QString::fromLatin1(xcb_get_atom_name_name(r), xcb_get_atom_name_name_length(r));
     QStringList out;
     for (xcb_atom_t atom : atoms)
         if (auto it = names_.find(atom); it != names_.end())

@@ -4,15 +4,17 @@
 
 namespace kelo::platform::x11 {
 
+namespace {
+using XfixesQueryVersion = Request<xcb_xfixes_query_version, xcb_xfixes_query_version_reply>;
+} // namespace
+
 std::optional<std::uint8_t> watchSelectionOwner(XcbConnection& conn, xcb_atom_t selection) {
     auto fixesEvent = conn.extensionEvent(&xcb_xfixes_id);
     if (!fixesEvent)
         return std::nullopt;
     xcb_connection_t* c = conn.raw();
     // XFixes answers nothing until the client has said which version it speaks.
-    Reply<xcb_xfixes_query_version_reply_t> v(
-        xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
-    if (!v)
+    if (!XfixesQueryVersion(c, 5, 0))
         return std::nullopt;
     xcb_xfixes_select_selection_input(c, conn.root(), selection,
                                       XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
@@ -22,10 +24,8 @@ std::optional<std::uint8_t> watchSelectionOwner(XcbConnection& conn, xcb_atom_t 
 }
 
 xcb_window_t selectionOwner(XcbConnection& conn, xcb_atom_t selection) {
-    xcb_connection_t* c = conn.raw();
-    Reply<xcb_get_selection_owner_reply_t> r(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
-    return r ? r->owner : XCB_NONE;
+    const GetSelectionOwner r(conn.raw(), selection);
+    return r ? r->owner : xcb_window_t(XCB_NONE);
 }
 
 } // namespace kelo::platform::x11

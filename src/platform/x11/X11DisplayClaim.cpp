@@ -1,9 +1,9 @@
 #include "platform/x11/X11DisplayClaim.h"
 
+#include "platform/x11/XcbConnection.h"
+
 #include <xcb/xcb.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,31 +11,18 @@ namespace kelo::platform::x11 {
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <class T> using Reply = std::unique_ptr<T, FreeDeleter>;
-
-xcb_atom_t intern(xcb_connection_t* c, const QByteArray& name) {
-    Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, std::uint16_t(name.size()), name.constData()), nullptr));
-    return r ? r->atom : XCB_NONE;
-}
-
 xcb_window_t ownerOf(xcb_connection_t* c, xcb_atom_t selection) {
-    Reply<xcb_get_selection_owner_reply_t> r(
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
-    return r ? r->owner : XCB_NONE;
+    const GetSelectionOwner r(c, selection);
+    return r ? r->owner : xcb_window_t(XCB_NONE);
 }
 
 // A real timestamp for SetSelectionOwner: the time of a change to our own window.
 xcb_timestamp_t serverTime(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) {
     xcb_change_property(c, XCB_PROP_MODE_APPEND, window, property, XCB_ATOM_STRING, 8, 0, nullptr);
     xcb_flush(c);
-    while (xcb_generic_event_t* e = xcb_wait_for_event(c)) {
-        Reply<xcb_generic_event_t> event(e);
+    while (Reply<xcb_generic_event_t> e{xcb_wait_for_event(c)}) {
         if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
-            auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
+            auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e.get());
             if (p->window == window)
                 return p->time;
         }
@@ -44,13 +31,11 @@ xcb_timestamp_t serverTime(xcb_connection_t* c, xcb_window_t window, xcb_atom_t 
 }
 
 std::optional<qint64> pidOf(xcb_connection_t* c, xcb_window_t window, xcb_atom_t pidAtom) {
-    Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
-    if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) != 4)
+    const auto value = readProperty(requestProperty(c, window, pidAtom, XCB_ATOM_CARDINAL, 1));
+    const auto items = value ? value->cardinals() : std::vector<std::uint32_t>{};
+    if (items.size() != 1)
         return std::nullopt;
-    std::uint32_t pid = 0;
-    std::memcpy(&pid, xcb_get_property_value(r.get()), 4);
-    return qint64(pid);
+    return qint64(items.front());
 }
 
 } // namespace
@@ -91,9 +76,8 @@ std::unique_ptr<X11DisplayClaim> X11DisplayClaim::claim(const QByteArray& displa
         *outcome = Outcome::NoDisplay;
         return nullptr;
     }
-    const xcb_atom_t selection = intern(c, selectionName(screenNumber));
-    const xcb_atom_t pidAtom = intern(c, "_NET_WM_PID");
-    const xcb_atom_t nameAtom = intern(c, "WM_NAME");
+    const auto atoms = internAtoms(c, {selectionName(screenNumber), "_NET_WM_PID", "WM_NAME"});
+    const xcb_atom_t selection = atoms[0], pidAtom = atoms[1], nameAtom = atoms[2];
 
     // An unmapped window owns the claim and tells whoever looks which process holds it.
     xcb_window_t window = xcb_generate_id(c);

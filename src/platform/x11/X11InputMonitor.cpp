@@ -2,6 +2,7 @@
 
 #include "platform/x11/ModifierTracker.h"
 #include "platform/x11/X11Keyboard.h"
+#include "platform/x11/XcbReply.h"
 
 #include <QLoggingCategory>
 #include <QMetaObject>
@@ -11,7 +12,6 @@
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,10 +23,11 @@ namespace {
 // Quiet by default: owners retry every 1.5 s while the desktop cannot be watched.
 Q_LOGGING_CATEGORY(lcInput, "kelo.platform.input", QtInfoMsg)
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
+using x11::GetPointerMapping;
+using x11::QueryKeymap;
+using x11::QueryPointer;
+using x11::Reply;
+using XiQueryVersion = x11::Request<xcb_input_xi_query_version, xcb_input_xi_query_version_reply>;
 
 // Under Wayland the X server (XWayland) sees only X clients' input: watching it would
 // miss most of the desktop, so it counts as unavailable.
@@ -109,8 +110,7 @@ bool X11InputMonitor::Impl::open() {
         return false;
     }
     xinputOpcode = xi->major_opcode;
-    Reply<xcb_input_xi_query_version_reply_t> version(
-        xcb_input_xi_query_version_reply(conn, xcb_input_xi_query_version(conn, 2, 2), nullptr));
+    const XiQueryVersion version(conn, 2, 2);
     if (!version || version->major_version < 2 ||
         (version->major_version == 2 && version->minor_version < 2)) {
         qCDebug(lcInput) << "the X server's XInput is older than 2.2";
@@ -158,8 +158,7 @@ void X11InputMonitor::Impl::selectRaw(bool withMotion) {
 
 // Keys already held when listening starts (Super held while Kelo starts) count as down.
 void X11InputMonitor::Impl::seedPressedKeys() {
-    Reply<xcb_query_keymap_reply_t> keys(
-        xcb_query_keymap_reply(conn, xcb_query_keymap(conn), nullptr));
+    const QueryKeymap keys(conn);
     if (!keys)
         return;
     std::bitset<256> down;
@@ -174,9 +173,8 @@ void X11InputMonitor::Impl::drain() {
     if (!conn)
         return;
     for (int round = 0; round < kMaxRounds; ++round) {
-        while (xcb_generic_event_t* e = xcb_poll_for_event(conn)) {
-            handle(e);
-            std::free(e);
+        while (Reply<xcb_generic_event_t> e{xcb_poll_for_event(conn)}) {
+            handle(e.get());
             if (!conn)
                 return; // stopped from a slot
         }
@@ -225,8 +223,7 @@ void X11InputMonitor::Impl::handle(xcb_generic_event_t* event) {
 // Raw events carry the physical button; a left-handed pointer mapping makes another
 // button the primary one.
 void X11InputMonitor::Impl::readButtonMap() {
-    Reply<xcb_get_pointer_mapping_reply_t> reply(
-        xcb_get_pointer_mapping_reply(conn, xcb_get_pointer_mapping(conn), nullptr));
+    const GetPointerMapping reply(conn);
     buttonMap.clear();
     if (!reply)
         return;
@@ -325,8 +322,7 @@ void X11InputMonitor::Impl::pollPointer() {
     drain(); // whatever already arrived goes first, in order
     if (!conn || !leftDown || dragPending)
         return;
-    Reply<xcb_query_pointer_reply_t> pointer(
-        xcb_query_pointer_reply(conn, xcb_query_pointer(conn, root), nullptr));
+    const QueryPointer pointer(conn, root);
     // The button already up: its release is on its way and ends the drag.
     if (!pointer || !(pointer->mask & XCB_BUTTON_MASK_1))
         return;
@@ -336,8 +332,7 @@ void X11InputMonitor::Impl::pollPointer() {
 }
 
 void X11InputMonitor::Impl::emitMouse(MouseEventType type) {
-    Reply<xcb_query_pointer_reply_t> pointer(
-        xcb_query_pointer_reply(conn, xcb_query_pointer(conn, root), nullptr));
+    const QueryPointer pointer(conn, root);
     std::optional<Point> at;
     if (pointer)
         at = Point{double(pointer->root_x), double(pointer->root_y)};

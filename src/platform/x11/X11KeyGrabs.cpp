@@ -16,6 +16,20 @@ namespace {
 constexpr std::uint8_t kBadAccess = 10;
 constexpr int kMaxTreeDepth = 16;
 constexpr int kFramesToTry = 8;
+
+// A grab of one chord's key sent checked, to learn whether another client holds it.
+struct Probe {
+    std::size_t chord;
+    CheckedRequest grab;
+};
+
+// Marks the chords one of whose probes another client's grab refused (BadAccess).
+void markRefused(const std::vector<Probe>& probes, std::vector<bool>& refused) {
+    for (const Probe& p : probes)
+        if (const xcb_generic_error_t* error = p.grab.error();
+            error && error->error_code == kBadAccess)
+            refused[p.chord] = true;
+}
 } // namespace
 
 // Qt reads its connection itself; its events reach Kelo's grabs through Qt's native
@@ -115,8 +129,7 @@ std::optional<xcb_window_t> X11KeyGrabs::managedFrame() {
         xcb_window_t w = *it;
         bool reachedRoot = false;
         for (int depth = 0; depth < kMaxTreeDepth; ++depth) {
-            Reply<xcb_query_tree_reply_t> tree(
-                xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+            const QueryTree tree(c, w);
             if (!tree || tree->parent == XCB_NONE)
                 break;
             if (tree->parent == conn_.root()) {
@@ -175,10 +188,6 @@ std::vector<bool> X11KeyGrabs::heldAmong(const std::vector<KeyChord>& chords) {
     std::vector<bool> held(chords.size(), false);
     if (!keyboardReady_ || conn_.hasError() || xcb_connection_has_error(grabConn_))
         return held;
-    struct Probe {
-        std::size_t chord;
-        xcb_void_cookie_t cookie;
-    };
     // Global keys are taken on the root; window keys (icewm's Alt+Space for its
     // window menu) on every frame the window manager draws, so one frame tells.
     const auto frame = managedFrame();
@@ -204,21 +213,16 @@ std::vector<bool> X11KeyGrabs::heldAmong(const std::vector<KeyChord>& chords) {
         for (xcb_window_t target : targets)
             for (std::uint16_t lock : locks) {
                 const auto state = std::uint16_t(g->mods | lock);
-                probes.push_back({i, xcb_grab_key_checked(c, 0, target, state, g->keycode,
-                                                          XCB_GRAB_MODE_ASYNC,
-                                                          XCB_GRAB_MODE_ASYNC)});
+                probes.push_back(
+                    {i, CheckedRequest(c, xcb_grab_key_checked(c, 0, target, state, g->keycode,
+                                                               XCB_GRAB_MODE_ASYNC,
+                                                               XCB_GRAB_MODE_ASYNC))});
                 xcb_ungrab_key(c, g->keycode, target, state);
             }
     }
     xcb_ungrab_server(c);
     xcb_flush(c);
-    for (const Probe& p : probes) {
-        if (xcb_generic_error_t* error = xcb_request_check(c, p.cookie)) {
-            if (error->error_code == kBadAccess)
-                held[p.chord] = true;
-            std::free(error);
-        }
-    }
+    markRefused(probes, held);
     return held;
 }
 
@@ -249,10 +253,6 @@ std::vector<ChordState> X11KeyGrabs::take(const std::vector<ChordGrab>& grabs) {
     xcb_connection_t* c = grabConn_;
     xcb_window_t root = conn_.root();
 
-    struct Probe {
-        std::size_t chord;
-        xcb_void_cookie_t cookie;
-    };
     std::vector<Probe> probes;
     xcb_grab_server(c);
     for (const Grab& t : taken_) {
@@ -271,29 +271,25 @@ std::vector<ChordState> X11KeyGrabs::take(const std::vector<ChordGrab>& grabs) {
         if (frame)
             for (std::uint16_t lock : locks) {
                 const auto s = std::uint16_t(g.mods | lock);
-                probes.push_back({i, xcb_grab_key_checked(c, 0, *frame, s, g.keycode,
-                                                          XCB_GRAB_MODE_ASYNC,
-                                                          XCB_GRAB_MODE_ASYNC)});
+                probes.push_back(
+                    {i, CheckedRequest(c, xcb_grab_key_checked(c, 0, *frame, s, g.keycode,
+                                                               XCB_GRAB_MODE_ASYNC,
+                                                               XCB_GRAB_MODE_ASYNC))});
                 xcb_ungrab_key(c, g.keycode, *frame, s);
             }
         // Kelo's own grab of a chord is replaced, never refused; another client's
         // answers BadAccess. A frozen keyboard waits for Kelo to take it whole.
         for (std::uint16_t lock : locks)
             probes.push_back(
-                {i, xcb_grab_key_checked(c, 0, root, std::uint16_t(g.mods | lock), g.keycode,
-                                         XCB_GRAB_MODE_ASYNC,
-                                         g.sync ? XCB_GRAB_MODE_SYNC : XCB_GRAB_MODE_ASYNC)});
+                {i, CheckedRequest(c, xcb_grab_key_checked(c, 0, root, std::uint16_t(g.mods | lock),
+                                                           g.keycode, XCB_GRAB_MODE_ASYNC,
+                                                           g.sync ? XCB_GRAB_MODE_SYNC
+                                                                  : XCB_GRAB_MODE_ASYNC))});
     }
     xcb_ungrab_server(c);
     xcb_flush(c);
     std::vector<bool> elsewhere(grabs.size(), false);
-    for (const Probe& p : probes) {
-        if (xcb_generic_error_t* error = xcb_request_check(c, p.cookie)) {
-            if (error->error_code == kBadAccess)
-                elsewhere[p.chord] = true;
-            std::free(error);
-        }
-    }
+    markRefused(probes, elsewhere);
     taken_.clear();
     for (std::size_t i = 0; i < grabs.size(); ++i) {
         if (!wanted[i])
@@ -325,12 +321,11 @@ bool X11KeyGrabs::holdKeyboard() {
         return true;
     if (xcb_connection_has_error(grabConn_))
         return false;
-    auto cookie = xcb_grab_keyboard(grabConn_, 0, conn_.root(), XCB_CURRENT_TIME,
-                                    XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    const GrabKeyboard reply(grabConn_, 0, conn_.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                             XCB_GRAB_MODE_ASYNC);
     // A keyboard frozen by a chord's press goes on at once, its waiting keys now
     // under this grab.
     allowFrozenKeys();
-    Reply<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(grabConn_, cookie, nullptr));
     holding_ = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
     if (!holding_)
         qCDebug(lcX11) << "the keyboard could not be held; the server answered"
@@ -471,11 +466,11 @@ QString X11KeyGrabs::windowManagerName() {
         return {};
     xcb_connection_t* c = conn_.raw();
     xcb_window_t w = *check;
-    auto name = readProperty(c, requestProperty(c, w, conn_.atom(Atom::NET_WM_NAME),
-                                                conn_.atom(Atom::UTF8_STRING), 256));
+    auto name = readProperty(
+        requestProperty(c, w, conn_.atom(Atom::NET_WM_NAME), conn_.atom(Atom::UTF8_STRING), 256));
     if (name && !name->bytes.isEmpty())
         return decodeText(name->bytes, true).trimmed();
-    auto legacy = readProperty(c, requestProperty(c, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 256));
+    auto legacy = readProperty(requestProperty(c, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 256));
     if (legacy && !legacy->bytes.isEmpty())
         return decodeText(legacy->bytes, false).trimmed();
     return {};

@@ -23,11 +23,8 @@ X11KeyInjection::X11KeyInjection(XcbConnection& conn, WindowSystem& windows)
 
 bool X11KeyInjection::modifiersHeld() {
     xcb_connection_t* c = conn_.raw();
-    auto mapCookie = xcb_get_modifier_mapping(c);
-    auto keysCookie = xcb_query_keymap(c);
-    Reply<xcb_get_modifier_mapping_reply_t> map(
-        xcb_get_modifier_mapping_reply(c, mapCookie, nullptr));
-    Reply<xcb_query_keymap_reply_t> keys(xcb_query_keymap_reply(c, keysCookie, nullptr));
+    const GetModifierMapping map(c);
+    const QueryKeymap keys(c);
     if (!map || !keys)
         return true; // unknown: never paste into a shortcut
     const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(map.get());
@@ -98,8 +95,7 @@ bool X11KeyInjection::sendPaste(WindowId window, PasteKeys chord) {
     if (shifted)
         key(XCB_KEY_RELEASE, keys->shift);
     key(XCB_KEY_RELEASE, keys->control);
-    auto cookie = xcb_get_input_focus(c); // a round trip: the keys have been processed
-    Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(c, cookie, nullptr));
+    sync(c); // the keys have been processed
     return !conn_.hasError();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/x11/X11Keyboard.h"
 
 #include "platform/x11/KeyPositions.h"
+#include "platform/x11/XcbReply.h"
 
 #include <xcb/xcb.h>
 // xkb.h names a field `explicit`, a C++ keyword.
@@ -10,17 +11,11 @@
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
-#include <cstdlib>
-#include <memory>
 #include <string>
 
 namespace kelo::platform {
 
 namespace {
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
 
 // The fields every XKB event starts with.
 struct XkbAnyEvent {
@@ -86,13 +81,11 @@ bool X11Keyboard::attach(xcb_connection_t* connection, bool followState) {
     details.stateDetails = followState ? stateParts : 0;
     const std::uint16_t selected =
         std::uint16_t(followState ? events : events & ~XCB_XKB_EVENT_TYPE_STATE_NOTIFY);
-    xcb_generic_error_t* error = xcb_request_check(
+    const x11::CheckedRequest selection(
         m_conn, xcb_xkb_select_events_aux_checked(m_conn, xcb_xkb_device_spec_t(m_deviceId),
                                                   selected, 0, 0, mapParts, mapParts, &details));
-    if (error) {
-        std::free(error);
+    if (!selection.succeeded())
         return false;
-    }
     return reload();
 }
 
@@ -123,8 +116,7 @@ bool X11Keyboard::reload() {
 }
 
 void X11Keyboard::readModifierMap() {
-    std::unique_ptr<xcb_get_modifier_mapping_reply_t, FreeDeleter> reply(
-        xcb_get_modifier_mapping_reply(m_conn, xcb_get_modifier_mapping(m_conn), nullptr));
+    const x11::GetModifierMapping reply(m_conn);
     if (!reply)
         return;
     const int perRow = reply->keycodes_per_modifier;

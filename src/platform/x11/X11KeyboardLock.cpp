@@ -4,6 +4,7 @@
 #include "platform/x11/LockWatchdog.h"
 #include "platform/x11/X11Keyboard.h"
 #include "platform/x11/X11Permissions.h"
+#include "platform/x11/XcbReply.h"
 
 #include <QLoggingCategory>
 #include <QMetaObject>
@@ -16,7 +17,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -25,10 +25,6 @@ namespace kelo::platform {
 namespace {
 
 Q_LOGGING_CATEGORY(lcLock, "kelo.platform.lock")
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
 
 std::bitset<256> escapeKeys(const X11Keyboard& keyboard) {
     std::bitset<256> keys;
@@ -40,8 +36,7 @@ std::bitset<256> escapeKeys(const X11Keyboard& keyboard) {
 
 std::bitset<256> keysDown(xcb_connection_t* c) {
     std::bitset<256> down;
-    std::unique_ptr<xcb_query_keymap_reply_t, FreeDeleter> map(
-        xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
+    const x11::QueryKeymap map(c);
     if (!map)
         return down;
     for (std::size_t kc = 0; kc < 256; ++kc)
@@ -98,7 +93,7 @@ struct X11KeyboardLock::Session {
     // whoever hears of the end finds the keyboard free.
     void release() {
         xcb_ungrab_keyboard(conn, XCB_CURRENT_TIME);
-        std::free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));
+        x11::sync(conn);
     }
 
     // The grab thread: reads the grabbed keys until the chord, the deadline, an
@@ -106,8 +101,7 @@ struct X11KeyboardLock::Session {
     End run() {
         const int xfd = xcb_get_file_descriptor(conn);
         while (true) {
-            while (auto* raw = xcb_poll_for_event(conn)) {
-                std::unique_ptr<xcb_generic_event_t, FreeDeleter> event(raw);
+            while (x11::Reply<xcb_generic_event_t> event{xcb_poll_for_event(conn)}) {
                 const std::uint8_t type = event->response_type & 0x7f;
                 if (type == XCB_KEY_PRESS) {
                     auto* key = reinterpret_cast<xcb_key_press_event_t*>(event.get());
@@ -181,11 +175,8 @@ KeyboardLock::Outcome X11KeyboardLock::lock(Millis deadline) {
         return Outcome::Refused;
     s->makeToken(screen->root);
 
-    std::unique_ptr<xcb_grab_keyboard_reply_t, FreeDeleter> grab(
-        xcb_grab_keyboard_reply(s->conn,
-                                xcb_grab_keyboard(s->conn, 0, screen->root, XCB_CURRENT_TIME,
-                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-                                nullptr));
+    const x11::GrabKeyboard grab(s->conn, 0, screen->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                                 XCB_GRAB_MODE_ASYNC);
     if (!grab)
         return Outcome::Refused;
     switch (grab->status) {

@@ -1,53 +1,51 @@
 #include "platform/x11/X11PanelHints.h"
 
+#include "platform/x11/XcbReply.h"
+
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
-#include <cstring>
-
 namespace kelo::platform::x11 {
 
 namespace {
+// Qt's own connection: the one that made and mapped the panels, so what is sent
+// about a panel reaches the server after the panel itself. None off X11, or in a
+// process without a GUI application.
+xcb_connection_t* toolkitConnection() {
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* x11 = gui ? gui->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    return c && !xcb_connection_has_error(c) ? c : nullptr;
+}
+
 struct Hints {
     xcb_connection_t* conn = nullptr;
-    xcb_window_t root = 0;
-    xcb_atom_t state = 0, skipTaskbar = 0, skipPager = 0, sticky = 0, desktop = 0;
+    xcb_window_t root = XCB_NONE;
+    xcb_atom_t state = XCB_NONE, skipTaskbar = XCB_NONE, skipPager = XCB_NONE, sticky = XCB_NONE,
+               desktop = XCB_NONE;
 };
 
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    auto* r =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    xcb_atom_t a = r ? r->atom : 0;
-    std::free(r);
-    return a;
-}
-
-// A connection of its own, opened once: these are a few fire-and-forget
-// requests, and no reply is ever waited for after the atoms.
-Hints* hints() {
-    static Hints* h = []() -> Hints* {
-        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(c)) {
-            xcb_disconnect(c);
+// The root and the atoms, found once per connection (one round trip).
+const Hints* hints() {
+    static Hints h;
+    xcb_connection_t* c = toolkitConnection();
+    if (!c)
+        return nullptr;
+    if (h.conn != c) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        if (!screen)
             return nullptr;
-        }
-        auto* made = new Hints;
-        made->conn = c;
-        made->root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        made->state = atom(c, "_NET_WM_STATE");
-        made->skipTaskbar = atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
-        made->skipPager = atom(c, "_NET_WM_STATE_SKIP_PAGER");
-        made->sticky = atom(c, "_NET_WM_STATE_STICKY");
-        made->desktop = atom(c, "_NET_WM_DESKTOP");
-        return made;
-    }();
-    return h;
+        const auto atoms =
+            internAtoms(c, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR",
+                            "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_STICKY", "_NET_WM_DESKTOP"});
+        h = {c, screen->root, atoms[0], atoms[1], atoms[2], atoms[3], atoms[4]};
+    }
+    return &h;
 }
 
-void sendToRoot(Hints& h, xcb_window_t window, xcb_atom_t type, std::uint32_t d0, std::uint32_t d1,
-                std::uint32_t d2, std::uint32_t d3) {
+void sendToRoot(const Hints& h, xcb_window_t window, xcb_atom_t type, std::uint32_t d0,
+                std::uint32_t d1, std::uint32_t d2, std::uint32_t d3) {
     xcb_client_message_event_t m{};
     m.response_type = XCB_CLIENT_MESSAGE;
     m.format = 32;
@@ -64,8 +62,8 @@ void sendToRoot(Hints& h, xcb_window_t window, xcb_atom_t type, std::uint32_t d0
 } // namespace
 
 bool markAsPanel(std::uint32_t window) {
-    Hints* h = hints();
-    if (!h || window == 0)
+    const Hints* h = window != 0 ? hints() : nullptr;
+    if (!h)
         return false;
     constexpr std::uint32_t add = 1, fromPager = 2, allDesktops = 0xFFFFFFFF;
     sendToRoot(*h, window, h->state, add, h->skipTaskbar, h->skipPager, fromPager);
@@ -76,8 +74,7 @@ bool markAsPanel(std::uint32_t window) {
 }
 
 void sendToolkitRequests() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (xcb_connection_t* c = x11 ? x11->connection() : nullptr)
+    if (xcb_connection_t* c = toolkitConnection())
         xcb_flush(c);
 }
 

@@ -8,6 +8,10 @@
 
 namespace kelo::platform::x11 {
 
+namespace {
+using XiQueryVersion = Request<xcb_input_xi_query_version, xcb_input_xi_query_version_reply>;
+} // namespace
+
 bool X11Permissions::isX11Session() {
     if (qEnvironmentVariable("XDG_SESSION_TYPE").compare("wayland", Qt::CaseInsensitive) == 0)
         return false;
@@ -18,20 +22,19 @@ bool X11Permissions::hasXInput22() {
     xcb_connection_t* c = conn_.raw();
     if (!conn_.extensionEvent(&xcb_input_id))
         return false;
-    Reply<xcb_input_xi_query_version_reply_t> v(
-        xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), nullptr));
+    const XiQueryVersion v(c, 2, 2);
     return v && (v->major_version > 2 || (v->major_version == 2 && v->minor_version >= 2));
 }
 
 std::optional<xcb_window_t> windowManagerCheckWindow(XcbConnection& conn) {
     xcb_connection_t* c = conn.raw();
     xcb_atom_t check = conn.atom(Atom::NET_SUPPORTING_WM_CHECK);
-    auto onRoot = readProperty(c, requestProperty(c, conn.root(), check, XCB_ATOM_WINDOW, 1));
+    auto onRoot = readProperty(requestProperty(c, conn.root(), check, XCB_ATOM_WINDOW, 1));
     if (!onRoot || onRoot->cardinals().empty())
         return std::nullopt;
     xcb_window_t w = onRoot->cardinals()[0];
     // The check window names itself; a stale property left by a dead manager does not.
-    auto onSelf = readProperty(c, requestProperty(c, w, check, XCB_ATOM_WINDOW, 1));
+    auto onSelf = readProperty(requestProperty(c, w, check, XCB_ATOM_WINDOW, 1));
     if (!onSelf || onSelf->cardinals().empty() || onSelf->cardinals()[0] != w)
         return std::nullopt;
     return w;

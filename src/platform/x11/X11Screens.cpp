@@ -10,13 +10,17 @@
 
 namespace kelo::platform::x11 {
 
+namespace {
+using RandrQueryVersion = Request<xcb_randr_query_version, xcb_randr_query_version_reply>;
+using RandrGetMonitors = Request<xcb_randr_get_monitors, xcb_randr_get_monitors_reply>;
+} // namespace
+
 X11Screens::X11Screens(XcbConnection& conn, X11WindowSystem& windows, QObject* parent)
     : Screens(parent), conn_(conn), windows_(windows) {
     xcb_connection_t* c = conn_.raw();
     randrEvent_ = conn_.extensionEvent(&xcb_randr_id);
     if (randrEvent_) {
-        Reply<xcb_randr_query_version_reply_t> v(
-            xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr));
+        const RandrQueryVersion v(c, 1, 5);
         hasMonitors_ = v && (v->major_version > 1 || v->minor_version >= 5);
         xcb_randr_select_input(c, conn_.root(),
                                XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE |
@@ -44,10 +48,9 @@ std::vector<X11Screens::Monitor> X11Screens::monitors() {
     std::vector<Monitor> out;
     xcb_connection_t* c = conn_.raw();
     if (hasMonitors_) {
-        Reply<xcb_randr_get_monitors_reply_t> r(
-            xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, conn_.root(), 1), nullptr));
+        const RandrGetMonitors r(c, conn_.root(), 1);
         if (r) {
-            std::vector<xcb_get_atom_name_cookie_t> names;
+            std::vector<GetAtomName> names;
             for (auto it = xcb_randr_get_monitors_monitors_iterator(r.get()); it.rem;
                  xcb_randr_monitor_info_next(&it)) {
                 const xcb_randr_monitor_info_t* m = it.data;
@@ -56,20 +59,18 @@ std::vector<X11Screens::Monitor> X11Screens::monitors() {
                 out.push_back({{},
                                {double(m->x), double(m->y), double(m->width), double(m->height)},
                                m->primary != 0});
-                names.push_back(xcb_get_atom_name(c, m->name));
+                names.emplace_back(c, m->name);
             }
             for (std::size_t i = 0; i < names.size(); ++i) {
-                Reply<xcb_get_atom_name_reply_t> n(xcb_get_atom_name_reply(c, names[i], nullptr));
-                if (n)
-                    out[i].name = QString::fromUtf8(xcb_get_atom_name_name(n.get()),
-                                                    xcb_get_atom_name_name_length(n.get()));
+                if (const auto* n = names[i].get())
+                    out[i].name = QString::fromUtf8(xcb_get_atom_name_name(n),
+                                                    xcb_get_atom_name_name_length(n));
             }
         }
     }
     if (out.empty()) {
         // No RandR monitors: the root window is the one screen.
-        Reply<xcb_get_geometry_reply_t> g(
-            xcb_get_geometry_reply(c, xcb_get_geometry(c, conn_.root()), nullptr));
+        const GetGeometry g(c, conn_.root());
         double w = g ? g->width : conn_.screen().width_in_pixels;
         double h = g ? g->height : conn_.screen().height_in_pixels;
         out.push_back({QStringLiteral("screen"), {0, 0, w, h}, true});
@@ -80,9 +81,7 @@ std::vector<X11Screens::Monitor> X11Screens::monitors() {
 
 std::vector<Strut> X11Screens::struts() {
     Size root{double(conn_.screen().width_in_pixels), double(conn_.screen().height_in_pixels)};
-    xcb_connection_t* c = conn_.raw();
-    Reply<xcb_get_geometry_reply_t> g(
-        xcb_get_geometry_reply(c, xcb_get_geometry(c, conn_.root()), nullptr));
+    const GetGeometry g(conn_.raw(), conn_.root());
     if (g)
         root = {double(g->width), double(g->height)};
     std::vector<Strut> out;
@@ -106,8 +105,8 @@ std::optional<Rect> X11Screens::workArea() {
         requestProperty(c, conn_.root(), conn_.atom(Atom::NET_WORKAREA), XCB_ATOM_CARDINAL, 4 * 64);
     auto desktop = requestProperty(c, conn_.root(), conn_.atom(Atom::NET_CURRENT_DESKTOP),
                                    XCB_ATOM_CARDINAL, 1);
-    auto values = readProperty(c, area);
-    auto current = readProperty(c, desktop);
+    auto values = readProperty(std::move(area));
+    auto current = readProperty(std::move(desktop));
     if (!values)
         return std::nullopt;
     std::optional<std::uint32_t> index;
@@ -210,9 +209,7 @@ std::optional<ScreenInfo> X11Screens::mainScreen() {
                 return *best;
         }
     }
-    xcb_connection_t* c = conn_.raw();
-    Reply<xcb_query_pointer_reply_t> p(
-        xcb_query_pointer_reply(c, xcb_query_pointer(c, conn_.root()), nullptr));
+    const QueryPointer p(conn_.raw(), conn_.root());
     if (p && p->same_screen) {
         Point pt{double(p->root_x), double(p->root_y)};
         for (const ScreenInfo& s : all)

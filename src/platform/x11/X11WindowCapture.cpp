@@ -14,13 +14,11 @@ namespace kelo::platform::x11 {
 
 namespace {
 
-template <class T> Reply<T> own(T* p) {
-    return Reply<T>(p);
-}
+using CompositeQueryVersion =
+    Request<xcb_composite_query_version, xcb_composite_query_version_reply>;
 
 bool ok(xcb_connection_t* c, xcb_void_cookie_t cookie) {
-    Reply<xcb_generic_error_t> error(xcb_request_check(c, cookie));
-    return !error;
+    return CheckedRequest(c, cookie).succeeded();
 }
 
 } // namespace
@@ -43,14 +41,11 @@ public:
         if (!ext || !ext->present)
             return;
         // The server answers Composite requests only after the version is agreed.
-        auto version = own(xcb_composite_query_version_reply(
-            conn_, xcb_composite_query_version(conn_, 0, 4), nullptr));
+        const CompositeQueryVersion version(conn_, 0, 4);
         if (!version || (version->major_version == 0 && version->minor_version < 2))
             return;
-        const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screenNumber);
-        auto atom = own(xcb_intern_atom_reply(
-            conn_, xcb_intern_atom(conn_, 0, uint16_t(name.size()), name.constData()), nullptr));
-        cmSelection_ = atom ? atom->atom : xcb_atom_t(XCB_NONE);
+        cmSelection_ =
+            internAtoms(conn_, {"_NET_WM_CM_S" + QByteArray::number(screenNumber)}).front();
         usable_ = true;
     }
     ~Worker() {
@@ -62,13 +57,11 @@ public:
     QImage capture(xcb_window_t window, QSize maximum) {
         if (!usable_ || xcb_connection_has_error(conn_) || maximum.isEmpty())
             return {};
-        auto attributes = own(xcb_get_window_attributes_reply(
-            conn_, xcb_get_window_attributes(conn_, window), nullptr));
+        const GetWindowAttributes attributes(conn_, window);
+        const GetGeometry geometry(conn_, window);
         // Unmapped or minimized: there are no pixels to read (BadMatch).
         if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
             return {};
-        auto geometry =
-            own(xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, window), nullptr));
         if (!geometry || geometry->width == 0 || geometry->height == 0 ||
             geometry->width > kMaxSide || geometry->height > kMaxSide ||
             std::uint64_t(geometry->width) * geometry->height > kMaxPixels)
@@ -76,10 +69,8 @@ public:
         const auto top = topLevel(window);
         if (!top)
             return {};
-        auto topGeometry =
-            own(xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, *top), nullptr));
-        auto offset = own(xcb_translate_coordinates_reply(
-            conn_, xcb_translate_coordinates(conn_, window, *top, 0, 0), nullptr));
+        const GetGeometry topGeometry(conn_, *top);
+        const TranslateCoordinates offset(conn_, window, *top, 0, 0);
         if (!topGeometry || !offset)
             return {};
         // The named pixmap starts at the outer corner of the top-level's border.
@@ -94,16 +85,13 @@ public:
         auto pixmap = namedPixmap(*top);
         if (!pixmap)
             return {};
-        auto image = own(
-            xcb_get_image_reply(conn_,
-                                xcb_get_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, *pixmap, int16_t(x),
-                                              int16_t(y), geometry->width, geometry->height, ~0u),
-                                nullptr));
-        xcb_free_pixmap(conn_, *pixmap);
+        const GetImage image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, *pixmap, std::int16_t(x),
+                             std::int16_t(y), geometry->width, geometry->height, ~0u);
+        xcb_free_pixmap(conn_, *pixmap); // after the image, in the server's order
         xcb_flush(conn_);
         if (!image)
             return {};
-        return thumbnail(*image, geometry->width, geometry->height, maximum);
+        return thumbnail(*image.get(), geometry->width, geometry->height, maximum);
     }
 
     // Gives the frames Kelo redirected back to the server's plain drawing.
@@ -114,14 +102,14 @@ public:
             xcb_composite_unredirect_window(conn_, w, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
         redirected_.clear();
         // A frame that has gone answers BadWindow; nothing to wait for.
-        auto sync = own(xcb_get_input_focus_reply(conn_, xcb_get_input_focus(conn_), nullptr));
+        sync(conn_);
     }
 
 private:
     std::optional<xcb_window_t> topLevel(xcb_window_t window) {
         xcb_window_t current = window;
         for (int depth = 0; depth < 32; ++depth) {
-            auto tree = own(xcb_query_tree_reply(conn_, xcb_query_tree(conn_, current), nullptr));
+            const QueryTree tree(conn_, current);
             if (!tree)
                 return std::nullopt;
             if (tree->parent == root_ || tree->parent == XCB_NONE)
@@ -134,8 +122,7 @@ private:
     bool compositorRunning() {
         if (cmSelection_ == XCB_NONE)
             return false;
-        auto owner = own(xcb_get_selection_owner_reply(
-            conn_, xcb_get_selection_owner(conn_, cmSelection_), nullptr));
+        const GetSelectionOwner owner(conn_, cmSelection_);
         return owner && owner->owner != XCB_NONE;
     }
 

@@ -124,7 +124,7 @@ const X11WindowSystem::Snapshot* X11WindowSystem::snapshot() {
         watch(w); // before reading, so that a later change is reported
     auto stackingCookie = requestProperty(c, root, conn_.atom(Atom::NET_CLIENT_LIST_STACKING),
                                           XCB_ATOM_WINDOW, 65536);
-    readingSince_ = stackingCookie.cookie.sequence;
+    readingSince_ = stackingCookie.sequence();
     readOvertaken_ = false;
     changedWhileReading_.clear();
     auto positions = reader_.send(cachedOnes, ClientReader::Position);
@@ -135,14 +135,14 @@ const X11WindowSystem::Snapshot* X11WindowSystem::snapshot() {
         requestProperty(c, root, conn_.atom(Atom::NET_ACTIVE_WINDOW), XCB_GET_PROPERTY_TYPE_ANY, 1);
     auto desktopCookie = requestProperty(c, root, conn_.atom(Atom::NET_CURRENT_DESKTOP),
                                          XCB_GET_PROPERTY_TYPE_ANY, 1);
-    auto listOf = [&](PropertyCookie cookie) -> std::optional<std::vector<xcb_window_t>> {
-        auto v = readProperty(c, cookie);
+    auto listOf = [](PropertyCookie& cookie) -> std::optional<std::vector<xcb_window_t>> {
+        auto v = readProperty(std::move(cookie));
         if (!v || v->format != 32)
             return std::nullopt;
         return v->cardinals();
     };
-    auto firstOf = [&](PropertyCookie cookie) -> std::optional<std::uint32_t> {
-        auto v = readProperty(c, cookie);
+    auto firstOf = [](PropertyCookie& cookie) -> std::optional<std::uint32_t> {
+        auto v = readProperty(std::move(cookie));
         if (!v || v->cardinals().empty())
             return std::nullopt;
         return v->cardinals().front();
@@ -286,10 +286,7 @@ std::optional<Rect> X11WindowSystem::frame(WindowId window) {
 }
 
 bool X11WindowSystem::exists(xcb_window_t window) {
-    xcb_connection_t* c = conn_.raw();
-    Reply<xcb_get_window_attributes_reply_t> r(
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
-    return r != nullptr;
+    return bool(GetWindowAttributes(conn_.raw(), window));
 }
 
 std::uint32_t X11WindowSystem::sendRootMessage(xcb_window_t window, xcb_atom_t type,
@@ -423,9 +420,7 @@ bool X11WindowSystem::frameSettled(xcb_window_t window) {
     auto top = topLevelOf(window);
     if (!f || !top || *top == window)
         return true;
-    xcb_connection_t* c = conn_.raw();
-    Reply<xcb_get_geometry_reply_t> g(
-        xcb_get_geometry_reply(c, xcb_get_geometry(c, *top), nullptr));
+    const GetGeometry g(conn_.raw(), *top);
     if (!g)
         return true;
     // The window manager moves its frame and the client in separate requests;
@@ -568,8 +563,7 @@ std::optional<WindowId> X11WindowSystem::deepestWindowAt(Point p) {
     xcb_connection_t* c = conn_.raw();
     xcb_window_t current = conn_.root();
     for (int depth = 0; depth < maxTreeDepth; ++depth) {
-        Reply<xcb_translate_coordinates_reply_t> r(xcb_translate_coordinates_reply(
-            c, xcb_translate_coordinates(c, conn_.root(), current, x, y), nullptr));
+        const TranslateCoordinates r(c, conn_.root(), current, x, y);
         if (!r || r->child == XCB_NONE)
             break;
         current = r->child;
@@ -582,8 +576,7 @@ std::optional<WindowId> X11WindowSystem::deepestWindowAt(Point p) {
 std::optional<WindowId> X11WindowSystem::parentOf(WindowId window) {
     if (window == conn_.root())
         return std::nullopt;
-    xcb_connection_t* c = conn_.raw();
-    Reply<xcb_query_tree_reply_t> r(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+    const QueryTree r(conn_.raw(), window);
     if (!r || r->parent == XCB_NONE)
         return std::nullopt;
     return r->parent;
@@ -618,7 +611,7 @@ std::optional<xcb_window_t> X11WindowSystem::searchSubtree(xcb_window_t window) 
             return w;
         if (depth >= 4)
             continue;
-        Reply<xcb_query_tree_reply_t> r(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+        const QueryTree r(c, w);
         if (!r)
             continue;
         const xcb_window_t* kids = xcb_query_tree_children(r.get());
@@ -662,9 +655,8 @@ bool X11WindowSystem::raise(WindowId window) {
 }
 
 std::optional<std::uint32_t> X11WindowSystem::currentDesktop() {
-    auto v = readProperty(conn_.raw(), requestProperty(conn_.raw(), conn_.root(),
-                                                       conn_.atom(Atom::NET_CURRENT_DESKTOP),
-                                                       XCB_ATOM_CARDINAL, 1));
+    auto v = readProperty(requestProperty(
+        conn_.raw(), conn_.root(), conn_.atom(Atom::NET_CURRENT_DESKTOP), XCB_ATOM_CARDINAL, 1));
     if (!v || v->cardinals().empty())
         return std::nullopt;
     return v->cardinals().front();
@@ -743,7 +735,7 @@ QImage X11WindowSystem::icon(WindowId window, int preferredSize) {
     xcb_window_t w = clientWindowOf(window).value_or(window);
     xcb_connection_t* c = conn_.raw();
     auto v = readProperty(
-        c, requestProperty(c, w, conn_.atom(Atom::NET_WM_ICON), XCB_ATOM_CARDINAL, maxIconLongs));
+        requestProperty(c, w, conn_.atom(Atom::NET_WM_ICON), XCB_ATOM_CARDINAL, maxIconLongs));
     if (!v)
         return {};
     return pickIcon(v->cardinals(), preferredSize);

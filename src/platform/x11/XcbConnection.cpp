@@ -100,26 +100,18 @@ XcbConnection::XcbConnection(xcb_connection_t* conn, int screenNumber)
 
 XcbConnection::~XcbConnection() {
     delete notifier_;
+    // Requests still waiting for an answer are dropped while the connection lives.
+    unconfirmed_.clear();
     xcb_disconnect(conn_);
 }
 
 void XcbConnection::internAtoms() {
-    constexpr int n = static_cast<int>(Atom::Count);
-    xcb_intern_atom_cookie_t cookies[n];
-    for (int i = 0; i < n; ++i)
-        cookies[i] = xcb_intern_atom(conn_, 0, std::strlen(atomNames[i]), atomNames[i]);
-    atoms_.assign(n, XCB_NONE);
-    for (int i = 0; i < n; ++i) {
-        Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(conn_, cookies[i], nullptr));
-        if (r)
-            atoms_[i] = r->atom;
-    }
+    atoms_ = x11::internAtoms(conn_,
+                              std::vector<QByteArray>(std::begin(atomNames), std::end(atomNames)));
 }
 
 xcb_atom_t XcbConnection::internAtom(const QByteArray& name) {
-    auto cookie = xcb_intern_atom(conn_, 0, name.size(), name.constData());
-    Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(conn_, cookie, nullptr));
-    return r ? r->atom : XCB_NONE;
+    return x11::internAtoms(conn_, {name}).front();
 }
 
 std::optional<std::uint8_t> XcbConnection::extensionEvent(xcb_extension_t* ext) {
@@ -136,10 +128,9 @@ void XcbConnection::selectEvents(xcb_window_t window, std::uint32_t mask) {
     current |= mask;
     // Checked, so that a selection sent before the window existed is not taken
     // for one that holds; the answer is read only when someone asks.
-    auto cookie = xcb_change_window_attributes_checked(conn_, window, XCB_CW_EVENT_MASK, &current);
-    if (auto old = unconfirmed_.find(window); old != unconfirmed_.end())
-        xcb_discard_reply(conn_, old->second.sequence); // the newer request says it all
-    unconfirmed_[window] = cookie;
+    // A selection still unconfirmed is dropped: the newer request says it all.
+    unconfirmed_[window] = CheckedRequest(
+        conn_, xcb_change_window_attributes_checked(conn_, window, XCB_CW_EVENT_MASK, &current));
     // Windows nobody asks about still leave an answer pending: settle them now
     // and then (at most one round trip).
     if (unconfirmed_.size() > 256)
@@ -148,9 +139,9 @@ void XcbConnection::selectEvents(xcb_window_t window, std::uint32_t mask) {
 
 bool XcbConnection::eventsSelected(xcb_window_t window, std::uint32_t mask) {
     if (auto pending = unconfirmed_.find(window); pending != unconfirmed_.end()) {
-        Reply<xcb_generic_error_t> err(xcb_request_check(conn_, pending->second));
+        const bool failed = !pending->second.succeeded();
         unconfirmed_.erase(pending);
-        if (err) {
+        if (failed) {
             masks_.erase(window);
             return false;
         }
@@ -170,15 +161,11 @@ void XcbConnection::settleSelections() {
 
 void XcbConnection::forgetWindow(xcb_window_t window) {
     masks_.erase(window);
-    if (auto pending = unconfirmed_.find(window); pending != unconfirmed_.end()) {
-        xcb_discard_reply(conn_, pending->second.sequence);
-        unconfirmed_.erase(pending);
-    }
+    unconfirmed_.erase(window);
 }
 
 bool XcbConnection::succeeded(xcb_void_cookie_t cookie) {
-    Reply<xcb_generic_error_t> err(xcb_request_check(conn_, cookie));
-    return !err;
+    return CheckedRequest(conn_, cookie).succeeded();
 }
 
 xcb_timestamp_t XcbConnection::serverTime() {
@@ -276,16 +263,16 @@ bool XcbConnection::waitForEvent(const std::function<bool(const xcb_generic_even
 
 PropertyCookie requestProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property,
                                xcb_atom_t type, std::uint32_t maxLongs) {
-    return {xcb_get_property(c, 0, w, property, type, 0, maxLongs)};
+    return {c, xcb_get_property(c, 0, w, property, type, 0, maxLongs)};
 }
 
 PropertyCookie takeProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property,
                             std::uint32_t maxLongs) {
-    return {xcb_get_property(c, 1, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, maxLongs)};
+    return {c, xcb_get_property(c, 1, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, maxLongs)};
 }
 
-std::optional<PropertyValue> readProperty(xcb_connection_t* c, PropertyCookie cookie) {
-    Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(c, cookie.cookie, nullptr));
+std::optional<PropertyValue> readProperty(PropertyCookie cookie) {
+    const xcb_get_property_reply_t* r = cookie.get();
     if (!r)
         return std::nullopt;
     return propertyValue(*r);

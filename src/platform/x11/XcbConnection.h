@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/x11/XcbReply.h"
+
 #include <xcb/xcb.h>
 
 #include <QByteArray>
@@ -20,12 +22,6 @@ class QSocketNotifier;
 Q_DECLARE_LOGGING_CATEGORY(lcX11)
 
 namespace kelo::platform::x11 {
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-// An xcb reply (or error) owned by the caller.
-template <class T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
 // The atoms the implementations use, interned once at connect.
 enum class Atom {
@@ -159,7 +155,7 @@ private:
 
     std::unordered_map<xcb_window_t, std::uint32_t> masks_;
     // Selections sent and not yet known to have succeeded.
-    std::unordered_map<xcb_window_t, xcb_void_cookie_t> unconfirmed_;
+    std::unordered_map<xcb_window_t, CheckedRequest> unconfirmed_;
     std::vector<Listener> listeners_;
     std::vector<Listener> observers_;
     std::deque<Reply<xcb_generic_event_t>> held_; // read ahead, not yet dispatched
@@ -169,9 +165,7 @@ private:
 // Typed reads of one window property (a pipelined cookie, then its reply). The one
 // reader of property values: every length it answers is in bytes, whatever the
 // property's format (xcb's value length already counts bytes, not items).
-struct PropertyCookie {
-    xcb_get_property_cookie_t cookie;
-};
+using PropertyCookie = PendingReply<xcb_get_property_reply>;
 PropertyCookie requestProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property,
                                xcb_atom_t type = XCB_GET_PROPERTY_TYPE_ANY,
                                std::uint32_t maxLongs = 4096);
@@ -191,7 +185,7 @@ struct PropertyValue {
     // The value as 32-bit items (empty when the format is not 32).
     std::vector<std::uint32_t> cardinals() const;
 };
-std::optional<PropertyValue> readProperty(xcb_connection_t* c, PropertyCookie cookie);
+std::optional<PropertyValue> readProperty(PropertyCookie cookie);
 // One reply's value; none when the property does not exist.
 std::optional<PropertyValue> propertyValue(const xcb_get_property_reply_t& reply);
 
