@@ -248,7 +248,7 @@ TEST_F(SettingsE2E, ARecordingLeftInTheBackgroundDoesNotSilenceKelo) {
         << show(client->frame()) << kelo->stderrText().toStdString();
     ASSERT_TRUE(key("ctrl+alt+j"));
     ASSERT_TRUE(key("ctrl+alt+super+Left"));
-    const XRect half = leftHalf(8);
+    const ExactFrame half = leftHalf(8);
     EXPECT_TRUE(waitUntil([&] {
         return near(client->frame(), half.x, half.y, half.width, half.height);
     })) << show(client->frame());
