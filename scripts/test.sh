@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: unit tests on fakes and
-# end-to-end tests on private Xvfb desktops. Exits non-zero when any test fails.
+# end-to-end tests on private Xvfb desktops; then builds again under
+# AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/) and runs there
+# the unit tests and the end-to-end tests CMakeLists.txt names
+# (KELO_SANITIZED_E2E_TESTS), where any report fails its test. Exits non-zero
+# when any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --test
@@ -8,20 +12,31 @@ bash scripts/install-deps.sh --test
 export KELO_WERROR=ON
 bash scripts/build.sh
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+asan_log=$(mktemp)
+trap 'rm -f "$log" "$asan_log"' EXIT
 status=0
 (cd build && ctest --output-on-failure --parallel "$(nproc)" --timeout 900) 2>&1 | tee "$log" ||
     status=1
 # The benchmarks run briefly as a smoke check; their figures are printed only.
 bash scripts/bench.sh --smoke || status=1
-# The test count, last, so that it is the closing line of the run.
-summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
-if [ -n "$summary" ]; then
+# The sanitizers' options (every report fatal, the leak suppressions for system
+# libraries) come with the tests themselves, from the CMake option.
+bash scripts/build.sh --sanitize || status=1
+(cd build-asan && ctest --output-on-failure --parallel "$(nproc)" --timeout 900) 2>&1 |
+    tee "$asan_log" || status=1
+
+# The test counts, last, so that they are the closing lines of the run.
+count() {
+    local name=$1 file=$2 summary total failed
+    summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$file" | tail -n 1 || true)
+    if [ -z "$summary" ]; then
+        echo "$name: no test summary"
+        return 1
+    fi
     total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$summary")
     failed=$(sed -E 's/.*passed, ([0-9]+) tests failed.*/\1/' <<<"$summary")
-    echo "ctest: $((total - failed)) passed, $failed failed"
-else
-    echo "ctest: no test summary"
-    status=1
-fi
+    echo "$name: $((total - failed)) passed, $failed failed"
+}
+count "ctest (sanitizers)" "$asan_log" || status=1
+count ctest "$log" || status=1
 exit $status

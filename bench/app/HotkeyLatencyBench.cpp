@@ -291,8 +291,9 @@ void BM_SlowestKeyDownToFrame(benchmark::State& state) {
     std::unique_ptr<ClipboardOwner> owner;
     if (trickling) {
         owner = ClipboardOwner::start(
-            *r.desktop, {"--incr-chunk", "16", "--chunk-delay-ms", "250", "--interval-ms", "1000",
-                         "--target", "UTF8_STRING=" + QStringLiteral("trickled copy %n ").repeated(8)});
+            *r.desktop,
+            {"--incr-chunk", "16", "--chunk-delay-ms", "250", "--interval-ms", "1000", "--copies",
+             "0", "--target", "UTF8_STRING=" + QStringLiteral("trickled copy %n ").repeated(8)});
         if (!owner || !owner->waitFor("chunk 1 UTF8_STRING")) {
             state.SkipWithError("the trickling owner was not read");
             return;

@@ -65,7 +65,9 @@ X11KeyGrabs::X11KeyGrabs(XcbConnection& conn, QObject* parent) : KeyGrabs(parent
     conn_.selectEvents(conn_.root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
     conn_.addListener([this](const xcb_generic_event_t& ev) { onEvent(ev); });
 
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    // Not qGuiApp: its plain cast is undefined under a QCoreApplication (a test's).
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* x11 = gui ? gui->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (x11 && x11->connection()) {
         grabConn_ = x11->connection();
         qtTap_ = std::make_unique<QtEventTap>(*this);

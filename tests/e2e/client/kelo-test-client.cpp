@@ -381,6 +381,7 @@ int main(int argc, char** argv) {
         }
         std::free(e);
     }
-    // The connection broke (the display went away).
+    // The connection broke (the display went away); it is still ours to free.
+    xcb_disconnect(c);
     return 0;
 }
