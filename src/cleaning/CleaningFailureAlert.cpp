@@ -27,7 +27,8 @@ CleaningFailureAlert CleaningFailureAlert::make(Kind kind, const QString& proble
     case Kind::tapRefused:
         a.message = QStringLiteral("Couldn't Lock the Keyboard");
         a.informativeText = QStringLiteral(
-            "The system refused the keyboard event tap, so cleaning mode was not started.");
+            "The X server refused Kelo the keyboard (another program may be holding it), so "
+            "cleaning mode was not started.");
         a.buttons = {QStringLiteral("OK")};
         break;
     }

@@ -304,7 +304,8 @@ TEST_F(CleaningModeTest, TheAlertsSayWhatHappenedAndOpenSettingsOpensNothingHere
     const auto refused = CleaningFailureAlert::make(Kind::tapRefused);
     EXPECT_EQ(refused.message, "Couldn't Lock the Keyboard");
     EXPECT_EQ(refused.informativeText,
-              "The system refused the keyboard event tap, so cleaning mode was not started.");
+              "The X server refused Kelo the keyboard (another program may be holding it), so "
+              "cleaning mode was not started.");
     EXPECT_EQ(refused.buttons, QStringList{"OK"});
 
     fake.perms.trusted = false;
