@@ -76,6 +76,8 @@ void WindowDragController::moveTick(Point cursor) {
     if (!session_->pickerShown) {
         picker_.show(cursor, screen->screen);
         session_->pickerShown = true;
+        if (!picker_.holdsKeyboard())
+            takeOverMove();
     }
 
     const Target target =

@@ -47,6 +47,12 @@ void DragTargetPickerOverlay::holdKeys() {
         qCDebug(lcDrag, "the target list could not hold the keyboard: another client holds it");
 }
 
+bool DragTargetPickerOverlay::retakeKeyboard() {
+    if (!holdingKeys_ && surface_ && surface_->isShown() && fade_ != Fade::out)
+        holdingKeys_ = keyboard().holdKeyboard();
+    return holdingKeys_;
+}
+
 void DragTargetPickerOverlay::releaseKeys() {
     if (!holdingKeys_)
         return;

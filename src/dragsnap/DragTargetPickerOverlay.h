@@ -39,6 +39,9 @@ public:
     DragTargetPickerState& state() { return state_; }
     DragTargetPickerSurface* surface() const { return surface_.get(); }
     bool holdsKeyboard() const { return holdingKeys_; }
+    // While it shows: asks for the keyboard again (the client that held it may have
+    // let go). True when the list holds it.
+    bool retakeKeyboard();
 
     // `cursor` in top-left global coordinates; `screen` the one under it.
     void show(Point cursor, const platform::ScreenInfo& screen);
