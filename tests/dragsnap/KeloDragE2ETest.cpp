@@ -791,9 +791,8 @@ TEST_P(KeloDragTypedTarget, LettersTypedIntoTheListReachOnlyTheList) {
         ASSERT_TRUE(waitUntil([&] { return !desktop->probe().keyboardIsFree(); }))
             << "the list does not hold the keyboard\n"
             << kelo->stderrText().toStdString();
-        // Kelo's hold, not the window manager's move: the window manager's grab
-        // would still be there after Kelo let go.
-        ASSERT_TRUE(waitUntil([&] {
+        // Kelo's hold, not the window manager's move, which holds the keyboard too.
+        EXPECT_TRUE(waitUntil([&] {
             return kelo->stderrText().contains("Kelo moves it") ||
                    c.windowManager == WindowManager::fluxbox;
         })) << kelo->stderrText().toStdString();
