@@ -7,9 +7,12 @@
 // its move keeps it: the list then reads the keys as they pass, as before.
 #include "dragsnap/WindowDragController.h"
 
+#include "dragsnap/DragGeometry.h"
 #include "dragsnap/DragLog.h"
 #include "dragsnap/DragTargetPickerOverlay.h"
 #include "dragsnap/TimerRetirement.h"
+
+#include <algorithm>
 
 namespace kelo::dragsnap {
 
@@ -65,9 +68,18 @@ void WindowDragController::carryTo(Point cursor) {
     if (!carry_ || !carry_->pointerHeld || carry_->lastCursor == cursor)
         return;
     carry_->lastCursor = cursor;
-    platform_.windows().requestFrame(carry_->window,
-                                     {cursor.x + carry_->offset.x, cursor.y + carry_->offset.y,
-                                      carry_->size.width, carry_->size.height});
+    Rect next{cursor.x + carry_->offset.x, cursor.y + carry_->offset.y, carry_->size.width,
+              carry_->size.height};
+    // The window manager's move holds a window at the edges of the room it may use,
+    // and a window pushed against one is dropped there: so does this move.
+    if (const auto screen = screenUnderCursor(cursor, platform_.screens())) {
+        const Rect& room = screen->visibleFrame;
+        if (next.width <= room.width)
+            next.x = std::clamp(next.x, room.minX(), room.maxX() - next.width);
+        if (next.height <= room.height)
+            next.y = std::clamp(next.y, room.minY(), room.maxY() - next.height);
+    }
+    platform_.windows().requestFrame(carry_->window, next);
 }
 
 void WindowDragController::endCarriedMove() {

@@ -835,7 +835,8 @@ protected:
 
 // Where the list cannot hold the keyboard, Kelo asks the window manager to end its
 // move; once it let go, Kelo holds the pointer and the keyboard and moves the window
-// after the pointer, keeping the offset the move had, until the button goes up; a
+// after the pointer, keeping the offset the move had and the window inside the room
+// windows may use, until the button goes up; a
 // window manager that keeps its move is left to it after a bounded wait.
 TEST_P(TakeOver, TheListGetsTheKeyboardFromAWindowManagerThatEndsItsMove) {
     const TakeOverCase& c = GetParam();
@@ -866,6 +867,8 @@ TEST_P(TakeOver, TheListGetsTheKeyboardFromAWindowManagerThatEndsItsMove) {
     EXPECT_EQ(p.windowSystem.pointerHolds, asked) << "asked again after the wait";
 
     pointer({1100, 200});
+    pointer({100, 5}); // held at the top-left of the room windows may use
+    pointer({1100, 200});
     key(0, "a");
     EXPECT_EQ(picker.state().searchText(), "a");
     // Released without Super: the list goes and gives the keyboard back at once;
@@ -878,6 +881,8 @@ TEST_P(TakeOver, TheListGetsTheKeyboardFromAWindowManagerThatEndsItsMove) {
     EXPECT_FALSE(p.grabs.holding);
     if (c.windowManagerLetsGo)
         EXPECT_EQ(requestsSince(before), (std::vector<Rect>{{810, 110, 400, 300},
+                                                            {900, 190, 400, 300},
+                                                            {0, 25, 400, 300},
                                                             {900, 190, 400, 300},
                                                             {920, 200, 400, 300},
                                                             {930, 210, 400, 300}}));
