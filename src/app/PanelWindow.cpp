@@ -4,8 +4,8 @@
 #include "app/TypeAheadKeys.h"
 
 #include <QKeyEvent>
-#include <QScopedValueRollback>
 #include <QQuickItem>
+#include <QScopedValueRollback>
 
 #include <cmath>
 

@@ -83,9 +83,8 @@ void ClipboardPanel::hideClipboardPanel() {
 
 void ClipboardPanel::viewPopupChanged() {
     const QObject* root = panel_ ? panel_->surface().contentRoot() : nullptr;
-    qCDebug(lcClipboard) << (root && root->property("popupOpen").toBool()
-                                 ? "history popup opened"
-                                 : "history popup closed");
+    qCDebug(lcClipboard) << (root && root->property("popupOpen").toBool() ? "history popup opened"
+                                                                          : "history popup closed");
 }
 
 void ClipboardPanel::toggle() {

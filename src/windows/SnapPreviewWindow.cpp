@@ -104,8 +104,7 @@ void SnapPreviewWindow::setOpacity(double opacity) {
     view_->setOpacity(opacity);
 }
 
-void SnapPreviewWindow::animateOpacity(double to, std::chrono::milliseconds duration,
-                                       Curve curve) {
+void SnapPreviewWindow::animateOpacity(double to, std::chrono::milliseconds duration, Curve curve) {
     if (fade_)
         fade_->stop();
     auto* anim = new QPropertyAnimation(view_.get(), "opacity", this);

@@ -211,11 +211,10 @@ TEST_F(Shell, LaunchRunsItsStepsInOrderOnce) {
     launch();
     launch();
     EXPECT_EQ(delegate->steps,
-              (std::vector<std::string>{"activationPolicy", "statusItem", "popover", "hudPanel",
-                                        "clipboardPanel", "commandPalettePanel",
-                                        "observeActivation", "hotkeys", "dragController",
-                                        "clipboardService", "pruneUsageEvents", "seedRecentApps",
-                                        "checkAccessibility"}));
+              (std::vector<std::string>{
+                  "activationPolicy", "statusItem", "popover", "hudPanel", "clipboardPanel",
+                  "commandPalettePanel", "observeActivation", "hotkeys", "dragController",
+                  "clipboardService", "pruneUsageEvents", "seedRecentApps", "checkAccessibility"}));
     EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
     EXPECT_TRUE(delegate->statusPopover());
     ASSERT_TRUE(delegate->hotkeyManager());

@@ -5,9 +5,13 @@
 #error "the panels' floor cannot include the platform's interfaces it links"
 #endif
 
-#if __has_include("windows/WindowLayout.h") || __has_include("dragsnap/DragGeometry.h") ||   \
-    __has_include("switching/AppSwitcher.h") || __has_include("clipboard/ClipboardPanel.h") || \
-    __has_include("cleaning/CleaningPanel.h") || __has_include("app/KeyCombo.h")
+#if __has_include("windows/WindowLayout.h") ||                                                     \
+                  __has_include(                                                                   \
+                      "dragsnap/DragGeometry.h") ||                                                \
+                      __has_include("switching/AppSwitcher.h") ||                                  \
+                                    __has_include("clipboard/ClipboardPanel.h") ||                 \
+                                                  __has_include("cleaning/CleaningPanel.h") ||     \
+                                                                __has_include("app/KeyCombo.h")
 #error "the panels' floor reaches a subsystem above it"
 #endif
 
