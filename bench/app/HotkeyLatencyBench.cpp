@@ -46,7 +46,7 @@ namespace {
 
 // Evdev keycodes of the server's default map.
 constexpr xcb_keycode_t kControl = 37, kAlt = 64, kSuper = 133, kLeft = 113, kRight = 114;
-constexpr xcb_keycode_t kF12 = 96; // bound to nothing
+constexpr xcb_keycode_t kF12 = 96;            // bound to nothing
 constexpr xcb_keycode_t kF10 = 76, kF11 = 95; // the daemon's left and right
 
 struct Rig : kelo::bench::KeloRig {
@@ -68,9 +68,9 @@ bool startDaemon(Rig& r) {
     for (const auto& [name, value] : r.desktop->environment())
         env.insert(name, value);
     r.daemon->setProcessEnvironment(env);
-    r.daemon->start(QStringLiteral(KELO_KEY_DAEMON),
-                    {QString::number(r.front->window()), QString::number(kF10),
-                     QString::number(kF11)});
+    r.daemon->start(
+        QStringLiteral(KELO_KEY_DAEMON),
+        {QString::number(r.front->window()), QString::number(kF10), QString::number(kF11)});
     if (!r.daemon->waitForReadyRead(5000))
         return false;
     return r.daemon->readAllStandardOutput().contains("ready");

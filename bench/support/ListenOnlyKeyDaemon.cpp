@@ -85,8 +85,7 @@ int main(int argc, char** argv) {
     while (xcb_generic_event_t* ev = xcb_wait_for_event(c)) {
         if ((ev->response_type & 0x7f) == XCB_GE_GENERIC &&
             reinterpret_cast<xcb_ge_generic_event_t*>(ev)->extension == xi->major_opcode &&
-            reinterpret_cast<xcb_ge_generic_event_t*>(ev)->event_type ==
-                XCB_INPUT_RAW_KEY_PRESS) {
+            reinterpret_cast<xcb_ge_generic_event_t*>(ev)->event_type == XCB_INPUT_RAW_KEY_PRESS) {
             const uint32_t key = reinterpret_cast<xcb_input_raw_key_press_event_t*>(ev)->detail;
             if (key == left)
                 move(c, root, moveResize, window, 8);

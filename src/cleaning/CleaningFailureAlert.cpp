@@ -19,9 +19,8 @@ CleaningFailureAlert CleaningFailureAlert::make(Kind kind, const QString& proble
         a.message = QStringLiteral("Desktop Support Missing");
         a.informativeText =
             QStringLiteral("Cleaning mode needs to hold the keyboard to block key presses.\n\n") +
-            (problem.isEmpty()
-                 ? QStringLiteral("This desktop does not let Kelo hold the keyboard.")
-                 : problem);
+            (problem.isEmpty() ? QStringLiteral("This desktop does not let Kelo hold the keyboard.")
+                               : problem);
         a.buttons = {QStringLiteral("OK")};
         break;
     case Kind::tapRefused:

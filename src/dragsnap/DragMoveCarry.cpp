@@ -22,8 +22,10 @@ void WindowDragController::takeOverMove() {
     if (carry_ || !session_)
         return;
     const Rect live = session_->lastLiveFrame;
-    carry_ = CarriedMove{session_->window, {live.x - lastCursorPoint_.x, live.y - lastCursorPoint_.y},
-                         live.size(), platform_.scheduler().now()};
+    carry_ = CarriedMove{session_->window,
+                         {live.x - lastCursorPoint_.x, live.y - lastCursorPoint_.y},
+                         live.size(),
+                         platform_.scheduler().now()};
     if (!platform_.windows().endInteractiveMove(carry_->window)) {
         carry_->gaveUp = true;
         return;

@@ -161,7 +161,7 @@ private:
         Size size;
         std::chrono::steady_clock::time_point asked;
         bool pointerHeld = false;
-        bool gaveUp = false; // the window manager kept its move
+        bool gaveUp = false;             // the window manager kept its move
         std::optional<Point> lastCursor; // the position last moved to
     };
     std::optional<CarriedMove> carry_;

@@ -516,9 +516,11 @@ TEST_F(CleaningE2E, ADesktopKeloCannotLockGetsAnAlertInItsOwnWords) {
     kelo = desktop->startKelo(o);
     ASSERT_TRUE(kelo);
     std::optional<WindowId> alert;
-    ASSERT_TRUE(waitUntil([&] { return (alert = windowTitled("Desktop Support Missing")).has_value(); }, 10s))
+    ASSERT_TRUE(waitUntil(
+        [&] { return (alert = windowTitled("Desktop Support Missing")).has_value(); }, 10s))
         << qPrintable(kelo->stderrText());
-    EXPECT_TRUE(kelo->stderrText().contains("cleaning mode not started: \"Desktop Support Missing\""))
+    EXPECT_TRUE(
+        kelo->stderrText().contains("cleaning mode not started: \"Desktop Support Missing\""))
         << qPrintable(kelo->stderrText());
     EXPECT_FALSE(windowTitled("Accessibility Permission Required"));
     EXPECT_TRUE(veils().empty());
@@ -526,6 +528,7 @@ TEST_F(CleaningE2E, ADesktopKeloCannotLockGetsAnAlertInItsOwnWords) {
     // Its one button, the default, closes it.
     ASSERT_TRUE(desktop->activate(*alert));
     ASSERT_TRUE(typed("Return"));
-    EXPECT_TRUE(waitUntil([&] { return !windowTitled("Desktop Support Missing").has_value(); }, 5s));
+    EXPECT_TRUE(
+        waitUntil([&] { return !windowTitled("Desktop Support Missing").has_value(); }, 5s));
     EXPECT_TRUE(kelo->isRunning());
 }

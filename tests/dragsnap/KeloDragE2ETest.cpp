@@ -759,8 +759,8 @@ protected:
 TEST_P(KeloDragTypedTarget, LettersTypedIntoTheListReachOnlyTheList) {
     const TypingCase& c = GetParam();
     // icewm and fluxbox reserve room for their panels.
-    const bool panel = c.windowManager == WindowManager::icewm ||
-                       c.windowManager == WindowManager::fluxbox;
+    const bool panel =
+        c.windowManager == WindowManager::icewm || c.windowManager == WindowManager::fluxbox;
     const auto area = panel ? desktop->reservedWorkArea() : desktop->probe().workArea();
     ASSERT_TRUE(area) << "no work area";
     const int top = area->y;
@@ -801,8 +801,8 @@ TEST_P(KeloDragTypedTarget, LettersTypedIntoTheListReachOnlyTheList) {
         ASSERT_TRUE(xdo({"key", "--delay", "0", "e", "d", "Escape", "BackSpace", "BackSpace"}));
     }
     ASSERT_TRUE(xdo({"key", "--delay", "0", "d", "r", "a", "f", "t"}));
-    ASSERT_TRUE(logged(QStringLiteral("target list \"draft\" picks window %1 (Alpha Draft)")
-                           .arg(alpha->window())))
+    ASSERT_TRUE(logged(
+        QStringLiteral("target list \"draft\" picks window %1 (Alpha Draft)").arg(alpha->window())))
         << kelo->stderrText().toStdString();
     if (c.keloHoldsTheKeyboard) {
         // Escape ended no move: the window goes on after the pointer.
@@ -822,7 +822,8 @@ TEST_P(KeloDragTypedTarget, LettersTypedIntoTheListReachOnlyTheList) {
         << kelo->stderrText().toStdString();
     EXPECT_EQ(dragged->typedKeys(), QStringList{}) << dragged->keyLog().join('\n').toStdString();
     // No binding fired: no desktop shown, no program's window or failure dialog.
-    const auto showing = desktop->probe().property32(desktop->probe().root(), "_NET_SHOWING_DESKTOP");
+    const auto showing =
+        desktop->probe().property32(desktop->probe().root(), "_NET_SHOWING_DESKTOP");
     EXPECT_TRUE(!showing || showing->empty() || showing->front() == 0);
     EXPECT_EQ(desktop->probe().clientList().size(), windows);
 

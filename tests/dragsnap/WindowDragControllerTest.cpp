@@ -891,12 +891,13 @@ TEST_P(TakeOver, TheListGetsTheKeyboardFromAWindowManagerThatEndsItsMove) {
     EXPECT_EQ(p.windowSystem.endedMoves.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WindowManagers, TakeOver,
-    ::testing::Values(TakeOverCase{"LeavesTheKeyboardFree", true, false},
-                      TakeOverCase{"EndsItsMoveWhenAsked", false, true},
-                      TakeOverCase{"KeepsItsMove", false, false}),
-    [](const ::testing::TestParamInfo<TakeOverCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(WindowManagers, TakeOver,
+                         ::testing::Values(TakeOverCase{"LeavesTheKeyboardFree", true, false},
+                                           TakeOverCase{"EndsItsMoveWhenAsked", false, true},
+                                           TakeOverCase{"KeepsItsMove", false, false}),
+                         [](const ::testing::TestParamInfo<TakeOverCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A drag Kelo carries ends with its session whichever way that ends: the pointer
 // goes back when the window closes and when the controller stops.

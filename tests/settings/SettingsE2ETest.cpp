@@ -239,11 +239,13 @@ TEST_F(SettingsE2E, ARecordingLeftInTheBackgroundDoesNotSilenceKelo) {
 
     ASSERT_TRUE(desktop->activate(client->window()));
     ASSERT_TRUE(waitUntil([&] {
-        return kelo->stderrText().contains("recording ended: the settings window lost the keyboard");
+        return kelo->stderrText().contains(
+            "recording ended: the settings window lost the keyboard");
     })) << kelo->stderrText().toStdString();
     // Once the keys of the press that ended it are up.
-    ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().contains("key combinations act again"); }))
-        << kelo->stderrText().toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return kelo->stderrText().contains("key combinations act again");
+    })) << kelo->stderrText().toStdString();
     ASSERT_TRUE(key("ctrl+alt+super+Right"));
     EXPECT_TRUE(waitUntil([&] { return client->frame() && client->frame()->x > 900; }))
         << show(client->frame()) << kelo->stderrText().toStdString();
