@@ -10,8 +10,8 @@ using namespace kelo;
 using namespace kelo::test;
 using clipboard::ClipboardPanel;
 using clipboard::PasteBack;
-using switching::KeyVerdict;
-using switching::PanelKeyEvent;
+using ui::KeyVerdict;
+using ui::PanelKeyEvent;
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Compiled against kelo_ui, the floor every panel draws with: it links the
 // platform's interfaces and nothing of the subsystems that draw panels.
 
-#if !__has_include("platform/Scheduler.h")
-#error "the panels' floor cannot include the platform's interfaces it links"
+#if !__has_include("ui/FloatingPanel.h") || !__has_include("platform/Scheduler.h")
+#error "the panels' floor cannot include its own headers or the interfaces it links"
 #endif
 
 #if __has_include("windows/WindowLayout.h") ||                                                     \
