@@ -22,10 +22,12 @@ void WindowDragController::takeOverMove() {
     if (carry_ || !session_)
         return;
     const Rect live = session_->lastLiveFrame;
-    carry_ = CarriedMove{session_->window,
-                         {live.x - lastCursorPoint_.x, live.y - lastCursorPoint_.y},
-                         live.size(),
-                         platform_.scheduler().now()};
+    CarriedMove move;
+    move.window = session_->window;
+    move.offset = {live.x - lastCursorPoint_.x, live.y - lastCursorPoint_.y};
+    move.size = live.size();
+    move.asked = platform_.scheduler().now();
+    carry_ = move;
     if (!platform_.windows().endInteractiveMove(carry_->window)) {
         carry_->gaveUp = true;
         return;
