@@ -41,6 +41,9 @@ public:
     bool raise(WindowId window) override;
     bool bringOnScreen(WindowId window, std::chrono::milliseconds timeout) override;
     bool beginInteractiveMove(WindowId window, Point rootPoint) override;
+    bool endInteractiveMove(WindowId window) override;
+    bool holdPointer() override;
+    void releasePointer() override;
     QImage icon(WindowId window, int preferredSize) override;
     Extents frameExtents(WindowId window) override;
 
@@ -158,6 +161,7 @@ private:
     std::unordered_map<xcb_window_t, xcb_window_t> frameToClient_; // frame -> client
     std::unordered_set<xcb_window_t> closed_; // unmapped clients already reported
     WindowId lastActive_ = 0;
+    bool holdingPointer_ = false; // Kelo holds the pointer (holdPointer())
     std::optional<Snapshot> snapshot_;
     // A listing overtaken by an event while it was read: answers the call that
     // read it, never a later one.
