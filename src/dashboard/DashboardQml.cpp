@@ -7,16 +7,20 @@
 
 #include <QQmlContext>
 
+// The registration of the module's C++ types, made by the build. A static
+// library keeps an object file only when something refers to it, so the views'
+// setup refers to this.
+void qml_register_types_Kelo_Dashboard();
+
 namespace kelo::dashboard {
 
 void installDashboardQml(QQmlEngine& engine, platform::Scheduler& scheduler) {
+    volatile auto registration = &qml_register_types_Kelo_Dashboard;
+    Q_UNUSED(registration);
     qRegisterMetaType<SystemStatus>();
-    qmlRegisterType<AnimatedValue>("Kelo.Dashboard", 1, 0, "AnimatedValue");
-    if (engine.rootContext()->contextProperty(QStringLiteral("Dashboard")).isValid())
+    if (engine.rootContext()->contextProperty(MotionClock::kContextName).isValid())
         return;
-    engine.rootContext()->setContextProperty(QStringLiteral("Dashboard"),
-                                             new DashboardFormatter(&engine));
-    engine.rootContext()->setContextProperty(QStringLiteral("Motion"),
+    engine.rootContext()->setContextProperty(MotionClock::kContextName,
                                              new MotionClock(scheduler, &engine));
 }
 

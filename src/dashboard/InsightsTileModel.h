@@ -3,6 +3,7 @@
 #include "dashboard/WorkflowInsightsService.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <QVariantList>
 
@@ -14,6 +15,8 @@ namespace kelo::dashboard {
 // insights service, which refreshes when the popover opens.
 class InsightsTileModel final : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Kelo makes the tile's model")
     // [{bundleID, name, progress, time}], at most three.
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
     // Empty without a suggestion.

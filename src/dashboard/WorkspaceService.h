@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <QStringList>
 
@@ -26,8 +27,10 @@ namespace kelo::dashboard {
 // desktop-file id), never by process: a single-instance app may hand its windows
 // to another process. Main thread only; what could not be saved or started is
 // answered to the caller, which tells the user.
-class WorkspaceService final : public QObject {
+class WorkspaceService : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Kelo makes the one service")
     Q_PROPERTY(QList<QObject*> workspaces READ workspaceObjects NOTIFY workspacesChanged)
     Q_PROPERTY(int count READ count NOTIFY workspacesChanged)
 public:
