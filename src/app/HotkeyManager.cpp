@@ -1,6 +1,7 @@
 #include "app/HotkeyManager.h"
 
 #include "app/AppLog.h"
+#include "app/AppLogText.h"
 
 #include <QPointer>
 
@@ -43,7 +44,7 @@ bool HotkeyManager::tryStart() {
     if (monitor_)
         return true;
     if (!platform_.permissions().accessibilityTrusted()) {
-        qCDebug(lcApp).noquote() << "key combinations wait:"
+        qCDebug(lcApp).noquote() << logtext::kKeysWait
                                  << platform_.permissions().accessProblem();
         return false;
     }
@@ -64,7 +65,7 @@ bool HotkeyManager::tryStart() {
                 &HotkeyManager::probeHeldAfterSettling);
     }
     probeHeld();
-    qCDebug(lcApp) << "listening for key combinations";
+    qCDebug(lcApp) << logtext::kListeningForKeys;
     return true;
 }
 
@@ -195,8 +196,8 @@ void HotkeyManager::handlePress(const platform::KeyEvent& event, Path path) {
     if (!hit)
         return;
     if (held_.isHeld(hit->second)) {
-        qCDebug(lcApp) << "key combination" << rawValue(hit->first)
-                       << "is another program's; left to it";
+        qCDebug(lcApp) << logtext::kCombination << rawValue(hit->first)
+                       << logtext::kHeldElsewhere;
         return;
     }
     // Decided before the action runs, since running it shows the panel.
@@ -233,7 +234,7 @@ void HotkeyManager::handlePress(const platform::KeyEvent& event, Path path) {
             run = [resize = onResize, l = *layout] { resize(l); };
         break;
     }
-    qCDebug(lcApp) << "key combination" << rawValue(hit->first)
+    qCDebug(lcApp) << logtext::kCombination << rawValue(hit->first)
                    << (path == grabbing ? "(taken)" : "(seen)");
     QPointer<HotkeyManager> self(this);
     platform_.scheduler().post([self, run = std::move(run), showsPanel] {

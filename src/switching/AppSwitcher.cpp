@@ -2,6 +2,7 @@
 
 #include "switching/PanelNavigationKeys.h"
 #include "switching/SwitchingLog.h"
+#include "switching/SwitchingLogText.h"
 
 #include "windows/ScreenGeometry.h"
 
@@ -16,7 +17,7 @@ AppSwitcher::AppSwitcher(platform::Platform& platform, HUDState& state,
                          QObject* parent)
     : QObject(parent), platform_(platform), state_(state), resize_(resize), preview_(preview) {
     connect(&state_, &HUDState::searchTextChanged, this,
-            [this] { qCDebug(lcSwitching) << "switcher query:" << state_.searchText(); });
+            [this] { qCDebug(lcSwitching) << logtext::kSwitcherQuery << state_.searchText(); });
     connect(&state_, &HUDState::rowsChanged, this, [this] { shownRows_ = state_.visibleApps(); });
     connect(&platform_.windows(), &platform::WindowSystem::windowClosed, this,
             &AppSwitcher::appMayHaveQuit);
@@ -61,7 +62,7 @@ void AppSwitcher::showHUD() {
         return self ? self->handleSwitcherKey(e) : KeyVerdict::pass;
     });
     panel_->fadeIn();
-    qCDebug(lcSwitching) << "switcher shown with" << state_.visibleApps().size() << "rows";
+    qCDebug(lcSwitching) << logtext::kSwitcherShown << state_.visibleApps().size() << "rows";
     emit shown();
 }
 
