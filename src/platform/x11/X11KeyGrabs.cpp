@@ -13,7 +13,6 @@
 namespace kelo::platform::x11 {
 
 namespace {
-constexpr std::uint8_t kBadAccess = 10;
 constexpr int kMaxTreeDepth = 16;
 constexpr int kFramesToTry = 8;
 
@@ -26,8 +25,7 @@ struct Probe {
 // Marks the chords one of whose probes another client's grab refused (BadAccess).
 void markRefused(const std::vector<Probe>& probes, std::vector<bool>& refused) {
     for (const Probe& p : probes)
-        if (const xcb_generic_error_t* error = p.grab.error();
-            error && error->error_code == kBadAccess)
+        if (p.grab.refusedAccess())
             refused[p.chord] = true;
 }
 } // namespace
