@@ -7,8 +7,6 @@
 #include "platform/Platform.h"
 
 #include <QEasingCurve>
-#include <QGuiApplication>
-#include <QPalette>
 #include <QPropertyAnimation>
 #include <QQmlContext>
 #include <QQuickView>
@@ -25,7 +23,6 @@ SnapPreviewWindow::SnapPreviewWindow(SnapPreviewState& state) : state_(state) {
     view_->setColor(Qt::transparent);
     view_->setTitle(QStringLiteral("Kelo snap preview"));
     view_->setResizeMode(QQuickView::SizeRootObjectToView);
-    readPalette();
     readCompositing();
     view_->rootContext()->setContextProperty(QStringLiteral("previewState"), &state_);
     view_->rootContext()->setContextProperty(QStringLiteral("preview"), this);
@@ -34,7 +31,6 @@ SnapPreviewWindow::SnapPreviewWindow(SnapPreviewState& state) : state_(state) {
         for (const auto& e : view_->errors())
             qCWarning(lcWindows) << "snap preview:" << e.toString();
 
-    qApp->installEventFilter(this);
     for (auto sig : {&SnapPreviewState::primaryChanged, &SnapPreviewState::secondaryChanged,
                      &SnapPreviewState::guideChanged, &SnapPreviewState::highlightChanged})
         connect(&state_, sig, this, &SnapPreviewWindow::updateMask);
@@ -46,29 +42,7 @@ SnapPreviewWindow::SnapPreviewWindow(SnapPreviewState& state) : state_(state) {
                 });
 }
 
-SnapPreviewWindow::~SnapPreviewWindow() {
-    if (qApp)
-        qApp->removeEventFilter(this);
-}
-
-bool SnapPreviewWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
-        readPalette();
-    return QObject::eventFilter(watched, event);
-}
-
-void SnapPreviewWindow::readPalette() {
-    // Qt 6.4 has no accent query: the highlight stands for it, and the window
-    // colour's lightness tells light from dark.
-    const QPalette pal = QGuiApplication::palette();
-    QColor accent = pal.color(QPalette::Highlight);
-    bool dark = pal.color(QPalette::Window).lightness() < 128;
-    if (accent != accent_ || dark != dark_) {
-        accent_ = accent;
-        dark_ = dark;
-        emit lookChanged();
-    }
-}
+SnapPreviewWindow::~SnapPreviewWindow() = default;
 
 void SnapPreviewWindow::readCompositing() {
     bool on = platform::Platform::hasCurrent() &&
