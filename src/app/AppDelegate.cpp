@@ -8,8 +8,8 @@
 #include "dashboard/DashboardQml.h"
 
 #include "cleaning/CleaningModeController.h"
-#include "platform/SettingKeys.h"
 #include "dragsnap/AppIconProvider.h"
+#include "platform/SettingKeys.h"
 #include "switching/PaletteImageProvider.h"
 
 #include "windows/ScreenGeometry.h"
@@ -109,8 +109,7 @@ void AppDelegate::startCleaningModeForTests() {
     const qint64 asked = qEnvironmentVariable("KELO_E2E_CLEANING_SECONDS").toLongLong(&ok);
     if (!ok)
         return;
-    const qint64 seconds =
-        limitedValue(settingkeys::cleaningDuration, double(asked)).toLongLong();
+    const qint64 seconds = limitedValue(settingkeys::cleaningDuration, double(asked)).toLongLong();
     platform_.scheduler().post(
         [seconds] { cleaning::CleaningModeController::shared().start(seconds); });
 }
@@ -529,12 +528,13 @@ void AppDelegate::openSettingsWindow() {
             return;
         QPointer<AppDelegate> self(this);
         ShortcutStore& store = services_.shortcuts ? *services_.shortcuts : ShortcutStore::shared();
-        settingsWindow_ = services_.settingsWindow({platform_, engine_, store,
-                                                    [self](bool hold) {
-                                                        if (self && self->hotkeyManager_)
-                                                            self->hotkeyManager_->setSuspended(hold);
-                                                    },
-                                                    hotkeyManager_.get()});
+        settingsWindow_ =
+            services_.settingsWindow({platform_, engine_, store,
+                                      [self](bool hold) {
+                                          if (self && self->hotkeyManager_)
+                                              self->hotkeyManager_->setSuspended(hold);
+                                      },
+                                      hotkeyManager_.get()});
         if (!settingsWindow_)
             return;
     }

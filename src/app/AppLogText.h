@@ -19,7 +19,8 @@ inline constexpr char kSignalReceived[] = "received; quitting";
 // The X server went (warning).
 inline constexpr char kDisplayGone[] = "the X display went away; shutting down";
 // No tray host at the start (info).
-inline constexpr char kNoTray[] = "no system tray on this desktop yet; the icon shows when one starts";
+inline constexpr char kNoTray[] =
+    "no system tray on this desktop yet; the icon shows when one starts";
 // Followed by the action, quoted, and "(taken)", "(seen)" or kHeldElsewhere (debug):
 // "key combination \"snapLeftHalf\" (taken)".
 inline constexpr char kCombination[] = "key combination";

@@ -44,8 +44,7 @@ bool HotkeyManager::tryStart() {
     if (monitor_)
         return true;
     if (!platform_.permissions().accessibilityTrusted()) {
-        qCDebug(lcApp).noquote() << logtext::kKeysWait
-                                 << platform_.permissions().accessProblem();
+        qCDebug(lcApp).noquote() << logtext::kKeysWait << platform_.permissions().accessProblem();
         return false;
     }
     auto monitor = platform_.createInputMonitor();
@@ -196,8 +195,7 @@ void HotkeyManager::handlePress(const platform::KeyEvent& event, Path path) {
     if (!hit)
         return;
     if (held_.isHeld(hit->second)) {
-        qCDebug(lcApp) << logtext::kCombination << rawValue(hit->first)
-                       << logtext::kHeldElsewhere;
+        qCDebug(lcApp) << logtext::kCombination << rawValue(hit->first) << logtext::kHeldElsewhere;
         return;
     }
     // Decided before the action runs, since running it shows the panel.

@@ -114,8 +114,8 @@ TEST_F(AppE2E, NoKeyPressOfAKeloCombinationReachesTheFocusedClient) {
     struct Case {
         const char* keys;
         const char* action;
-        int keycode;             // of the key that is not a modifier
-        const char* panel;       // the panel it opens, closed again with Escape
+        int keycode;       // of the key that is not a modifier
+        const char* panel; // the panel it opens, closed again with Escape
     } cases[] = {
         {"ctrl+alt+super+Left", "snapLeftHalf", 113, nullptr},
         {"ctrl+alt+super+Return", "snapMaximize", 36, nullptr},
@@ -409,8 +409,7 @@ TEST_F(TrayE2E, ATrayClickWhileTheClipboardHistoryShowsClosesItAndTheDashboardSt
     ASSERT_TRUE(waitUntil(
         [&] {
             auto w = keloWindowTitled(*desktop, "Kelo Settings");
-            return w && desktop->probe().isMapped(*w) &&
-                   desktop->probe().activeWindow() == w;
+            return w && desktop->probe().isMapped(*w) && desktop->probe().activeWindow() == w;
         },
         10s))
         << kelo->stderrText().toStdString();
@@ -489,7 +488,8 @@ TEST_F(StockOpenboxE2E, TheWindowManagersKeysStayItsAndTheLogNamesIt) {
     EXPECT_EQ(currentDesktop(), 0u);
     pumpFor(300ms);
     EXPECT_EQ(front->frame(), before) << describeFrame(front->frame());
-    EXPECT_EQ(back->frame(), backBefore) << describeFrame(back->frame()); // no partner placed either
+    EXPECT_EQ(back->frame(), backBefore)
+        << describeFrame(back->frame()); // no partner placed either
     EXPECT_TRUE(kelo->stderrText().contains(combinationLine("snapLeftHalf") + ' ' +
                                             QLatin1String(logtext::kHeldElsewhere)));
 }
@@ -700,11 +700,7 @@ TEST_F(StockOpenboxE2E, AKeyTheWindowManagerLetsGoOfIsKelosFromThenOn) {
     ASSERT_TRUE(replacing);
     ASSERT_TRUE(waitUntil([&] { return checkWindow() != 0 && checkWindow() != oldCheck; }, 10s));
 
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            return kelo->stderrText().contains(logtext::kNoneHeld);
-        },
-        10s))
+    EXPECT_TRUE(waitUntil([&] { return kelo->stderrText().contains(logtext::kNoneHeld); }, 10s))
         << kelo->stderrText().toStdString();
     ASSERT_TRUE(desktop->activate(front->window()));
     ASSERT_TRUE(key("ctrl+alt+Left"));

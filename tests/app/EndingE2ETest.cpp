@@ -32,8 +32,10 @@ struct Ending {
 QString endingLine(const Ending& e) {
     if (e.signo == 0)
         return QString::fromLatin1(logtext::kDisplayGone);
-    return QStringLiteral("%1 %2 %3").arg(QLatin1String(logtext::kSignal)).arg(e.signo).arg(
-        QLatin1String(logtext::kSignalReceived));
+    return QStringLiteral("%1 %2 %3")
+        .arg(QLatin1String(logtext::kSignal))
+        .arg(e.signo)
+        .arg(QLatin1String(logtext::kSignalReceived));
 }
 
 std::string endingName(const ::testing::TestParamInfo<Ending>& info) {
@@ -106,13 +108,14 @@ protected:
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Kelo, EndingE2E,
-    ::testing::Values(Ending{"SIGTERM", SIGTERM, 0}, Ending{"SIGINT", SIGINT, 0},
-                      Ending{"SIGHUP", SIGHUP, 0}, Ending{"SIGQUIT", SIGQUIT, 0},
-                      Ending{"SIGUSR1", SIGUSR1, 0}, Ending{"SIGUSR2", SIGUSR2, 0},
-                      Ending{"XServerKilled", 0, 1}),
-    endingName);
+INSTANTIATE_TEST_SUITE_P(Kelo, EndingE2E,
+                         ::testing::Values(Ending{"SIGTERM", SIGTERM, 0},
+                                           Ending{"SIGINT", SIGINT, 0}, Ending{"SIGHUP", SIGHUP, 0},
+                                           Ending{"SIGQUIT", SIGQUIT, 0},
+                                           Ending{"SIGUSR1", SIGUSR1, 0},
+                                           Ending{"SIGUSR2", SIGUSR2, 0},
+                                           Ending{"XServerKilled", 0, 1}),
+                         endingName);
 
 } // namespace
 

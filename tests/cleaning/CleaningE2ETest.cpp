@@ -40,9 +40,10 @@ namespace cleaningLog = kelo::cleaning::logtext;
 // Kelo's lines that say which part of it saw the lock end and how long it was to last:
 // the keyboard comes free either way, and only the log says who freed it.
 const QString kChordUnlocked = QString::fromLatin1(lockLog::kChordUnlocked);
-const QString kDeadlineFreed = QStringLiteral("%1 %2 %3").arg(
-    QLatin1String(lockLog::kWatchdog), QLatin1String(lockLog::kDeadline),
-    QLatin1String(lockLog::kKeloDidNotEnd));
+const QString kDeadlineFreed =
+    QStringLiteral("%1 %2 %3")
+        .arg(QLatin1String(lockLog::kWatchdog), QLatin1String(lockLog::kDeadline),
+             QLatin1String(lockLog::kKeloDidNotEnd));
 const QString kCleaningUnlocked =
     QStringLiteral("kelo.cleaning: ") + QLatin1String(cleaningLog::kUnlocked);
 const QString kAskingAgain = QString::fromLatin1(cleaningLog::kAskingAgain);
@@ -286,8 +287,7 @@ TEST_F(CleaningE2E, TheEmergencyChordUnlocksAtOnce) {
     // thread ends it, not the watchdog a second later.
     ASSERT_TRUE(typed("super+alt+Escape"));
     EXPECT_TRUE(keyboardFreedWithin(5s));
-    EXPECT_TRUE(waitUntil(
-        [&] { return kelo->stderrText().contains(kChordUnlocked); }, 5s))
+    EXPECT_TRUE(waitUntil([&] { return kelo->stderrText().contains(kChordUnlocked); }, 5s))
         << qPrintable(kelo->stderrText());
     EXPECT_TRUE(waitUntil([&] { return veils().empty(); }, 5s));
     EXPECT_EQ(client->keyPressCount(), 0);
@@ -386,12 +386,10 @@ TEST_P(CleaningStoppedE2E, AtTheDeadlineTheKeyboardAndTheDesktopComeBack) {
         ASSERT_TRUE(typed("d"));
         EXPECT_TRUE(waitUntil([&] { return client->keyPressCount() == 1; }));
         EXPECT_TRUE(waitUntil([&] { return watchdogs().empty(); }, 10s));
-        EXPECT_TRUE(kelo->stderrText().contains(kDeadlineFreed))
-            << qPrintable(kelo->stderrText());
+        EXPECT_TRUE(kelo->stderrText().contains(kDeadlineFreed)) << qPrintable(kelo->stderrText());
     }
     // Running again, kelo finds the lock ended and carries on.
-    EXPECT_TRUE(waitUntil(
-        [&] { return kelo->stderrText().contains(kCleaningUnlocked); }, 10s));
+    EXPECT_TRUE(waitUntil([&] { return kelo->stderrText().contains(kCleaningUnlocked); }, 10s));
     EXPECT_TRUE(veils().empty());
     EXPECT_TRUE(kelo->isRunning());
 }
@@ -415,8 +413,7 @@ TEST_P(CleaningStoppedE2E, TheChordFreesTheKeyboardAndTheDesktopAtOnce) {
         ASSERT_TRUE(typed("e"));
         EXPECT_TRUE(waitUntil([&] { return client->keyPressCount() == 1; }));
     }
-    EXPECT_TRUE(waitUntil(
-        [&] { return kelo->stderrText().contains(kCleaningUnlocked); }, 10s));
+    EXPECT_TRUE(waitUntil([&] { return kelo->stderrText().contains(kCleaningUnlocked); }, 10s));
     EXPECT_TRUE(veils().empty());
     EXPECT_TRUE(waitUntil([&] { return watchdogs().empty(); }, 10s));
     EXPECT_TRUE(kelo->isRunning());
@@ -447,10 +444,9 @@ TEST_F(CleaningE2E, TheTestEntryKeepsToTheSettingsRange) {
             QStringLiteral("%1 %2 s").arg(QLatin1String(cleaningLog::kLockedFor)).arg(seconds);
         EXPECT_TRUE(waitUntil([&] { return kelo->stderrText().contains(countdown); }, 5s))
             << qPrintable(kelo->stderrText());
-        EXPECT_TRUE(kelo->stderrText().contains(
-            QStringLiteral("%1 %2 ms")
-                .arg(QLatin1String(lockLog::kLockedAtMost))
-                .arg((seconds + 5) * 1000)))
+        EXPECT_TRUE(kelo->stderrText().contains(QStringLiteral("%1 %2 ms")
+                                                    .arg(QLatin1String(lockLog::kLockedAtMost))
+                                                    .arg((seconds + 5) * 1000)))
             << qPrintable(kelo->stderrText());
         ASSERT_TRUE(typed("super+alt+Escape"));
         EXPECT_TRUE(waitUntil([&] { return veils().empty(); }, 5s));
@@ -487,8 +483,7 @@ TEST_F(CleaningE2E, AKeyboardHeldByAnotherClientIsAskedForAgainThenTheAlertSaysS
     // Held until kelo has asked once: the retry takes it.
     ASSERT_EQ(desktop->probe().grabKeyboard(), XCB_GRAB_STATUS_SUCCESS);
     ASSERT_TRUE(startKeloLocking(60));
-    ASSERT_TRUE(
-        waitUntil([&] { return kelo->stderrText().contains(kAskingAgain); }, 10s))
+    ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().contains(kAskingAgain); }, 10s))
         << qPrintable(kelo->stderrText());
     desktop->probe().ungrabKeyboard();
     EXPECT_TRUE(waitForVeils(1, 5s));
@@ -498,8 +493,7 @@ TEST_F(CleaningE2E, AKeyboardHeldByAnotherClientIsAskedForAgainThenTheAlertSaysS
     // Held for good: after the retries, the alert.
     ASSERT_EQ(desktop->probe().grabKeyboard(), XCB_GRAB_STATUS_SUCCESS);
     ASSERT_TRUE(kelo->start());
-    ASSERT_TRUE(waitUntil(
-        [&] { return kelo->stderrText().count(kAskingAgain) == 2; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().count(kAskingAgain) == 2; }, 10s));
     const auto asked = std::chrono::steady_clock::now();
     EXPECT_TRUE(
         waitUntil([&] { return windowTitled("Couldn't Lock the Keyboard").has_value(); }, 10s));

@@ -121,11 +121,9 @@ protected:
         // while the popover still shows and no settings window came.
         ASSERT_TRUE(waitUntil(
             [&] {
-                if (popover() &&
-                    !click(*r, kPopoverSettingsButton.x(), kPopoverSettingsButton.y()))
+                if (popover() && !click(*r, kPopoverSettingsButton.x(), kPopoverSettingsButton.y()))
                     return false;
-                return waitUntil([&] { return (settingsWindow = findSettingsWindow()) != 0; },
-                                 2s);
+                return waitUntil([&] { return (settingsWindow = findSettingsWindow()) != 0; }, 2s);
             },
             10s))
             << "no settings window";
@@ -163,8 +161,8 @@ protected:
 
     // A click at a root point.
     bool clickAt(QPoint at) {
-        return desktop->xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()),
-                                 "click", "1"});
+        return desktop->xdotool(
+            {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
     }
     // Clicks the middle of that control once it shows.
     void press(const QString& role, const QString& name) {
@@ -404,8 +402,8 @@ TEST_F(SettingsE2E, ARefusedAutostartEntrySnapsTheToggleBack) {
     ASSERT_TRUE(off && !off->checked) << describe(off);
     press(kSwitch, kLaunchAtLogin);
     // The refusal is said in the log alone; the switch then shows what the desktop holds.
-    const QString refused = QString::fromLatin1(kelo::settings::logtext::kLaunchAtLoginRefused) +
-                            QStringLiteral(" on");
+    const QString refused =
+        QString::fromLatin1(kelo::settings::logtext::kLaunchAtLoginRefused) + QStringLiteral(" on");
     ASSERT_TRUE(logged(refused)) << kelo->stderrText().toStdString();
     EXPECT_TRUE(becomes(kSwitch, kLaunchAtLogin, [](const auto& s) { return !s.checked; }))
         << "the toggle shows what the desktop holds: " << describe(now(kSwitch, kLaunchAtLogin));
@@ -442,8 +440,7 @@ TEST_F(SettingsE2E, ClearHistoryEmptiesTheStoredHistoryAfterTheConfirmation) {
     ASSERT_TRUE(desktop->setClipboard("first copy"));
     ASSERT_TRUE(waitUntil([&] { return storeCount(unpinned) >= 1; }, 10s));
     ASSERT_TRUE(desktop->setClipboard("second copy"));
-    ASSERT_TRUE(waitUntil([&] { return storeCount(unpinned) >= 2; }, 10s))
-        << storeCount(unpinned);
+    ASSERT_TRUE(waitUntil([&] { return storeCount(unpinned) >= 2; }, 10s)) << storeCount(unpinned);
     ASSERT_TRUE(desktop->activate(settingsWindow));
     openTab("Clipboard");
     press(kButton, QStringLiteral("Clear History…"));
@@ -451,8 +448,7 @@ TEST_F(SettingsE2E, ClearHistoryEmptiesTheStoredHistoryAfterTheConfirmation) {
     saveWindowShot("clear-confirmation");
     EXPECT_EQ(storeCount(unpinned), 2) << "nothing goes before the confirmation";
     press(kButton, QStringLiteral("Clear History"));
-    EXPECT_TRUE(waitUntil([&] { return storeCount(unpinned) == 0; }, 10s))
-        << storeCount(unpinned);
+    EXPECT_TRUE(waitUntil([&] { return storeCount(unpinned) == 0; }, 10s)) << storeCount(unpinned);
     EXPECT_TRUE(waitUntil([&] { return !now(kButton, QStringLiteral("Clear History")); }))
         << "the confirmation closes";
     ASSERT_TRUE(kelo->stop());
@@ -494,8 +490,9 @@ TEST_F(SettingsE2E, EachPaneDraws) {
         EXPECT_TRUE(waitUntil([&] {
             shot = windowShot();
             return shot.size() == QSize(560, 520) && shot != previous;
-        })) << pane << " looks like the pane before it, or the window is "
-            << shot.width() << "x" << shot.height();
+        })) << pane
+            << " looks like the pane before it, or the window is " << shot.width() << "x"
+            << shot.height();
         saveWindowShot(QString::fromLatin1(pane).toLower());
         previous = shot;
     }

@@ -68,8 +68,8 @@ protected:
             x += 300;
         }
         KeloOptions options;
-        options.env["QT_LOGGING_RULES"] =
-            "kelo.switching.debug=true\nkelo.dashboard.insights.debug=true\nkelo.windows.debug=true";
+        options.env["QT_LOGGING_RULES"] = "kelo.switching.debug=true\nkelo.dashboard.insights."
+                                          "debug=true\nkelo.windows.debug=true";
         startKelo(options);
     }
 
@@ -341,8 +341,7 @@ bool tallerThanItsField(const XRect& r) {
 
 std::pair<int, int> switcherRowCentre(const XRect& window, int i, int scale = 1) {
     const int fieldHeight = 42;
-    return {window.x + window.width / 2,
-            window.y + scale * (16 + fieldHeight + 12 + 24 + 52 * i)};
+    return {window.x + window.width / 2, window.y + scale * (16 + fieldHeight + 12 + 24 + 52 * i)};
 }
 } // namespace
 
@@ -446,7 +445,8 @@ TEST_F(SwitchingE2E, APickedAppsWindowFromAnotherDesktopOrMinimizedComesHereAndS
     pick("appc", 1);
     EXPECT_TRUE(waitUntil(
         [&] { return desktop->probe().isMapped(away) && client(2).frame() == kLeft; }, 10s))
-        << describeFrame(client(2).frame()) << "\n" << kelo->stderrText().toStdString();
+        << describeFrame(client(2).frame()) << "\n"
+        << kelo->stderrText().toStdString();
     EXPECT_TRUE(waitUntil([&] { return client(0).frame() == kRight; }, 10s))
         << describeFrame(client(0).frame());
     auto onDesktop = desktop->probe().property32(away, "_NET_WM_DESKTOP");
@@ -459,7 +459,8 @@ TEST_F(SwitchingE2E, APickedAppsWindowFromAnotherDesktopOrMinimizedComesHereAndS
     pick("appb", 2);
     EXPECT_TRUE(waitUntil(
         [&] { return desktop->probe().isMapped(minimized) && client(1).frame() == kLeft; }, 10s))
-        << describeFrame(client(1).frame()) << "\n" << kelo->stderrText().toStdString();
+        << describeFrame(client(1).frame()) << "\n"
+        << kelo->stderrText().toStdString();
     EXPECT_TRUE(waitUntil([&] { return client(2).frame() == kRight; }, 10s))
         << describeFrame(client(2).frame());
 }

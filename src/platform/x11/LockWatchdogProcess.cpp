@@ -134,10 +134,10 @@ void LockWatchdogProcess::freeTheLock(const char* why) {
     for (std::uint32_t veil : veils_)
         xcb_unmap_window(conn_, veil);
     x11::sync(conn_);
-    qCWarning(lcWatchdog).nospace() << logtext::kWatchdog << " " << why << " "
-                                    << logtext::kKeloDidNotEnd
-                                    << ": its connection was closed, the keyboard is free, "
-                                    << veils_.size() << " veil(s) taken down";
+    qCWarning(lcWatchdog).nospace()
+        << logtext::kWatchdog << " " << why << " " << logtext::kKeloDidNotEnd
+        << ": its connection was closed, the keyboard is free, " << veils_.size()
+        << " veil(s) taken down";
     leave();
 }
 

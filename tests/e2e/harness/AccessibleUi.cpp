@@ -5,8 +5,8 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusMessage>
 #include <QDBusError>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 
@@ -85,8 +85,8 @@ AccessibleControl read(const QDBusConnection& bus, const Ref& r) {
         arg >> c.extents.x >> c.extents.y >> c.extents.width >> c.extents.height;
         arg.endStructure();
     }
-    const auto states = qdbus_cast<QList<uint>>(
-        firstAnswer(call(bus, r, kAccessible, QStringLiteral("GetState"))));
+    const auto states =
+        qdbus_cast<QList<uint>>(firstAnswer(call(bus, r, kAccessible, QStringLiteral("GetState"))));
     auto has = [&](int bit) {
         const auto word = std::size_t(bit / 32);
         return word < std::size_t(states.size()) && (states[qsizetype(word)] >> (bit % 32)) & 1u;
@@ -95,8 +95,8 @@ AccessibleControl read(const QDBusConnection& bus, const Ref& r) {
     c.selected = has(kStateSelected);
     c.showing = has(kStateShowing) && c.extents.width > 0 && c.extents.height > 0;
     if (c.role == QStringLiteral("slider")) {
-        const QVariant value =
-            property(bus, r, QStringLiteral("org.a11y.atspi.Value"), QStringLiteral("CurrentValue"));
+        const QVariant value = property(bus, r, QStringLiteral("org.a11y.atspi.Value"),
+                                        QStringLiteral("CurrentValue"));
         if (value.isValid())
             c.value = value.toDouble();
     }
@@ -172,8 +172,8 @@ std::vector<AccessibleControl> AccessibleUi::controls(const QString& windowTitle
     return out;
 }
 
-std::optional<AccessibleControl> AccessibleUi::find(const QString& windowTitle,
-                                                    const QString& role, const QString& name) {
+std::optional<AccessibleControl> AccessibleUi::find(const QString& windowTitle, const QString& role,
+                                                    const QString& name) {
     for (const AccessibleControl& c : controls(windowTitle))
         if (c.showing && c.role == role && c.name == name)
             return c;

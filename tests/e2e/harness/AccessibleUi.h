@@ -20,12 +20,14 @@ struct AccessibleControl {
     QString role;
     QString name;
     QString description;
-    XRect extents;          // root coordinates
-    bool showing = false;   // on screen: not on a pane behind another, nor scrolled away
-    bool checked = false;   // a switch that is on
-    bool selected = false;  // the current tab
+    XRect extents;               // root coordinates
+    bool showing = false;        // on screen: not on a pane behind another, nor scrolled away
+    bool checked = false;        // a switch that is on
+    bool selected = false;       // the current tab
     std::optional<double> value; // a slider's
-    QPoint centre() const { return {extents.x + extents.width / 2, extents.y + extents.height / 2}; }
+    QPoint centre() const {
+        return {extents.x + extents.width / 2, extents.y + extents.height / 2};
+    }
 };
 
 // The controls Qt programs on a Desktop made with `accessibility` publish on its

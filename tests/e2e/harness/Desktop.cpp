@@ -147,8 +147,8 @@ std::optional<QString> Desktop::missingPrerequisite(const DesktopOptions& option
     if (options.windowManager == WindowManager::xfwm4 &&
         !haveProgram(QStringLiteral("dbus-daemon")))
         return QStringLiteral("dbus-daemon is not installed: xfwm4 needs a session bus");
-    if (options.accessibility && (!haveProgram(QStringLiteral("dbus-daemon")) ||
-                                  accessibilityBusLauncher().isEmpty()))
+    if (options.accessibility &&
+        (!haveProgram(QStringLiteral("dbus-daemon")) || accessibilityBusLauncher().isEmpty()))
         return QStringLiteral("dbus-daemon or at-spi-bus-launcher is not installed: "
                               "scripts/install-deps.sh installs them");
     if (options.scale != 1 && !haveProgram(QStringLiteral("xrdb")))
@@ -346,9 +346,9 @@ bool Desktop::startAccessibilityBus(QString* error) {
     const bool up = waitUntil(
         [&] {
             if (!launcher || !launcher->isRunning())
-                launcher = spawn(QStringLiteral("at-spi-bus-launcher-%1").arg(attempts++),
-                                 accessibilityBusLauncher(),
-                                 {QStringLiteral("--launch-immediately")});
+                launcher =
+                    spawn(QStringLiteral("at-spi-bus-launcher-%1").arg(attempts++),
+                          accessibilityBusLauncher(), {QStringLiteral("--launch-immediately")});
             return launcher && launcher->isRunning() &&
                    run(QStringLiteral("dbus-send"),
                        {QStringLiteral("--bus=") + m_sessionBus, QStringLiteral("--print-reply"),
