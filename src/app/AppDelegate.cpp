@@ -304,7 +304,7 @@ void AppDelegate::setupHotkeys() {
     hotkeyManager_->opensPanelNow = [self](HotkeyAction action) {
         if (!self)
             return false;
-        const switching::FloatingPanel* panel = nullptr;
+        const ui::FloatingPanel* panel = nullptr;
         switch (action) {
         case HotkeyAction::toggleSwitcher:
             panel = self->switcher_ ? self->switcher_->hudPanel() : nullptr;
@@ -326,7 +326,7 @@ void AppDelegate::setupHotkeys() {
 
 void AppDelegate::togglePanel(QWindow* panel, const std::function<void()>& show,
                               const std::function<void()>& hide) {
-    switching::FloatingPanel::toggle(panel && panel->isVisible(), show, hide);
+    ui::FloatingPanel::toggle(panel && panel->isVisible(), show, hide);
 }
 
 dashboard::WorkflowInsightsService& AppDelegate::insights() const {
@@ -342,7 +342,7 @@ void AppDelegate::setupHUDPanel() {
         std::make_unique<switching::AppSwitcher>(platform_, hudState(), resize(), preview());
     auto factory = services_.switcherSurface;
     if (!factory) {
-        factory = [this](switching::HUDState& state) -> std::unique_ptr<switching::PanelSurface> {
+        factory = [this](switching::HUDState& state) -> std::unique_ptr<ui::PanelSurface> {
             auto window = std::make_unique<PanelWindow>(
                 engine_, platform_.screens(), kSwitcherView,
                 QVariantMap{{QStringLiteral("hud"), QVariant::fromValue(&state)}},
@@ -421,8 +421,7 @@ void AppDelegate::setupCommandPalettePanel() {
     auto factory = services_.paletteSurface;
     if (!factory) {
         factory =
-            [this](
-                switching::CommandPaletteState& state) -> std::unique_ptr<switching::PanelSurface> {
+            [this](switching::CommandPaletteState& state) -> std::unique_ptr<ui::PanelSurface> {
             auto window = std::make_unique<PanelWindow>(
                 engine_, platform_.screens(), kPaletteView,
                 QVariantMap{{QStringLiteral("paletteState"), QVariant::fromValue(&state)},

@@ -1,8 +1,8 @@
 #include "switching/CommandPalette.h"
 
-#include "switching/PanelNavigationKeys.h"
 #include "switching/SwitchingLog.h"
 #include "switching/SwitchingLogText.h"
+#include "ui/PanelNavigationKeys.h"
 
 #include "windows/ScreenGeometry.h"
 #include "windows/WindowManagerService.h"
@@ -50,11 +50,12 @@ void CommandPalette::setupCommandPalettePanel(const SurfaceFactory& factory) {
         connect(root, SIGNAL(groupClicked(int)), this, SLOT(clickGroupRow(int)),
                 Qt::QueuedConnection);
     }
-    panel_ = std::make_unique<FloatingPanel>(std::move(surface), kFades, &platform_.scheduler());
+    panel_ =
+        std::make_unique<ui::FloatingPanel>(std::move(surface), kFades, &platform_.scheduler());
 }
 
 Rect CommandPalette::panelFrame(const platform::ScreenInfo& screen) {
-    return FloatingPanel::centredFrame(screen, {kPanelWidth, kPanelHeight}, kRaise);
+    return ui::FloatingPanel::centredFrame(screen, {kPanelWidth, kPanelHeight}, kRaise);
 }
 
 void CommandPalette::showCommandPalette() {
@@ -74,8 +75,8 @@ void CommandPalette::showCommandPalette() {
     panel_->orderFront();
     state_.setFocusSearch(true);
     QPointer<CommandPalette> self(this);
-    panel_->installKeyMonitor([self](const PanelKeyEvent& e) {
-        return self ? self->handleCommandPaletteKey(e) : KeyVerdict::pass;
+    panel_->installKeyMonitor([self](const ui::PanelKeyEvent& e) {
+        return self ? self->handleCommandPaletteKey(e) : ui::KeyVerdict::pass;
     });
     panel_->fadeIn();
     std::size_t windows = 0;
@@ -95,17 +96,17 @@ void CommandPalette::hideCommandPalette() {
 }
 
 void CommandPalette::toggle() {
-    FloatingPanel::togglePanel(panel_.get(), this, &CommandPalette::showCommandPalette,
-                               &CommandPalette::hideCommandPalette);
+    ui::FloatingPanel::togglePanel(panel_.get(), this, &CommandPalette::showCommandPalette,
+                                   &CommandPalette::hideCommandPalette);
 }
 
-KeyVerdict CommandPalette::handleCommandPaletteKey(const PanelKeyEvent& event) {
+ui::KeyVerdict CommandPalette::handleCommandPaletteKey(const ui::PanelKeyEvent& event) {
     if (!panel_ || !panel_->isVisible())
-        return KeyVerdict::pass;
+        return ui::KeyVerdict::pass;
     // The notice over the palette answers its own Return and Escape.
     if (noticeShown && noticeShown())
-        return KeyVerdict::pass;
-    return answerNavigationKey(
+        return ui::KeyVerdict::pass;
+    return ui::answerNavigationKey(
         event.key,
         [this] {
             if (auto w = state_.selectedWindow())

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "switching/CommandPaletteState.h"
-#include "switching/FloatingPanel.h"
 #include "switching/WindowThumbnails.h"
+#include "ui/FloatingPanel.h"
 
 #include "platform/Platform.h"
 
@@ -19,7 +19,7 @@ namespace kelo::switching {
 class CommandPalette final : public QObject {
     Q_OBJECT
 public:
-    using SurfaceFactory = std::function<std::unique_ptr<PanelSurface>(CommandPaletteState&)>;
+    using SurfaceFactory = std::function<std::unique_ptr<ui::PanelSurface>(CommandPaletteState&)>;
 
     CommandPalette(platform::Platform& platform, CommandPaletteState& state,
                    WindowThumbnails& thumbnails, QObject* parent = nullptr);
@@ -35,14 +35,14 @@ public:
 
     // Makes the panel once; without a surface show does nothing.
     void setupCommandPalettePanel(const SurfaceFactory& factory);
-    FloatingPanel* commandPalettePanel() const { return panel_.get(); }
+    ui::FloatingPanel* commandPalettePanel() const { return panel_.get(); }
 
     void showCommandPalette();
     void hideCommandPalette();
     void toggle();
     bool isShown() const { return panel_ && panel_->isShown(); }
 
-    KeyVerdict handleCommandPaletteKey(const PanelKeyEvent& event);
+    ui::KeyVerdict handleCommandPaletteKey(const ui::PanelKeyEvent& event);
     // Raises exactly this window (by its number) and closes the palette.
     void focusWindow(const windows::WindowInfo& window);
 
@@ -56,8 +56,9 @@ public:
     static constexpr double kPanelHeight = 480;
     static constexpr double kRaise = 0.06;
     static constexpr std::chrono::milliseconds kRecheckDelay{500};
-    static constexpr PanelFades kFades{std::chrono::milliseconds(180), PanelSurface::Curve::easeOut,
-                                       std::chrono::milliseconds(160), PanelSurface::Curve::easeIn};
+    static constexpr ui::PanelFades kFades{
+        std::chrono::milliseconds(180), ui::PanelSurface::Curve::easeOut,
+        std::chrono::milliseconds(160), ui::PanelSurface::Curve::easeIn};
     static inline const QString kNoticeTitle = QStringLiteral("Screen Recording Permission Needed");
     static const QString& noticeMessage();
     // No desktop settings page grants this on X11.
@@ -80,7 +81,7 @@ private:
     platform::Platform& platform_;
     CommandPaletteState& state_;
     WindowThumbnails& thumbnails_;
-    std::unique_ptr<FloatingPanel> panel_;
+    std::unique_ptr<ui::FloatingPanel> panel_;
     std::unique_ptr<platform::Timer> recheckTimer_;
     bool didRequest_ = false;
 };

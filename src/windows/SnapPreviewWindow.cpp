@@ -6,8 +6,6 @@
 
 #include "platform/Platform.h"
 
-#include <QEasingCurve>
-#include <QPropertyAnimation>
 #include <QQmlContext>
 #include <QQuickView>
 
@@ -16,20 +14,13 @@
 namespace kelo::windows {
 
 SnapPreviewWindow::SnapPreviewWindow(SnapPreviewState& state) : state_(state) {
-    view_ = std::make_unique<QQuickView>();
-    view_->setFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                    Qt::X11BypassWindowManagerHint | Qt::WindowTransparentForInput |
-                    Qt::WindowDoesNotAcceptFocus | Qt::Tool);
-    view_->setColor(Qt::transparent);
-    view_->setTitle(QStringLiteral("Kelo snap preview"));
-    view_->setResizeMode(QQuickView::SizeRootObjectToView);
+    overlay_ = std::make_unique<ui::FadingOverlay>(ui::FadingOverlay::Options{
+        QStringLiteral("Kelo snap preview"), /*clickThrough=*/true, nullptr, lcWindows});
+    overlay_->view().setColor(Qt::transparent);
     readCompositing();
-    view_->rootContext()->setContextProperty(QStringLiteral("previewState"), &state_);
-    view_->rootContext()->setContextProperty(QStringLiteral("preview"), this);
-    view_->setSource(QUrl(QStringLiteral("qrc:/kelo/windows/qml/SnapPreview.qml")));
-    if (view_->status() == QQuickView::Error)
-        for (const auto& e : view_->errors())
-            qCWarning(lcWindows) << "snap preview:" << e.toString();
+    overlay_->view().rootContext()->setContextProperty(QStringLiteral("previewState"), &state_);
+    overlay_->view().rootContext()->setContextProperty(QStringLiteral("preview"), this);
+    overlay_->load(QUrl(QStringLiteral("qrc:/kelo/windows/qml/SnapPreview.qml")));
 
     for (auto sig : {&SnapPreviewState::primaryChanged, &SnapPreviewState::secondaryChanged,
                      &SnapPreviewState::guideChanged, &SnapPreviewState::highlightChanged})
@@ -61,12 +52,8 @@ void SnapPreviewWindow::cover(const platform::ScreenInfo& screen) {
                             .value_or(screen.frame.height);
     // X root coordinates are the top-left system in device pixels; Qt places
     // windows in logical pixels.
-    const Rect root = ScreenGeometry::convert(screen.frame, primaryHeight);
+    overlay_->cover(ScreenGeometry::convert(screen.frame, primaryHeight), screen.devicePixelRatio);
     const double dpr = screen.devicePixelRatio > 0 ? screen.devicePixelRatio : 1.0;
-    const QRect logical(qRound(root.x / dpr), qRound(root.y / dpr), qRound(root.width / dpr),
-                        qRound(root.height / dpr));
-    if (view_->geometry() != logical)
-        view_->setGeometry(logical);
     if (pointScale_ != 1 / dpr || containerHeight_ != screen.frame.height) {
         pointScale_ = 1 / dpr;
         containerHeight_ = screen.frame.height;
@@ -83,38 +70,28 @@ void SnapPreviewWindow::updateMask() {
         mask_ = mask;
         // An empty mask means "no shape" to the window system: unmapping is
         // the only way to show nothing without a black full-screen rectangle.
-        view_->setMask(mask_);
+        overlay_->view().setMask(mask_);
     }
     updateMapping();
 }
 
 void SnapPreviewWindow::updateMapping() {
     const bool mapped = shown_ && (compositing_ || !mask_.isEmpty());
-    if (mapped && !view_->isVisible()) {
-        view_->show();
-        view_->raise();
-    } else if (!mapped && view_->isVisible()) {
-        view_->hide();
+    if (mapped && !overlay_->view().isVisible()) {
+        overlay_->view().show();
+        overlay_->view().raise();
+    } else if (!mapped && overlay_->view().isVisible()) {
+        overlay_->view().hide();
     }
 }
 
 void SnapPreviewWindow::setOpacity(double opacity) {
-    if (fade_)
-        fade_->stop();
-    view_->setOpacity(opacity);
+    overlay_->setOpacity(opacity);
 }
 
-void SnapPreviewWindow::animateOpacity(double to, std::chrono::milliseconds duration,
-                                       Curve curve) {
-    if (fade_)
-        fade_->stop();
-    auto* anim = new QPropertyAnimation(view_.get(), "opacity", this);
-    anim->setDuration(int(duration.count()));
-    anim->setStartValue(view_->opacity());
-    anim->setEndValue(to);
-    anim->setEasingCurve(curve == Curve::easeIn ? QEasingCurve::InQuad : QEasingCurve::OutQuad);
-    fade_ = anim;
-    anim->start(QAbstractAnimation::DeleteWhenStopped);
+void SnapPreviewWindow::animateOpacity(double to, std::chrono::milliseconds duration, Curve curve) {
+    overlay_->animateOpacity(to, duration,
+                             curve == Curve::easeIn ? QEasingCurve::InQuad : QEasingCurve::OutQuad);
 }
 
 void SnapPreviewWindow::orderFront() {
@@ -123,8 +100,8 @@ void SnapPreviewWindow::orderFront() {
         emit shownChanged();
     }
     updateMapping();
-    if (view_->isVisible())
-        view_->raise();
+    if (overlay_->view().isVisible())
+        overlay_->view().raise();
 }
 
 void SnapPreviewWindow::orderOut() {

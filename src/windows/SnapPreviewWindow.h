@@ -3,13 +3,13 @@
 #include "windows/SnapPreviewState.h"
 #include "windows/SnapPreviewSurface.h"
 
+#include "ui/FadingOverlay.h"
+
 #include <QObject>
-#include <QPointer>
 #include <QRegion>
 
 #include <memory>
 
-class QPropertyAnimation;
 class QQuickView;
 
 namespace kelo::windows {
@@ -42,7 +42,7 @@ public:
     // The covered screen's height in points.
     double containerHeight() const { return containerHeight_; }
 
-    QQuickView* view() const { return view_.get(); }
+    QQuickView* view() const { return &overlay_->view(); }
     // The shape in use without a compositing manager (empty with one).
     QRegion currentMask() const { return mask_; }
 
@@ -57,8 +57,7 @@ private:
     void updateMapping();
 
     SnapPreviewState& state_;
-    std::unique_ptr<QQuickView> view_;
-    QPointer<QPropertyAnimation> fade_;
+    std::unique_ptr<ui::FadingOverlay> overlay_;
     bool compositing_ = true;
     bool shown_ = false;
     double pointScale_ = 1;

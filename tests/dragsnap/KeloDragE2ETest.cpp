@@ -314,8 +314,7 @@ TEST_F(KeloDropBesideSnappedAtScaleTwo, FillsTheRoomPastTheGap) {
     // Working area (8, 8, 3824, 2144): quarters 1908 x 1068, 8 px apart.
     const XRect topLeftFrame{8, 8, 1908, 1068}, bottomRightFrame{1924, 1084, 1908, 1068};
     auto quarter = [&](const QString& title, const XRect& f) {
-        return client(title, f.x, f.y, f.width - e->left - e->right,
-                      f.height - e->top - e->bottom);
+        return client(title, f.x, f.y, f.width - e->left - e->right, f.height - e->top - e->bottom);
     };
     TestClient* topLeft = quarter("Quarter Notes", topLeftFrame);
     TestClient* bottomRight = quarter("Other Sheet", bottomRightFrame);
@@ -454,8 +453,8 @@ TEST_P(KeloDragRoads, TheTargetFollowsThePointerAndTheDropSnaps) {
     if (road.windowManager != WindowManager::openbox) {
         const auto area = desktop->reservedWorkArea();
         ASSERT_TRUE(area) << "the panel never reserved its room";
-        visible = kelo::Rect{double(area->x), double(area->y), double(area->width),
-                             double(area->height)};
+        visible =
+            kelo::Rect{double(area->x), double(area->y), double(area->width), double(area->height)};
     }
     const int top = int(visible.minY());
     TestClient* left = client("Left Notes", 0, top, 800, 500);
@@ -512,22 +511,22 @@ TEST_P(KeloDragRoads, TheTargetFollowsThePointerAndTheDropSnaps) {
         << kelo->stderrText().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Motion, KeloDragRoads,
-    ::testing::Values(DragRoad{WindowManager::openbox, false, true, true},
-                      DragRoad{WindowManager::openbox, false, false, true},
-                      DragRoad{WindowManager::openbox, true, true, true},
-                      DragRoad{WindowManager::openbox, true, false, true},
-                      DragRoad{WindowManager::fluxbox, false, true, true},
-                      DragRoad{WindowManager::fluxbox, false, false, true},
-                      DragRoad{WindowManager::fluxbox, false, true, false},
-                      DragRoad{WindowManager::fluxbox, false, false, false}),
-    [](const ::testing::TestParamInfo<DragRoad>& info) {
-        const DragRoad& r = info.param;
-        return programOf(r.windowManager).toStdString() + (r.stockBindings ? "Stock" : "") +
-               (r.superFirst ? "SuperFirst" : "PressFirst") +
-               (r.absolute ? "Absolute" : "Relative");
-    });
+INSTANTIATE_TEST_SUITE_P(Motion, KeloDragRoads,
+                         ::testing::Values(DragRoad{WindowManager::openbox, false, true, true},
+                                           DragRoad{WindowManager::openbox, false, false, true},
+                                           DragRoad{WindowManager::openbox, true, true, true},
+                                           DragRoad{WindowManager::openbox, true, false, true},
+                                           DragRoad{WindowManager::fluxbox, false, true, true},
+                                           DragRoad{WindowManager::fluxbox, false, false, true},
+                                           DragRoad{WindowManager::fluxbox, false, true, false},
+                                           DragRoad{WindowManager::fluxbox, false, false, false}),
+                         [](const ::testing::TestParamInfo<DragRoad>& info) {
+                             const DragRoad& r = info.param;
+                             return programOf(r.windowManager).toStdString() +
+                                    (r.stockBindings ? "Stock" : "") +
+                                    (r.superFirst ? "SuperFirst" : "PressFirst") +
+                                    (r.absolute ? "Absolute" : "Relative");
+                         });
 
 // A window manager that moves windows itself on Super+drag: openbox with such a
 // binding added to the test configuration. kelo asks for nothing and the drag
@@ -666,8 +665,10 @@ TEST_F(KeloDragE2E, APressOnTheGlidingWindowEndsTheGlideAtItsTarget) {
     ASSERT_TRUE(xdo({"mouseup", "1"}));
     ASSERT_TRUE(xdo({"keyup", "super"}));
     ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().count("drag session ended") == 2; }));
-    EXPECT_TRUE(waitUntil([&] { return dragged->frame() == XRect{802, 0, 398, 1080}; }))
-        << describeFrame(dragged->frame()) << "\n"
+    EXPECT_TRUE(waitUntil([&] {
+        return dragged->frame() == XRect{802, 0, 398, 1080};
+    })) << describeFrame(dragged->frame())
+        << "\n"
         << kelo->stderrText().toStdString();
     EXPECT_FALSE(kelo->stderrText().contains("classified as resize"));
     EXPECT_EQ(alpha->frame(), (XRect{0, 0, 802, 1080}));
@@ -740,8 +741,7 @@ TEST_F(KeloDragE2E, ClicksOnTheTargetListsRowsChangeNothing) {
         ASSERT_TRUE(xdo({"mousemove", QString::number(list->x + list->width / 2),
                          QString::number(list->y + 40 + 20 * (round % 3))}));
         ASSERT_TRUE(xdo({"click", round % 2 ? "3" : "2"}));
-        ASSERT_TRUE(xdo({"mousemove", QString::number(pointer.x()),
-                         QString::number(pointer.y())}));
+        ASSERT_TRUE(xdo({"mousemove", QString::number(pointer.x()), QString::number(pointer.y())}));
         ASSERT_TRUE(kelo->isRunning()) << "round " << round << "\n"
                                        << kelo->stderrText().toStdString();
     }

@@ -29,10 +29,10 @@ struct ButtonGrabber {
     }
     // True when the server accepted the grab.
     bool grab(xcb_window_t window, std::uint16_t mods) {
-        auto* error = xcb_request_check(
-            c, xcb_grab_button_checked(c, 0, window, XCB_EVENT_MASK_BUTTON_PRESS,
-                                       XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
-                                       XCB_NONE, 1, mods));
+        auto* error =
+            xcb_request_check(c, xcb_grab_button_checked(c, 0, window, XCB_EVENT_MASK_BUTTON_PRESS,
+                                                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                                                         XCB_NONE, XCB_NONE, 1, mods));
         std::free(error);
         if (!error)
             held.emplace_back(window, mods);
@@ -161,16 +161,18 @@ DesktopOptions fluxboxDesktop() {
     return o;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WindowManagers, X11SuperPressProbeOfWindowManager,
-    ::testing::Values(RealWindowManager{"SuperMovingOpenbox", DesktopOptions::superMovingOpenbox(),
-                                        true},
-                      RealWindowManager{"StockOpenbox", [] {
-                                            DesktopOptions o;
-                                            o.stockKeyBindings = true;
-                                            return o;
-                                        }(), false},
-                      RealWindowManager{"Fluxbox", fluxboxDesktop(), false}),
-    [](const ::testing::TestParamInfo<RealWindowManager>& info) {
-        return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(WindowManagers, X11SuperPressProbeOfWindowManager,
+                         ::testing::Values(RealWindowManager{"SuperMovingOpenbox",
+                                                             DesktopOptions::superMovingOpenbox(),
+                                                             true},
+                                           RealWindowManager{"StockOpenbox",
+                                                             [] {
+                                                                 DesktopOptions o;
+                                                                 o.stockKeyBindings = true;
+                                                                 return o;
+                                                             }(),
+                                                             false},
+                                           RealWindowManager{"Fluxbox", fluxboxDesktop(), false}),
+                         [](const ::testing::TestParamInfo<RealWindowManager>& info) {
+                             return std::string(info.param.name);
+                         });

@@ -95,8 +95,9 @@ bool X11KeyGrabs::windowManagerTakesSuperPress(std::uint32_t window, Point rootP
     xcb_ungrab_server(c);
     xcb_flush(c);
     return std::any_of(probes.begin(), probes.end(), [](const Probes& p) {
-        const bool superHeld = std::any_of(p.super.begin(), p.super.end(),
-                                           [](const CheckedRequest& r) { return r.refusedAccess(); });
+        const bool superHeld =
+            std::any_of(p.super.begin(), p.super.end(),
+                        [](const CheckedRequest& r) { return r.refusedAccess(); });
         return superHeld && !p.everyModifier.refusedAccess();
     });
 }
