@@ -327,6 +327,9 @@ bool X11KeyGrabs::holdKeyboard() {
     // under this grab.
     allowFrozenKeys();
     holding_ = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    if (!holding_)
+        qCDebug(lcX11) << "the keyboard could not be held; the server answered"
+                       << (reply ? int(reply->status) : -1);
     return holding_;
 }
 

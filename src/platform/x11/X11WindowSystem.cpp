@@ -731,6 +731,40 @@ bool X11WindowSystem::beginInteractiveMove(WindowId window, Point rootPoint) {
     return true;
 }
 
+bool X11WindowSystem::endInteractiveMove(WindowId window) {
+    if (!exists(window))
+        return false;
+    // _NET_WM_MOVERESIZE with direction 11 (_NET_WM_MOVERESIZE_CANCEL). Measured on
+    // these machines: openbox ends its move and puts the window back where the
+    // move began, fluxbox ends it where the window is; icewm and xfwm4 go on with
+    // theirs and keep the pointer and the keyboard until the button goes up.
+    constexpr std::uint32_t cancelDirection = 11;
+    sendRootMessage(window, conn_.atom(Atom::NET_WM_MOVERESIZE),
+                    {0, 0, cancelDirection, 0, sourcePager});
+    conn_.flush();
+    return true;
+}
+
+bool X11WindowSystem::holdPointer() {
+    if (holdingPointer_)
+        return true;
+    // No events asked for: the listen-only monitor reads the pointer on its own
+    // connection, under this grab as under anyone's. The cursor stays the one of
+    // the window under it.
+    const GrabPointer reply(conn_.raw(), 0, conn_.root(), 0, XCB_GRAB_MODE_ASYNC,
+                            XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME);
+    holdingPointer_ = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    return holdingPointer_;
+}
+
+void X11WindowSystem::releasePointer() {
+    if (!holdingPointer_)
+        return;
+    holdingPointer_ = false;
+    xcb_ungrab_pointer(conn_.raw(), XCB_CURRENT_TIME);
+    conn_.flush();
+}
+
 QImage X11WindowSystem::icon(WindowId window, int preferredSize) {
     xcb_window_t w = clientWindowOf(window).value_or(window);
     xcb_connection_t* c = conn_.raw();

@@ -38,6 +38,9 @@ public:
     bool raise(WindowId window) override;
     bool bringOnScreen(WindowId window, std::chrono::milliseconds timeout) override;
     bool beginInteractiveMove(WindowId window, Point rootPoint) override;
+    bool endInteractiveMove(WindowId window) override;
+    bool holdPointer() override;
+    void releasePointer() override;
     QImage icon(WindowId window, int preferredSize) override;
     Extents frameExtents(WindowId window) override;
 
@@ -103,6 +106,7 @@ private:
 
     XcbConnection& conn_;
     ClientReader reader_;
+    bool holdingPointer_ = false;
     AppIdentityResolver& identity_;
     std::unordered_set<xcb_window_t> clients_;                     // watched clients
     std::unordered_map<xcb_window_t, xcb_window_t> frameToClient_; // frame -> client
