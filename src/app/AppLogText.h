@@ -31,6 +31,9 @@ inline constexpr char kKeysWait[] = "key combinations wait:";
 // Followed by the holder and the combinations (info): "key combinations taken by the
 // window manager (Openbox), left to it: Ctrl+Alt+← (Left Half), ...".
 inline constexpr char kTakenBy[] = "key combinations taken by";
+// While a row of the Shortcuts pane records, and once it no longer does (debug).
+inline constexpr char kKeysHeldBack[] = "key combinations held back while one is recorded";
+inline constexpr char kKeysActAgain[] = "key combinations act again";
 // Once no combination is held any more (info).
 inline constexpr char kNoneHeld[] = "no other program holds Kelo's key combinations any more";
 

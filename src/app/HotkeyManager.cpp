@@ -145,8 +145,7 @@ void HotkeyManager::setSuspended(bool suspended) {
     if (suspended == suspended_)
         return;
     suspended_ = suspended;
-    qCDebug(lcApp) << (suspended ? "key combinations held back while one is recorded"
-                                 : "key combinations act again");
+    qCDebug(lcApp) << (suspended ? logtext::kKeysHeldBack : logtext::kKeysActAgain);
 }
 
 void HotkeyManager::handleKeyDown(const platform::KeyEvent& event) {

@@ -7,6 +7,7 @@
 #include "AccessibleUi.h"
 #include "KeloDesktopTest.h"
 
+#include "app/AppLogText.h"
 #include "settings/SettingsLogText.h"
 #include "settings/ShortcutsSettingsView.h"
 
@@ -311,32 +312,25 @@ TEST_F(SettingsE2E, RecordingCtrlAltHForLeftHalfRebindsItLive) {
 // combinations act again everywhere, and the keys typed in that window record nothing.
 TEST_F(SettingsE2E, ARecordingLeftInTheBackgroundDoesNotSilenceKelo) {
     startKelo();
-    click(kShortcutsTab);
-    click(kLeftHalfKeys);
-    ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == settingsWindow; }));
-    ASSERT_TRUE(waitUntil([&] {
-        return kelo->stderrText().contains("key combinations held back while one is recorded");
-    })) << kelo->stderrText().toStdString();
+    openTab("Shortcuts");
+    const QString before = keysOf("Left Half").value_or(AccessibleControl{}).name;
+    ASSERT_FALSE(before.isEmpty());
+    startRecording("Left Half");
+    ASSERT_TRUE(logged(kelo::app::logtext::kKeysHeldBack)) << kelo->stderrText().toStdString();
 
     ASSERT_TRUE(desktop->activate(client->window()));
-    ASSERT_TRUE(waitUntil([&] {
-        return kelo->stderrText().contains(
-            "recording ended: the settings window lost the keyboard");
-    })) << kelo->stderrText().toStdString();
+    EXPECT_TRUE(keysBecome("Left Half", before)) << describe(keysOf("Left Half"));
     // Once the keys of the press that ended it are up.
-    ASSERT_TRUE(waitUntil([&] {
-        return kelo->stderrText().contains("key combinations act again");
-    })) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(logged(kelo::app::logtext::kKeysActAgain)) << kelo->stderrText().toStdString();
     ASSERT_TRUE(key("ctrl+alt+super+Right"));
     EXPECT_TRUE(waitUntil([&] { return client->frame() && client->frame()->x > 900; }))
-        << show(client->frame()) << kelo->stderrText().toStdString();
+        << describeFrame(client->frame()) << kelo->stderrText().toStdString();
+    // Typed in the other window, this records nothing: Left Half keeps its keys.
     ASSERT_TRUE(key("ctrl+alt+j"));
     ASSERT_TRUE(key("ctrl+alt+super+Left"));
-    const ExactFrame half = leftHalf(8);
-    EXPECT_TRUE(waitUntil([&] {
-        return near(client->frame(), half.x, half.y, half.width, half.height);
-    })) << show(client->frame());
-    EXPECT_FALSE(kelo->stderrText().contains("is now")) << kelo->stderrText().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return isLeftHalf(client->frame(), 8); }))
+        << describeFrame(client->frame());
+    EXPECT_EQ(keysOf("Left Half").value_or(AccessibleControl{}).name, before);
 }
 
 TEST_F(SettingsE2E, TheDashboardsButtonOpensOneWindowAndRaisesItAgain) {
