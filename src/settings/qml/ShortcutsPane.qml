@@ -29,6 +29,8 @@ Item {
             width: 96
             height: 24
             focusPolicy: Qt.NoFocus
+            // A screen reader reads the keys (the button's text) and the action they do.
+            Accessible.description: row.label
             text: row.recording ? "Press keys…" : row.modelData.keys
             font.pixelSize: 11
             font.weight: Font.Medium
@@ -134,6 +136,8 @@ Item {
             anchors.rightMargin: 24
             anchors.verticalCenter: parent.verticalCenter
             text: pane.view.notice
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: noticeText.text
             wrapMode: Text.Wrap
             font.pixelSize: 12
             color: "#c76f00"
