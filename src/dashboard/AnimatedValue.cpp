@@ -4,6 +4,7 @@
 
 #include <QEasingCurve>
 #include <QQmlContext>
+#include <QQmlEngine>
 
 #include <cmath>
 

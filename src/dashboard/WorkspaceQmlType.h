@@ -3,7 +3,7 @@
 #include "store/Workspace.h"
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
+#include <QtQml/qqml.h>
 
 namespace kelo::dashboard {
 
