@@ -3,6 +3,7 @@
 
 #include "dragsnap/DragGeometry.h"
 #include "dragsnap/DragLog.h"
+#include "dragsnap/DragLogText.h"
 #include "dragsnap/DragTargetPickerOverlay.h"
 
 #include "windows/SnapPreviewOverlay.h"
@@ -86,9 +87,9 @@ void WindowDragController::moveTick(Point cursor) {
     const Rect free = SE::availableRect(target.anchor, rects, screen->visibleFrame);
 
     if (free.width <= kSmallestTarget || free.height <= kSmallestTarget) {
-        qCDebug(lcDrag, "move: %ld obstacles, anchor=%s → rect too small (%s), skipping this tick",
+        qCDebug(lcDrag, "move: %ld obstacles, anchor=%s → %s (%s), skipping this tick",
                 static_cast<long>(rects.size()), qPrintable(describe(target.anchor)),
-                qPrintable(describe(free)));
+                logtext::kTooSmall, qPrintable(describe(free)));
         // A release now snaps nothing, so nothing may look like a target.
         session_->lastAvailableRect.reset();
         endDragPreview();
@@ -156,8 +157,8 @@ void WindowDragController::retargetFromPicker() {
     const auto picked = picker_.state().selectedCandidate();
     if (!picked)
         return;
-    qCDebug(lcDrag, "target list \"%s\" picks window %u (%s)",
-            qUtf8Printable(picker_.state().searchText()), picked->windowID,
+    qCDebug(lcDrag, "%s \"%s\" %s %u (%s)", logtext::kTargetList,
+            qUtf8Printable(picker_.state().searchText()), logtext::kPicksWindow, picked->windowID,
             qUtf8Printable(picked->title));
     const auto others = obstacles();
     const auto rects = boundsOf(others);

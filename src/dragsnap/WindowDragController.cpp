@@ -4,6 +4,7 @@
 
 #include "dragsnap/DragGeometry.h"
 #include "dragsnap/DragLog.h"
+#include "dragsnap/DragLogText.h"
 #include "dragsnap/DragTargetPickerOverlay.h"
 #include "dragsnap/TimerRetirement.h"
 
@@ -231,8 +232,7 @@ void WindowDragController::handleMouseDown(Point point, bool superHeld) {
     disarmMoveStart();
     endCarriedMove();
     if (!dragSnapEnabled() && !adjacentResizeEnabled()) {
-        qCDebug(lcDrag, "mouseDown at %.*f,%.*f — both features disabled in Settings", 0, point.x,
-                0, point.y);
+        qCDebug(lcDrag, "mouseDown at %.*f,%.*f — %s", 0, point.x, 0, point.y, logtext::kBothOff);
         return;
     }
     const auto hit = windowService_.hitTestWindow(point);
@@ -282,10 +282,9 @@ void WindowDragController::handleMouseDown(Point point, bool superHeld) {
     s.originalFrame = *frame;
     s.lastLiveFrame = *frame;
     session_ = s;
-    qCDebug(lcDrag,
-            "drag session started: pid=%d windowID=%u (correlated against %ld windows for that "
-            "pid) frame=%s",
-            s.pid, matched.value_or(0), ofProcess, qPrintable(describe(s.originalFrame)));
+    qCDebug(lcDrag, "%s: pid=%d windowID=%u (correlated against %ld windows for that pid) frame=%s",
+            logtext::kSessionStarted, s.pid, matched.value_or(0), ofProcess,
+            qPrintable(describe(s.originalFrame)));
     // Only for a move that can snap: with drag snapping off, the press is left
     // as the window manager took it.
     if (superHeld && dragSnapEnabled())
@@ -337,8 +336,8 @@ void WindowDragController::handleDrag(Point point, bool commandDown) {
             session_->mode = DragMode::move;
         else
             return;
-        qCDebug(lcDrag, "classified as %s — original=%s live=%s", modeName(session_->mode),
-                qPrintable(describe(o)), qPrintable(describe(*live)));
+        qCDebug(lcDrag, "%s %s — original=%s live=%s", logtext::kClassifiedAs,
+                modeName(session_->mode), qPrintable(describe(o)), qPrintable(describe(*live)));
     }
     if (*session_->mode == DragMode::move)
         moveTick(point);
@@ -351,8 +350,8 @@ void WindowDragController::handleFlagsChanged(bool commandDown) {
 }
 
 void WindowDragController::handleMouseUp(Point point) {
-    qCDebug(lcDrag, "drag session ended: hadSession=%s mode=%s", session_ ? "true" : "false",
-            session_ ? modeName(session_->mode) : "none");
+    qCDebug(lcDrag, "%s: hadSession=%s mode=%s", logtext::kSessionEnded,
+            session_ ? "true" : "false", session_ ? modeName(session_->mode) : "none");
     // A move Kelo carries ends where the button went up.
     carryTo(point);
     endCarriedMove();
