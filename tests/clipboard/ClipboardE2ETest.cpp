@@ -71,10 +71,11 @@ TEST_F(ClipboardE2E, APasswordManagersCopyNeverReachesTheStoreFile) {
     ASSERT_TRUE(vault);
     ASSERT_TRUE(waitUntil([&] { return desktop->clipboard() == secret; }, 10s));
     ASSERT_TRUE(logSays(clipboard::logtext::kConcealed));
-    // A later ordinary copy proves that the poll went on past the secret.
+    // A later ordinary copy proves that the poll went on past the secret: it is the
+    // one entry, made with the password manager's window in front.
     ASSERT_TRUE(desktop->setClipboard("an ordinary copy"));
-    ASSERT_TRUE(savedNewest("text|an ordinary copy|SourceApp")) << describeSaved();
-    EXPECT_EQ(savedEntries().size(), 1);
+    ASSERT_TRUE(savedNewest("text|an ordinary copy|VaultApp")) << describeSaved();
+    EXPECT_EQ(savedEntries().size(), 1) << describeSaved();
     ASSERT_TRUE(kelo->stop());
 
     const QDir folder(storeFolder());
