@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-struct xcb_connection_t;
-
 namespace kelo::e2e {
 
 // The client messages programs send to the root window of a display, as the window
@@ -30,14 +28,16 @@ public:
     RootMessages(const RootMessages&) = delete;
     RootMessages& operator=(const RootMessages&) = delete;
 
-    bool isConnected() const;
+    bool isConnected() const { return m_selected && m_probe.isConnected(); }
     // Every message of this type received so far, oldest first ("_NET_WM_MOVERESIZE").
     std::vector<Message> received(const QString& type);
 
 private:
     void takeIn();
 
-    xcb_connection_t* m_conn = nullptr;
+    // A connection of its own, used for nothing else, so no other call takes its events.
+    XProbe m_probe;
+    bool m_selected = false;
     std::vector<Message> m_messages;
 };
 
