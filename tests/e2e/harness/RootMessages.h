@@ -24,7 +24,7 @@ public:
     };
 
     explicit RootMessages(const QString& display);
-    ~RootMessages();
+    ~RootMessages() = default;
     RootMessages(const RootMessages&) = delete;
     RootMessages& operator=(const RootMessages&) = delete;
 
