@@ -161,6 +161,7 @@ void BM_AltSuperSpace(benchmark::State& state, bool toPicture) {
         state.SetIterationTime(s);
     }
     state.counters["median_ms"] = kelo::bench::medianOf(ms);
+    state.counters["first_open_ms"] = r.firstOpenMs;
     state.counters["windows"] = kApps * kWindowsPerApp;
 }
 

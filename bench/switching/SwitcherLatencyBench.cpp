@@ -100,6 +100,7 @@ void BM_SwitcherKeyToFocusedSwitcher(benchmark::State& state) {
         }
     }
     state.counters["median_ms"] = kelo::bench::medianOf(ms);
+    state.counters["first_open_ms"] = r.firstOpenMs;
 }
 
 void BM_SnapHotkeyToConfigureNotify(benchmark::State& state) {

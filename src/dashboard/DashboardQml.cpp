@@ -6,18 +6,15 @@
 #include "dashboard/SystemStatus.h"
 
 #include <QQmlContext>
+#include <QQmlEngine>
 
 namespace kelo::dashboard {
 
-void installDashboardQml(QQmlEngine& engine, platform::Scheduler& scheduler) {
+void installDashboardQml(QQmlContext& context, platform::Scheduler& scheduler) {
     qRegisterMetaType<SystemStatus>();
     qmlRegisterType<AnimatedValue>("Kelo.Dashboard", 1, 0, "AnimatedValue");
-    if (engine.rootContext()->contextProperty(QStringLiteral("Dashboard")).isValid())
-        return;
-    engine.rootContext()->setContextProperty(QStringLiteral("Dashboard"),
-                                             new DashboardFormatter(&engine));
-    engine.rootContext()->setContextProperty(QStringLiteral("Motion"),
-                                             new MotionClock(scheduler, &engine));
+    context.setContextProperty(QStringLiteral("Dashboard"), new DashboardFormatter(&context));
+    context.setContextProperty(QStringLiteral("Motion"), new MotionClock(scheduler, &context));
 }
 
 } // namespace kelo::dashboard

@@ -5,12 +5,12 @@
 #include "windows/WindowsLog.h"
 
 #include "platform/Platform.h"
+#include "ui/QmlEngine.h"
 
 #include <QEasingCurve>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPropertyAnimation>
-#include <QQmlContext>
 #include <QQuickView>
 
 #include <cmath>
@@ -18,22 +18,9 @@
 namespace kelo::windows {
 
 SnapPreviewWindow::SnapPreviewWindow(SnapPreviewState& state) : state_(state) {
-    view_ = std::make_unique<QQuickView>();
-    view_->setFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                    Qt::X11BypassWindowManagerHint | Qt::WindowTransparentForInput |
-                    Qt::WindowDoesNotAcceptFocus | Qt::Tool);
-    view_->setColor(Qt::transparent);
-    view_->setTitle(QStringLiteral("Kelo snap preview"));
-    view_->setResizeMode(QQuickView::SizeRootObjectToView);
     readPalette();
     readCompositing();
-    view_->rootContext()->setContextProperty(QStringLiteral("previewState"), &state_);
-    view_->rootContext()->setContextProperty(QStringLiteral("preview"), this);
-    view_->setSource(QUrl(QStringLiteral("qrc:/kelo/windows/qml/SnapPreview.qml")));
-    if (view_->status() == QQuickView::Error)
-        for (const auto& e : view_->errors())
-            qCWarning(lcWindows) << "snap preview:" << e.toString();
-
+    makeView();
     qApp->installEventFilter(this);
     for (auto sig : {&SnapPreviewState::primaryChanged, &SnapPreviewState::secondaryChanged,
                      &SnapPreviewState::guideChanged, &SnapPreviewState::highlightChanged})
@@ -44,6 +31,41 @@ SnapPreviewWindow::SnapPreviewWindow(SnapPreviewState& state) : state_(state) {
                     readCompositing();
                     updateMask();
                 });
+}
+
+void SnapPreviewWindow::makeView() {
+    if (view_)
+        return;
+    view_ = std::make_unique<QQuickView>(&ui::sharedQmlEngine(), nullptr);
+    view_->setFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                    Qt::X11BypassWindowManagerHint | Qt::WindowTransparentForInput |
+                    Qt::WindowDoesNotAcceptFocus | Qt::Tool);
+    view_->setColor(Qt::transparent);
+    view_->setTitle(QStringLiteral("Kelo snap preview"));
+    view_->setResizeMode(QQuickView::SizeRootObjectToView);
+    // Its own properties, not the shared engine's root context, which every
+    // other view sees.
+    view_->setInitialProperties({{QStringLiteral("previewState"), QVariant::fromValue(&state_)},
+                                 {QStringLiteral("preview"), QVariant::fromValue(this)}});
+    view_->setSource(QUrl(QStringLiteral("qrc:/kelo/windows/qml/SnapPreview.qml")));
+    if (view_->status() == QQuickView::Error)
+        for (const auto& e : view_->errors())
+            qCWarning(lcWindows) << "snap preview:" << e.toString();
+    // A view made again covers the screen the last one covered, with its shape.
+    if (geometry_.isValid())
+        view_->setGeometry(geometry_);
+    if (!mask_.isEmpty())
+        view_->setMask(mask_);
+}
+
+void SnapPreviewWindow::releaseView() {
+    // The view draws into a picture the size of the whole screen (8 MiB at
+    // 1920 x 1080), kept by Qt for as long as the window exists, hidden or not:
+    // a preview that is gone keeps nothing. The next one makes the view again
+    // from the engine's compiled copy of its QML, in a few milliseconds.
+    if (fade_)
+        fade_->stop();
+    view_.reset();
 }
 
 SnapPreviewWindow::~SnapPreviewWindow() {
@@ -91,7 +113,8 @@ void SnapPreviewWindow::cover(const platform::ScreenInfo& screen) {
     const double dpr = screen.devicePixelRatio > 0 ? screen.devicePixelRatio : 1.0;
     const QRect logical(qRound(root.x / dpr), qRound(root.y / dpr), qRound(root.width / dpr),
                         qRound(root.height / dpr));
-    if (view_->geometry() != logical)
+    geometry_ = logical;
+    if (view_ && view_->geometry() != logical)
         view_->setGeometry(logical);
     if (pointScale_ != 1 / dpr || containerHeight_ != screen.frame.height) {
         pointScale_ = 1 / dpr;
@@ -109,17 +132,19 @@ void SnapPreviewWindow::updateMask() {
         mask_ = mask;
         // An empty mask means "no shape" to the window system: unmapping is
         // the only way to show nothing without a black full-screen rectangle.
-        view_->setMask(mask_);
+        if (view_)
+            view_->setMask(mask_);
     }
     updateMapping();
 }
 
 void SnapPreviewWindow::updateMapping() {
     const bool mapped = shown_ && (compositing_ || !mask_.isEmpty());
-    if (mapped && !view_->isVisible()) {
+    if (mapped && !(view_ && view_->isVisible())) {
+        makeView();
         view_->show();
         view_->raise();
-    } else if (!mapped && view_->isVisible()) {
+    } else if (!mapped && view_ && view_->isVisible()) {
         view_->hide();
     }
 }
@@ -127,6 +152,7 @@ void SnapPreviewWindow::updateMapping() {
 void SnapPreviewWindow::setOpacity(double opacity) {
     if (fade_)
         fade_->stop();
+    makeView();
     view_->setOpacity(opacity);
 }
 
@@ -134,6 +160,7 @@ void SnapPreviewWindow::animateOpacity(double to, std::chrono::milliseconds dura
                                        Curve curve) {
     if (fade_)
         fade_->stop();
+    makeView();
     auto* anim = new QPropertyAnimation(view_.get(), "opacity", this);
     anim->setDuration(int(duration.count()));
     anim->setStartValue(view_->opacity());
@@ -149,7 +176,7 @@ void SnapPreviewWindow::orderFront() {
         emit shownChanged();
     }
     updateMapping();
-    if (view_->isVisible())
+    if (view_ && view_->isVisible())
         view_->raise();
 }
 
@@ -159,6 +186,7 @@ void SnapPreviewWindow::orderOut() {
         emit shownChanged();
     }
     updateMapping();
+    releaseView();
 }
 
 std::unique_ptr<SnapPreviewSurface> makeSnapPreviewWindow(SnapPreviewState& state) {

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QRegion>
 
 #include <memory>
@@ -46,6 +47,7 @@ public:
     // The covered screen's height in points.
     double containerHeight() const { return containerHeight_; }
 
+    // Null once the preview is ordered out, until it is shown again.
     QQuickView* view() const { return view_.get(); }
     // The shape in use without a compositing manager (empty with one).
     QRegion currentMask() const { return mask_; }
@@ -59,6 +61,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void makeView();
+    void releaseView();
     void readPalette();
     void readCompositing();
     void updateMask();
@@ -73,6 +77,8 @@ private:
     bool shown_ = false;
     double pointScale_ = 1;
     double containerHeight_ = 0;
+    // The covered screen in Qt's logical pixels, kept for a view made again.
+    QRect geometry_;
     QRegion mask_;
 };
 

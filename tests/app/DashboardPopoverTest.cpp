@@ -92,12 +92,13 @@ struct DashboardHost : ::testing::Test {
 };
 
 TEST_F(DashboardHost, OpeningStartsTheSamplerAndRefreshesSoundAndClosingStopsIt) {
-    ASSERT_TRUE(delegate->statusPopover()->rootView());
-    EXPECT_EQ(delegate->statusPopover()->rootView()->objectName(), "statusPopoverView");
+    EXPECT_FALSE(delegate->statusPopover()->rootView()) << "made at the first opening";
     p.audio.state->volume = 0.8;
     int audioReads = p.audio.reads;
     delegate->openStatusPopover(std::nullopt);
     EXPECT_TRUE(delegate->statusPopover()->isVisible());
+    ASSERT_TRUE(delegate->statusPopover()->rootView());
+    EXPECT_EQ(delegate->statusPopover()->rootView()->objectName(), "statusPopoverView");
     EXPECT_TRUE(monitor->isRunning());
     EXPECT_EQ(p.audio.reads, audioReads + 1);
     EXPECT_DOUBLE_EQ(controls->volume(), 0.8);

@@ -133,7 +133,7 @@ struct PopoverQml : ::testing::Test {
             for (const auto& e : list)
                 warnings << e.toString();
         });
-        installDashboardQml(*engine, p.clock);
+        installDashboardQml(*engine->rootContext(), p.clock);
         QQmlComponent component(engine, kStatusPopoverViewUrl);
         ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
         QObject* made = component.createWithInitialProperties(

@@ -95,7 +95,19 @@ TEST_P(PreviewDrawing, TileIsDrawnWhereItsFrameIs) {
     EXPECT_LT(distance(inside, accent), distance(base, accent));
     EXPECT_EQ(w.currentMask().isEmpty(), GetParam());
     w.orderOut();
-    EXPECT_FALSE(w.view()->isVisible());
+    EXPECT_EQ(w.view(), nullptr) << "a preview that is gone keeps no screen-sized view";
+
+    // The next preview makes its view again, over the same screen and drawn the same.
+    w.setOpacity(1);
+    w.orderFront();
+    ASSERT_TRUE(w.view());
+    ASSERT_TRUE(w.view()->isVisible());
+    EXPECT_EQ(w.view()->geometry(), QRect(0, 0, 800, 600));
+    EXPECT_EQ(w.currentMask().isEmpty(), GetParam());
+    QImage again = settle(w);
+    ASSERT_FALSE(again.isNull());
+    EXPECT_LT(distance(again.pixelColor(140, 340), inside), 8);
+    EXPECT_LT(distance(again.pixelColor(600, 100), outside), 8);
 }
 
 TEST(PreviewDrawingNoCompositor, NothingToDrawUnmapsInsteadOfAnUnshapedWindow) {
