@@ -2,6 +2,7 @@
 // to the panel being mapped with the keyboard focus, with the real kelo on a
 // private Xvfb + openbox desktop holding 30 client windows. Printed beside the
 // keyboard snap latency (Ctrl+Alt+Super+← to the window's ConfigureNotify) of the same run.
+// `first_open_ms` is the first opening, which also makes the panel's window and view.
 
 #include "KeloRig.h"
 
