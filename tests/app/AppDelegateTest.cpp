@@ -7,9 +7,11 @@
 
 #include "dashboard/WorkflowInsightsService.h"
 #include "store/Persistence.h"
+#include "ui/QmlEngine.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QTemporaryDir>
 
@@ -128,38 +130,44 @@ struct Shell : ::testing::Test {
         p.windowSystem.add({2, 200, "Mail", "Inbox", {300, 200, 500, 400}});
         p.apps.frontmostPid = 100;
         p.windowSystem.setActive(1);
-        AppDelegate::Services services;
-        services.resize = &resize;
-        services.preview = &overlay;
-        services.shortcuts = &store;
-        services.picker = &picker;
+        AppDelegate::Services services = fixtureServices();
         services.openUrl = [this](const QUrl& u) {
             opened.push_back(u);
             return true;
         };
-        services.hud = &hud;
-        services.insights = &insights;
-        services.workspaces = &workspaces;
         services.switcherSurface = [this](switching::HUDState&) {
             auto s = std::make_unique<test::FakePanelSurface>();
             switcherPanel = s.get();
             return s;
         };
-        services.clipboard = &clipboardService;
         services.clipboardSurface = [this](clipboard::ClipboardService&,
                                            clipboard::ClipboardHistoryModel&) {
             auto s = std::make_unique<test::FakePanelSurface>();
             clipboardPanel = s.get();
             return s;
         };
-        services.palette = &palette;
-        services.thumbnails = &thumbnails;
         services.paletteSurface = [this](switching::CommandPaletteState&) {
             auto s = std::make_unique<test::FakePanelSurface>();
             palettePanel = s.get();
             return s;
         };
         delegate = std::make_unique<RecordingDelegate>(p, services);
+    }
+
+    // The fixture's services, without the panels' surfaces.
+    AppDelegate::Services fixtureServices() {
+        AppDelegate::Services services;
+        services.resize = &resize;
+        services.preview = &overlay;
+        services.shortcuts = &store;
+        services.picker = &picker;
+        services.hud = &hud;
+        services.insights = &insights;
+        services.workspaces = &workspaces;
+        services.clipboard = &clipboardService;
+        services.palette = &palette;
+        services.thumbnails = &thumbnails;
+        return services;
     }
 
     void launch() {
@@ -236,17 +244,7 @@ TEST_F(Shell, ViewsAreMadeAtTheirFirstOpeningOnceAndNotAtLaunch) {
             return s;
         };
     };
-    AppDelegate::Services services;
-    services.resize = &resize;
-    services.preview = &overlay;
-    services.shortcuts = &store;
-    services.picker = &picker;
-    services.hud = &hud;
-    services.insights = &insights;
-    services.workspaces = &workspaces;
-    services.clipboard = &clipboardService;
-    services.palette = &palette;
-    services.thumbnails = &thumbnails;
+    AppDelegate::Services services = fixtureServices();
     services.switcherSurface = counting(switcherPanel);
     services.clipboardSurface = counting(clipboardPanel);
     services.paletteSurface = counting(palettePanel);
@@ -292,6 +290,7 @@ TEST_F(Shell, ViewsAreMadeAtTheirFirstOpeningOnceAndNotAtLaunch) {
     ASSERT_TRUE(delegate->statusPopover()->rootView()) << "the dashboard's view, made as it opens";
     EXPECT_EQ(delegate->statusPopover()->rootView()->objectName(), "statusPopoverView");
     QQuickItem* view = delegate->statusPopover()->rootView();
+    EXPECT_EQ(::qmlEngine(view), &ui::sharedQmlEngine()) << "made in the program's one engine";
     delegate->toggleStatusPopover();
     delegate->toggleStatusPopover();
     EXPECT_EQ(delegate->statusPopover()->rootView(), view) << "kept between openings";
@@ -299,17 +298,7 @@ TEST_F(Shell, ViewsAreMadeAtTheirFirstOpeningOnceAndNotAtLaunch) {
 
 TEST_F(Shell, APanelWhoseViewFailsIsTriedOnceAndItsKeysTakeNothing) {
     int tries = 0;
-    AppDelegate::Services services;
-    services.resize = &resize;
-    services.preview = &overlay;
-    services.shortcuts = &store;
-    services.picker = &picker;
-    services.hud = &hud;
-    services.insights = &insights;
-    services.workspaces = &workspaces;
-    services.clipboard = &clipboardService;
-    services.palette = &palette;
-    services.thumbnails = &thumbnails;
+    AppDelegate::Services services = fixtureServices();
     services.switcherSurface = [&](switching::HUDState&) {
         ++tries;
         return std::unique_ptr<switching::PanelSurface>();

@@ -1,6 +1,7 @@
 #include "dragsnap/DragTargetPickerWindow.h"
 
 #include "FakePlatform.h"
+#include "ui/QmlEngine.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -33,6 +34,7 @@ TEST(DragTargetPickerWindow, DrawsTheStateAndGrowsWithItsRows) {
     auto surface = DragTargetPickerWindow::create(state);
     ASSERT_TRUE(surface) << "the picker view did not load";
     auto* view = static_cast<DragTargetPickerWindow*>(surface.get())->view();
+    EXPECT_EQ(view->engine(), &kelo::ui::sharedQmlEngine()) << "made in the program's one engine";
 
     EXPECT_TRUE(child(view, "emptyText")->isVisible());
     EXPECT_EQ(child(view, "headerText")->property("text").toString(),

@@ -2,6 +2,7 @@
 #include "windows/SnapPreviewWindow.h"
 
 #include "FakePlatform.h"
+#include "ui/QmlEngine.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -77,6 +78,7 @@ TEST_P(PreviewDrawing, TileIsDrawnWhereItsFrameIs) {
     SnapPreviewState st;
     SnapPreviewWindow w(st);
     ASSERT_EQ(w.view()->status(), QQuickView::Ready);
+    EXPECT_EQ(w.view()->engine(), &ui::sharedQmlEngine()) << "made in the program's one engine";
     w.cover(p.screenList.list[0]);
     st.setAnimate(false);
     st.setPrimary({100, 100, 300, 200});
