@@ -8,6 +8,9 @@ set -euo pipefail
 packages=(
   cmake pkg-config g++ ninja-build ccache
   qt6-base-dev qt6-declarative-dev qt6-svg-dev libqt6svg6
+  # qmltyperegistrar and qmlcachegen, which build the QML modules, and qmllint,
+  # which checks them; qmllint reads QtQml's type description from its module
+  qt6-declarative-dev-tools qml6-module-qtqml
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript
   qml6-module-qtquick-shapes

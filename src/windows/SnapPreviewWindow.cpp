@@ -8,8 +8,6 @@
 #include "ui/QmlEngine.h"
 
 #include <QEasingCurve>
-#include <QGuiApplication>
-#include <QPalette>
 #include <QPropertyAnimation>
 #include <QQuickView>
 
@@ -18,10 +16,8 @@
 namespace kelo::windows {
 
 SnapPreviewWindow::SnapPreviewWindow(SnapPreviewState& state) : state_(state) {
-    readPalette();
     readCompositing();
     makeView();
-    qApp->installEventFilter(this);
     for (auto sig : {&SnapPreviewState::primaryChanged, &SnapPreviewState::secondaryChanged,
                      &SnapPreviewState::guideChanged, &SnapPreviewState::highlightChanged})
         connect(&state_, sig, this, &SnapPreviewWindow::updateMask);
@@ -68,29 +64,7 @@ void SnapPreviewWindow::releaseView() {
     view_.reset();
 }
 
-SnapPreviewWindow::~SnapPreviewWindow() {
-    if (qApp)
-        qApp->removeEventFilter(this);
-}
-
-bool SnapPreviewWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
-        readPalette();
-    return QObject::eventFilter(watched, event);
-}
-
-void SnapPreviewWindow::readPalette() {
-    // Qt 6.4 has no accent query: the highlight stands for it, and the window
-    // colour's lightness tells light from dark.
-    const QPalette pal = QGuiApplication::palette();
-    QColor accent = pal.color(QPalette::Highlight);
-    bool dark = pal.color(QPalette::Window).lightness() < 128;
-    if (accent != accent_ || dark != dark_) {
-        accent_ = accent;
-        dark_ = dark;
-        emit lookChanged();
-    }
-}
+SnapPreviewWindow::~SnapPreviewWindow() = default;
 
 void SnapPreviewWindow::readCompositing() {
     bool on = platform::Platform::hasCurrent() &&

@@ -3,7 +3,6 @@
 #include "windows/SnapPreviewState.h"
 #include "windows/SnapPreviewSurface.h"
 
-#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -18,11 +17,10 @@ namespace kelo::windows {
 
 // The preview's window: a frameless, override-redirect, click-through QML window
 // above all others that never takes the focus. With a compositing manager it is
-// translucent; without one it is shaped to the tiles and draws them opaque.
+// translucent; without one it is shaped to the tiles and draws them opaque. Its
+// colours are the panels' theme (Kelo.Ui), read by the view itself.
 class SnapPreviewWindow final : public QObject, public SnapPreviewSurface {
     Q_OBJECT
-    Q_PROPERTY(QColor accent READ accent NOTIFY lookChanged)
-    Q_PROPERTY(bool dark READ dark NOTIFY lookChanged)
     Q_PROPERTY(bool compositing READ compositing NOTIFY lookChanged)
     // Animations that run forever (the guide's pulse, the outline's march) run
     // only while this is true.
@@ -40,8 +38,6 @@ public:
     void orderOut() override;
     bool isShown() const override { return shown_; }
 
-    QColor accent() const { return accent_; }
-    bool dark() const { return dark_; }
     bool compositing() const { return compositing_; }
     double pointScale() const { return pointScale_; }
     // The covered screen's height in points.
@@ -57,13 +53,9 @@ signals:
     void shownChanged();
     void geometryChanged();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void makeView();
     void releaseView();
-    void readPalette();
     void readCompositing();
     void updateMask();
     void updateMapping();
@@ -71,8 +63,6 @@ private:
     SnapPreviewState& state_;
     std::unique_ptr<QQuickView> view_;
     QPointer<QPropertyAnimation> fade_;
-    QColor accent_;
-    bool dark_ = false;
     bool compositing_ = true;
     bool shown_ = false;
     double pointScale_ = 1;

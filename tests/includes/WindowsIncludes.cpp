@@ -1,5 +1,5 @@
-// Compiled against kelo_windows, which links kelo_platform and kelo_ui and nothing else
-// of Kelo.
+// Compiled against kelo_windows, which links kelo_platform and the panels' floor
+// (kelo_ui) and nothing else of Kelo.
 
 #if !__has_include("windows/WindowLayout.h") || !__has_include("platform/Geometry.h") || \
     !__has_include("ui/QmlEngine.h")

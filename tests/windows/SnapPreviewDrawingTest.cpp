@@ -92,7 +92,7 @@ TEST_P(PreviewDrawing, TileIsDrawnWhereItsFrameIs) {
     const QColor outside = img.pixelColor(600, 100);
     EXPECT_GT(distance(inside, outside), 40);
     // Tinted with the accent (the palette's highlight).
-    const QColor accent = w.accent();
+    const QColor accent = QGuiApplication::palette().color(QPalette::Highlight);
     const QColor base = img.pixelColor(600, 100);
     EXPECT_LT(distance(inside, accent), distance(base, accent));
     EXPECT_EQ(w.currentMask().isEmpty(), GetParam());
@@ -162,20 +162,28 @@ TEST(PreviewDrawingLook, FollowsThePalette) {
     test::FakePlatform p;
     SnapPreviewState st;
     SnapPreviewWindow w(st);
+    ASSERT_EQ(w.view()->status(), QQuickView::Ready);
+    // The tiles draw in the panels' theme: both take its accent and its light or
+    // dark, and follow a palette change.
+    QList<QQuickItem*> tiles;
+    for (auto* item : w.view()->rootObject()->childItems())
+        if (item->property("isPrimary").isValid())
+            tiles.append(item);
+    ASSERT_EQ(tiles.size(), 2);
     const QPalette before = QGuiApplication::palette();
-    int changes = 0;
-    QObject::connect(&w, &SnapPreviewWindow::lookChanged, [&] { ++changes; });
     QPalette dark = before;
     dark.setColor(QPalette::Highlight, QColor(200, 40, 90));
     dark.setColor(QPalette::Window, QColor(30, 30, 30));
     QGuiApplication::setPalette(dark);
     QCoreApplication::processEvents();
-    EXPECT_EQ(w.accent(), QColor(200, 40, 90));
-    EXPECT_TRUE(w.dark());
-    EXPECT_GE(changes, 1);
+    for (auto* tile : tiles) {
+        EXPECT_EQ(tile->property("accent").value<QColor>(), QColor(200, 40, 90));
+        EXPECT_TRUE(tile->property("dark").toBool());
+    }
     QGuiApplication::setPalette(before);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(w.dark());
+    for (auto* tile : tiles)
+        EXPECT_FALSE(tile->property("dark").toBool());
 }
 
 TEST(PreviewDrawingLabel, KeepsItsLastTextWhenAbsentAndRollsInANewOne) {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Kelo.Ui
 
 // The notice of a missing permission: title, message, "Later" (Escape) and
 // "Open System Settings" (Return, the default). Dragging the background moves it.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "qrc:/kelo/app/qml"
+import Kelo.Ui
 
 // The clipboard history: a search field over at most 60 entries, newest first
 // with the pinned ones on top, and a footer with key hints and "Clear…". It
@@ -67,7 +67,7 @@ Item {
                 id: field
                 objectName: "searchField"
                 width: parent.width
-                icon: "../../clipboard/icons/doc.on.clipboard"
+                iconSource: "qrc:/kelo/clipboard/icons/doc.on.clipboard.svg"
                 placeholder: "Search clipboard history…"
                 text: root.service ? root.service.searchText : ""
                 onTextChanged: if (root.service && root.service.searchText !== text) root.service.searchText = text

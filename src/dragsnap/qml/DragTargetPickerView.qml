@@ -1,5 +1,5 @@
 import QtQuick
-import "qrc:/kelo/app/qml"
+import Kelo.Ui
 
 // The "Align next to…" list shown beside the cursor during a Super-move. It only
 // draws the picker state; keys reach the state through the drag controller.

@@ -1,5 +1,5 @@
 import QtQuick
-import "qrc:/kelo/app/qml"
+import Kelo.Ui
 
 // The About pane: the symbol, the name, the version line and what Kelo does.
 Item {

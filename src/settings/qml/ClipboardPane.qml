@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Fusion
 import QtQuick.Layouts
-import "qrc:/kelo/app/qml"
+import Kelo.Ui
 
 // The Clipboard pane: recording on or off, how many unpinned entries to keep,
 // and clearing the history after a confirmation.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import "qrc:/kelo/app/qml"
+import Kelo.Ui
 
 // The settings window's content: the four tabs over their panes. Nothing
 // stores the tab: the window lives for the whole run, so it stays where the

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import "qrc:/kelo/app/qml"
+import Kelo.Ui
 
 // One section of a grouped form: its title above, its rows in a rounded box
 // with a hairline between rows.

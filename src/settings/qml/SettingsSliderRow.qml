@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Fusion
-import "qrc:/kelo/app/qml"
+import Kelo.Ui
 
 // A labelled row whose control is a 200 px slider and its value text.
 SettingsRow {

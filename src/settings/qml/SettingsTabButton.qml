@@ -1,5 +1,5 @@
 import QtQuick
-import "qrc:/kelo/app/qml"
+import Kelo.Ui
 
 // One tab of the settings window: its symbol over its label.
 Rectangle {

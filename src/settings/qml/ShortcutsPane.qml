@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Fusion
 import QtQuick.Layouts
-import "qrc:/kelo/app/qml"
+import Kelo.Ui
 
 // The Shortcuts pane: every action with its key combination. A click on a key
 // button records a new one; Escape alone cancels. A warning stays at the pane's

@@ -1,5 +1,5 @@
 import QtQuick
-import "qrc:/kelo/app/qml"
+import Kelo.Ui
 
 // The command palette: a search field over the windows grouped by app, and a
 // footer of key hints, on a card in the middle of a larger transparent panel.
@@ -107,7 +107,7 @@ Item {
                 spacing: 8
                 Image {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    source: "qrc:/kelo/app/icons/magnifyingglass.large.svg"
+                    source: "qrc:/kelo/switching/icons/magnifyingglass.large.svg"
                     sourceSize.width: 26
                     sourceSize.height: 26
                     opacity: 0.5

@@ -1,5 +1,5 @@
 import QtQuick
-import "qrc:/kelo/app/qml"
+import Kelo.Ui
 
 // The app switcher: a search field over the recent apps and a footer of key
 // hints, on a card in the middle of a larger transparent panel. It only draws

@@ -1,4 +1,5 @@
 import QtQuick
+import Kelo.Ui
 
 // The snap preview over the whole covered screen: the partner tile, the target
 // tile, the label, the guide bar and the alignment outline, back to front.
@@ -21,13 +22,13 @@ Item {
         present: previewState.hasSecondary
         isPrimary: false
         containerHeight: root.ch; k: root.k; animate: root.motion
-        accent: preview.accent; compositing: preview.compositing; dark: preview.dark
+        accent: PanelColors.accent; compositing: preview.compositing; dark: PanelColors.dark
     }
     GhostTile {
         rect: previewState.primary
         isPrimary: true
         containerHeight: root.ch; k: root.k; animate: root.motion
-        accent: preview.accent; compositing: preview.compositing; dark: preview.dark
+        accent: PanelColors.accent; compositing: preview.compositing; dark: PanelColors.dark
     }
     IndicatorLabel {
         objectName: "indicatorLabel"
@@ -39,7 +40,7 @@ Item {
         rect: previewState.guide
         present: previewState.hasGuide
         containerHeight: root.ch; k: root.k; animate: root.motion
-        accent: preview.accent; compositing: preview.compositing
+        accent: PanelColors.accent; compositing: preview.compositing
         running: preview.shown
     }
     HighlightOutline {

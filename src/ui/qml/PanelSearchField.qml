@@ -2,10 +2,12 @@ import QtQuick
 import QtQuick.Layouts
 
 // A rounded search field with an icon. The caller owns `text` and `focused`;
-// a click anywhere on the field puts the cursor into it.
+// a click anywhere on the field puts the cursor into it. `icon` names one of the
+// look's own symbols; a panel with a symbol of its own sets `iconSource`.
 Rectangle {
     id: field
     property string icon: "magnifyingglass"
+    property url iconSource: Qt.resolvedUrl("icons/" + icon + ".svg")
     property string placeholder: ""
     property alias text: input.text
     property bool focused: false
@@ -34,7 +36,7 @@ Rectangle {
         spacing: 10
 
         Image {
-            source: "qrc:/kelo/app/icons/" + field.icon + ".svg"
+            source: field.iconSource
             sourceSize.width: 16
             sourceSize.height: 16
             Layout.alignment: Qt.AlignVCenter

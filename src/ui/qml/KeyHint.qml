@@ -2,6 +2,7 @@ import QtQuick
 
 // A key cap and its label, for panel footers: [esc] Close.
 Row {
+    id: hint
     property string key: ""
     property string label: ""
     spacing: 4
@@ -15,7 +16,7 @@ Row {
         Text {
             id: cap
             anchors.centerIn: parent
-            text: key
+            text: hint.key
             font.pixelSize: 10
             font.weight: Font.Medium
             font.family: "monospace"
@@ -24,7 +25,7 @@ Row {
     }
     Text {
         anchors.verticalCenter: parent.verticalCenter
-        text: label
+        text: hint.label
         font.pixelSize: 10
         color: PanelColors.secondaryLabel
     }

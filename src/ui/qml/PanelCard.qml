@@ -19,12 +19,18 @@ Item {
     Repeater {
         model: card.shadow ? 7 : 0
         Rectangle {
+            id: ring
+            required property int index
             readonly property real grow: (index + 1) * 4
-            x: -grow / 2
-            y: -grow / 2 + 12
-            width: card.width + grow
-            height: card.height + grow
-            radius: card.radius + grow / 2
+            x: -ring.grow / 2
+            y: -ring.grow / 2 + 12
+            // Qt 6.4's linter does not find the card's id from inside this
+            // delegate (the engine does): the three lines are left out of its check.
+            // qmllint disable unqualified
+            width: card.width + ring.grow
+            height: card.height + ring.grow
+            radius: card.radius + ring.grow / 2
+            // qmllint enable unqualified
             color: Qt.rgba(0, 0, 0, 0.3 / 7)
         }
     }

@@ -14,13 +14,15 @@ namespace {
 // A search field and the colours, in a window the test can type into.
 const char* kScene = R"(
 import QtQuick
-import "qrc:/kelo/app/qml"
+import Kelo.Ui
 Item {
     width: 300; height: 80
     property alias field: field
     property bool dark: PanelColors.dark
     property color fieldFill: PanelColors.fieldFill
     property color selectionFill: PanelColors.selectionFill
+    property color surface: PanelColors.surface
+    property color cardFill: PanelColors.cardFill
     PanelSearchField { id: field; width: 300; placeholder: "Search windows" }
 }
 )";
@@ -90,4 +92,23 @@ TEST_F(Look, AppearanceAndAccentFollowThePalette) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(root->property("dark").toBool());
     EXPECT_EQ(root->property("fieldFill").value<QColor>().red(), 0);
+}
+
+TEST_F(Look, TheCardIsTheOpaqueSurfaceSeenThroughALittle) {
+    struct Case {
+        QColor window;
+        QColor surface;
+    };
+    for (const Case& c : {Case{QColor(30, 30, 32), QColor("#29292b")},
+                          Case{QColor(240, 240, 240), QColor("#f7f7f7")}}) {
+        QPalette palette;
+        palette.setColor(QPalette::Window, c.window);
+        QGuiApplication::setPalette(palette);
+        QCoreApplication::processEvents();
+        const auto surface = root->property("surface").value<QColor>();
+        const auto card = root->property("cardFill").value<QColor>();
+        EXPECT_EQ(surface, c.surface) << c.window.name().toStdString();
+        EXPECT_EQ(card.rgb(), c.surface.rgb()) << c.window.name().toStdString();
+        EXPECT_NEAR(card.alphaF(), 0.94, 0.01);
+    }
 }
