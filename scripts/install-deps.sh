@@ -31,6 +31,8 @@ tests=(
   # other window managers the end-to-end tests run under
   icewm fluxbox xfwm4
   python3 desktop-file-utils sqlite3 locales
+  # the format check of the test suite
+  clang-format
   # benchmarks: the palette ranking is timed beside fzy
   fzy
 )

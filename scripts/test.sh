@@ -11,6 +11,9 @@ bash scripts/install-deps.sh --test
 # Code that warns does not pass: every warning in Kelo's code fails the build here.
 export KELO_WERROR=ON
 bash scripts/build.sh
+# The QML modules are checked by qmllint (their <module>_qmllint targets); any
+# warning fails the run, as a compiler's does.
+cmake --build build --target all_qmllint
 log=$(mktemp)
 asan_log=$(mktemp)
 trap 'rm -f "$log" "$asan_log"' EXIT

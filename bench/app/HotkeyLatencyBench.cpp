@@ -268,8 +268,9 @@ void BM_SlowestKeyDownToFrame(benchmark::State& state) {
     state.counters["slowest_ms"] = slowest;
     state.counters["median_ms"] = median;
     if (!trickling) {
-        std::printf("key-down to frame on a quiet desktop: slowest of %zu %.2f ms, median %.2f ms\n",
-                    presses.size(), slowest, median);
+        std::printf(
+            "key-down to frame on a quiet desktop: slowest of %zu %.2f ms, median %.2f ms\n",
+            presses.size(), slowest, median);
         return;
     }
     const QStringList log = owner->log();

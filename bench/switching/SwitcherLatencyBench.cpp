@@ -60,7 +60,8 @@ Rig& rig() {
         if (!started)
             return r;
         // One opening to learn the panel's window.
-        r->panel = r->learnPanel(QStringLiteral("App Switcher"), {kControl, kAlt, kSuper, kSpace}, kEscape);
+        r->panel = r->learnPanel(QStringLiteral("App Switcher"), {kControl, kAlt, kSuper, kSpace},
+                                 kEscape);
         return r;
     }();
     return *made;

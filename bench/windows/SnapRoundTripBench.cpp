@@ -12,7 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-
 using namespace kelo;
 using namespace kelo::windows;
 
@@ -45,7 +44,8 @@ void BM_SnapRoundTrip(benchmark::State& state) {
     settings.registerDefaults({{"edgeGap", 8.0}});
     Settings::setShared(&settings);
     auto client = desktop->openClient();
-    if (!client || !e2e::waitUntil([&] { return platform->windows().activeWindow().has_value(); })) {
+    if (!client ||
+        !e2e::waitUntil([&] { return platform->windows().activeWindow().has_value(); })) {
         state.SkipWithError("no client window");
         return;
     }

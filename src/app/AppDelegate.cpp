@@ -7,8 +7,8 @@
 #include "dashboard/DashboardQml.h"
 
 #include "cleaning/CleaningModeController.h"
-#include "platform/SettingKeys.h"
 #include "dragsnap/AppIconProvider.h"
+#include "platform/SettingKeys.h"
 #include "switching/PaletteImageProvider.h"
 #include "ui/QmlEngine.h"
 
@@ -123,8 +123,7 @@ void AppDelegate::startCleaningModeForTests() {
     const qint64 asked = qEnvironmentVariable("KELO_E2E_CLEANING_SECONDS").toLongLong(&ok);
     if (!ok)
         return;
-    const qint64 seconds =
-        limitedValue(settingkeys::cleaningDuration, double(asked)).toLongLong();
+    const qint64 seconds = limitedValue(settingkeys::cleaningDuration, double(asked)).toLongLong();
     platform_.scheduler().post(
         [seconds] { cleaning::CleaningModeController::shared().start(seconds); });
 }
@@ -225,12 +224,12 @@ void AppDelegate::setupPopover() {
     showSwitcherKeys();
     connect(shortcuts, &ShortcutStore::mapChanged, insightsTile_.get(), showSwitcherKeys);
 
-    statusPopover_ = std::make_unique<StatusPopover>(
-        [this]() -> QQmlEngine& { return qmlEngine(); },
-        [self] {
-            if (self)
-                self->closeStatusPopover();
-        });
+    statusPopover_ =
+        std::make_unique<StatusPopover>([this]() -> QQmlEngine& { return qmlEngine(); },
+                                        [self] {
+                                            if (self)
+                                                self->closeStatusPopover();
+                                        });
     // Its views are made at the first opening: most sessions never open it.
     statusPopover_->setRootViewOnFirstOpen(
         {dashboard::kStatusPopoverViewUrl,
@@ -342,7 +341,7 @@ void AppDelegate::setupHotkeys() {
 
 void AppDelegate::togglePanel(QWindow* panel, const std::function<void()>& show,
                               const std::function<void()>& hide) {
-    switching::FloatingPanel::toggle(panel && panel->isVisible(), show, hide);
+    ui::FloatingPanel::toggle(panel && panel->isVisible(), show, hide);
 }
 
 dashboard::WorkflowInsightsService& AppDelegate::insights() const {
@@ -358,7 +357,7 @@ void AppDelegate::setupHUDPanel() {
         std::make_unique<switching::AppSwitcher>(platform_, hudState(), resize(), preview());
     auto factory = services_.switcherSurface;
     if (!factory) {
-        factory = [this](switching::HUDState& state) -> std::unique_ptr<switching::PanelSurface> {
+        factory = [this](switching::HUDState& state) -> std::unique_ptr<ui::PanelSurface> {
             auto window = std::make_unique<PanelWindow>(
                 qmlEngine(), platform_.screens(), kSwitcherView,
                 QVariantMap{{QStringLiteral("hud"), QVariant::fromValue(&state)}},
@@ -437,8 +436,7 @@ void AppDelegate::setupCommandPalettePanel() {
     auto factory = services_.paletteSurface;
     if (!factory) {
         factory =
-            [this](
-                switching::CommandPaletteState& state) -> std::unique_ptr<switching::PanelSurface> {
+            [this](switching::CommandPaletteState& state) -> std::unique_ptr<ui::PanelSurface> {
             auto window = std::make_unique<PanelWindow>(
                 qmlEngine(), platform_.screens(), kPaletteView,
                 QVariantMap{{QStringLiteral("paletteState"), QVariant::fromValue(&state)},
@@ -544,12 +542,13 @@ void AppDelegate::openSettingsWindow() {
             return;
         QPointer<AppDelegate> self(this);
         ShortcutStore& store = services_.shortcuts ? *services_.shortcuts : ShortcutStore::shared();
-        settingsWindow_ = services_.settingsWindow({platform_, qmlEngine(), store,
-                                                    [self](bool hold) {
-                                                        if (self && self->hotkeyManager_)
-                                                            self->hotkeyManager_->setSuspended(hold);
-                                                    },
-                                                    hotkeyManager_.get()});
+        settingsWindow_ =
+            services_.settingsWindow({platform_, qmlEngine(), store,
+                                      [self](bool hold) {
+                                          if (self && self->hotkeyManager_)
+                                              self->hotkeyManager_->setSuspended(hold);
+                                      },
+                                      hotkeyManager_.get()});
         if (!settingsWindow_)
             return;
     }

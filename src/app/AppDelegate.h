@@ -7,7 +7,6 @@
 #include "app/StatusPopover.h"
 #include "clipboard/ClipboardPanel.h"
 #include "clipboard/ClipboardService.h"
-#include "dashboard/WorkflowInsightsService.h"
 #include "dashboard/InsightsTileModel.h"
 #include "dashboard/MonitorControlService.h"
 #include "dashboard/StatusPopoverView.h"

@@ -5,7 +5,7 @@
 
 namespace kelo::app {
 
-std::unique_ptr<switching::PanelSurface>
+std::unique_ptr<ui::PanelSurface>
 makeClipboardPanelSurface(QQmlEngine& engine, platform::Screens& screens,
                           clipboard::ClipboardService& service,
                           clipboard::ClipboardHistoryModel& model) {

@@ -4,8 +4,8 @@
 #include "app/TypeAheadKeys.h"
 
 #include <QKeyEvent>
-#include <QScopedValueRollback>
 #include <QQuickItem>
+#include <QScopedValueRollback>
 
 #include <cmath>
 
@@ -16,9 +16,9 @@ namespace {
 // Withholds the keys its handler claims, before the panel's content sees them.
 // Installed on one panel's window only, so keys meant for any other window of
 // the program are never taken.
-class KeyFilter final : public QObject, public switching::KeyMonitor {
+class KeyFilter final : public QObject, public ui::KeyMonitor {
 public:
-    KeyFilter(QWindow& window, switching::KeyHandler handler)
+    KeyFilter(QWindow& window, ui::KeyHandler handler)
         : window_(&window), handler_(std::move(handler)) {
         window.installEventFilter(this);
     }
@@ -32,13 +32,13 @@ protected:
         if (event->type() != QEvent::KeyPress || !handler_)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
-        switching::PanelKeyEvent e{key->key(), key->modifiers(), key->isAutoRepeat()};
-        return handler_(e) == switching::KeyVerdict::withhold;
+        ui::PanelKeyEvent e{key->key(), key->modifiers(), key->isAutoRepeat()};
+        return handler_(e) == ui::KeyVerdict::withhold;
     }
 
 private:
     QPointer<QWindow> window_;
-    switching::KeyHandler handler_;
+    ui::KeyHandler handler_;
 };
 
 PanelWindow::RequestFlush& requestFlush() {
@@ -203,7 +203,7 @@ bool PanelWindow::isVisible() const {
     return panel_->isVisible();
 }
 
-std::unique_ptr<switching::KeyMonitor> PanelWindow::addKeyMonitor(switching::KeyHandler handler) {
+std::unique_ptr<ui::KeyMonitor> PanelWindow::addKeyMonitor(ui::KeyHandler handler) {
     return std::make_unique<KeyFilter>(*panel_, std::move(handler));
 }
 

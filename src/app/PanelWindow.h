@@ -3,7 +3,7 @@
 #include "app/KeyablePanel.h"
 
 #include "platform/Screens.h"
-#include "switching/PanelSurface.h"
+#include "ui/PanelSurface.h"
 
 #include <QObject>
 #include <QPropertyAnimation>
@@ -24,7 +24,7 @@ namespace kelo::app {
 // the window then shrinks to its content, centred in that frame, and fades are
 // instant. Whether a compositing manager runs is looked at on every placement,
 // since one may start or quit while Kelo runs.
-class PanelWindow final : public QObject, public switching::PanelSurface {
+class PanelWindow final : public QObject, public ui::PanelSurface {
     Q_OBJECT
 public:
     // Makes the content from `url` with `properties`; check isValid().
@@ -44,7 +44,7 @@ public:
     void resignKey() override;
     void orderOut() override;
     bool isVisible() const override;
-    std::unique_ptr<switching::KeyMonitor> addKeyMonitor(switching::KeyHandler handler) override;
+    std::unique_ptr<ui::KeyMonitor> addKeyMonitor(ui::KeyHandler handler) override;
     QObject* contentRoot() const override;
 
     // Sends the requests Qt has queued (the keyboard ungrab) to the server at once,

@@ -17,7 +17,7 @@ namespace kelo::app {
 class QuitOnSignals : public QObject {
     Q_OBJECT
 public:
-    static constexpr std::array<int, 6> kQuitSignals = {SIGTERM, SIGINT, SIGHUP,
+    static constexpr std::array<int, 6> kQuitSignals = {SIGTERM, SIGINT,  SIGHUP,
                                                         SIGQUIT, SIGUSR1, SIGUSR2};
 
     explicit QuitOnSignals(QObject* parent = nullptr);

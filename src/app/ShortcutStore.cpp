@@ -91,23 +91,20 @@ const ShortcutMap& ShortcutStore::defaults() {
     // Ctrl+Alt+Super is a family no stock window manager or desktop binds and that
     // applications almost never use; Ctrl+Alt+arrows, Alt+Space and Super+V are
     // taken by most of them.
-    const auto ctrlAltSuper = [](std::int64_t code) { return makeCombo(code, true, true, false, true); };
-    const auto altSuper = [](std::int64_t code) { return makeCombo(code, false, true, false, true); };
+    const auto ctrlAltSuper = [](std::int64_t code) {
+        return makeCombo(code, true, true, false, true);
+    };
+    const auto altSuper = [](std::int64_t code) {
+        return makeCombo(code, false, true, false, true);
+    };
     static const ShortcutMap d{
-        {A::toggleSwitcher, ctrlAltSuper(49)},
-        {A::clipboardHistory, altSuper(9)},
-        {A::commandPalette, altSuper(49)},
-        {A::snapLeftHalf, ctrlAltSuper(123)},
-        {A::snapRightHalf, ctrlAltSuper(124)},
-        {A::snapTopHalf, ctrlAltSuper(126)},
-        {A::snapBottomHalf, ctrlAltSuper(125)},
-        {A::snapTopLeft, ctrlAltSuper(32)},
-        {A::snapTopRight, ctrlAltSuper(34)},
-        {A::snapBottomLeft, ctrlAltSuper(38)},
-        {A::snapBottomRight, ctrlAltSuper(40)},
-        {A::snapMaximize, ctrlAltSuper(36)},
-        {A::snapCenter, ctrlAltSuper(8)},
-        {A::shrinkWindow, ctrlAltSuper(47)},
+        {A::toggleSwitcher, ctrlAltSuper(49)},  {A::clipboardHistory, altSuper(9)},
+        {A::commandPalette, altSuper(49)},      {A::snapLeftHalf, ctrlAltSuper(123)},
+        {A::snapRightHalf, ctrlAltSuper(124)},  {A::snapTopHalf, ctrlAltSuper(126)},
+        {A::snapBottomHalf, ctrlAltSuper(125)}, {A::snapTopLeft, ctrlAltSuper(32)},
+        {A::snapTopRight, ctrlAltSuper(34)},    {A::snapBottomLeft, ctrlAltSuper(38)},
+        {A::snapBottomRight, ctrlAltSuper(40)}, {A::snapMaximize, ctrlAltSuper(36)},
+        {A::snapCenter, ctrlAltSuper(8)},       {A::shrinkWindow, ctrlAltSuper(47)},
         {A::growWindow, ctrlAltSuper(43)},
     };
     return d;

@@ -6,8 +6,6 @@
 #include "platform/Platform.h"
 #include "ui/QmlEngine.h"
 
-#include <QEasingCurve>
-#include <QPropertyAnimation>
 #include <QQmlEngine>
 #include <QQuickView>
 
@@ -19,53 +17,29 @@ const QUrl kView(QStringLiteral("qrc:/kelo/cleaning/qml/CleaningModeView.qml"));
 
 CleaningPanelWindow::CleaningPanelWindow(QQmlEngine& engine, CleaningModeController& controller,
                                          bool compositing)
-    : compositing_(compositing) {
-    view_ = std::make_unique<QQuickView>(&engine, nullptr);
-    view_->setFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                    Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus | Qt::Tool);
+    : overlay_(ui::FadingOverlay::Options{kTitle, /*clickThrough=*/false, &engine, lcCleaning}),
+      compositing_(compositing) {
     // Without a compositor transparent pixels would show black anyway; the veil
     // is then an opaque black sheet.
-    view_->setColor(compositing_ ? QColor(Qt::transparent) : QColor(Qt::black));
-    view_->setTitle(kTitle);
-    view_->setResizeMode(QQuickView::SizeRootObjectToView);
-    view_->setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(&controller)},
-                                 {QStringLiteral("panel"), QVariant::fromValue(this)}});
-    view_->setSource(kView);
-    if (view_->status() == QQuickView::Error)
-        for (const auto& e : view_->errors())
-            qCWarning(lcCleaning) << "cleaning view:" << e.toString();
+    overlay_.view().setColor(compositing_ ? QColor(Qt::transparent) : QColor(Qt::black));
+    overlay_.load(kView, {{QStringLiteral("controller"), QVariant::fromValue(&controller)},
+                          {QStringLiteral("panel"), QVariant::fromValue(this)}});
 }
 
-CleaningPanelWindow::~CleaningPanelWindow() {
-    if (fade_)
-        fade_->stop();
-}
+CleaningPanelWindow::~CleaningPanelWindow() = default;
 
 void CleaningPanelWindow::cover(const platform::ScreenInfo& screen, double primaryHeight) {
     // Screen frames are bottom-left based in device pixels; the window wants the
-    // top-left system in its own logical pixels.
-    const Rect root = flipped(screen.frame, primaryHeight);
-    const double dpr = screen.devicePixelRatio > 0 ? screen.devicePixelRatio : 1.0;
-    view_->setGeometry(QRect(qRound(root.x / dpr), qRound(root.y / dpr), qRound(root.width / dpr),
-                             qRound(root.height / dpr)));
+    // top-left system.
+    overlay_.cover(flipped(screen.frame, primaryHeight), screen.devicePixelRatio);
 }
 
 void CleaningPanelWindow::setOpacity(double opacity) {
-    if (fade_)
-        fade_->stop();
-    view_->setOpacity(opacity);
+    overlay_.setOpacity(opacity);
 }
 
 void CleaningPanelWindow::animateOpacity(double to, platform::Millis duration) {
-    if (fade_)
-        fade_->stop();
-    auto* anim = new QPropertyAnimation(view_.get(), "opacity", this);
-    anim->setDuration(int(duration.count()));
-    anim->setStartValue(view_->opacity());
-    anim->setEndValue(to);
-    anim->setEasingCurve(QEasingCurve::InOutQuad);
-    fade_ = anim;
-    anim->start(QAbstractAnimation::DeleteWhenStopped);
+    overlay_.animateOpacity(to, duration, QEasingCurve::InOutQuad);
 }
 
 void CleaningPanelWindow::orderFront() {
@@ -73,8 +47,8 @@ void CleaningPanelWindow::orderFront() {
         shown_ = true;
         emit shownChanged();
     }
-    view_->show();
-    view_->raise();
+    overlay_.view().show();
+    overlay_.view().raise();
 }
 
 void CleaningPanelWindow::orderOut() {
@@ -82,11 +56,11 @@ void CleaningPanelWindow::orderOut() {
         shown_ = false;
         emit shownChanged();
     }
-    view_->hide();
+    overlay_.view().hide();
 }
 
 quint64 CleaningPanelWindow::nativeWindow() {
-    return quint64(view_->winId());
+    return quint64(overlay_.view().winId());
 }
 
 std::unique_ptr<CleaningPanel> makeCleaningPanelWindow(CleaningModeController& controller) {

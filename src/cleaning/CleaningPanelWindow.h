@@ -2,12 +2,12 @@
 
 #include "cleaning/CleaningPanel.h"
 
+#include "ui/FadingOverlay.h"
+
 #include <QObject>
-#include <QPointer>
 
 #include <memory>
 
-class QPropertyAnimation;
 class QQmlEngine;
 class QQuickView;
 
@@ -37,7 +37,7 @@ public:
 
     bool compositing() const { return compositing_; }
     bool isShown() const { return shown_; }
-    QQuickView* view() const { return view_.get(); }
+    QQuickView* view() const { return &overlay_.view(); }
 
     static inline const QString kTitle = QStringLiteral("Kelo cleaning mode");
 
@@ -45,8 +45,7 @@ signals:
     void shownChanged();
 
 private:
-    std::unique_ptr<QQuickView> view_;
-    QPointer<QPropertyAnimation> fade_;
+    ui::FadingOverlay overlay_;
     bool compositing_;
     bool shown_ = false;
 };

@@ -2,7 +2,7 @@
 
 #include "clipboard/ClipboardLog.h"
 
-#include "switching/PanelNavigationKeys.h"
+#include "ui/PanelNavigationKeys.h"
 #include "windows/ScreenGeometry.h"
 
 #include <QPointer>
@@ -11,7 +11,7 @@
 
 namespace kelo::clipboard {
 
-using switching::KeyVerdict;
+using ui::KeyVerdict;
 
 ClipboardPanel::ClipboardPanel(platform::Platform& platform, ClipboardService& service,
                                QObject* parent)
@@ -45,13 +45,13 @@ bool ClipboardPanel::makePanel() {
         connect(root, SIGNAL(picked(int)), this, SLOT(pickedFromView(int)), Qt::QueuedConnection);
         connect(root, SIGNAL(popupOpenChanged()), this, SLOT(viewPopupChanged()));
     }
-    panel_ = std::make_unique<switching::FloatingPanel>(std::move(surface), kFades,
-                                                        &platform_.scheduler());
+    panel_ =
+        std::make_unique<ui::FloatingPanel>(std::move(surface), kFades, &platform_.scheduler());
     return true;
 }
 
 Rect ClipboardPanel::panelFrame(const platform::ScreenInfo& screen) {
-    return switching::FloatingPanel::centredFrame(screen, {kWidth, kHeight}, kRaise);
+    return ui::FloatingPanel::centredFrame(screen, {kWidth, kHeight}, kRaise);
 }
 
 void ClipboardPanel::showClipboardPanel() {
@@ -78,8 +78,8 @@ void ClipboardPanel::showClipboardPanel() {
     panel_->orderFront();
     service_.setFocusSearch(true);
     QPointer<ClipboardPanel> self(this);
-    panel_->installKeyMonitor([self](const switching::PanelKeyEvent& e) {
-        return self ? self->handleClipboardKey(e) : KeyVerdict::pass;
+    panel_->installKeyMonitor([self](const ui::PanelKeyEvent& e) {
+        return self ? self->handleClipboardKey(e) : ui::KeyVerdict::pass;
     });
     panel_->fadeIn();
     qCDebug(lcClipboard) << "history shown with" << model_.count() << "rows";
@@ -95,24 +95,23 @@ void ClipboardPanel::hideClipboardPanel() {
 
 void ClipboardPanel::viewPopupChanged() {
     const QObject* root = panel_ ? panel_->surface().contentRoot() : nullptr;
-    qCDebug(lcClipboard) << (root && root->property("popupOpen").toBool()
-                                 ? "history popup opened"
-                                 : "history popup closed");
+    qCDebug(lcClipboard) << (root && root->property("popupOpen").toBool() ? "history popup opened"
+                                                                          : "history popup closed");
 }
 
 void ClipboardPanel::toggle() {
-    switching::FloatingPanel::togglePanel(panel_.get(), this, &ClipboardPanel::showClipboardPanel,
-                                          &ClipboardPanel::hideClipboardPanel);
+    ui::FloatingPanel::togglePanel(panel_.get(), this, &ClipboardPanel::showClipboardPanel,
+                                   &ClipboardPanel::hideClipboardPanel);
 }
 
-KeyVerdict ClipboardPanel::handleClipboardKey(const switching::PanelKeyEvent& event) {
+ui::KeyVerdict ClipboardPanel::handleClipboardKey(const ui::PanelKeyEvent& event) {
     if (!panel_ || !panel_->isVisible())
-        return KeyVerdict::pass;
+        return ui::KeyVerdict::pass;
     // The row menu or the clear confirmation answers every key while it is open.
     if (QObject* root = panel_->surface().contentRoot();
         root && root->property("popupOpen").toBool())
-        return KeyVerdict::pass;
-    return switching::answerNavigationKey(
+        return ui::KeyVerdict::pass;
+    return ui::answerNavigationKey(
         event.key,
         [this] {
             const auto rows = service_.visibleItems();

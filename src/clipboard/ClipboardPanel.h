@@ -5,7 +5,7 @@
 #include "clipboard/PasteBack.h"
 
 #include "platform/Platform.h"
-#include "switching/FloatingPanel.h"
+#include "ui/FloatingPanel.h"
 
 #include <QObject>
 
@@ -22,8 +22,8 @@ namespace kelo::clipboard {
 class ClipboardPanel final : public QObject {
     Q_OBJECT
 public:
-    using SurfaceFactory = std::function<std::unique_ptr<switching::PanelSurface>(
-        ClipboardService&, ClipboardHistoryModel&)>;
+    using SurfaceFactory =
+        std::function<std::unique_ptr<ui::PanelSurface>(ClipboardService&, ClipboardHistoryModel&)>;
 
     ClipboardPanel(platform::Platform& platform, ClipboardService& service,
                    QObject* parent = nullptr);
@@ -33,7 +33,7 @@ public:
     // Without a surface show does nothing.
     void setupClipboardPanel(const SurfaceFactory& factory);
     // The panel, once a show made it.
-    switching::FloatingPanel* panel() const { return panel_.get(); }
+    ui::FloatingPanel* panel() const { return panel_.get(); }
     // Whether a show would show a panel now: one that is not shown, or not made yet.
     bool wouldShow() const { return (panel_ || factory_) && !(panel_ && panel_->isShown()); }
     ClipboardHistoryModel& model() { return model_; }
@@ -44,7 +44,7 @@ public:
     void toggle();
     bool isShown() const { return panel_ && panel_->isVisible(); }
 
-    switching::KeyVerdict handleClipboardKey(const switching::PanelKeyEvent& event);
+    ui::KeyVerdict handleClipboardKey(const ui::PanelKeyEvent& event);
     // Writes the entry back and pastes it into the remembered window, if any.
     void pasteClipboardItem(store::ClipboardItem* item);
 
@@ -58,9 +58,9 @@ public:
     static constexpr double kWidth = 552;
     static constexpr double kHeight = 560;
     static constexpr double kRaise = 0.06;
-    static constexpr switching::PanelFades kFades{
-        std::chrono::milliseconds(160), switching::PanelSurface::Curve::easeOut,
-        std::chrono::milliseconds(180), switching::PanelSurface::Curve::easeIn};
+    static constexpr ui::PanelFades kFades{
+        std::chrono::milliseconds(160), ui::PanelSurface::Curve::easeOut,
+        std::chrono::milliseconds(180), ui::PanelSurface::Curve::easeIn};
 
     // 552 × 560 points, centred on the screen's whole frame and raised by 6 % of its
     // height (screen coordinates).
@@ -80,7 +80,7 @@ private:
     ClipboardHistoryModel model_;
     PasteBack pasteBack_;
     SurfaceFactory factory_;
-    std::unique_ptr<switching::FloatingPanel> panel_;
+    std::unique_ptr<ui::FloatingPanel> panel_;
     std::optional<platform::WindowId> returnWindow_;
 };
 

@@ -163,8 +163,8 @@ void ClipboardService::record(quint64 count, const ClipboardCapture& capture) {
         if (!app->name.isEmpty())
             appName = app->name;
     }
-    auto item = std::make_unique<Item>(capture.kind, capture.text, capture.png,
-                                       capture.filePaths, bundleId, appName);
+    auto item = std::make_unique<Item>(capture.kind, capture.text, capture.png, capture.filePaths,
+                                       bundleId, appName);
     if (Item* last = newest(); last && isDuplicate(*last, *item)) {
         last->setCreatedAt(context().now());
         qCDebug(lcClipboard).noquote() << "folded a repeat of" << last->kindRaw();

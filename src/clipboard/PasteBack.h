@@ -13,8 +13,8 @@ namespace kelo::clipboard {
 // Pastes into the window the user came from: activates it, waits until the
 // server reports it active (never pasting into whatever happens to be in front),
 // waits until no modifier is held, and sends the window's paste keys (Ctrl+V, or
-// Ctrl+Shift+V in a terminal) no earlier than kDelay after the start. A target that does not become active in time gets nothing: the
-// entry then simply stays on the clipboard. Main thread only.
+// Ctrl+Shift+V in a terminal) no earlier than kDelay after the start. A target that does not become
+// active in time gets nothing: the entry then simply stays on the clipboard. Main thread only.
 class PasteBack final : public QObject {
     Q_OBJECT
 public:

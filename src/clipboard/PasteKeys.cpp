@@ -10,13 +10,20 @@ namespace {
 // xterm, uxterm and rxvt-unicode are not among them: they paste the clipboard
 // with no key at all by default.
 const QStringList kShiftedPasteClasses = {
-    QStringLiteral("Xfce4-terminal"), QStringLiteral("Gnome-terminal"),
-    QStringLiteral("konsole"),        QStringLiteral("Mate-terminal"),
-    QStringLiteral("Lxterminal"),     QStringLiteral("qterminal"),
-    QStringLiteral("Tilix"),          QStringLiteral("Terminator"),
-    QStringLiteral("Alacritty"),      QStringLiteral("kitty"),
-    QStringLiteral("org.wezfurlong.wezterm"), QStringLiteral("Sakura"),
-    QStringLiteral("Guake"),          QStringLiteral("Tilda"),
+    QStringLiteral("Xfce4-terminal"),
+    QStringLiteral("Gnome-terminal"),
+    QStringLiteral("konsole"),
+    QStringLiteral("Mate-terminal"),
+    QStringLiteral("Lxterminal"),
+    QStringLiteral("qterminal"),
+    QStringLiteral("Tilix"),
+    QStringLiteral("Terminator"),
+    QStringLiteral("Alacritty"),
+    QStringLiteral("kitty"),
+    QStringLiteral("org.wezfurlong.wezterm"),
+    QStringLiteral("Sakura"),
+    QStringLiteral("Guake"),
+    QStringLiteral("Tilda"),
     QStringLiteral("st-256color"),
 };
 

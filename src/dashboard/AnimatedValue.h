@@ -55,7 +55,7 @@ private:
     double target_ = 0;
     int duration_ = 0;
     double resolution_ = 0;
-    double value_ = 0; // what is drawn
+    double value_ = 0;   // what is drawn
     double current_ = 0; // where the motion is, drawn or not
     double from_ = 0;
     double startedAt_ = 0;

@@ -21,8 +21,7 @@ const QString kGapKey = QStringLiteral("edgeGap");
 StatusPopoverView::StatusPopoverView(Settings& settings, platform::Scheduler& scheduler,
                                      platform::HostInfo& host, Actions actions, QObject* parent)
     : QObject(parent), settings_(settings), scheduler_(scheduler), host_(host),
-      actions_(std::move(actions)), hostName_(hostLine(host.hostName())),
-      os_(host.osRelease()) {
+      actions_(std::move(actions)), hostName_(hostLine(host.hostName())), os_(host.osRelease()) {
     // Also when another window changes it.
     connect(&settings_, &Settings::changed, this, [this](const QString& key) {
         if (key == kTabKey)
@@ -83,9 +82,8 @@ QString StatusPopoverView::osVersionText() const {
 
 QString StatusPopoverView::osChipText(double width, const QFont& font) {
     const QFontMetricsF metrics(font);
-    QString text = fitSystemText(os_, width, [&](const QString& t) {
-        return metrics.horizontalAdvance(t);
-    });
+    QString text =
+        fitSystemText(os_, width, [&](const QString& t) { return metrics.horizontalAdvance(t); });
     // Laid out yet (a chip has room for a few characters at least).
     if (width > 0 && text != shownOsText_) {
         shownOsText_ = text;

@@ -37,10 +37,10 @@ public:
     std::uint64_t memTotal = 0;
     std::uint64_t swapUsed = 0;
     std::uint64_t swapTotal = 0;
-    std::uint64_t diskUsed = 0;      // total less free, root's reserve counted as free
+    std::uint64_t diskUsed = 0; // total less free, root's reserve counted as free
     std::uint64_t diskTotal = 0;
     std::uint64_t diskAvailable = 0; // free to everyone but root
-    double diskReadSpeed = 0; // bytes per second
+    double diskReadSpeed = 0;        // bytes per second
     double diskWriteSpeed = 0;
     double netDownSpeed = 0;
     double netUpSpeed = 0;

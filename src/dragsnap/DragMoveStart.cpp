@@ -1,9 +1,12 @@
 // Super held first, then a title-bar drag. Window managers whose title-bar move
 // starts only on a plain press (openbox, among others) do nothing with such a
 // press, so the window would never move and no drag would ever be seen. Kelo then
-// asks the window manager for the move it would have made. Where the window
-// manager moves windows itself on Super+drag, the window's frame follows the
-// pointer and Kelo asks for nothing.
+// asks the window manager for the move it would have made. A window manager that
+// takes Super presses on its frames itself (one that moves windows on Super+drag)
+// shows it by its passive grab there: Kelo then never asks, however late that
+// move starts. Where the grab cannot tell (a grab of the button under every
+// modifier), the window's frame following the pointer does: Kelo asks only when
+// the frame stayed put for a moment after the pointer left the press.
 #include "dragsnap/WindowDragController.h"
 
 #include "dragsnap/DragGeometry.h"
@@ -20,8 +23,16 @@ void WindowDragController::armMoveStart(platform::WindowId window, Point press, 
     const auto extents = platform_.windows().frameExtents(window);
     const bool onTitleBar = extents.top > 0 && press.x >= frame.minX() && press.x < frame.maxX() &&
                             press.y >= frame.minY() && press.y < frame.minY() + extents.top;
-    if (onTitleBar)
-        moveStart_ = MoveStart{window, press};
+    if (!onTitleBar)
+        return;
+    if (platform_.keyGrabs().windowManagerTakesSuperPress(window, press)) {
+        qCDebug(lcDrag,
+                "Super press on the title bar of window %u: the window manager takes it "
+                "itself",
+                window);
+        return;
+    }
+    moveStart_ = MoveStart{window, press};
 }
 
 void WindowDragController::followMoveStart(Point cursor) {

@@ -1,6 +1,6 @@
 #include "dragsnap/DragTargetPickerState.h"
 
-#include "dragsnap/FuzzyScore.h"
+#include "ui/FuzzyScore.h"
 
 #include <QTextBoundaryFinder>
 #include <QVariantMap>
@@ -68,8 +68,8 @@ std::vector<DragTargetPickerState::Candidate> DragTargetPickerState::filteredCan
         return candidates_;
     std::vector<std::pair<std::int64_t, Candidate>> scored;
     for (const auto& c : candidates_) {
-        auto byName = fuzzyScore(query, c.appName);
-        auto byTitle = fuzzyScore(query, c.title);
+        auto byName = ui::fuzzyScore(query, c.appName);
+        auto byTitle = ui::fuzzyScore(query, c.title);
         if (!byName && !byTitle)
             continue;
         scored.emplace_back(std::max(byName.value_or(INT64_MIN), byTitle.value_or(INT64_MIN)), c);

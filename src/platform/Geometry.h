@@ -67,6 +67,8 @@ inline Rect flipped(const Rect& r, double primaryHeight) {
     return {r.minX(), primaryHeight - r.maxY(), r.width, r.height};
 }
 
-inline Point flipped(Point p, double primaryHeight) { return {p.x, primaryHeight - p.y}; }
+inline Point flipped(Point p, double primaryHeight) {
+    return {p.x, primaryHeight - p.y};
+}
 
 } // namespace kelo

@@ -22,9 +22,9 @@ struct Modifiers {
 // keycode through the XKB key names; keys without a position code report -1.
 struct KeyEvent {
     std::int64_t keyCode = -1;
-    Modifiers modifiers;  // the four modifiers held when the key went down
+    Modifiers modifiers;     // the four modifiers held when the key went down
     bool autoRepeat = false; // a press of a key that was already down
-    QString text;         // the characters the key types in the current layout, may be empty
+    QString text;            // the characters the key types in the current layout, may be empty
     // The X keycode and the server's time of the press: the same press seen on two
     // paths (the listen-only monitor and a grab of Kelo's) has the same pair.
     std::uint32_t nativeKeyCode = 0;

@@ -78,6 +78,15 @@ public:
     // there is none or it gives no name.
     virtual QString windowManagerName() = 0;
 
+    // Whether the window manager takes a left-button press with Super held on the
+    // frame it drew around `window` for itself, as one that moves windows on
+    // Super+drag does: it holds a passive grab of Super and the left button (in some
+    // Caps Lock / Num Lock state) on that frame, or on the part of it under
+    // `rootPoint` (the title bar). A grab of the button under every modifier (a
+    // click-to-focus grab) says nothing of Super and answers false, as do a window
+    // without a frame and a desktop that cannot be asked.
+    virtual bool windowManagerTakesSuperPress(std::uint32_t window, Point rootPoint) = 0;
+
 signals:
     // The keyboard mapping or the window manager changed: what is held may differ.
     void changed();

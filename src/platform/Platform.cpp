@@ -13,8 +13,12 @@ Platform& Platform::current() {
     return *currentPlatform;
 }
 
-void Platform::setCurrent(Platform* platform) { currentPlatform = platform; }
+void Platform::setCurrent(Platform* platform) {
+    currentPlatform = platform;
+}
 
-bool Platform::hasCurrent() { return currentPlatform != nullptr; }
+bool Platform::hasCurrent() {
+    return currentPlatform != nullptr;
+}
 
 } // namespace kelo::platform

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "platform/Applications.h"
-#include "platform/Autostart.h"
 #include "platform/AudioOutput.h"
+#include "platform/Autostart.h"
 #include "platform/Backlight.h"
 #include "platform/Clipboard.h"
 #include "platform/Haptics.h"
 #include "platform/HostInfo.h"
 #include "platform/InputMonitor.h"
+#include "platform/KeyGrabs.h"
 #include "platform/KeyInjection.h"
 #include "platform/KeyboardLock.h"
-#include "platform/KeyGrabs.h"
 #include "platform/Permissions.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"

@@ -23,7 +23,8 @@ std::optional<HotkeyAction> actionAt(int index) {
 } // namespace
 
 const QString& ShortcutsSettingsView::modifierNotice() {
-    static const QString text = QStringLiteral("Shortcuts need at least one modifier (Ctrl, Alt, Shift or Super).");
+    static const QString text =
+        QStringLiteral("Shortcuts need at least one modifier (Ctrl, Alt, Shift or Super).");
     return text;
 }
 

@@ -1,7 +1,7 @@
 #include "switching/AppSwitcher.h"
 
-#include "switching/PanelNavigationKeys.h"
 #include "switching/SwitchingLog.h"
+#include "ui/PanelNavigationKeys.h"
 
 #include "windows/ScreenGeometry.h"
 
@@ -47,12 +47,13 @@ bool AppSwitcher::makePanel() {
     // happen inside the row's own click handler.
     if (QObject* root = surface->contentRoot())
         connect(root, SIGNAL(picked(int)), this, SLOT(pickedFromView(int)), Qt::QueuedConnection);
-    panel_ = std::make_unique<FloatingPanel>(std::move(surface), kFades, &platform_.scheduler());
+    panel_ =
+        std::make_unique<ui::FloatingPanel>(std::move(surface), kFades, &platform_.scheduler());
     return true;
 }
 
 Rect AppSwitcher::panelFrame(const platform::ScreenInfo& screen) {
-    return FloatingPanel::centredFrame(screen, {kPanelSide, kPanelSide}, kRaise);
+    return ui::FloatingPanel::centredFrame(screen, {kPanelSide, kPanelSide}, kRaise);
 }
 
 void AppSwitcher::showHUD() {
@@ -69,8 +70,8 @@ void AppSwitcher::showHUD() {
     panel_->orderFront();
     state_.setFocusSearch(true);
     QPointer<AppSwitcher> self(this);
-    panel_->installKeyMonitor([self](const PanelKeyEvent& e) {
-        return self ? self->handleSwitcherKey(e) : KeyVerdict::pass;
+    panel_->installKeyMonitor([self](const ui::PanelKeyEvent& e) {
+        return self ? self->handleSwitcherKey(e) : ui::KeyVerdict::pass;
     });
     panel_->fadeIn();
     qCDebug(lcSwitching) << "switcher shown with" << state_.visibleApps().size() << "rows";
@@ -85,13 +86,14 @@ void AppSwitcher::hideHUD() {
 }
 
 void AppSwitcher::toggle() {
-    FloatingPanel::togglePanel(panel_.get(), this, &AppSwitcher::showHUD, &AppSwitcher::hideHUD);
+    ui::FloatingPanel::togglePanel(panel_.get(), this, &AppSwitcher::showHUD,
+                                   &AppSwitcher::hideHUD);
 }
 
-KeyVerdict AppSwitcher::handleSwitcherKey(const PanelKeyEvent& event) {
+ui::KeyVerdict AppSwitcher::handleSwitcherKey(const ui::PanelKeyEvent& event) {
     if (!panel_ || !panel_->isVisible())
-        return KeyVerdict::pass;
-    return answerNavigationKey(
+        return ui::KeyVerdict::pass;
+    return ui::answerNavigationKey(
         event.key, [this] { activateSelectedApp(); }, [this] { hideHUD(); },
         [this](int delta) { moveHUDSelection(delta); });
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "switching/FloatingPanel.h"
 #include "switching/HUDState.h"
+#include "ui/FloatingPanel.h"
 
 #include "platform/Platform.h"
 #include "windows/SnapPreviewOverlay.h"
@@ -22,7 +22,7 @@ namespace kelo::switching {
 class AppSwitcher final : public QObject {
     Q_OBJECT
 public:
-    using SurfaceFactory = std::function<std::unique_ptr<PanelSurface>(HUDState&)>;
+    using SurfaceFactory = std::function<std::unique_ptr<ui::PanelSurface>(HUDState&)>;
 
     AppSwitcher(platform::Platform& platform, HUDState& state, windows::WindowResizeService& resize,
                 windows::SnapPreviewOverlay& preview, QObject* parent = nullptr);
@@ -33,7 +33,7 @@ public:
     // switcher stays without one and show does nothing.
     void setupHUDPanel(const SurfaceFactory& factory);
     // The panel, once a show made it.
-    FloatingPanel* hudPanel() const { return panel_.get(); }
+    ui::FloatingPanel* hudPanel() const { return panel_.get(); }
     // Whether a show would show a panel now: one that is not shown, or not made yet.
     bool wouldShow() const { return (panel_ || factory_) && !isShown(); }
 
@@ -42,7 +42,7 @@ public:
     void toggle();
     bool isShown() const { return panel_ && panel_->isShown(); }
 
-    KeyVerdict handleSwitcherKey(const PanelKeyEvent& event);
+    ui::KeyVerdict handleSwitcherKey(const ui::PanelKeyEvent& event);
     void moveHUDSelection(int delta);
     void activateSelectedApp();
     void switchToApp(const platform::RunningApp& app);
@@ -55,8 +55,9 @@ public:
     // How long the window manager may take to bring a window from another
     // desktop or back from minimized.
     static constexpr std::chrono::milliseconds kBringWait{500};
-    static constexpr PanelFades kFades{std::chrono::milliseconds(160), PanelSurface::Curve::easeOut,
-                                       std::chrono::milliseconds(180), PanelSurface::Curve::easeIn};
+    static constexpr ui::PanelFades kFades{
+        std::chrono::milliseconds(160), ui::PanelSurface::Curve::easeOut,
+        std::chrono::milliseconds(180), ui::PanelSurface::Curve::easeIn};
 
     // Where the panel sits on a screen (screen coordinates): 560 × 560 points, centred
     // on the whole frame and raised by 8 % of its height.
@@ -84,7 +85,7 @@ private:
     windows::WindowResizeService& resize_;
     windows::SnapPreviewOverlay& preview_;
     SurfaceFactory factory_;
-    std::unique_ptr<FloatingPanel> panel_;
+    std::unique_ptr<ui::FloatingPanel> panel_;
     // The rows as the view last drew them: Return picks from these.
     std::vector<platform::RunningApp> shownRows_;
     std::unique_ptr<platform::Timer> quitCheck_;

@@ -1,7 +1,7 @@
 #include "switching/CommandPalette.h"
 
-#include "switching/PanelNavigationKeys.h"
 #include "switching/SwitchingLog.h"
+#include "ui/PanelNavigationKeys.h"
 
 #include "windows/ScreenGeometry.h"
 #include "windows/WindowManagerService.h"
@@ -60,12 +60,13 @@ bool CommandPalette::makePanel() {
         connect(root, SIGNAL(groupClicked(int)), this, SLOT(clickGroupRow(int)),
                 Qt::QueuedConnection);
     }
-    panel_ = std::make_unique<FloatingPanel>(std::move(surface), kFades, &platform_.scheduler());
+    panel_ =
+        std::make_unique<ui::FloatingPanel>(std::move(surface), kFades, &platform_.scheduler());
     return true;
 }
 
 Rect CommandPalette::panelFrame(const platform::ScreenInfo& screen) {
-    return FloatingPanel::centredFrame(screen, {kPanelWidth, kPanelHeight}, kRaise);
+    return ui::FloatingPanel::centredFrame(screen, {kPanelWidth, kPanelHeight}, kRaise);
 }
 
 void CommandPalette::showCommandPalette() {
@@ -85,8 +86,8 @@ void CommandPalette::showCommandPalette() {
     panel_->orderFront();
     state_.setFocusSearch(true);
     QPointer<CommandPalette> self(this);
-    panel_->installKeyMonitor([self](const PanelKeyEvent& e) {
-        return self ? self->handleCommandPaletteKey(e) : KeyVerdict::pass;
+    panel_->installKeyMonitor([self](const ui::PanelKeyEvent& e) {
+        return self ? self->handleCommandPaletteKey(e) : ui::KeyVerdict::pass;
     });
     panel_->fadeIn();
     std::size_t windows = 0;
@@ -106,17 +107,17 @@ void CommandPalette::hideCommandPalette() {
 }
 
 void CommandPalette::toggle() {
-    FloatingPanel::togglePanel(panel_.get(), this, &CommandPalette::showCommandPalette,
-                               &CommandPalette::hideCommandPalette);
+    ui::FloatingPanel::togglePanel(panel_.get(), this, &CommandPalette::showCommandPalette,
+                                   &CommandPalette::hideCommandPalette);
 }
 
-KeyVerdict CommandPalette::handleCommandPaletteKey(const PanelKeyEvent& event) {
+ui::KeyVerdict CommandPalette::handleCommandPaletteKey(const ui::PanelKeyEvent& event) {
     if (!panel_ || !panel_->isVisible())
-        return KeyVerdict::pass;
+        return ui::KeyVerdict::pass;
     // The notice over the palette answers its own Return and Escape.
     if (noticeShown && noticeShown())
-        return KeyVerdict::pass;
-    return answerNavigationKey(
+        return ui::KeyVerdict::pass;
+    return ui::answerNavigationKey(
         event.key,
         [this] {
             if (auto w = state_.selectedWindow())

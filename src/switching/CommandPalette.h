@@ -1,8 +1,8 @@
 #pragma once
 
 #include "switching/CommandPaletteState.h"
-#include "switching/FloatingPanel.h"
 #include "switching/WindowThumbnails.h"
+#include "ui/FloatingPanel.h"
 
 #include "platform/Platform.h"
 
@@ -19,7 +19,7 @@ namespace kelo::switching {
 class CommandPalette final : public QObject {
     Q_OBJECT
 public:
-    using SurfaceFactory = std::function<std::unique_ptr<PanelSurface>(CommandPaletteState&)>;
+    using SurfaceFactory = std::function<std::unique_ptr<ui::PanelSurface>(CommandPaletteState&)>;
 
     CommandPalette(platform::Platform& platform, CommandPaletteState& state,
                    WindowThumbnails& thumbnails, QObject* parent = nullptr);
@@ -37,7 +37,7 @@ public:
     // Without a surface show does nothing.
     void setupCommandPalettePanel(const SurfaceFactory& factory);
     // The panel, once a show made it.
-    FloatingPanel* commandPalettePanel() const { return panel_.get(); }
+    ui::FloatingPanel* commandPalettePanel() const { return panel_.get(); }
     // Whether a show would show a panel now: one that is not shown, or not made yet.
     bool wouldShow() const { return (panel_ || factory_) && !isShown(); }
 
@@ -46,7 +46,7 @@ public:
     void toggle();
     bool isShown() const { return panel_ && panel_->isShown(); }
 
-    KeyVerdict handleCommandPaletteKey(const PanelKeyEvent& event);
+    ui::KeyVerdict handleCommandPaletteKey(const ui::PanelKeyEvent& event);
     // Raises exactly this window (by its number) and closes the palette.
     void focusWindow(const windows::WindowInfo& window);
 
@@ -60,8 +60,9 @@ public:
     static constexpr double kPanelHeight = 480;
     static constexpr double kRaise = 0.06;
     static constexpr std::chrono::milliseconds kRecheckDelay{500};
-    static constexpr PanelFades kFades{std::chrono::milliseconds(180), PanelSurface::Curve::easeOut,
-                                       std::chrono::milliseconds(160), PanelSurface::Curve::easeIn};
+    static constexpr ui::PanelFades kFades{
+        std::chrono::milliseconds(180), ui::PanelSurface::Curve::easeOut,
+        std::chrono::milliseconds(160), ui::PanelSurface::Curve::easeIn};
     static inline const QString kNoticeTitle = QStringLiteral("Screen Recording Permission Needed");
     static const QString& noticeMessage();
     // No desktop settings page grants this on X11.
@@ -88,7 +89,7 @@ private:
     CommandPaletteState& state_;
     WindowThumbnails& thumbnails_;
     SurfaceFactory factory_;
-    std::unique_ptr<FloatingPanel> panel_;
+    std::unique_ptr<ui::FloatingPanel> panel_;
     std::unique_ptr<platform::Timer> recheckTimer_;
     bool didRequest_ = false;
 };

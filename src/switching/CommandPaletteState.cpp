@@ -1,6 +1,6 @@
 #include "switching/CommandPaletteState.h"
 
-#include "dragsnap/FuzzyScore.h"
+#include "ui/FuzzyScore.h"
 #include "windows/WindowManagerService.h"
 
 #include <QVariantMap>
@@ -119,7 +119,7 @@ const std::vector<AppGroup>& CommandPaletteState::filteredGroups() const {
         prepared_.clear();
         prepared_.reserve(allGroups_.size());
         for (const AppGroup& g : allGroups_) {
-            PreparedGroup pg{dragsnap::FuzzyText(g.appName), {}};
+            PreparedGroup pg{ui::FuzzyText(g.appName), {}};
             pg.titles.reserve(g.windows.size());
             for (const WindowInfo& w : g.windows)
                 pg.titles.emplace_back(w.windowTitle);
@@ -127,7 +127,7 @@ const std::vector<AppGroup>& CommandPaletteState::filteredGroups() const {
         }
         preparedListing_ = listing_;
     }
-    const dragsnap::FuzzyQuery fuzzy(query);
+    const ui::FuzzyQuery fuzzy(query);
     filtered_.clear();
     struct Scored {
         std::int64_t score;

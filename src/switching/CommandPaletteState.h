@@ -3,7 +3,7 @@
 #include "switching/AppGroup.h"
 #include "switching/HUDState.h"
 
-#include "dragsnap/FuzzyScore.h"
+#include "ui/FuzzyScore.h"
 
 #include "platform/Platform.h"
 #include "windows/AppIconCache.h"
@@ -105,8 +105,8 @@ private:
     // once per query and listing.
     // Each group's name and window titles, prepared for scoring once per listing.
     struct PreparedGroup {
-        dragsnap::FuzzyText name;
-        std::vector<dragsnap::FuzzyText> titles;
+        ui::FuzzyText name;
+        std::vector<ui::FuzzyText> titles;
     };
     mutable std::vector<PreparedGroup> prepared_;
     mutable quint64 preparedListing_ = 0;

@@ -23,7 +23,9 @@ QRegion rounded(const QRectF& r, double radius) {
     return QRegion(path.toFillPolygon().toPolygon());
 }
 
-QRegion box(const QRectF& r) { return QRegion(r.toAlignedRect()); }
+QRegion box(const QRectF& r) {
+    return QRegion(r.toAlignedRect());
+}
 
 // The tile's rectangle: the target less 6 pt on each side, at least 1 pt.
 Rect tileOf(const Rect& target) {

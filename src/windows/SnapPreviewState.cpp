@@ -45,9 +45,17 @@ bool SnapPreviewState::isDrawable(const std::optional<Rect>& r) {
     return r && r->width > 1 && r->height > 1;
 }
 
-QRectF SnapPreviewState::primaryRect() const { return toQt(primary_); }
-QRectF SnapPreviewState::secondaryRect() const { return toQt(secondary_); }
-QRectF SnapPreviewState::guideRect() const { return toQt(guide_); }
-QRectF SnapPreviewState::highlightRect() const { return toQt(highlight_); }
+QRectF SnapPreviewState::primaryRect() const {
+    return toQt(primary_);
+}
+QRectF SnapPreviewState::secondaryRect() const {
+    return toQt(secondary_);
+}
+QRectF SnapPreviewState::guideRect() const {
+    return toQt(guide_);
+}
+QRectF SnapPreviewState::highlightRect() const {
+    return toQt(highlight_);
+}
 
 } // namespace kelo::windows

@@ -7,8 +7,6 @@
 #include "platform/Platform.h"
 #include "ui/QmlEngine.h"
 
-#include <QEasingCurve>
-#include <QPropertyAnimation>
 #include <QQuickView>
 
 #include <cmath>
@@ -30,28 +28,22 @@ SnapPreviewWindow::SnapPreviewWindow(SnapPreviewState& state) : state_(state) {
 }
 
 void SnapPreviewWindow::makeView() {
-    if (view_)
+    if (overlay_)
         return;
-    view_ = std::make_unique<QQuickView>(&ui::sharedQmlEngine(), nullptr);
-    view_->setFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                    Qt::X11BypassWindowManagerHint | Qt::WindowTransparentForInput |
-                    Qt::WindowDoesNotAcceptFocus | Qt::Tool);
-    view_->setColor(Qt::transparent);
-    view_->setTitle(QStringLiteral("Kelo snap preview"));
-    view_->setResizeMode(QQuickView::SizeRootObjectToView);
+    overlay_ = std::make_unique<ui::FadingOverlay>(
+        ui::FadingOverlay::Options{QStringLiteral("Kelo snap preview"), /*clickThrough=*/true,
+                                   &ui::sharedQmlEngine(), lcWindows});
+    overlay_->view().setColor(Qt::transparent);
     // Its own properties, not the shared engine's root context, which every
     // other view sees.
-    view_->setInitialProperties({{QStringLiteral("previewState"), QVariant::fromValue(&state_)},
-                                 {QStringLiteral("preview"), QVariant::fromValue(this)}});
-    view_->setSource(QUrl(QStringLiteral("qrc:/kelo/windows/qml/SnapPreview.qml")));
-    if (view_->status() == QQuickView::Error)
-        for (const auto& e : view_->errors())
-            qCWarning(lcWindows) << "snap preview:" << e.toString();
+    overlay_->load(QUrl(QStringLiteral("qrc:/kelo/windows/qml/SnapPreview.qml")),
+                   {{QStringLiteral("previewState"), QVariant::fromValue(&state_)},
+                    {QStringLiteral("preview"), QVariant::fromValue(this)}});
     // A view made again covers the screen the last one covered, with its shape.
-    if (geometry_.isValid())
-        view_->setGeometry(geometry_);
+    if (coveredRatio_ > 0)
+        overlay_->cover(coveredRoot_, coveredRatio_);
     if (!mask_.isEmpty())
-        view_->setMask(mask_);
+        overlay_->view().setMask(mask_);
 }
 
 void SnapPreviewWindow::releaseView() {
@@ -59,9 +51,7 @@ void SnapPreviewWindow::releaseView() {
     // 1920 x 1080), kept by Qt for as long as the window exists, hidden or not:
     // a preview that is gone keeps nothing. The next one makes the view again
     // from the engine's compiled copy of its QML, in a few milliseconds.
-    if (fade_)
-        fade_->stop();
-    view_.reset();
+    overlay_.reset();
 }
 
 SnapPreviewWindow::~SnapPreviewWindow() = default;
@@ -83,13 +73,11 @@ void SnapPreviewWindow::cover(const platform::ScreenInfo& screen) {
                             .value_or(screen.frame.height);
     // X root coordinates are the top-left system in device pixels; Qt places
     // windows in logical pixels.
-    const Rect root = ScreenGeometry::convert(screen.frame, primaryHeight);
-    const double dpr = screen.devicePixelRatio > 0 ? screen.devicePixelRatio : 1.0;
-    const QRect logical(qRound(root.x / dpr), qRound(root.y / dpr), qRound(root.width / dpr),
-                        qRound(root.height / dpr));
-    geometry_ = logical;
-    if (view_ && view_->geometry() != logical)
-        view_->setGeometry(logical);
+    coveredRoot_ = ScreenGeometry::convert(screen.frame, primaryHeight);
+    coveredRatio_ = screen.devicePixelRatio > 0 ? screen.devicePixelRatio : 1.0;
+    if (overlay_)
+        overlay_->cover(coveredRoot_, coveredRatio_);
+    const double dpr = coveredRatio_;
     if (pointScale_ != 1 / dpr || containerHeight_ != screen.frame.height) {
         pointScale_ = 1 / dpr;
         containerHeight_ = screen.frame.height;
@@ -106,42 +94,32 @@ void SnapPreviewWindow::updateMask() {
         mask_ = mask;
         // An empty mask means "no shape" to the window system: unmapping is
         // the only way to show nothing without a black full-screen rectangle.
-        if (view_)
-            view_->setMask(mask_);
+        if (overlay_)
+            overlay_->view().setMask(mask_);
     }
     updateMapping();
 }
 
 void SnapPreviewWindow::updateMapping() {
     const bool mapped = shown_ && (compositing_ || !mask_.isEmpty());
-    if (mapped && !(view_ && view_->isVisible())) {
+    if (mapped && !(overlay_ && overlay_->view().isVisible())) {
         makeView();
-        view_->show();
-        view_->raise();
-    } else if (!mapped && view_ && view_->isVisible()) {
-        view_->hide();
+        overlay_->view().show();
+        overlay_->view().raise();
+    } else if (!mapped && overlay_ && overlay_->view().isVisible()) {
+        overlay_->view().hide();
     }
 }
 
 void SnapPreviewWindow::setOpacity(double opacity) {
-    if (fade_)
-        fade_->stop();
     makeView();
-    view_->setOpacity(opacity);
+    overlay_->setOpacity(opacity);
 }
 
-void SnapPreviewWindow::animateOpacity(double to, std::chrono::milliseconds duration,
-                                       Curve curve) {
-    if (fade_)
-        fade_->stop();
+void SnapPreviewWindow::animateOpacity(double to, std::chrono::milliseconds duration, Curve curve) {
     makeView();
-    auto* anim = new QPropertyAnimation(view_.get(), "opacity", this);
-    anim->setDuration(int(duration.count()));
-    anim->setStartValue(view_->opacity());
-    anim->setEndValue(to);
-    anim->setEasingCurve(curve == Curve::easeIn ? QEasingCurve::InQuad : QEasingCurve::OutQuad);
-    fade_ = anim;
-    anim->start(QAbstractAnimation::DeleteWhenStopped);
+    overlay_->animateOpacity(to, duration,
+                             curve == Curve::easeIn ? QEasingCurve::InQuad : QEasingCurve::OutQuad);
 }
 
 void SnapPreviewWindow::orderFront() {
@@ -150,8 +128,8 @@ void SnapPreviewWindow::orderFront() {
         emit shownChanged();
     }
     updateMapping();
-    if (view_ && view_->isVisible())
-        view_->raise();
+    if (overlay_ && overlay_->view().isVisible())
+        overlay_->view().raise();
 }
 
 void SnapPreviewWindow::orderOut() {

@@ -3,14 +3,13 @@
 #include "windows/SnapPreviewState.h"
 #include "windows/SnapPreviewSurface.h"
 
+#include "ui/FadingOverlay.h"
+
 #include <QObject>
-#include <QPointer>
-#include <QRect>
 #include <QRegion>
 
 #include <memory>
 
-class QPropertyAnimation;
 class QQuickView;
 
 namespace kelo::windows {
@@ -44,7 +43,7 @@ public:
     double containerHeight() const { return containerHeight_; }
 
     // Null once the preview is ordered out, until it is shown again.
-    QQuickView* view() const { return view_.get(); }
+    QQuickView* view() const { return overlay_ ? &overlay_->view() : nullptr; }
     // The shape in use without a compositing manager (empty with one).
     QRegion currentMask() const { return mask_; }
 
@@ -61,14 +60,15 @@ private:
     void updateMapping();
 
     SnapPreviewState& state_;
-    std::unique_ptr<QQuickView> view_;
-    QPointer<QPropertyAnimation> fade_;
+    std::unique_ptr<ui::FadingOverlay> overlay_;
     bool compositing_ = true;
     bool shown_ = false;
     double pointScale_ = 1;
     double containerHeight_ = 0;
-    // The covered screen in Qt's logical pixels, kept for a view made again.
-    QRect geometry_;
+    // The covered screen in X root coordinates and its device pixels per point
+    // (0: none yet), kept for a view made again.
+    Rect coveredRoot_;
+    double coveredRatio_ = 0;
     QRegion mask_;
 };
 

@@ -75,6 +75,8 @@ bool isCyclingLayout(WindowLayout layout) {
            layout == WindowLayout::topHalf || layout == WindowLayout::bottomHalf;
 }
 
-size_t qHash(WindowLayout layout, size_t seed) noexcept { return ::qHash(title(layout), seed); }
+size_t qHash(WindowLayout layout, size_t seed) noexcept {
+    return ::qHash(title(layout), seed);
+}
 
 } // namespace kelo::windows

@@ -20,6 +20,7 @@
 using namespace std::chrono_literals;
 using namespace kelo;
 using namespace kelo::app;
+using namespace kelo::ui;
 using kelo::platform::KeyEvent;
 using kelo::test::FakePlatform;
 using windows::SnapPreviewOverlay;
@@ -219,11 +220,10 @@ TEST_F(Shell, LaunchRunsItsStepsInOrderOnce) {
     launch();
     launch();
     EXPECT_EQ(delegate->steps,
-              (std::vector<std::string>{"activationPolicy", "statusItem", "popover", "hudPanel",
-                                        "clipboardPanel", "commandPalettePanel",
-                                        "observeActivation", "hotkeys", "dragController",
-                                        "clipboardService", "pruneUsageEvents", "seedRecentApps",
-                                        "checkAccessibility"}));
+              (std::vector<std::string>{
+                  "activationPolicy", "statusItem", "popover", "hudPanel", "clipboardPanel",
+                  "commandPalettePanel", "observeActivation", "hotkeys", "dragController",
+                  "clipboardService", "pruneUsageEvents", "seedRecentApps", "checkAccessibility"}));
     EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
     EXPECT_TRUE(delegate->statusPopover());
     ASSERT_TRUE(delegate->hotkeyManager());
@@ -237,7 +237,7 @@ TEST_F(Shell, LaunchRunsItsStepsInOrderOnce) {
 TEST_F(Shell, ViewsAreMadeAtTheirFirstOpeningOnceAndNotAtLaunch) {
     int made = 0;
     auto counting = [&](test::FakePanelSurface*& slot) {
-        return [&made, &slot](auto&...) -> std::unique_ptr<switching::PanelSurface> {
+        return [&made, &slot](auto&...) -> std::unique_ptr<ui::PanelSurface> {
             ++made;
             auto s = std::make_unique<test::FakePanelSurface>();
             slot = s.get();
@@ -301,7 +301,7 @@ TEST_F(Shell, APanelWhoseViewFailsIsTriedOnceAndItsKeysTakeNothing) {
     AppDelegate::Services services = fixtureServices();
     services.switcherSurface = [&](switching::HUDState&) {
         ++tries;
-        return std::unique_ptr<switching::PanelSurface>();
+        return std::unique_ptr<ui::PanelSurface>();
     };
     delegate.reset();
     delegate = std::make_unique<RecordingDelegate>(p, services);
@@ -567,7 +567,7 @@ TEST_F(Shell, OptionSpaceOpensTheSwitcherOverTheSeededAppsAndReturnSplitsTheScre
     press(49, kCtrlAltSuper);
     ASSERT_TRUE(switcherPanel);
     EXPECT_TRUE(switcherPanel->visible);
-    EXPECT_EQ(switcherPanel->press(Qt::Key_Return), switching::KeyVerdict::withhold);
+    EXPECT_EQ(switcherPanel->press(Qt::Key_Return), ui::KeyVerdict::withhold);
     EXPECT_EQ(frameOf(1), (Rect{8, 33, 708, 859}));
     EXPECT_EQ(frameOf(2), (Rect{724, 33, 708, 859}));
     p.clock.advance(1s);
@@ -616,8 +616,8 @@ TEST_F(Shell, OptionCommandSpaceOpensThePaletteOverTheSwitcherAndReturnRaisesThe
     ASSERT_EQ(palette.allGroups().size(), 2u);
     EXPECT_EQ(palette.allGroups().front().id, 100); // the app the user came from
 
-    EXPECT_EQ(palettePanel->press(Qt::Key_Down), switching::KeyVerdict::withhold);
-    EXPECT_EQ(palettePanel->press(Qt::Key_Return), switching::KeyVerdict::withhold);
+    EXPECT_EQ(palettePanel->press(Qt::Key_Down), ui::KeyVerdict::withhold);
+    EXPECT_EQ(palettePanel->press(Qt::Key_Return), ui::KeyVerdict::withhold);
     EXPECT_EQ(p.windowSystem.raised, (std::vector<platform::WindowId>{2}));
     p.clock.advance(1s);
     EXPECT_FALSE(palettePanel->visible);
@@ -638,13 +638,13 @@ TEST_F(Shell, TheScreenRecordingNoticeOverThePaletteTakesItsKeysAndGivesThemBack
     ASSERT_TRUE(delegate->permissionNoticePanel());
     EXPECT_EQ(noticeText("noticeTitle"), "Screen Recording Permission Needed");
     EXPECT_FALSE(palettePanel->key) << "the notice has the keyboard";
-    EXPECT_EQ(palettePanel->press(Qt::Key_Escape), switching::KeyVerdict::pass);
+    EXPECT_EQ(palettePanel->press(Qt::Key_Escape), ui::KeyVerdict::pass);
     EXPECT_TRUE(palettePanel->visible) << "Escape was the notice's";
 
     QMetaObject::invokeMethod(delegate->permissionNoticePanel()->contentRoot(), "dismiss");
     EXPECT_EQ(delegate->permissionNoticePanel(), nullptr);
     EXPECT_TRUE(palettePanel->key) << "the palette has the keys again";
-    EXPECT_EQ(palettePanel->press(Qt::Key_Escape), switching::KeyVerdict::withhold);
+    EXPECT_EQ(palettePanel->press(Qt::Key_Escape), ui::KeyVerdict::withhold);
     p.clock.advance(1s);
     EXPECT_FALSE(palettePanel->visible);
 

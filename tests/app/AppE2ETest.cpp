@@ -134,8 +134,8 @@ TEST_F(AppE2E, NoKeyPressOfAKeloCombinationReachesTheFocusedClient) {
     struct Case {
         const char* keys;
         const char* action;
-        int keycode;             // of the key that is not a modifier
-        const char* panel;       // the panel it opens, closed again with Escape
+        int keycode;       // of the key that is not a modifier
+        const char* panel; // the panel it opens, closed again with Escape
     } cases[] = {
         {"ctrl+alt+super+Left", "snapLeftHalf", 113, nullptr},
         {"ctrl+alt+super+Return", "snapMaximize", 36, nullptr},
@@ -428,8 +428,7 @@ TEST_F(TrayE2E, ATrayClickWhileTheClipboardHistoryShowsClosesItAndTheDashboardSt
     ASSERT_TRUE(waitUntil(
         [&] {
             auto w = keloWindowTitled(*desktop, "Kelo Settings");
-            return w && desktop->probe().isMapped(*w) &&
-                   desktop->probe().activeWindow() == w;
+            return w && desktop->probe().isMapped(*w) && desktop->probe().activeWindow() == w;
         },
         10s))
         << kelo->stderrText().toStdString();

@@ -215,9 +215,10 @@ TEST_F(Hotkeys, ACombinationTheWindowManagerHoldsIsLeftToItAndSaidOnce) {
         << log.lines.join('\n').toStdString();
     EXPECT_EQ(log.count("Ctrl+Alt+Super+← (Left Half), Ctrl+Alt+Super+→ (Right Half)"), 1);
     // The settings window first, the file second.
-    EXPECT_EQ(log.count("in the settings window's Shortcuts tab (the dashboard's Settings button), or "
-                        "under shortcutMap in ~/.config/Kelo/Kelo.conf"),
-              1);
+    EXPECT_EQ(
+        log.count("in the settings window's Shortcuts tab (the dashboard's Settings button), or "
+                  "under shortcutMap in ~/.config/Kelo/Kelo.conf"),
+        1);
 
     // A probe that finds the same again says nothing more.
     p.grabs.announceChange();
@@ -369,12 +370,12 @@ TEST_F(Hotkeys, APanelsPressTakesTheKeyboardOnTheGrabPathWhenItShowsThePanel) {
     struct Case {
         const char* name;
         KeyEvent press;
-        bool rawFirst;     // the listen-only path saw it before the grab path
-        bool suspended;    // a shortcut is being recorded
-        bool hidden;       // the palette is hidden, so the press shows it
-        bool comes;        // its window shows (no screen: it does not)
-        bool holds;        // at the press
-        bool stillHolds;   // once the action ran
+        bool rawFirst;   // the listen-only path saw it before the grab path
+        bool suspended;  // a shortcut is being recorded
+        bool hidden;     // the palette is hidden, so the press shows it
+        bool comes;      // its window shows (no screen: it does not)
+        bool holds;      // at the press
+        bool stillHolds; // once the action ran
     } cases[] = {
         {"the palette's key", serverKey(49, kAltSuper, 65, 100), false, false, true, true, true,
          true},
@@ -382,12 +383,12 @@ TEST_F(Hotkeys, APanelsPressTakesTheKeyboardOnTheGrabPathWhenItShowsThePanel) {
          true, true},
         {"a press that hides the palette", serverKey(49, kAltSuper, 65, 300), false, false, false,
          true, false, false},
-        {"while a shortcut is recorded", serverKey(49, kAltSuper, 65, 400), false, true, true,
-         true, false, false},
+        {"while a shortcut is recorded", serverKey(49, kAltSuper, 65, 400), false, true, true, true,
+         false, false},
         {"a snap's key", serverKey(123, kCtrlAltSuper, 113, 500), false, false, true, true, false,
          false},
-        {"a palette that cannot show", serverKey(49, kAltSuper, 65, 600), false, false, true,
-         false, true, false},
+        {"a palette that cannot show", serverKey(49, kAltSuper, 65, 600), false, false, true, false,
+         true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -14,6 +14,7 @@
 
 using namespace kelo;
 using namespace kelo::app;
+using namespace kelo::ui;
 using kelo::test::FakePlatform;
 
 namespace {
@@ -45,10 +46,9 @@ TEST_F(Window, AKeyMonitorSeesOnlyItsOwnPanelsKeys) {
     ASSERT_TRUE(panel->isValid());
     auto other = make();
     std::vector<int> seen;
-    auto monitor = panel->addKeyMonitor([&](const switching::PanelKeyEvent& e) {
+    auto monitor = panel->addKeyMonitor([&](const ui::PanelKeyEvent& e) {
         seen.push_back(e.key);
-        return e.key == Qt::Key_Escape ? switching::KeyVerdict::withhold
-                                       : switching::KeyVerdict::pass;
+        return e.key == Qt::Key_Escape ? ui::KeyVerdict::withhold : ui::KeyVerdict::pass;
     });
     deliver(other->window(), Qt::Key_Escape);
     EXPECT_TRUE(seen.empty());

@@ -48,9 +48,9 @@ TEST_F(Store, DisplayStringOrderAndKeyNames) {
     struct Case {
         std::int64_t code;
         const char* name;
-    } cases[] = {{10, "Key 10"}, {-1, "Key -1"},    {49, "Space"}, {36, "Return"},
-                 {53, "Esc"},    {48, "Tab"},       {51, "Backspace"},
-                 {42, "\\"},     {29, "0"},         {111, "F12"},  {122, "F1"}, {126, "↑"}};
+    } cases[] = {{10, "Key 10"}, {-1, "Key -1"}, {49, "Space"},     {36, "Return"},
+                 {53, "Esc"},    {48, "Tab"},    {51, "Backspace"}, {42, "\\"},
+                 {29, "0"},      {111, "F12"},   {122, "F1"},       {126, "↑"}};
     for (const auto& c : cases)
         EXPECT_EQ(KeyCombo::keyName(c.code).toStdString(), c.name) << c.code;
 }

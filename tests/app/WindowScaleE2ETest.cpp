@@ -70,9 +70,7 @@ protected:
     bool logged(const QString& text, int times = 1) {
         return waitUntil([&] { return kelo->stderrText().count(text) >= times; }, 10s);
     }
-    void activate(int i) {
-        ASSERT_TRUE(desktop->activate(clients[std::size_t(i)]->window()));
-    }
+    void activate(int i) { ASSERT_TRUE(desktop->activate(clients[std::size_t(i)]->window())); }
     // The frame of Kelo's mapped override-redirect window with this title.
     std::optional<XRect> overlayFrame(const QString& title) {
         auto shown = desktop->probe().mappedOverrideRedirectWindows(title);
@@ -163,8 +161,8 @@ TEST_P(WindowScaleE2E, AClickOnASwitcherRowPicksItsApp) {
     const int y = rect->y + scale() * (16 + 42 + 12 + 52 + 24);
     ASSERT_TRUE(desktop->xdotool({"mousemove", QString::number(x), QString::number(y)}));
     ASSERT_TRUE(desktop->xdotool({"click", "1"}));
-    EXPECT_TRUE(waitUntil(
-        [&] { return desktop->probe().activeWindow() == clients[2]->window(); }, 10s))
+    EXPECT_TRUE(
+        waitUntil([&] { return desktop->probe().activeWindow() == clients[2]->window(); }, 10s))
         << kelo->stderrText().toStdString();
     EXPECT_TRUE(waitUntil([&] { return !mappedKeloWindowRect(*desktop, "App Switcher"); }));
 }
@@ -182,8 +180,8 @@ TEST_P(WindowScaleE2E, TheDashboardAndTheSettingsWindowAreTheirSizeInPoints) {
     EXPECT_TRUE(waitUntil(
         [&] {
             auto w = keloWindowTitled(*desktop, "Kelo Settings");
-            settings = w && desktop->probe().isMapped(*w) ? desktop->probe().clientRect(*w)
-                                                          : std::nullopt;
+            settings =
+                w && desktop->probe().isMapped(*w) ? desktop->probe().clientRect(*w) : std::nullopt;
             return settings && settings->width == 560 * scale() &&
                    settings->height == 520 * scale();
         },
@@ -248,8 +246,8 @@ TEST_P(WindowScaleE2E, TheTargetListIsItsWidthInPoints) {
     auto frame = clients[2]->frame();
     ASSERT_TRUE(frame);
     // On the title bar, then openbox's move with Super held.
-    ASSERT_TRUE(desktop->xdotool({"mousemove", QString::number(frame->x + 100),
-                                  QString::number(frame->y + 10)}));
+    ASSERT_TRUE(desktop->xdotool(
+        {"mousemove", QString::number(frame->x + 100), QString::number(frame->y + 10)}));
     ASSERT_TRUE(desktop->xdotool({"mousedown", "1"}));
     ASSERT_TRUE(logged("drag session started")) << kelo->stderrText().toStdString();
     std::optional<XRect> list;
@@ -290,7 +288,8 @@ TEST_P(WindowScaleE2E, KeyboardSnapsLandOnExactFrames) {
     const XRect right{area->x + gap + half + gap, area->y + gap, half, tall};
     ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "ctrl+alt+super+Left"}));
     EXPECT_TRUE(waitUntil([&] { return clients[0]->frame() == left; }, 10s))
-        << show(clients[0]->frame()) << "\n" << kelo->stderrText().toStdString();
+        << show(clients[0]->frame()) << "\n"
+        << kelo->stderrText().toStdString();
     EXPECT_TRUE(waitUntil([&] { return clients[1]->frame() == right; }, 10s))
         << show(clients[1]->frame());
 }

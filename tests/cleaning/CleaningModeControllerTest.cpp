@@ -74,9 +74,8 @@ TEST_F(CleaningModeTest, StartsInOrderLockFirstThenStateThenVeilsThenTheCountdow
     EXPECT_EQ(controller->total(), 60);
     EXPECT_EQ(CleaningModeController::active(), nullptr);
     controller->start(20);
-    EXPECT_EQ(journal,
-              (std::vector<QString>{"lock", "total 20", "remaining 20", "active", "veil 101",
-                                    "panels 1"}));
+    EXPECT_EQ(journal, (std::vector<QString>{"lock", "total 20", "remaining 20", "active",
+                                             "veil 101", "panels 1"}));
     EXPECT_EQ(CleaningModeController::active(), controller.get());
     // The lock frees itself 5 s after the countdown would have ended.
     EXPECT_EQ(fake.keyLock.lockCalls, (std::vector<platform::Millis>{25000ms}));

@@ -33,7 +33,8 @@ protected:
         ASSERT_TRUE(source);
         ASSERT_TRUE(desktop->activate(source->window()));
         KeloOptions k;
-        k.env["QT_LOGGING_RULES"] = "kelo.clipboard.debug=true;kelo.app.debug=true;kelo.platform.debug=true";
+        k.env["QT_LOGGING_RULES"] =
+            "kelo.clipboard.debug=true;kelo.app.debug=true;kelo.platform.debug=true";
         kelo = desktop->startKelo(k);
         ASSERT_TRUE(kelo);
         ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().contains("Kelo is running"); }, 10s))
@@ -58,6 +59,5 @@ protected:
         return texts;
     }
 };
-
 
 } // namespace kelo::e2e

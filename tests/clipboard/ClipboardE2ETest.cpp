@@ -221,16 +221,15 @@ TEST_F(ClipboardE2E, ClickingRowsAgainAndAgainPastesEachClickedEntry) {
         auto [x, y] = historyRowPoint(*rect, row);
         ASSERT_TRUE(desktop->xdotool({"mousemove", QString::number(x), QString::number(y)}));
         ASSERT_TRUE(desktop->xdotool({"click", "1"}));
-        EXPECT_TRUE(waitUntil(
-            [&] { return !kelo->isRunning() || source->pasteLog().size() > round; }, 10s))
+        EXPECT_TRUE(
+            waitUntil([&] { return !kelo->isRunning() || source->pasteLog().size() > round; }, 10s))
             << "round " << round;
         ASSERT_TRUE(kelo->isRunning()) << "round " << round << ": kelo died\n"
                                        << kelo->stderrText().toStdString();
-        EXPECT_EQ(source->pasteLog().value(round),
-                  "paste active=1 text=" + rows[row])
+        EXPECT_EQ(source->pasteLog().value(round), "paste active=1 text=" + rows[row])
             << "round " << round;
-        EXPECT_TRUE(waitUntil(
-            [&] { return !mappedKeloWindowRect(*desktop, "Clipboard History"); }, 10s));
+        EXPECT_TRUE(
+            waitUntil([&] { return !mappedKeloWindowRect(*desktop, "Clipboard History"); }, 10s));
     }
 }
 

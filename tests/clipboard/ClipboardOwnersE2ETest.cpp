@@ -54,7 +54,8 @@ TEST_F(ClipboardOwnersE2E, RecordsTheExactBytesOfAReplyInEachPropertyFormat) {
     std::vector<std::unique_ptr<ClipboardOwner>> owners;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
-        owners.push_back(owner({"--target", QStringLiteral("UTF8_STRING:%1=%2").arg(c.format).arg(c.text)}));
+        owners.push_back(
+            owner({"--target", QStringLiteral("UTF8_STRING:%1=%2").arg(c.format).arg(c.text)}));
         ASSERT_TRUE(owners.back());
         ASSERT_TRUE(logSays("recorded text", int(owners.size())));
     }
@@ -71,8 +72,7 @@ TEST_F(ClipboardOwnersE2E, ACopyMarkedSecretIsNeverStoredWhileTwoOwnersTakeTurns
     // A password manager and an ordinary app take the clipboard in turn, the next
     // one right after each answer to TARGETS, so that a reader that asks for the
     // types and then for the content asks two owners.
-    auto o = owner({"--switch-after-targets", "6",
-                    "--target", "UTF8_STRING=an ordinary copy %n",
+    auto o = owner({"--switch-after-targets", "6", "--target", "UTF8_STRING=an ordinary copy %n",
                     "--then", "--mark", "--target", "UTF8_STRING=hunter2-vault-entry-%n"});
     ASSERT_TRUE(o);
     ASSERT_TRUE(o->waitFor("own 7 0")) << o->log().join('\n').toStdString();
@@ -115,8 +115,8 @@ TEST_F(ClipboardOwnersE2E, KeyboardSnappingLandsWhileAnOwnerTricklesItsCopy) {
     ASSERT_FALSE(snapped());
     // 8 chunks a quarter of a second apart: the copy takes two seconds to read.
     const QString text = QStringLiteral("trickled ").repeated(57).left(512);
-    auto slow = owner({"--incr-chunk", "64", "--chunk-delay-ms", "250",
-                       "--target", "UTF8_STRING=" + text});
+    auto slow =
+        owner({"--incr-chunk", "64", "--chunk-delay-ms", "250", "--target", "UTF8_STRING=" + text});
     ASSERT_TRUE(slow);
     ASSERT_TRUE(slow->waitFor("chunk 1 UTF8_STRING")) << slow->log().join('\n').toStdString();
     ASSERT_TRUE(desktop->activate(source->window()));
@@ -129,10 +129,11 @@ TEST_F(ClipboardOwnersE2E, KeyboardSnappingLandsWhileAnOwnerTricklesItsCopy) {
 }
 
 TEST_F(ClipboardOwnersE2E, CopiesMadeInQuickSuccessionAreEachRecorded) {
-    auto quick = owner({"--interval-ms", "400", "--copies", "6", "--target", "UTF8_STRING=copy %n"});
+    auto quick =
+        owner({"--interval-ms", "400", "--copies", "6", "--target", "UTF8_STRING=copy %n"});
     ASSERT_TRUE(quick);
     ASSERT_TRUE(quick->waitFor("own 6 0"));
     EXPECT_TRUE(logSays("recorded text", 6)) << quick->log().join('\n').toStdString();
-    EXPECT_EQ(storedTexts(), (std::vector<QString>{"copy 6", "copy 5", "copy 4", "copy 3",
-                                                   "copy 2", "copy 1"}));
+    EXPECT_EQ(storedTexts(),
+              (std::vector<QString>{"copy 6", "copy 5", "copy 4", "copy 3", "copy 2", "copy 1"}));
 }

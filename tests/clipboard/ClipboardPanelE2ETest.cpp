@@ -35,10 +35,12 @@ protected:
         ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "alt+super+v"}));
         ASSERT_TRUE(logSays("history shown with 2 rows"));
         ASSERT_TRUE(waitUntil(
-            [&] { return (card = mappedKeloWindowRect(*desktop, "Clipboard History")).has_value(); },
+            [&] {
+                return (card = mappedKeloWindowRect(*desktop, "Clipboard History")).has_value();
+            },
             5s));
-        ASSERT_TRUE(waitUntil(
-            [&] { return desktop->probe().activeWindow() != source->window(); }, 5s))
+        ASSERT_TRUE(
+            waitUntil([&] { return desktop->probe().activeWindow() != source->window(); }, 5s))
             << "the panel takes the keyboard";
     }
 
@@ -132,7 +134,13 @@ TEST_F(ClipboardPanelE2E, APickPastesIntoATerminalWithItsOwnPasteKeys) {
     Process::Spec spec;
     spec.program = QStringLiteral("xfce4-terminal");
     // No menu bar: an Alt+V reaching it would open the terminal's View menu.
-    spec.args = {"--disable-server", "--hide-menubar", "--title", "Paste Target", "-x", "sh", "-c",
+    spec.args = {"--disable-server",
+                 "--hide-menubar",
+                 "--title",
+                 "Paste Target",
+                 "-x",
+                 "sh",
+                 "-c",
                  "stty -icanon -echo; exec cat > '" + out + "'"};
     spec.env = desktop->environment();
     spec.stderrPath = desktop->scratchDir() + "/xfce4-terminal.log";

@@ -10,8 +10,8 @@ using namespace kelo;
 using namespace kelo::test;
 using clipboard::ClipboardPanel;
 using clipboard::PasteBack;
-using switching::KeyVerdict;
-using switching::PanelKeyEvent;
+using ui::KeyVerdict;
+using ui::PanelKeyEvent;
 
 namespace {
 
@@ -130,10 +130,14 @@ TEST(PasteKeys, CtrlShiftVOnlyForTerminalsThatPasteThatWay) {
         std::optional<QString> windowClass;
         PasteKeys keys;
     } cases[] = {
-        {"Xfce4-terminal", PasteKeys::controlShiftV}, {"xfce4-terminal", PasteKeys::controlShiftV},
-        {"Gnome-terminal", PasteKeys::controlShiftV}, {"konsole", PasteKeys::controlShiftV},
-        {"XTerm", PasteKeys::controlV},               {"Gedit", PasteKeys::controlV},
-        {"", PasteKeys::controlV},                    {std::nullopt, PasteKeys::controlV},
+        {"Xfce4-terminal", PasteKeys::controlShiftV},
+        {"xfce4-terminal", PasteKeys::controlShiftV},
+        {"Gnome-terminal", PasteKeys::controlShiftV},
+        {"konsole", PasteKeys::controlShiftV},
+        {"XTerm", PasteKeys::controlV},
+        {"Gedit", PasteKeys::controlV},
+        {"", PasteKeys::controlV},
+        {std::nullopt, PasteKeys::controlV},
     };
     for (const auto& c : cases)
         EXPECT_EQ(clipboard::pasteKeysForClass(c.windowClass), c.keys)

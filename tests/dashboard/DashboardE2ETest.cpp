@@ -60,7 +60,8 @@ std::optional<DfLine> df() {
     p.start("df", {"-B1", "--output=used,avail,pcent", "/"});
     if (!p.waitForFinished(10000) || p.exitCode() != 0)
         return std::nullopt;
-    QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QStringList lines =
+        QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     if (lines.size() < 2)
         return std::nullopt;
     QStringList f = lines[1].simplified().split(' ');
@@ -423,8 +424,7 @@ TEST_F(DashboardE2E, TheDiskRingAndTheStorageTileShowTheRootVolumeAsDfDoes) {
     int before = int(kelo->stderrText().count("sample:"));
     ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().count("sample:") > before; }, 10s));
     const QString sample = lastLog("sample:");
-    static const QRegularExpression figures(
-        "Disk (\\d+)%, Storage ([0-9.]+) GB / ([0-9.]+) GB");
+    static const QRegularExpression figures("Disk (\\d+)%, Storage ([0-9.]+) GB / ([0-9.]+) GB");
     auto m = figures.match(sample);
     ASSERT_TRUE(m.hasMatch()) << sample.toStdString();
     space = rootSpace();
@@ -498,8 +498,8 @@ TEST_F(DashboardE2E, TheMuteButtonsHelpShowsUnderItLeavingTheTitleBare) {
         return white;
     };
     EXPECT_LT(bubbleBelow(), 20);
-    ASSERT_TRUE(desktop->xdotool({"mousemove", QString::number(r->x + 37),
-                                  QString::number(r->y + kVolumeY)}));
+    ASSERT_TRUE(desktop->xdotool(
+        {"mousemove", QString::number(r->x + 37), QString::number(r->y + kVolumeY)}));
     EXPECT_TRUE(waitUntil([&] { return bubbleBelow() > 200; }, 5s)) << bubbleBelow();
     const QImage after = popoverImage(*r).copy(title);
     EXPECT_EQ(after, before) << "the help covers the tile's title";

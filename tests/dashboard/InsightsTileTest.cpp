@@ -46,10 +46,11 @@ TEST(InsightsTile, TheTopThreeRowsAreScaledToTheLongest) {
 }
 
 TEST(InsightsTile, TheSuggestionNamesTheSwitchersKeys) {
-    EXPECT_EQ(
-        InsightsTileModel::suggestionSentence({"Alpha", "Beta", 7}, QString::fromUtf8("Ctrl+Alt+Super+Space")),
-        QString::fromUtf8("You've switched between Alpha and Beta 7× today — try Ctrl+Alt+Super+Space to "
-                          "snap them side by side."));
+    EXPECT_EQ(InsightsTileModel::suggestionSentence({"Alpha", "Beta", 7},
+                                                    QString::fromUtf8("Ctrl+Alt+Super+Space")),
+              QString::fromUtf8(
+                  "You've switched between Alpha and Beta 7× today — try Ctrl+Alt+Super+Space to "
+                  "snap them side by side."));
     // Names that look like placeholders stay as they are.
     EXPECT_EQ(InsightsTileModel::suggestionSentence({"%2", "%1", 6}, "Ctrl+K"),
               QString::fromUtf8("You've switched between %2 and %1 6× today — try Ctrl+K to snap "

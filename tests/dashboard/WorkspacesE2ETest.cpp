@@ -324,7 +324,9 @@ TEST_F(WorkspacesE2E, AppsComeBackByTheProgramTheirEntriesRunAndOneThatCannotSta
                                "org.kelo.Sums|Sums"};
         },
         5s))
-        << query("SELECT bundle_id || '|' || app_name FROM app_usage_event").join(';').toStdString();
+        << query("SELECT bundle_id || '|' || app_name FROM app_usage_event")
+               .join(';')
+               .toStdString();
 
     auto r = openPopover();
     ASSERT_TRUE(r);
@@ -336,25 +338,28 @@ TEST_F(WorkspacesE2E, AppsComeBackByTheProgramTheirEntriesRunAndOneThatCannotSta
                 if (auto at = line.indexOf("today's apps: "); at >= 0)
                     todays = line.mid(at + 14);
             const QStringList names = todays.split(", ");
-            return names.contains("Sums") && names.contains("Plain") &&
-                   names.contains("Gone App");
+            return names.contains("Sums") && names.contains("Plain") && names.contains("Gone App");
         },
         5s))
         << todays.toStdString();
-    for (const QString& className : {programName, QStringLiteral("KeloTestClient"),
-                                     QStringLiteral("KeloGone")})
+    for (const QString& className :
+         {programName, QStringLiteral("KeloTestClient"), QStringLiteral("KeloGone")})
         EXPECT_FALSE(todays.split(", ").contains(className)) << todays.toStdString();
     ASSERT_TRUE(clickAccent(*r, kSaveColumn)) << "no Save Current Layout button";
-    ASSERT_TRUE(waitUntil([&] { return !accentIn(*r, kSaveColumn).has_value() ||
-                                       query("SELECT count(*) FROM workspace") == QStringList{"0"}; },
-                          5s));
-    ASSERT_TRUE(desktop->xdotool({"key", "Return"}));
     ASSERT_TRUE(waitUntil(
-        [&] { return query("SELECT count(*) FROM workspace") == QStringList{"1"}; }, 5s));
-    EXPECT_EQ(query("SELECT bundle_id || '|' || app_name FROM workspace_window "
-                    "WHERE bundle_id LIKE 'org.kelo.%' AND bundle_id NOT IN "
-                    "('org.kelo.Alpha', 'org.kelo.Beta') ORDER BY 1"),
-              (QStringList{"org.kelo.Gone|Gone App", "org.kelo.Plain|Plain", "org.kelo.Sums|Sums"}));
+        [&] {
+            return !accentIn(*r, kSaveColumn).has_value() ||
+                   query("SELECT count(*) FROM workspace") == QStringList{"0"};
+        },
+        5s));
+    ASSERT_TRUE(desktop->xdotool({"key", "Return"}));
+    ASSERT_TRUE(
+        waitUntil([&] { return query("SELECT count(*) FROM workspace") == QStringList{"1"}; }, 5s));
+    EXPECT_EQ(
+        query("SELECT bundle_id || '|' || app_name FROM workspace_window "
+              "WHERE bundle_id LIKE 'org.kelo.%' AND bundle_id NOT IN "
+              "('org.kelo.Alpha', 'org.kelo.Beta') ORDER BY 1"),
+        (QStringList{"org.kelo.Gone|Gone App", "org.kelo.Plain|Plain", "org.kelo.Sums|Sums"}));
     ASSERT_TRUE(waitUntil([&] { return accentIn(*r, kRestoreColumn).has_value(); }, 5s));
     ASSERT_TRUE(closePopover());
 

@@ -5,9 +5,7 @@
 
 #include "windows/SnapEngine.h"
 
-#include <QFile>
 #include <QRect>
-#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -124,22 +122,17 @@ TEST_F(KeloDragE2E, EdgeDragBetweenKeloPlacedHalvesMovesTheNeighbour) {
     TestClient* bottom = client("Bottom Sheet", 900, 500, 600, 300);
     ASSERT_TRUE(top && bottom);
     startKelo();
-    auto snap = [&](TestClient* c, const char* keys) {
-        ASSERT_TRUE(xdo({"windowactivate", "--sync", QString::number(c->window())}));
-        ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == c->window(); }));
-        ASSERT_TRUE(xdo({"key", keys}));
-    };
-    snap(top, "ctrl+alt+super+Up");
-    ASSERT_TRUE(waitUntil([&] { return top->frame() && top->frame()->y == 8; }, 5s))
+    // One snap places both: the top half for the active window, the bottom half for
+    // its partner. (A second snap of the bottom window found both frames already in
+    // place, so nothing waited for it: on a loaded machine kelo handled it during the
+    // drag, with the pressed window active, and swapped the two halves under it.)
+    ASSERT_TRUE(xdo({"windowactivate", "--sync", QString::number(top->window())}));
+    ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == top->window(); }));
+    ASSERT_TRUE(xdo({"key", "ctrl+alt+super+Up"}));
+    const XRect t0{8, 8, 1904, 528}, b0{8, 544, 1904, 528};
+    ASSERT_TRUE(waitUntil([&] { return top->frame() == t0 && bottom->frame() == b0; }, 5s))
+        << describeFrame(top->frame()) << " " << describeFrame(bottom->frame()) << "\n"
         << kelo->stderrText().toStdString();
-    snap(bottom, "ctrl+alt+super+Down");
-    ASSERT_TRUE(waitUntil([&] {
-        auto t = top->frame();
-        auto b = bottom->frame();
-        return t && b && b->x == t->x && b->y == t->y + t->height + 8;
-    })) << kelo->stderrText().toStdString();
-    const XRect t0 = *top->frame();
-    const XRect b0 = *bottom->frame();
 
     // The bottom handle of the top window's frame, then down.
     superDrag({t0.x + t0.width / 2, t0.y + t0.height - 2}, 10, 0, 6);
@@ -305,6 +298,54 @@ INSTANTIATE_TEST_SUITE_P(
         return name.toStdString();
     });
 
+// The same at scale 2 (a 3840x2160 screen): Kelo's gaps are pixels like its
+// frames, so the quarters stand 8 px apart and the drop below the top-left one
+// still steps over the gap it keeps.
+class KeloDropBesideSnappedAtScaleTwo : public KeloDragE2E {
+protected:
+    DesktopOptions desktopOptions() const override { return DesktopOptions::scaleTwo(); }
+};
+
+TEST_F(KeloDropBesideSnappedAtScaleTwo, FillsTheRoomPastTheGap) {
+    dragged = client("Dragged", 2400, 300, 600, 400);
+    ASSERT_TRUE(dragged);
+    const auto e = desktop->probe().frameExtents(dragged->window());
+    ASSERT_TRUE(e && e->top > 0);
+    // Working area (8, 8, 3824, 2144): quarters 1908 x 1068, 8 px apart.
+    const XRect topLeftFrame{8, 8, 1908, 1068}, bottomRightFrame{1924, 1084, 1908, 1068};
+    auto quarter = [&](const QString& title, const XRect& f) {
+        return client(title, f.x, f.y, f.width - e->left - e->right, f.height - e->top - e->bottom);
+    };
+    TestClient* topLeft = quarter("Quarter Notes", topLeftFrame);
+    TestClient* bottomRight = quarter("Other Sheet", bottomRightFrame);
+    ASSERT_TRUE(topLeft && bottomRight);
+    ASSERT_TRUE(waitUntil([&] {
+        return topLeft->frame() == topLeftFrame && bottomRight->frame() == bottomRightFrame;
+    })) << describeFrame(topLeft->frame())
+        << " " << describeFrame(bottomRight->frame());
+    const XRect start = *dragged->frame();
+    startKelo();
+
+    // From the top-right quarter down into the empty bottom-left one, nearest the
+    // top-left quarter's centre.
+    superDrag({start.x + start.width / 2, start.y + e->top / 2}, 20, -85, 60);
+    ASSERT_TRUE(logged("classified as move")) << kelo->stderrText().toStdString();
+    const auto at = desktop->probe().pointer();
+    ASSERT_TRUE(at);
+    ASSERT_TRUE(QRect(0, 1200, 1900, 900).contains(at->first, at->second))
+        << "the pointer ended at " << at->first << "," << at->second;
+    ASSERT_TRUE(logged("move: ")) << kelo->stderrText().toStdString();
+    release();
+    const XRect expected{0, 1076, 1924, 1084};
+    EXPECT_TRUE(waitUntil([&] { return dragged->frame() == expected; }, 10s))
+        << "expected " << describeFrame(expected) << ", got " << describeFrame(dragged->frame())
+        << "\n"
+        << kelo->stderrText().toStdString();
+    EXPECT_FALSE(kelo->stderrText().contains("rect too small ((0, 1076, 3840, 8))"));
+    EXPECT_EQ(topLeft->frame(), topLeftFrame);
+    EXPECT_EQ(bottomRight->frame(), bottomRightFrame);
+}
+
 // openbox holds a window at the screen's edge while the pointer goes on (edge
 // resistance): the drop still follows the cursor. Above P and Q lie two rooms
 // that the wall R parts; the pointer crosses from Q's side to P's (centres at x
@@ -412,8 +453,8 @@ TEST_P(KeloDragRoads, TheTargetFollowsThePointerAndTheDropSnaps) {
     if (road.windowManager != WindowManager::openbox) {
         const auto area = desktop->reservedWorkArea();
         ASSERT_TRUE(area) << "the panel never reserved its room";
-        visible = kelo::Rect{double(area->x), double(area->y), double(area->width),
-                             double(area->height)};
+        visible =
+            kelo::Rect{double(area->x), double(area->y), double(area->width), double(area->height)};
     }
     const int top = int(visible.minY());
     TestClient* left = client("Left Notes", 0, top, 800, 500);
@@ -470,47 +511,29 @@ TEST_P(KeloDragRoads, TheTargetFollowsThePointerAndTheDropSnaps) {
         << kelo->stderrText().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Motion, KeloDragRoads,
-    ::testing::Values(DragRoad{WindowManager::openbox, false, true, true},
-                      DragRoad{WindowManager::openbox, false, false, true},
-                      DragRoad{WindowManager::openbox, true, true, true},
-                      DragRoad{WindowManager::openbox, true, false, true},
-                      DragRoad{WindowManager::fluxbox, false, true, true},
-                      DragRoad{WindowManager::fluxbox, false, false, true},
-                      DragRoad{WindowManager::fluxbox, false, true, false},
-                      DragRoad{WindowManager::fluxbox, false, false, false}),
-    [](const ::testing::TestParamInfo<DragRoad>& info) {
-        const DragRoad& r = info.param;
-        return programOf(r.windowManager).toStdString() + (r.stockBindings ? "Stock" : "") +
-               (r.superFirst ? "SuperFirst" : "PressFirst") +
-               (r.absolute ? "Absolute" : "Relative");
-    });
+INSTANTIATE_TEST_SUITE_P(Motion, KeloDragRoads,
+                         ::testing::Values(DragRoad{WindowManager::openbox, false, true, true},
+                                           DragRoad{WindowManager::openbox, false, false, true},
+                                           DragRoad{WindowManager::openbox, true, true, true},
+                                           DragRoad{WindowManager::openbox, true, false, true},
+                                           DragRoad{WindowManager::fluxbox, false, true, true},
+                                           DragRoad{WindowManager::fluxbox, false, false, true},
+                                           DragRoad{WindowManager::fluxbox, false, true, false},
+                                           DragRoad{WindowManager::fluxbox, false, false, false}),
+                         [](const ::testing::TestParamInfo<DragRoad>& info) {
+                             const DragRoad& r = info.param;
+                             return programOf(r.windowManager).toStdString() +
+                                    (r.stockBindings ? "Stock" : "") +
+                                    (r.superFirst ? "SuperFirst" : "PressFirst") +
+                                    (r.absolute ? "Absolute" : "Relative");
+                         });
 
 // A window manager that moves windows itself on Super+drag: openbox with such a
 // binding added to the test configuration. kelo asks for nothing and the drag
 // snaps as usual.
 class KeloDragSuperMovingWM : public KeloDragE2E {
 protected:
-    DesktopOptions desktopOptions() const override {
-        QFile base(Desktop::openboxConfigFile());
-        if (!base.open(QIODevice::ReadOnly))
-            return {};
-        QByteArray rc = base.readAll();
-        rc.replace("<context name=\"Frame\">",
-                   "<context name=\"Frame\">\n"
-                   "    <mousebind button=\"W-Left\" action=\"Press\">"
-                   "<action name=\"Focus\"/><action name=\"Raise\"/></mousebind>\n"
-                   "    <mousebind button=\"W-Left\" action=\"Drag\">"
-                   "<action name=\"Move\"/></mousebind>");
-        QFile out(rcDir.filePath("openbox-rc-super-move.xml"));
-        if (!out.open(QIODevice::WriteOnly) || out.write(rc) != rc.size())
-            return {};
-        DesktopOptions o;
-        o.openboxConfig = out.fileName();
-        return o;
-    }
-    QTemporaryDir rcDir;
+    DesktopOptions desktopOptions() const override { return DesktopOptions::superMovingOpenbox(); }
 };
 
 TEST_F(KeloDragSuperMovingWM, SuperFirstIsLeftToTheWindowManager) {
@@ -520,13 +543,13 @@ TEST_F(KeloDragSuperMovingWM, SuperFirstIsLeftToTheWindowManager) {
     ASSERT_TRUE(xdo({"mousemove", "1100", "110"}));
     ASSERT_TRUE(xdo({"mousedown", "1"}));
     ASSERT_TRUE(logged("drag session started")) << kelo->stderrText().toStdString();
+    // Kelo saw the window manager's grab of the Super press on the frame, so however
+    // late its move starts on a loaded machine, Kelo asks for none.
+    ASSERT_TRUE(logged("the window manager takes it itself")) << kelo->stderrText().toStdString();
     for (int i = 0; i < 12; ++i)
         ASSERT_TRUE(xdo({"mousemove_relative", "--", "2", "30"}));
-    // The window manager's own move carried the window: it followed the pointer and
-    // the drop snapped. On a loaded machine openbox may start that move after Kelo's
-    // grace, and Kelo then asks for the move it already makes, which openbox ignores;
-    // so the test holds the drop, not which of the two started the move.
     expectSnappedBesideBeta();
+    EXPECT_FALSE(kelo->stderrText().contains("asked the window manager to move it"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Openbox, KeloDragOrders, ::testing::Values(false, true),
@@ -642,8 +665,10 @@ TEST_F(KeloDragE2E, APressOnTheGlidingWindowEndsTheGlideAtItsTarget) {
     ASSERT_TRUE(xdo({"mouseup", "1"}));
     ASSERT_TRUE(xdo({"keyup", "super"}));
     ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().count("drag session ended") == 2; }));
-    EXPECT_TRUE(waitUntil([&] { return dragged->frame() == XRect{802, 0, 398, 1080}; }))
-        << describeFrame(dragged->frame()) << "\n"
+    EXPECT_TRUE(waitUntil([&] {
+        return dragged->frame() == XRect{802, 0, 398, 1080};
+    })) << describeFrame(dragged->frame())
+        << "\n"
         << kelo->stderrText().toStdString();
     EXPECT_FALSE(kelo->stderrText().contains("classified as resize"));
     EXPECT_EQ(alpha->frame(), (XRect{0, 0, 802, 1080}));
@@ -716,8 +741,7 @@ TEST_F(KeloDragE2E, ClicksOnTheTargetListsRowsChangeNothing) {
         ASSERT_TRUE(xdo({"mousemove", QString::number(list->x + list->width / 2),
                          QString::number(list->y + 40 + 20 * (round % 3))}));
         ASSERT_TRUE(xdo({"click", round % 2 ? "3" : "2"}));
-        ASSERT_TRUE(xdo({"mousemove", QString::number(pointer.x()),
-                         QString::number(pointer.y())}));
+        ASSERT_TRUE(xdo({"mousemove", QString::number(pointer.x()), QString::number(pointer.y())}));
         ASSERT_TRUE(kelo->isRunning()) << "round " << round << "\n"
                                        << kelo->stderrText().toStdString();
     }

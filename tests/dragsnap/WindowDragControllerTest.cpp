@@ -738,6 +738,34 @@ TEST_F(SuperFirst, AWindowManagerThatMovesItselfIsLeftToIt) {
     mouseUp({930, 110});
 }
 
+// The window manager holds the Super press on the frame: however late its own
+// move starts, Kelo never asks for one, and the drag runs on that move.
+TEST_F(SuperFirst, AWindowManagerHoldingTheSuperPressIsNeverAsked) {
+    p.grabs.wmTakesSuperPress = true;
+    mouseDown({900, 110}, true);
+    EXPECT_EQ(p.grabs.superPressProbes, (std::vector<std::uint32_t>{kDragged}));
+    pointer({930, 140});
+    p.clock.advance(WindowDragController::kMoveStartGrace * 4);
+    EXPECT_TRUE(p.windowSystem.interactiveMoves.empty());
+    drag({1000, 400}, {800, 390, 400, 300});
+    EXPECT_EQ(session()->mode, DragMode::move);
+    p.clock.advance(300ms);
+    EXPECT_TRUE(p.windowSystem.interactiveMoves.empty());
+    mouseUp({1000, 400});
+    EXPECT_TRUE(controller->activeAnimator());
+}
+
+// Only a Super press on the title bar is worth a look at the frame's grabs.
+TEST_F(SuperFirst, OnlyASuperPressOnTheTitleBarAsksAboutTheFramesGrabs) {
+    mouseDown({900, 110}, false);
+    mouseUp({900, 110});
+    mouseDown({900, 120}, true);
+    mouseUp({900, 120});
+    EXPECT_TRUE(p.grabs.superPressProbes.empty());
+    mouseDown({900, 110}, true);
+    EXPECT_EQ(p.grabs.superPressProbes.size(), 1u);
+}
+
 struct MoveStartCase {
     const char* name;
     Point press;

@@ -222,7 +222,8 @@ TEST_F(InputMonitorE2E, AbsoluteMovesWithTheButtonDownAreDrags) {
         ASSERT_TRUE(xdo({"mousemove", QString::number(to.x), QString::number(to.y)}));
         EXPECT_TRUE(waitUntil([&] {
             return mouse.back().type == MouseEventType::LeftDragged && mouse.back().location == to;
-        })) << "no drag reported at " << to.x << "," << to.y;
+        })) << "no drag reported at "
+            << to.x << "," << to.y;
     }
     // Standing still reports nothing more.
     const std::size_t reported = mouse.size();

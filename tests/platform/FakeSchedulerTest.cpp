@@ -22,7 +22,10 @@ TEST(FakeScheduler, FiresTimersInDueOrderAndCancelsOnDestruction) {
 TEST(FakeScheduler, PostedWorkRunsAfterTheCurrentStepOnly) {
     FakeScheduler s;
     int n = 0;
-    s.post([&] { s.post([&] { ++n; }); ++n; });
+    s.post([&] {
+        s.post([&] { ++n; });
+        ++n;
+    });
     EXPECT_EQ(n, 0);
     s.runPosted();
     EXPECT_EQ(n, 2);

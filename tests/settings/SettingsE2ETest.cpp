@@ -187,8 +187,9 @@ TEST_F(SettingsE2E, RecordingCtrlAltHForLeftHalfRebindsItLive) {
     click(kLeftHalfKeys);
     ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == settingsWindow; }));
     ASSERT_TRUE(key("ctrl+alt+h"));
-    ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().contains("snapLeftHalf is now Ctrl+Alt+H"); }))
-        << kelo->stderrText().toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return kelo->stderrText().contains("snapLeftHalf is now Ctrl+Alt+H");
+    })) << kelo->stderrText().toStdString();
     const auto settingsFrame = desktop->probe().frameOf(settingsWindow);
     pumpFor(400ms);
     EXPECT_EQ(desktop->probe().frameOf(settingsWindow), settingsFrame)
@@ -283,8 +284,9 @@ TEST_F(SettingsE2E, ModifierKeysAloneAreNoKeysAndEscapeAloneCancels) {
 
     click(kTopLeftKeys);
     ASSERT_TRUE(key("alt+Escape"));
-    EXPECT_TRUE(waitUntil([&] { return kelo->stderrText().contains("snapTopLeft is now Alt+Esc"); }))
-        << kelo->stderrText().toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        return kelo->stderrText().contains("snapTopLeft is now Alt+Esc");
+    })) << kelo->stderrText().toStdString();
 }
 
 TEST_F(SettingsE2E, LaunchAtLoginWritesAndRemovesTheAutostartEntry) {
@@ -443,12 +445,14 @@ TEST_F(HeldKeySettingsE2E, ACombinationOpenboxBindsIsRefusedWithItsName) {
     ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == settingsWindow; }));
     ASSERT_TRUE(key("ctrl+alt+l"));
     EXPECT_TRUE(waitUntil([&] {
-        return kelo->stderrText().contains("not recorded: Ctrl+Alt+L is already used by “Openbox”.");
+        return kelo->stderrText().contains(
+            "not recorded: Ctrl+Alt+L is already used by “Openbox”.");
     })) << kelo->stderrText().toStdString();
     pumpFor(300ms);
     saveWindowShot("shortcuts-conflict");
     // Still recording: a free combination is taken.
     ASSERT_TRUE(key("ctrl+alt+y"));
-    EXPECT_TRUE(waitUntil([&] { return kelo->stderrText().contains("snapTopLeft is now Ctrl+Alt+Y"); }))
-        << kelo->stderrText().toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        return kelo->stderrText().contains("snapTopLeft is now Ctrl+Alt+Y");
+    })) << kelo->stderrText().toStdString();
 }

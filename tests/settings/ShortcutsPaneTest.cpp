@@ -85,7 +85,8 @@ TEST_F(Recorder, ALetterAloneAsksForAModifierThenTheComboIsStored) {
     EXPECT_EQ(suspensions, std::vector<bool>{true}) << "Kelo's hotkeys are held back";
 
     press(kH, kNone);
-    EXPECT_EQ(view->notice(), QStringLiteral("Shortcuts need at least one modifier (Ctrl, Alt, Shift or Super)."));
+    EXPECT_EQ(view->notice(),
+              QStringLiteral("Shortcuts need at least one modifier (Ctrl, Alt, Shift or Super)."));
     EXPECT_EQ(view->recording(), HotkeyAction::snapLeftHalf) << "the recording goes on";
 
     press(kH, kCtrlAlt);

@@ -251,6 +251,15 @@ public:
     QString windowManagerName() override { return wmName; }
     void announceChange() { emit changed(); }
 
+    // Whether the window manager takes Super presses on frames itself; the windows
+    // asked about, in order.
+    bool wmTakesSuperPress = false;
+    std::vector<std::uint32_t> superPressProbes;
+    bool windowManagerTakesSuperPress(std::uint32_t window, Point) override {
+        superPressProbes.push_back(window);
+        return wmTakesSuperPress;
+    }
+
     // A taken chord's press on the grab path: a receiver may hold the keyboard.
     void playTakenPress(const platform::KeyEvent& e) { emit takenChordPressed(e); }
     bool takesKeyboard(const platform::KeyChord& c) const {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "switching/PanelSurface.h"
+#include "ui/PanelSurface.h"
 
 #include <QObject>
 
@@ -11,7 +11,7 @@ namespace kelo::test {
 // A panel window that records what the panel mechanics asked of it. Keys are
 // played in with `press`, through the monitors installed on it, as the real
 // window passes them.
-class FakePanelSurface final : public switching::PanelSurface {
+class FakePanelSurface final : public ui::PanelSurface {
 public:
     struct Fade {
         double to;
@@ -53,7 +53,7 @@ public:
     }
     bool isVisible() const override { return visible; }
 
-    std::unique_ptr<switching::KeyMonitor> addKeyMonitor(switching::KeyHandler handler) override {
+    std::unique_ptr<ui::KeyMonitor> addKeyMonitor(ui::KeyHandler handler) override {
         auto m = std::make_unique<Monitor>(this, std::move(handler));
         monitors.push_back(m.get());
         return m;
@@ -61,22 +61,22 @@ public:
     QObject* contentRoot() const override { return root; }
 
     // Plays a key press; answers what reached the content (pass) or not.
-    switching::KeyVerdict press(int qtKey, Qt::KeyboardModifiers mods = {}) {
-        switching::PanelKeyEvent e{qtKey, mods, false};
+    ui::KeyVerdict press(int qtKey, Qt::KeyboardModifiers mods = {}) {
+        ui::PanelKeyEvent e{qtKey, mods, false};
         // The newest monitor sees the key first, as with event filters.
         for (auto it = monitors.rbegin(); it != monitors.rend(); ++it)
-            if ((*it)->handler && (*it)->handler(e) == switching::KeyVerdict::withhold)
-                return switching::KeyVerdict::withhold;
-        return switching::KeyVerdict::pass;
+            if ((*it)->handler && (*it)->handler(e) == ui::KeyVerdict::withhold)
+                return ui::KeyVerdict::withhold;
+        return ui::KeyVerdict::pass;
     }
     std::size_t monitorCount() const { return monitors.size(); }
 
 private:
-    struct Monitor final : switching::KeyMonitor {
-        Monitor(FakePanelSurface* s, switching::KeyHandler h) : surface(s), handler(std::move(h)) {}
+    struct Monitor final : ui::KeyMonitor {
+        Monitor(FakePanelSurface* s, ui::KeyHandler h) : surface(s), handler(std::move(h)) {}
         ~Monitor() override { std::erase(surface->monitors, this); }
         FakePanelSurface* surface;
-        switching::KeyHandler handler;
+        ui::KeyHandler handler;
     };
     std::vector<Monitor*> monitors;
 };

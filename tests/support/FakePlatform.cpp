@@ -19,9 +19,8 @@ std::unique_ptr<platform::InputMonitor> FakePlatform::createInputMonitor() {
     m->available = inputAvailable;
     inputMonitors.push_back(m.get());
     // Through `settings`, so a monitor that outlives this platform forgets it.
-    QObject::connect(m.get(), &QObject::destroyed, &settings, [this, raw = m.get()] {
-        std::erase(inputMonitors, raw);
-    });
+    QObject::connect(m.get(), &QObject::destroyed, &settings,
+                     [this, raw = m.get()] { std::erase(inputMonitors, raw); });
     return m;
 }
 

@@ -9,6 +9,7 @@
 using namespace std::chrono_literals;
 using namespace kelo;
 using namespace kelo::switching;
+using namespace kelo::ui;
 using kelo::platform::RunningApp;
 using kelo::test::FakePanelSurface;
 using kelo::test::FakePlatform;

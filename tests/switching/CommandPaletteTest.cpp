@@ -8,6 +8,7 @@
 using namespace std::chrono_literals;
 using namespace kelo;
 using namespace kelo::switching;
+using namespace kelo::ui;
 using kelo::platform::RunningApp;
 using kelo::platform::WindowId;
 using kelo::test::FakePanelSurface;

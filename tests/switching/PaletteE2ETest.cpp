@@ -177,11 +177,12 @@ TEST_F(PaletteE2E, TypingPartOfATitleAndReturnRaisesExactlyThatWindow) {
 // none reaches the window behind.
 TEST_F(PaletteE2E, KeysTypedRightAfterTheKeyLandInTheFieldAndNoneInTheWindowBehind) {
     activate(3);
-    ASSERT_TRUE(desktop->xdotool(
-        {"key", "--delay", "0", "alt+super+space", "l", "e", "d", "g", "Return"}));
+    ASSERT_TRUE(
+        desktop->xdotool({"key", "--delay", "0", "alt+super+space", "l", "e", "d", "g", "Return"}));
     raisedExactly(window(4));
     EXPECT_TRUE(logged("palette query: ledg matches 1 groups")) << kelo->stderrText().toStdString();
-    EXPECT_EQ(clients[3]->typedKeys(), QStringList{}) << clients[3]->keyLog().join('\n').toStdString();
+    EXPECT_EQ(clients[3]->typedKeys(), QStringList{})
+        << clients[3]->keyLog().join('\n').toStdString();
 
     // Escape typed ahead closes it before it ever showed, and the keyboard is free.
     activate(3);
@@ -282,8 +283,8 @@ TEST_F(PaletteE2E, ClickingRowsAgainAndAgainRaisesEachClickedWindow) {
         return -1;
     };
     auto click = [&](const XRect& card, int y) {
-        ASSERT_TRUE(desktop->xdotool({"mousemove", QString::number(card.x + card.width / 2),
-                                      QString::number(card.y + y)}));
+        ASSERT_TRUE(desktop->xdotool(
+            {"mousemove", QString::number(card.x + card.width / 2), QString::number(card.y + y)}));
         ASSERT_TRUE(desktop->xdotool({"click", "1"}));
     };
     for (int round = 0; round < 8; ++round) {
@@ -377,8 +378,8 @@ protected:
     bool rowShows(const XRect& palette, QRgb colour) {
         return waitUntil(
             [&] {
-                const QImage shot = desktop->screenshot().copy(palette.x, palette.y,
-                                                               palette.width, palette.height);
+                const QImage shot =
+                    desktop->screenshot().copy(palette.x, palette.y, palette.width, palette.height);
                 return pixelsOf(shot, colour) >= 24 * 20;
             },
             5s);

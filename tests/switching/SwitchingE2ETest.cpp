@@ -299,8 +299,8 @@ TEST_F(SwitchingE2E, APanelFirstOpenedAfterACompositorStartedIsSeeThrough) {
     EXPECT_TRUE(waitUntil(
         [&] {
             auto w = switcherWindow();
-            rect = w && desktop->probe().isMapped(*w) ? desktop->probe().clientRect(*w)
-                                                      : std::nullopt;
+            rect =
+                w && desktop->probe().isMapped(*w) ? desktop->probe().clientRect(*w) : std::nullopt;
             return rect && rect->width == 560 && rect->height == 560;
         },
         10s))
@@ -364,8 +364,7 @@ bool tallerThanItsField(const XRect& r) {
 
 std::pair<int, int> switcherRowCentre(const XRect& window, int i, int scale = 1) {
     const int fieldHeight = 42;
-    return {window.x + window.width / 2,
-            window.y + scale * (16 + fieldHeight + 12 + 24 + 52 * i)};
+    return {window.x + window.width / 2, window.y + scale * (16 + fieldHeight + 12 + 24 + 52 * i)};
 }
 } // namespace
 
@@ -469,7 +468,8 @@ TEST_F(SwitchingE2E, APickedAppsWindowFromAnotherDesktopOrMinimizedComesHereAndS
     pick("appc", 1);
     EXPECT_TRUE(waitUntil(
         [&] { return desktop->probe().isMapped(away) && client(2).frame() == kLeft; }, 10s))
-        << show(client(2).frame()) << "\n" << kelo->stderrText().toStdString();
+        << show(client(2).frame()) << "\n"
+        << kelo->stderrText().toStdString();
     EXPECT_TRUE(waitUntil([&] { return client(0).frame() == kRight; }, 10s))
         << show(client(0).frame());
     auto onDesktop = desktop->probe().property32(away, "_NET_WM_DESKTOP");
@@ -482,7 +482,8 @@ TEST_F(SwitchingE2E, APickedAppsWindowFromAnotherDesktopOrMinimizedComesHereAndS
     pick("appb", 2);
     EXPECT_TRUE(waitUntil(
         [&] { return desktop->probe().isMapped(minimized) && client(1).frame() == kLeft; }, 10s))
-        << show(client(1).frame()) << "\n" << kelo->stderrText().toStdString();
+        << show(client(1).frame()) << "\n"
+        << kelo->stderrText().toStdString();
     EXPECT_TRUE(waitUntil([&] { return client(2).frame() == kRight; }, 10s))
         << show(client(2).frame());
 }

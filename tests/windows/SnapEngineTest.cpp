@@ -12,13 +12,16 @@ TEST(SnapEngine, NearestEdge) {
         Point p;
         Edge edge;
     } cases[] = {
-        {{50, 50}, Edge::left},     // above and to the left: horizontal test first
-        {{400, 400}, Edge::right},  // below and to the right
-        {{150, 50}, Edge::top},     {{150, 350}, Edge::bottom},
-        {{100, 150}, Edge::left},   // on the left border
-        {{200, 200}, Edge::left},   // centre of a square: all equal, left first
-        {{290, 200}, Edge::right},  {{200, 105}, Edge::top}, {{200, 299}, Edge::bottom},
-        {{300, 100}, Edge::right},  // corner: right and top tie at 0, right first
+        {{50, 50}, Edge::left},    // above and to the left: horizontal test first
+        {{400, 400}, Edge::right}, // below and to the right
+        {{150, 50}, Edge::top},
+        {{150, 350}, Edge::bottom},
+        {{100, 150}, Edge::left}, // on the left border
+        {{200, 200}, Edge::left}, // centre of a square: all equal, left first
+        {{290, 200}, Edge::right},
+        {{200, 105}, Edge::top},
+        {{200, 299}, Edge::bottom},
+        {{300, 100}, Edge::right}, // corner: right and top tie at 0, right first
     };
     for (const auto& c : cases)
         EXPECT_EQ(nearestEdge(r, c.p), c.edge) << c.p.x << "," << c.p.y;
@@ -32,8 +35,8 @@ TEST(SnapEngine, ProbePoint) {
         Point p;
     } cases[] = {
         {Edge::left, {500, 100, 200, 100}, {496, 150}},
-        {Edge::left, {2, 100, 200, 100}, {1, 150}},       // kept 1 pt inside
-        {Edge::left, {2, 2000, 200, 100}, {1, 2050}},     // y is not clamped
+        {Edge::left, {2, 100, 200, 100}, {1, 150}},   // kept 1 pt inside
+        {Edge::left, {2, 2000, 200, 100}, {1, 2050}}, // y is not clamped
         {Edge::right, {1300, 100, 138, 100}, {1439, 150}},
         {Edge::right, {100, 100, 200, 100}, {304, 150}},
         {Edge::top, {100, 27, 200, 100}, {200, 26}},
@@ -60,22 +63,46 @@ TEST(SnapEngine, ProbeBesideCountsTheGapsAsTheWindowsEdge) {
         std::vector<Rect> others;
         Probe probe;
     } cases[] = {
-        {"below, past the gap to the diagonal quarter", topLeft, {482, 800}, {bottomRight},
+        {"below, past the gap to the diagonal quarter",
+         topLeft,
+         {482, 800},
+         {bottomRight},
          {Edge::bottom, {482, 548}}},
-        {"above, past the gap to the diagonal quarter", bottomRight, {1438, 300}, {topLeft},
+        {"above, past the gap to the diagonal quarter",
+         bottomRight,
+         {1438, 300},
+         {topLeft},
          {Edge::top, {1438, 532}}},
-        {"a gap wider than the reach is room", topLeft, {482, 800}, {{964, 560, 948, 512}},
+        {"a gap wider than the reach is room",
+         topLeft,
+         {482, 800},
+         {{964, 560, 948, 512}},
          {Edge::bottom, {482, 540}}},
-        {"in the edge gap above: the nearest side with room", topLeft, {500, 3}, {},
+        {"in the edge gap above: the nearest side with room",
+         topLeft,
+         {500, 3},
+         {},
          {Edge::right, {960, 272}}},
         {"over a window at the top edge", topHalf, {900, 20}, {}, {Edge::bottom, {960, 540}}},
-        {"a neighbour across the gap: the side with room", topLeft, {900, 300}, {topRight},
+        {"a neighbour across the gap: the side with room",
+         topLeft,
+         {900, 300},
+         {topRight},
          {Edge::bottom, {482, 540}}},
-        {"no side with room keeps the nearest", leftHalf, {1000, 540}, {rightHalf},
+        {"no side with room keeps the nearest",
+         leftHalf,
+         {1000, 540},
+         {rightHalf},
          {Edge::right, {960, 540}}},
-        {"a neighbour beside the probe line only", leftHalf, {1200, 800}, {{964, 8, 948, 300}},
+        {"a neighbour beside the probe line only",
+         leftHalf,
+         {1200, 800},
+         {{964, 8, 948, 300}},
          {Edge::right, {968, 540}}},
-        {"nothing near: 4 pt beyond", {500, 300, 400, 200}, {1000, 400}, {},
+        {"nothing near: 4 pt beyond",
+         {500, 300, 400, 200},
+         {1000, 400},
+         {},
          {Edge::right, {904, 400}}},
     };
     for (const auto& c : cases)
@@ -93,19 +120,33 @@ TEST(SnapEngine, AvailableRect) {
     } cases[] = {
         {"no obstacles", {700, 400}, {}, screen, screen},
         {"left half taken", {724, 400}, {{0, 25, 720, 875}}, screen, {720, 25, 720, 875}},
-        {"and one below", {724, 400}, {{0, 25, 720, 875}, {900, 500, 400, 300}}, screen,
+        {"and one below",
+         {724, 400},
+         {{0, 25, 720, 875}, {900, 500, 400, 300}},
+         screen,
          {720, 25, 720, 475}},
         {"zero-width screen", {5, 5}, {{0, 0, 10, 10}}, {0, 25, 0, 875}, {0, 25, 0, 875}},
         {"anchor clamped", {-50, 10}, {}, screen, screen},
-        {"touching both sides", {500, 400}, {{0, 25, 500, 875}, {500, 25, 500, 875}}, screen,
+        {"touching both sides",
+         {500, 400},
+         {{0, 25, 500, 875}, {500, 25, 500, 875}},
+         screen,
          {500, 400, 0, 0}},
-        {"outside or touching the screen only", {500, 400},
-         {{-300, 25, 300, 875}, {0, 900, 1440, 50}, {2000, 0, 100, 100}}, screen, screen},
-        {"top meets bottom at y", {500, 400}, {{0, 25, 1440, 375}, {0, 400, 1440, 100}},
-         screen, {0, 400, 1440, 0}},
-        {"containing obstacle bounds nothing", {500, 400}, {{400, 300, 200, 200}}, screen,
+        {"outside or touching the screen only",
+         {500, 400},
+         {{-300, 25, 300, 875}, {0, 900, 1440, 50}, {2000, 0, 100, 100}},
+         screen,
          screen},
-        {"obstacle beside but not at y", {500, 400}, {{0, 600, 300, 100}}, screen,
+        {"top meets bottom at y",
+         {500, 400},
+         {{0, 25, 1440, 375}, {0, 400, 1440, 100}},
+         screen,
+         {0, 400, 1440, 0}},
+        {"containing obstacle bounds nothing", {500, 400}, {{400, 300, 200, 200}}, screen, screen},
+        {"obstacle beside but not at y",
+         {500, 400},
+         {{0, 600, 300, 100}},
+         screen,
          {0, 25, 1440, 575}},
     };
     for (const auto& c : cases)
@@ -128,9 +169,9 @@ TEST(SnapEngine, NeighborResizes) {
     using R = std::vector<NeighborResize>;
     const Rect dragged{500, 100, 400, 300}; // after its left edge moved 500 -> 600
     const std::vector<WindowSnapshot> snaps = {
-        {1, {100, 100, 400, 300}}, // right side touches x = 500
-        {2, {100, 400, 403, 300}}, // y span only touches the dragged one: skipped
-        {3, {100, 150, 397, 100}}, // exactly 3 pt away: taken
+        {1, {100, 100, 400, 300}},   // right side touches x = 500
+        {2, {100, 400, 403, 300}},   // y span only touches the dragged one: skipped
+        {3, {100, 150, 397, 100}},   // exactly 3 pt away: taken
         {4, {100, 150, 396.9, 100}}, // 3.1 pt away: skipped
     };
     EXPECT_EQ(neighborResizes({{Edge::left, 500, 600}}, snaps, dragged, 3.0),

@@ -25,9 +25,9 @@ TEST(WindowInfo, EqualAndHashedByWindowNumberAlone) {
 }
 
 TEST(WindowLayout, TitlesInDeclarationOrderRoundTrip) {
-    const QStringList titles = {"Left Half",   "Right Half",  "Top Half",    "Bottom Half",
-                                "Top Left",    "Top Right",   "Bottom Left", "Bottom Right",
-                                "Maximize",    "Center"};
+    const QStringList titles = {"Left Half", "Right Half", "Top Half",    "Bottom Half",
+                                "Top Left",  "Top Right",  "Bottom Left", "Bottom Right",
+                                "Maximize",  "Center"};
     ASSERT_EQ(allCases().size(), 10u);
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(static_cast<int>(allCases()[i]), i);

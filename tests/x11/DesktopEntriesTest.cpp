@@ -116,10 +116,9 @@ TEST_F(DesktopEntriesFixture, FindsTheEntryOfAWindow) {
         {"unknown", "", "", "xterm", "XTerm", nullptr},
         {"an unknown gtk id falls through to WM_CLASS", "org.nope", "", "helper", "Helper",
          "helper"},
-        {"class against the program the entry runs", "", "", "gnome-calculator",
-         "Gnome-calculator", "org.gnome.Calculator"},
-        {"the shown entry of a program with two", "", "", "viewer", "Viewer",
-         "org.example.Viewer"},
+        {"class against the program the entry runs", "", "", "gnome-calculator", "Gnome-calculator",
+         "org.gnome.Calculator"},
+        {"the shown entry of a program with two", "", "", "viewer", "Viewer", "org.example.Viewer"},
         {"an id match comes before a program match", "", "", "browser", "Browser", "browser"},
         // The browser names its windows' class: its program is no claim on others.
         {"not by the program of an entry with a StartupWMClass", "", "", "run", "Run", nullptr},

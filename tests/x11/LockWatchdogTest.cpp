@@ -33,7 +33,9 @@ TEST(LockWatchdog, IsFoundUnderLibexecOrBesideKelo) {
         const char* found;                               // under the root; "" for none
     };
     const std::vector<Case> cases = {
-        {"installed", {{"libexec/kelo/kelo-lock-watchdog", true}}, "libexec/kelo/kelo-lock-watchdog"},
+        {"installed",
+         {{"libexec/kelo/kelo-lock-watchdog", true}},
+         "libexec/kelo/kelo-lock-watchdog"},
         {"build tree", {{"bin/kelo-lock-watchdog", true}}, "bin/kelo-lock-watchdog"},
         {"both: the installed one",
          {{"libexec/kelo/kelo-lock-watchdog", true}, {"bin/kelo-lock-watchdog", true}},

@@ -141,7 +141,8 @@ namespace {
 constexpr Modifiers kCtrlAltSuper{true, true, true, false};
 constexpr Modifiers kAltSuper{true, true, false, false};
 // The X keycodes of the server's default map.
-constexpr int kKeycodeLeft = 113, kKeycodeX = 53, kKeycodeT = 28, kKeycodeY = 29, kKeycodeSpace = 65;
+constexpr int kKeycodeLeft = 113, kKeycodeX = 53, kKeycodeT = 28, kKeycodeY = 29,
+              kKeycodeSpace = 65;
 } // namespace
 
 TEST_F(X11KeyGrabsE2E, ATakenChordReachesKeloAloneAndIsLetGoAgain) {
@@ -172,7 +173,8 @@ TEST_F(X11KeyGrabsE2E, ATakenChordReachesKeloAloneAndIsLetGoAgain) {
     // A key the client does get, to know the first one has had time to arrive.
     ASSERT_TRUE(desktop->xdotool({"key", "x"}));
     ASSERT_TRUE(waitUntil([&] { return client->keyPressCount() > 0; }));
-    EXPECT_FALSE(client->keyLog().join('\n').contains(QStringLiteral("keycode=%1").arg(kKeycodeLeft)))
+    EXPECT_FALSE(
+        client->keyLog().join('\n').contains(QStringLiteral("keycode=%1").arg(kKeycodeLeft)))
         << client->keyLog().join('\n').toStdString();
 
     // Let go: every lock variant is free for another client again.
@@ -182,8 +184,8 @@ TEST_F(X11KeyGrabsE2E, ATakenChordReachesKeloAloneAndIsLetGoAgain) {
     const std::uint16_t locks[] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2,
                                    XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
     for (std::uint16_t lock : locks)
-        EXPECT_TRUE(later.grab(leftKey, std::uint16_t(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 |
-                                                      XCB_MOD_MASK_4 | lock)))
+        EXPECT_TRUE(later.grab(
+            leftKey, std::uint16_t(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4 | lock)))
             << lock;
 }
 
@@ -227,9 +229,9 @@ TEST_F(X11KeyGrabsE2E, APanelsChordNobodyHoldsForLetsTheKeysAfterItGoOn) {
     QSignalSpy pressed(&grabs, &platform::KeyGrabs::takenChordPressed);
     ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "alt+super+space", "x", "t"}));
     // Frozen only while Kelo looks at the press: then the letters go on, none lost.
-    ASSERT_TRUE(waitUntil([&] { return client->keyLog().join('\n').contains(
-                                    QStringLiteral("keycode=%1 ").arg(kKeycodeT)); }))
-        << client->keyLog().join('\n').toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return client->keyLog().join('\n').contains(QStringLiteral("keycode=%1 ").arg(kKeycodeT));
+    })) << client->keyLog().join('\n').toStdString();
     const QString log = client->keyLog().join('\n');
     EXPECT_TRUE(log.contains(QStringLiteral("keycode=%1 ").arg(kKeycodeX))) << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("keycode=%1 ").arg(kKeycodeSpace)))

@@ -31,6 +31,8 @@ void IniSettingsBackend::remove(const QString& key) {
     settings_.sync();
 }
 
-void IniSettingsBackend::sync() { settings_.sync(); }
+void IniSettingsBackend::sync() {
+    settings_.sync();
+}
 
 } // namespace kelo::platform

@@ -92,10 +92,8 @@ std::unique_ptr<LockWatchdog> LockWatchdog::start(const QString& program, std::u
     const std::string path = QFile::encodeName(program).toStdString();
     std::string tokenArg = std::to_string(token);
     std::string deadlineArg = std::to_string(
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline.time_since_epoch())
-            .count());
-    char* argv[] = {const_cast<char*>(path.c_str()), tokenArg.data(), deadlineArg.data(),
-                    nullptr};
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline.time_since_epoch()).count());
+    char* argv[] = {const_cast<char*>(path.c_str()), tokenArg.data(), deadlineArg.data(), nullptr};
 
     // Its standard input is its end of the socket, its standard output the ready
     // pipe, its standard error Kelo's; nothing else of Kelo's reaches it, above all
@@ -135,8 +133,7 @@ LockWatchdog::~LockWatchdog() {
 
 void LockWatchdog::addVeil(std::uint32_t window) {
     // A few bytes into an empty socket buffer: never blocks.
-    [[maybe_unused]] auto n =
-        ::send(socket_, &window, sizeof window, MSG_NOSIGNAL | MSG_DONTWAIT);
+    [[maybe_unused]] auto n = ::send(socket_, &window, sizeof window, MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 } // namespace kelo::platform

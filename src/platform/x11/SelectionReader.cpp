@@ -216,8 +216,7 @@ private:
 
 SelectionReader::SelectionReader(const QByteArray& display, int wakeFd,
                                  const std::atomic<bool>& stopping)
-    : wakeFd_(wakeFd), stopping_(stopping),
-      properties_([this](int index) {
+    : wakeFd_(wakeFd), stopping_(stopping), properties_([this](int index) {
           return intern("_KELO_CLIPBOARD_" + QByteArray::number(index), false);
       }) {
     c_ = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);

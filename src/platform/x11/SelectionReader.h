@@ -43,7 +43,9 @@ public:
     bool read(const Clipboard::ReadWork& work);
 
     // How long one answer of the owner may take, and a whole incremental transfer.
-    static constexpr std::chrono::milliseconds kReplyTimeout{500};
+    // Waiting costs only this thread (a new owner ends the wait at once), so an
+    // owner on a busy machine gets two seconds to answer rather than losing its copy.
+    static constexpr std::chrono::milliseconds kReplyTimeout{2000};
     static constexpr std::chrono::milliseconds kTransferTimeout{3000};
     // A longer type list than this is not read.
     static constexpr qint64 kMaxTargetsBytes = 64 * 1024;

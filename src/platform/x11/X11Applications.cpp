@@ -80,7 +80,8 @@ QImage X11Applications::icon(Pid pid, int preferredSize) {
         if (f.app.pid != pid)
             continue;
         // Theme icons need the GUI application (pixmaps are GUI objects).
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && f.identity.entry && !f.identity.entry->icon.isEmpty()) {
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && f.identity.entry &&
+            !f.identity.entry->icon.isEmpty()) {
             const QString& name = f.identity.entry->icon;
             QIcon icon = QFileInfo(name).isAbsolute() ? QIcon(name) : QIcon::fromTheme(name);
             if (!icon.isNull()) {

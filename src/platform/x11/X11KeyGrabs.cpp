@@ -13,7 +13,6 @@
 namespace kelo::platform::x11 {
 
 namespace {
-constexpr std::uint8_t kBadAccess = 10;
 constexpr int kMaxTreeDepth = 16;
 constexpr int kFramesToTry = 8;
 
@@ -26,8 +25,7 @@ struct Probe {
 // Marks the chords one of whose probes another client's grab refused (BadAccess).
 void markRefused(const std::vector<Probe>& probes, std::vector<bool>& refused) {
     for (const Probe& p : probes)
-        if (const xcb_generic_error_t* error = p.grab.error();
-            error && error->error_code == kBadAccess)
+        if (p.grab.refusedAccess())
             refused[p.chord] = true;
 }
 } // namespace
@@ -408,8 +406,8 @@ bool X11KeyGrabs::handleGrabEvent(const xcb_generic_event_t& ev) {
     const bool press = type == XCB_KEY_PRESS;
     // A key is down from Kelo's press on the root until its release, wherever that
     // goes on this connection (a panel's window that took the keyboard over).
-    const bool repeat = press && (down_[k.detail] ||
-                                  (k.detail == releasedKey_ && k.time == releasedAt_));
+    const bool repeat =
+        press && (down_[k.detail] || (k.detail == releasedKey_ && k.time == releasedAt_));
     if (!press) {
         down_.reset(k.detail);
         releasedKey_ = k.detail;
@@ -433,9 +431,8 @@ bool X11KeyGrabs::handleGrabEvent(const xcb_generic_event_t& ev) {
     down_.set(k.detail);
     const std::uint16_t mods = k.state & (XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL |
                                           keyboard_.altMask() | keyboard_.superMask());
-    auto hit = std::find_if(taken_.begin(), taken_.end(), [&](const Grab& g) {
-        return g.keycode == k.detail && g.mods == mods;
-    });
+    auto hit = std::find_if(taken_.begin(), taken_.end(),
+                            [&](const Grab& g) { return g.keycode == k.detail && g.mods == mods; });
     if (hit != taken_.end()) {
         KeyEvent e;
         e.keyCode = keyboard_.positionCode(k.detail);

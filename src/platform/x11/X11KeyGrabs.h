@@ -38,6 +38,8 @@ public:
     void keyboardTakenOver() override;
     bool holdsKeyboard() const override { return holding_; }
     QString windowManagerName() override;
+    // See X11SuperPressProbe.cpp.
+    bool windowManagerTakesSuperPress(std::uint32_t window, Point rootPoint) override;
 
     // An event read on the grab connection; true when it was Kelo's grab's and is
     // consumed.
@@ -61,6 +63,11 @@ private:
     // below the root); none without windows or when the window manager does not
     // reparent.
     std::optional<xcb_window_t> managedFrame();
+    // The windows of the frame around `client` that a press at `rootPoint` passes
+    // through: the client's ancestors below the root, then the frame's children down
+    // to the one under the point, the client's own subtree left out. Empty when the
+    // client has no frame.
+    std::vector<xcb_window_t> framePartsAt(xcb_window_t client, Point rootPoint);
     // The grab of a chord on this keyboard; none when it cannot be typed.
     std::optional<Grab> grabOf(const KeyChord& chord) const;
     std::vector<std::uint16_t> lockVariants() const;

@@ -230,7 +230,8 @@ X11Keyboard::Typed X11Keyboard::typed(std::uint32_t keycode, std::uint16_t coreS
     Typed out;
     if (!m_keymap)
         return out;
-    std::unique_ptr<xkb_state, void (*)(xkb_state*)> state(xkb_state_new(m_keymap), xkb_state_unref);
+    std::unique_ptr<xkb_state, void (*)(xkb_state*)> state(xkb_state_new(m_keymap),
+                                                           xkb_state_unref);
     if (!state)
         return out;
     // The core state carries the modifiers and, in bits 13 and 14, the layout group;

@@ -82,8 +82,8 @@ struct X11KeyboardLock::Session {
         xcb_create_window(conn, XCB_COPY_FROM_PARENT, token, root, -1, -1, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
                           XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
-        xcb_change_property(conn, XCB_PROP_MODE_REPLACE, token, XCB_ATOM_WM_NAME,
-                            XCB_ATOM_STRING, 8, std::uint32_t(std::strlen(LockWatchdog::kTokenTitle)),
+        xcb_change_property(conn, XCB_PROP_MODE_REPLACE, token, XCB_ATOM_WM_NAME, XCB_ATOM_STRING,
+                            8, std::uint32_t(std::strlen(LockWatchdog::kTokenTitle)),
                             LockWatchdog::kTokenTitle);
     }
 

@@ -27,6 +27,12 @@ const xcb_generic_error_t* CheckedRequest::error() const {
     return error_.get();
 }
 
+bool CheckedRequest::refusedAccess() const {
+    constexpr std::uint8_t badAccess = 10;
+    const xcb_generic_error_t* e = error();
+    return e && e->error_code == badAccess;
+}
+
 std::vector<xcb_atom_t> internAtoms(xcb_connection_t* c, const std::vector<QByteArray>& names) {
     std::vector<InternAtom> requests;
     requests.reserve(names.size());

@@ -145,6 +145,9 @@ public:
     // The server's error for the request, if it answered with one.
     const xcb_generic_error_t* error() const;
     bool succeeded() const { return conn_ && !error(); }
+    // The server refused it with BadAccess: for a grab, another client holds the
+    // same one on the same window.
+    bool refusedAccess() const;
 
 private:
     xcb_connection_t* conn_ = nullptr;

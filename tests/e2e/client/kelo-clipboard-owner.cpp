@@ -294,8 +294,8 @@ private:
         xcb_get_atom_name_reply_t* r =
             xcb_get_atom_name_reply(c_, xcb_get_atom_name(c_, a), nullptr);
         std::string n = r ? std::string(xcb_get_atom_name_name(r),
-                                         std::size_t(xcb_get_atom_name_name_length(r)))
-                           : "?";
+                                        std::size_t(xcb_get_atom_name_name_length(r)))
+                          : "?";
         std::free(r);
         return n;
     }
@@ -326,8 +326,8 @@ private:
                 list.push_back(t.atom);
             if (copy->marked)
                 list.push_back(marker_);
-            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, q.requestor, property, XCB_ATOM_ATOM,
-                                32, uint32_t(list.size()), list.data());
+            xcb_change_property(c_, XCB_PROP_MODE_REPLACE, q.requestor, property, XCB_ATOM_ATOM, 32,
+                                uint32_t(list.size()), list.data());
             notify(q, property);
             say("answer TARGETS " + take);
             if (switches_ < o_.switchAfterTargets) {
@@ -337,8 +337,8 @@ private:
             return;
         }
         const Target* target = nullptr;
-        Target secret{"x-kde-passwordManagerHint", 8,
-                      std::make_shared<const std::string>("secret"), marker_};
+        Target secret{"x-kde-passwordManagerHint", 8, std::make_shared<const std::string>("secret"),
+                      marker_};
         for (const Target& t : copy->targets)
             if (t.atom == q.target)
                 target = &t;

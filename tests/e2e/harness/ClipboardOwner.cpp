@@ -14,7 +14,8 @@ QString ClipboardOwner::programPath() {
 
 std::unique_ptr<ClipboardOwner> ClipboardOwner::start(Desktop& desktop, const QStringList& args) {
     static int started = 0;
-    const QString base = desktop.scratchDir() + QStringLiteral("/clipboard-owner-%1").arg(started++);
+    const QString base =
+        desktop.scratchDir() + QStringLiteral("/clipboard-owner-%1").arg(started++);
     Process::Spec spec;
     spec.program = programPath();
     spec.args = QStringList{QStringLiteral("--log"), base + QStringLiteral(".log")} + args;

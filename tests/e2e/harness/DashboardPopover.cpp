@@ -36,9 +36,8 @@ QImage DashboardPopover::image(const XRect& r) {
 }
 
 bool DashboardPopover::click(const XRect& r, int x, int y) {
-    return desktop_.xdotool(
-        {"mousemove", QString::number(r.x + x * scale_), QString::number(r.y + y * scale_), "click",
-         "1"});
+    return desktop_.xdotool({"mousemove", QString::number(r.x + x * scale_),
+                             QString::number(r.y + y * scale_), "click", "1"});
 }
 
 } // namespace kelo::e2e

@@ -30,14 +30,15 @@ QString openboxConfigPath(bool stockKeyBindings) {
 #endif
 }
 
-// Puts test key bindings into the <keyboard> section of an openbox configuration.
-void addKeyBindings(const QString& path, const QString& bindings) {
+// Puts test bindings right after the element that opens a section of an openbox
+// configuration (<keyboard>, a mouse context).
+void addBindings(const QString& path, const QString& section, const QString& bindings) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return;
     QString xml = QString::fromUtf8(f.readAll());
     f.close();
-    xml.replace(QStringLiteral("<keyboard>"), QStringLiteral("<keyboard>\n") + bindings);
+    xml.replace(section, section + QLatin1Char('\n') + bindings);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(xml.toUtf8());
 }
@@ -330,7 +331,10 @@ bool Desktop::startWindowManager(const DesktopOptions& options, QString* error) 
             QString copy = m_dir.path() + QStringLiteral("/openbox-rc.xml");
             QFile::copy(rc, copy);
             if (!options.windowManagerKeyBindings.isEmpty())
-                addKeyBindings(copy, options.windowManagerKeyBindings);
+                addBindings(copy, QStringLiteral("<keyboard>"), options.windowManagerKeyBindings);
+            if (!options.windowManagerFrameMouseBindings.isEmpty())
+                addBindings(copy, QStringLiteral("<context name=\"Frame\">"),
+                            options.windowManagerFrameMouseBindings);
             args << QStringLiteral("--config-file") << copy;
         }
         break;

@@ -45,6 +45,8 @@ struct DesktopOptions {
     // openbox <keybind> elements for its <keyboard> section (none by default), e.g.
     // <keybind key="W-F9"><action name="Execute"><command>touch /tmp/f</command></action></keybind>
     QString windowManagerKeyBindings;
+    // openbox <mousebind> elements for its "Frame" context, before its own ones.
+    QString windowManagerFrameMouseBindings;
     // The desktop's scale: the server's resources say Xft.dpi 96 x scale, as on a
     // desktop set up for a dense screen, so every Qt program on it (Kelo; not the
     // xcb test client) lays out at this device pixel ratio.
@@ -57,6 +59,16 @@ struct DesktopOptions {
         o.width = 3200;
         o.height = 1080;
         o.monitors = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+        return o;
+    }
+    // openbox that moves a window on Super+drag anywhere on its frame, as other
+    // window managers do on their own.
+    static DesktopOptions superMovingOpenbox() {
+        DesktopOptions o;
+        o.windowManagerFrameMouseBindings =
+            "<mousebind button=\"W-Left\" action=\"Press\">"
+            "<action name=\"Focus\"/><action name=\"Raise\"/></mousebind>\n"
+            "<mousebind button=\"W-Left\" action=\"Drag\"><action name=\"Move\"/></mousebind>";
         return o;
     }
     // A 3840x2160 screen at scale 2: 1920x1080 points.

@@ -71,8 +71,8 @@ bool KeloApp::start() {
     spec.env[QStringLiteral("QT_QUICK_BACKEND")] = QStringLiteral("software");
     // No sound server unless the test brings its own (PulseServer): never the
     // machine's.
-    spec.env[QStringLiteral("PULSE_SERVER")] = QStringLiteral("unix:") + runtimeDir() +
-                                               QStringLiteral("/no-sound-server");
+    spec.env[QStringLiteral("PULSE_SERVER")] =
+        QStringLiteral("unix:") + runtimeDir() + QStringLiteral("/no-sound-server");
     for (const auto& [k, v] : m_options.env)
         spec.env[k] = v;
     spec.stdoutPath = m_root.path() + QStringLiteral("/kelo.stdout");

@@ -238,8 +238,8 @@ std::vector<pid_t> processesOnDisplay(const QString& program, const QString& dis
         if (!isPid || readFile(proc.filePath(entry + QStringLiteral("/comm"))).trimmed() != comm)
             continue;
         // A zombie has no environment left: it watches nothing any more.
-        const QList<QByteArray> env = readFile(proc.filePath(entry + QStringLiteral("/environ")))
-                                          .split('\0');
+        const QList<QByteArray> env =
+            readFile(proc.filePath(entry + QStringLiteral("/environ"))).split('\0');
         if (env.contains(wanted))
             found.push_back(pid);
     }

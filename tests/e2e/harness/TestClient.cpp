@@ -38,9 +38,9 @@ QStringList TestClient::keyLog() const {
 }
 
 QStringList TestClient::typedKeys() const {
-    static const QStringList modifiers{"keycode=50 ", "keycode=62 ", "keycode=37 ", "keycode=105 ",
-                                       "keycode=64 ", "keycode=108 ", "keycode=133 ",
-                                       "keycode=134 "};
+    static const QStringList modifiers{"keycode=50 ",  "keycode=62 ", "keycode=37 ",
+                                       "keycode=105 ", "keycode=64 ", "keycode=108 ",
+                                       "keycode=133 ", "keycode=134 "};
     QStringList typed;
     for (const QString& line : keyLog())
         if (std::none_of(modifiers.begin(), modifiers.end(),

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-namespace kelo::dragsnap {
+namespace kelo::ui {
 
 // How well `query` matches `text` as an in-order, case-insensitive subsequence:
 // consecutive matches and matches at word starts score higher, a late last match
@@ -51,4 +51,4 @@ private:
     std::u16string simple_;
 };
 
-} // namespace kelo::dragsnap
+} // namespace kelo::ui

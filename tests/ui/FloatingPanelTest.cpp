@@ -1,4 +1,4 @@
-#include "switching/FloatingPanel.h"
+#include "ui/FloatingPanel.h"
 
 #include "FakePanelSurface.h"
 #include "FakeScheduler.h"
@@ -7,7 +7,7 @@
 
 using namespace std::chrono_literals;
 using namespace kelo;
-using namespace kelo::switching;
+using namespace kelo::ui;
 using kelo::test::FakePanelSurface;
 using kelo::test::FakeScheduler;
 

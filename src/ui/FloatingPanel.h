@@ -1,6 +1,6 @@
 #pragma once
 
-#include "switching/PanelSurface.h"
+#include "ui/PanelSurface.h"
 
 #include "platform/Scheduler.h"
 
@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-namespace kelo::switching {
+namespace kelo::ui {
 
 // How a panel fades in and out.
 struct PanelFades {
@@ -106,4 +106,4 @@ private:
     bool fadingOut_ = false;
 };
 
-} // namespace kelo::switching
+} // namespace kelo::ui

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "switching/PanelSurface.h"
+#include "ui/PanelSurface.h"
 
 #include <Qt>
 
-namespace kelo::switching {
+namespace kelo::ui {
 
 // The keys every floating panel answers the same way while it shows: Return or
 // Enter picks the selected row, Escape closes, Down and Up move the selection by
@@ -30,4 +30,4 @@ KeyVerdict answerNavigationKey(int key, Pick&& pick, Close&& close, Move&& move)
     }
 }
 
-} // namespace kelo::switching
+} // namespace kelo::ui

@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-namespace kelo::switching {
+namespace kelo::ui {
 
 // A key press as a panel's key monitor sees it.
 struct PanelKeyEvent {
@@ -64,4 +64,4 @@ public:
     virtual QObject* contentRoot() const = 0;
 };
 
-} // namespace kelo::switching
+} // namespace kelo::ui

@@ -1,10 +1,10 @@
-#include "dragsnap/FuzzyScore.h"
+#include "ui/FuzzyScore.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
-using kelo::dragsnap::fuzzyScore;
+using kelo::ui::fuzzyScore;
 
 namespace {
 
@@ -51,11 +51,11 @@ TEST(FuzzyQuery, TheShortcutAgreesWithTheGraphemeWalk) {
                            "",           "ÀÉÎÕÜ ñ ß",
                            "tab\tgap",   "Ärger über Ölpreise"};
     for (const char* q : queries) {
-        kelo::dragsnap::FuzzyQuery query(QString::fromUtf8(q));
+        kelo::ui::FuzzyQuery query(QString::fromUtf8(q));
         for (const char* t : texts) {
             const QString text = QString::fromUtf8(t);
             EXPECT_EQ(query.score(text), query.scoreByGraphemes(text)) << q << " / " << t;
-            EXPECT_EQ(query.score(kelo::dragsnap::FuzzyText(text)), query.scoreByGraphemes(text))
+            EXPECT_EQ(query.score(kelo::ui::FuzzyText(text)), query.scoreByGraphemes(text))
                 << q << " / " << t;
         }
     }

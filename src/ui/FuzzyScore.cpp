@@ -1,10 +1,10 @@
-#include "dragsnap/FuzzyScore.h"
+#include "ui/FuzzyScore.h"
 
 #include <QTextBoundaryFinder>
 
 #include <vector>
 
-namespace kelo::dragsnap {
+namespace kelo::ui {
 
 namespace {
 
@@ -150,4 +150,4 @@ std::optional<std::int64_t> fuzzyScore(const QString& query, const QString& text
     return FuzzyQuery(query).score(text);
 }
 
-} // namespace kelo::dragsnap
+} // namespace kelo::ui

@@ -1,8 +1,8 @@
-#include "switching/FloatingPanel.h"
+#include "ui/FloatingPanel.h"
 
 #include "platform/Platform.h"
 
-namespace kelo::switching {
+namespace kelo::ui {
 
 FloatingPanel::FloatingPanel(std::unique_ptr<PanelSurface> surface, PanelFades fades,
                              platform::Scheduler* scheduler)
@@ -89,4 +89,4 @@ void FloatingPanel::toggle(bool shown, const std::function<void()>& show,
         run();
 }
 
-} // namespace kelo::switching
+} // namespace kelo::ui
