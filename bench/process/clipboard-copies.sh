@@ -4,7 +4,8 @@
 # private Xvfb + openbox desktop:
 #   - copy -> entry: from a scripted owner taking the clipboard (its own monotonic
 #     stamp) to the copy standing in the history (kelo: its store file, read with
-#     SQLite every millisecond; CopyQ: `copyq read 0`, whose own cost is printed);
+#     SQLite every millisecond; CopyQ: its newest item, read every 5 ms by a script
+#     inside CopyQ that stamps it as it sees it; each look's own cost is printed);
 #   - a flood: 10,000 copies 5 ms apart (KELO_FLOOD_COPIES), the CPU time the
 #     manager spent from the first copy until 2 s after the last, and how many of
 #     the copies it recorded.
@@ -33,16 +34,26 @@ import os, sqlite3, subprocess, sys, threading, time
 name, log, probes, store, owner = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5]
 kind = "kelo" if store else "copyq"
 # CopyQ's newest item, watched by one script of its own that looks every 5 ms and
-# prints each new one; each line is stamped as it arrives.
+# stamps each new item itself, with the time its look returned (wall-clock ms,
+# turned into this machine's monotonic time below): how long its output takes to
+# reach this poller, and a look's own cost, are not counted as CopyQ's. What one
+# look costs is printed with it.
 first_seen = {}
+look_costs = []
 if kind == "copyq":
+    wall_minus_mono = time.time() * 1e3 - time.monotonic() * 1e3
     watch = subprocess.Popen(
-        ["copyq", "eval", "--", 'var last = ""; while (true) { var t = str(read(0)); '
-         'if (t !== last) { print(t + "\\n"); last = t; } sleep(5); }'],
+        ["copyq", "eval", "--", 'var last = ""; while (true) { var t0 = Date.now(); '
+         'var t = str(read(0)); var t1 = Date.now(); if (t !== last) { '
+         'print(t + "\\t" + t1 + "\\t" + (t1 - t0) + "\\n"); last = t; } sleep(5); }'],
         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, bufsize=1)
     def follow():
         for line in watch.stdout:
-            first_seen.setdefault(line.rstrip("\n"), time.monotonic() * 1e3)
+            parts = line.rstrip("\n").split("\t")
+            if len(parts) != 3:
+                continue
+            first_seen.setdefault(parts[0], float(parts[1]) - wall_minus_mono)
+            look_costs.append(float(parts[2]))
     threading.Thread(target=follow, daemon=True).start()
 def owned():
     stamps = {}
@@ -96,8 +107,11 @@ if not latencies:
 latencies.sort()
 poll_costs.sort()
 mid = latencies[len(latencies) // 2]
+look_costs.sort()
 how = ("its store looked at every ms, %.1f ms a look" % poll_costs[len(poll_costs) // 2]
-       if kind == "kelo" else "its newest item looked at every 5 ms by a script of its own")
+       if kind == "kelo" else
+       "its newest item looked at every 5 ms by a script of its own that stamps what it sees, "
+       "%.1f ms a look" % (look_costs[len(look_costs) // 2] if look_costs else float("nan")))
 print("%s copy -> entry: median %.1f ms, slowest %.1f ms, %d of %d copies (%s)"
       % (name, mid, latencies[-1], len(latencies), probes, how))
 EOF

@@ -6,6 +6,7 @@
 #include "clipboard/ClipboardLog.h"
 #include "platform/Platform.h"
 #include "store/Persistence.h"
+#include "store/StoreClock.h"
 
 #include <QPointer>
 
@@ -19,12 +20,25 @@ ClipboardService::ClipboardService(platform::Clipboard& clipboard, platform::App
     : QObject(parent), clipboard_(&clipboard), apps_(&apps), scheduler_(&scheduler),
       settings_(&settings), context_(&context), lastChangeCount_(clipboard.changeCount()) {
     watch();
+    saveBeforeCheckpoints();
     reload();
 }
 
 ClipboardService::ClipboardService() : lastChangeCount_(clipboard().changeCount()) {
     watch();
+    saveBeforeCheckpoints();
     reload();
+}
+
+void ClipboardService::saveBeforeCheckpoints() {
+    // The store is checkpointed at every end of Kelo, which rolls back what is not
+    // saved: the copies of a burst that wait to be saved together are saved first.
+    connect(&context(), &store::StoreContext::aboutToCheckpoint, this, [this] {
+        if (saveTimer_ && saveTimer_->isActive()) {
+            saveTimer_.reset();
+            saveNow();
+        }
+    });
 }
 
 ClipboardService::~ClipboardService() = default;
@@ -168,15 +182,79 @@ void ClipboardService::record(quint64 count, const ClipboardCapture& capture) {
     if (Item* last = newest(); last && isDuplicate(*last, *item)) {
         last->setCreatedAt(context().now());
         qCDebug(lcClipboard).noquote() << "folded a repeat of" << last->kindRaw();
-        saveAndReload();
+        saveRecorded();
+        QList<Item*> all = items_;
+        place(all, last);
+        setItems(std::move(all));
         return;
     }
     Item* inserted = context().insert(std::move(item));
-    trimToLimit(inserted);
     // Never the content: the history may hold secrets.
     qCDebug(lcClipboard).noquote() << "recorded" << inserted->kindRaw() << "from"
                                    << inserted->sourceAppName().value_or(QStringLiteral("no app"));
-    saveAndReload();
+    if (inserted->persistentId() == 0) {
+        // The store did not take the row (yet): what it holds decides.
+        trimToLimit(inserted, context().fetchClipboardItems());
+        saveRecorded();
+        reload();
+        return;
+    }
+    // The list is every entry of the store (each change of them goes through here),
+    // so trimming it and placing the new entry spares two fetches of the whole
+    // history for every copy.
+    QList<Item*> all = items_;
+    place(all, inserted);
+    for (Item* gone : trimToLimit(inserted, all)) {
+        all.removeOne(gone);
+        searchKeys_.remove(gone->persistentId());
+    }
+    saveRecorded();
+    setItems(std::move(all));
+}
+
+void ClipboardService::saveRecorded() {
+    // A copy after a quiet spell is saved at once. The copies of a burst that
+    // follow within kSaveInterval are saved together at its end, one commit for
+    // them all: waiting for the disk at every copy of a flood was most of its cost.
+    // They are in the store's open transaction meanwhile (fetches see them, and the
+    // store commits them before its checkpoint at quit); a crash of Kelo or a power
+    // loss can cost the last interval's copies, never the store.
+    if (saveTimer_ && saveTimer_->isActive())
+        return;
+    const auto now = scheduler().now();
+    if (!lastSave_ || now - *lastSave_ >= kSaveInterval) {
+        saveNow();
+        return;
+    }
+    saveTimer_ = scheduler().singleShot(
+        std::chrono::ceil<platform::Millis>(*lastSave_ + kSaveInterval - now),
+        [this] { saveNow(); });
+}
+
+void ClipboardService::saveNow() {
+    lastSave_ = scheduler().now();
+    context().save(); // a failure keeps the changes for the next save
+}
+
+void ClipboardService::place(QList<Item*>& items, Item* item) {
+    // Where a fetch newest first puts it, pinned entries ahead: identifiers break
+    // ties between equal dates, newest first. The list is in that order already.
+    items.removeOne(item);
+    const qint64 at = store::toStored(item->createdAt());
+    qsizetype i = 0;
+    while (i < items.size()) {
+        const Item* other = items[i];
+        if (other->isPinned() != item->isPinned()) {
+            if (item->isPinned())
+                break;
+        } else {
+            const qint64 otherAt = store::toStored(other->createdAt());
+            if (otherAt < at || (otherAt == at && other->persistentId() < item->persistentId()))
+                break;
+        }
+        ++i;
+    }
+    items.insert(i, item);
 }
 
 ClipboardService::Item* ClipboardService::newest() const {
@@ -201,20 +279,23 @@ bool ClipboardService::isDuplicate(const Item& a, const Item& b) {
     return false;
 }
 
-void ClipboardService::trimToLimit(const Item* keep) {
+QList<ClipboardService::Item*> ClipboardService::trimToLimit(const Item* keep,
+                                                             const QList<Item*>& all) {
     const int max = limit();
     QList<Item*> unpinned;
-    for (Item* item : context().fetchClipboardItems())
+    for (Item* item : all)
         if (!item->isPinned())
             unpinned.append(item);
     if (unpinned.size() <= max)
-        return;
+        return {};
     // The entry just recorded always stays, even when a clock stepped back
     // sorts it behind older ones.
     if (keep)
         unpinned.removeOne(const_cast<Item*>(keep));
-    for (qsizetype i = max - (keep ? 1 : 0); i < unpinned.size(); ++i)
-        context().remove(unpinned[i]);
+    QList<Item*> gone = unpinned.mid(max - (keep ? 1 : 0));
+    for (Item* item : gone)
+        context().remove(item);
+    return gone;
 }
 
 void ClipboardService::saveAndReload() {

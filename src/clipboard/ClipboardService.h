@@ -50,6 +50,9 @@ public:
     static constexpr int kDefaultLimit = 200;
     // Rows the panel shows and navigates.
     static constexpr int kVisibleLimit = 60;
+    // How often the copies of a burst are saved: a copy after a quiet spell at once,
+    // the ones that follow together at most this often.
+    static constexpr platform::Millis kSaveInterval{500};
 
     // Starts following the clipboard unless it does already: from now on every
     // change is read as soon as it is announced. Nothing runs while nothing is
@@ -106,7 +109,14 @@ private:
     void setItems(QList<Item*> items);
     Item* newest() const;
     static bool isDuplicate(const Item& a, const Item& b);
-    void trimToLimit(const Item* keep);
+    // Deletes the unpinned entries of `all` (newest first) beyond the limit, never
+    // `keep`, and answers them.
+    QList<Item*> trimToLimit(const Item* keep, const QList<Item*>& all);
+    // Moves `item` to where it belongs in `items`, which is in the order of items().
+    static void place(QList<Item*>& items, Item* item);
+    void saveRecorded();
+    void saveNow();
+    void saveBeforeCheckpoints();
     void noteSource();
     void clipboardChanged();
     void readDone(quint64 count, bool oneOwner, std::optional<ClipboardCapture> capture);
@@ -140,6 +150,10 @@ private:
     bool readAgain_ = false; // a change came while the read ran
     bool writing_ = false;   // copyToPasteboard is writing
     quint64 lastChangeCount_ = 0;
+    // When recorded copies were last saved, and the timer that saves the ones
+    // recorded since.
+    std::optional<std::chrono::steady_clock::time_point> lastSave_;
+    std::unique_ptr<platform::Timer> saveTimer_;
     // The app in front when the clipboard last changed, and at which count.
     std::optional<platform::RunningApp> sourceApp_;
     std::optional<quint64> sourceCount_;

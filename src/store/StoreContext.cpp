@@ -281,6 +281,7 @@ bool StoreContext::save() {
 }
 
 bool StoreContext::checkpoint() {
+    emit aboutToCheckpoint();
     // A checkpoint cannot run inside this connection's own write transaction.
     if (inTransaction()) {
         execute(db_, "ROLLBACK");

@@ -77,6 +77,9 @@ public:
 
 signals:
     void saveFailed(const QString& reason);
+    // At the start of checkpoint(), before what is not saved is rolled back: the
+    // last moment for a change that waits to be saved with others to be saved.
+    void aboutToCheckpoint();
 
 private:
     friend class StoreObject;

@@ -100,7 +100,10 @@ TEST_F(ClipboardOwnersE2E, AfterARefusedCopyTheNextCopiesAreRecordedExactly) {
     ASSERT_TRUE(desktop->setClipboard("fghij"));
     ASSERT_TRUE(logSays("recorded text"));
     const QString chunked = QStringLiteral("sent in chunks ").repeated(100);
-    auto next = owner({"--incr-chunk", "256", "--target", "UTF8_STRING=" + chunked});
+    // Its chunks come a little after each delete, so that a chunk of the refused
+    // copy, pushed into a property shared with it, would come first.
+    auto next = owner(
+        {"--incr-chunk", "256", "--chunk-delay-ms", "100", "--target", "UTF8_STRING=" + chunked});
     ASSERT_TRUE(next);
     ASSERT_TRUE(logSays("recorded text", 2));
     const QString unicode = QStringLiteral("Grüße, ünïcødé ✓");
@@ -136,4 +139,21 @@ TEST_F(ClipboardOwnersE2E, CopiesMadeInQuickSuccessionAreEachRecorded) {
     EXPECT_TRUE(logSays("recorded text", 6)) << quick->log().join('\n').toStdString();
     EXPECT_EQ(storedTexts(),
               (std::vector<QString>{"copy 6", "copy 5", "copy 4", "copy 3", "copy 2", "copy 1"}));
+}
+
+TEST_F(ClipboardOwnersE2E, QuittingRightAfterABurstOfCopiesKeepsEveryRecordedCopy) {
+    // After the first copy of a burst the others wait to be saved together; a file
+    // list copied right after it, then a quit, comes before that save is due.
+    auto burst =
+        owner({"--interval-ms", "20", "--copies", "30", "--target", "UTF8_STRING=burst copy %n"});
+    ASSERT_TRUE(burst);
+    ASSERT_TRUE(burst->waitFor("own 30 0"));
+    ASSERT_TRUE(desktop->setClipboard("file:///etc/hosts\r\n", "text/uri-list"));
+    ASSERT_TRUE(logSays("recorded file"));
+    const int recorded = int(kelo->stderrText().count("recorded text")) + 1;
+    ASSERT_GE(recorded, 2);
+    const std::vector<QString> stored = storedTexts(); // quits kelo first
+    EXPECT_EQ(int(stored.size()), recorded) << kelo->stderrText().toStdString();
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(stored.front(), QStringLiteral("<file>"));
 }

@@ -356,3 +356,71 @@ TEST_F(ClipboardService, WhatIsOnTheClipboardAtStartIsNotRecorded) {
     poll();
     EXPECT_TRUE(service->items().isEmpty());
 }
+
+TEST_F(ClipboardService, ABurstOfCopiesIsSavedTogetherAndNoneIsLostAtACheckpoint) {
+    using namespace std::chrono_literals;
+    service->startPolling();
+    board().copyText("after a quiet spell");
+    EXPECT_FALSE(context().hasChanges()) << "saved at once";
+    for (int i = 1; i <= 20; ++i) {
+        platform.clock.advance(5ms);
+        board().copyText(QStringLiteral("burst %1").arg(i));
+    }
+    EXPECT_TRUE(context().hasChanges()) << "the burst waits for the end of the interval";
+    EXPECT_EQ(platform.clock.activeTimerCount(), 1u) << "one save for the whole burst";
+    EXPECT_EQ(texts().size(), 21) << "the history shows them meanwhile";
+    platform.clock.advance(clipboard::ClipboardService::kSaveInterval);
+    EXPECT_FALSE(context().hasChanges());
+    EXPECT_EQ(platform.clock.activeTimerCount(), 0u);
+
+    platform.clock.advance(clipboard::ClipboardService::kSaveInterval);
+    board().copyText("after another quiet spell");
+    EXPECT_FALSE(context().hasChanges()) << "saved at once";
+    board().copyText("waits");
+    board().copyText("waits too");
+    ASSERT_TRUE(context().hasChanges());
+    // Quitting checkpoints the store, which rolls back what is not saved.
+    ASSERT_TRUE(persistence->checkpoint());
+    EXPECT_FALSE(context().hasChanges());
+    EXPECT_EQ(platform.clock.activeTimerCount(), 0u);
+
+    service.reset();
+    persistence.reset();
+    persistence =
+        std::make_unique<store::Persistence>(store::Persistence::Options{dir.filePath("Kelo"), {}});
+    ASSERT_TRUE(persistence->isOnDisk());
+    makeService();
+    EXPECT_EQ(texts().size(), 24);
+    EXPECT_EQ(texts().front(), QStringLiteral("waits too"));
+}
+
+TEST_F(ClipboardService, TheListAfterEachCopyIsWhatTheStoreHolds) {
+    // The list is kept up to date without fetching: it has to stay what a fresh
+    // load of the store gives, in the same order, through folds, pins, trims and
+    // a clock that steps back.
+    platform.settings.setValue("clipboardLimit", 50);
+    auto loaded = [&] {
+        clipboard::ClipboardService fresh(platform.clipboardFake, platform.apps, platform.clock,
+                                          platform.settings, context());
+        QList<qint64> ids;
+        for (auto* item : fresh.items())
+            ids.append(item->persistentId());
+        return ids;
+    };
+    auto shown = [&] {
+        QList<qint64> ids;
+        for (auto* item : service->items())
+            ids.append(item->persistentId());
+        return ids;
+    };
+    for (int i = 1; i <= 60; ++i) {
+        copyAndPoll(QStringLiteral("copy %1").arg(i % 7 == 0 ? i - 1 : i)); // some repeats
+        if (i % 10 == 3)
+            service->togglePin(service->items().back());
+        if (i == 40)
+            platform.clock.wallStart -= std::chrono::hours(1);
+        if (i == 45)
+            platform.clock.wallStart += std::chrono::hours(2);
+        ASSERT_EQ(shown(), loaded()) << "after copy " << i;
+    }
+}

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -119,24 +120,33 @@ private:
             return answer(Status::Absent);
         }
 
-        // First only the type and the size: nothing is transferred before the bound
-        // has been checked.
-        auto head =
-            readProperty(requestProperty(c, r_.requestor_, property, XCB_GET_PROPERTY_TYPE_ANY, 1));
-        if (!head) {
+        // The first read takes at most kFirstReadBytes, within every bound: a whole
+        // answer of that size (most of them) costs this one round trip, and the
+        // server deletes the property once it is read to its end. Anything longer is
+        // only measured by it, and taken whole only within the bound.
+        const auto firstLongs = std::uint32_t(std::min<qint64>(maxBytes, kFirstReadBytes) / 4 + 1);
+        auto first = readProperty(takeProperty(c, r_.requestor_, property, firstLongs));
+        if (!first) {
             r_.properties_.release(property); // answered, yet nothing was written
             return answer(Status::Failed);
         }
-        if (head->type == r_.incr_) {
-            // The announcement is a lower bound of the size.
-            const auto announced = head->cardinals();
-            return incremental(property, announced.empty() ? 0 : announced.front(), maxBytes);
+        if (first->type == r_.incr_) {
+            // The announcement is a lower bound of the size. Read to its end, it
+            // is deleted, which asks the owner for the first chunk.
+            const auto announced = first->cardinals();
+            return incremental(property, announced.empty() ? 0 : announced.front(), maxBytes,
+                               first->bytesAfter > 0);
         }
-        const qint64 size = head->totalBytes();
+        const qint64 size = first->totalBytes();
         if (size > maxBytes) {
-            xcb_delete_property(c, r_.requestor_, property);
+            if (first->bytesAfter > 0)
+                xcb_delete_property(c, r_.requestor_, property);
             r_.properties_.release(property);
             return answer(Status::TooLarge);
+        }
+        if (first->bytesAfter == 0) {
+            r_.properties_.release(property); // read whole, so the server deleted it
+            return {{Status::Ok, first->bytes}, first->format};
         }
         auto body =
             readProperty(takeProperty(c, r_.requestor_, property, std::uint32_t((size + 3) / 4)));
@@ -150,7 +160,10 @@ private:
         return {{Status::Ok, body->bytes}, body->format};
     }
 
-    Answer incremental(xcb_atom_t property, qint64 announced, qint64 maxBytes) {
+    // `announcementLeft`: the announcement was not read to its end, so it still
+    // stands and has to be deleted to start the transfer.
+    Answer incremental(xcb_atom_t property, qint64 announced, qint64 maxBytes,
+                       bool announcementLeft) {
         xcb_connection_t* c = r_.c_;
         if (announced > maxBytes) {
             // Refused before the first chunk; drained, so the owner can finish and
@@ -161,8 +174,10 @@ private:
         const auto deadline = Clock::now() + kTransferTimeout;
         QByteArray bytes;
         std::uint8_t format = 0;
-        // Deleting the announcement asks for the first chunk.
-        xcb_delete_property(c, r_.requestor_, property);
+        // Deleting the announcement asks for the first chunk; once it is gone, a
+        // delete would take that chunk unread.
+        if (announcementLeft)
+            xcb_delete_property(c, r_.requestor_, property);
         for (;;) {
             const Wait waited = r_.waitFor(
                 [&](const xcb_generic_event_t& ev) {

@@ -49,6 +49,8 @@ public:
     static constexpr std::chrono::milliseconds kTransferTimeout{3000};
     // A longer type list than this is not read.
     static constexpr qint64 kMaxTargetsBytes = 64 * 1024;
+    // What the first read of an answer takes at most, before its size is known.
+    static constexpr qint64 kFirstReadBytes = 64 * 1024;
 
 private:
     class Session;
