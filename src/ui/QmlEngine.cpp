@@ -1,13 +1,27 @@
 #include "ui/QmlEngine.h"
 
+#include <QCoreApplication>
 #include <QQmlEngine>
 
 namespace kelo::ui {
 
+namespace {
+QQmlEngine* engine = nullptr;
+
+void deleteEngine() {
+    // Its garbage-collected heap holds strings and values nothing else points
+    // to: they go with it, as the application object goes, after every view
+    // but the shared overlays' (never drawn again by then).
+    delete engine;
+    engine = nullptr;
+}
+} // namespace
+
 QQmlEngine& sharedQmlEngine() {
-    // Never deleted: a view outliving its engine would be left with dead types,
-    // and the last views go only as the process ends.
-    static auto* engine = new QQmlEngine;
+    if (!engine) {
+        engine = new QQmlEngine;
+        qAddPostRoutine(deleteEngine);
+    }
     return *engine;
 }
 

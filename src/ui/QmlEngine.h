@@ -12,9 +12,11 @@ namespace kelo::ui {
 // another reaches it as its own initial properties or a context of its own, never
 // through the engine's root context.
 //
-// Made on first use, once a QGuiApplication exists, and kept until the process
-// ends: windows that live as long as the process (the shared overlays) keep
-// views of it until then. Main thread only.
+// Made on first use, once a QGuiApplication exists, and deleted as the
+// application object goes: its garbage-collected heap holds strings and values
+// nothing else points to, which go with it. Windows that live as long as the
+// process (the shared overlays) keep views of it until then, never drawn again
+// by that time. Main thread only.
 QQmlEngine& sharedQmlEngine();
 
 } // namespace kelo::ui
