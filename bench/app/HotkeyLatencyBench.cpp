@@ -11,11 +11,20 @@
 // a server and window manager that never went idle, which is faster than the first
 // request after a pause (about 0.9 ms against 1.9 ms here). Both together made the
 // ratio look about 20 times the floor.
+//
+// Also timed in the same run: the least listen-only hotkey daemon
+// (kelo-listen-only-key-daemon: raw key presses on the root, one move request on
+// Ctrl+Alt+Super+F10 / F11, which nothing else binds), through the same key-downs. Kelo
+// takes its combinations with a passive grab as well as watching raw keys; that
+// figure against the daemon's says what Kelo's path costs over the floor of a
+// key-driven mover.
 
 #include "ClipboardOwner.h"
 #include "KeloRig.h"
 
 #include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <benchmark/benchmark.h>
 
@@ -37,12 +46,35 @@ namespace {
 
 // Evdev keycodes of the server's default map.
 constexpr xcb_keycode_t kControl = 37, kAlt = 64, kSuper = 133, kLeft = 113, kRight = 114;
-constexpr xcb_keycode_t kF12 = 96; // bound to nothing
+constexpr xcb_keycode_t kF12 = 96;            // bound to nothing
+constexpr xcb_keycode_t kF10 = 76, kF11 = 95; // the daemon's left and right
 
 struct Rig : kelo::bench::KeloRig {
     std::unique_ptr<TestClient> back, front;
     xcb_atom_t moveResize = 0;
+    std::unique_ptr<QProcess> daemon;
+    ~Rig() {
+        if (daemon) {
+            daemon->kill();
+            daemon->waitForFinished(2000);
+        }
+    }
 };
+
+// Starts the daemon for the front window; false when it does not listen within 5 s.
+bool startDaemon(Rig& r) {
+    r.daemon = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : r.desktop->environment())
+        env.insert(name, value);
+    r.daemon->setProcessEnvironment(env);
+    r.daemon->start(
+        QStringLiteral(KELO_KEY_DAEMON),
+        {QString::number(r.front->window()), QString::number(kF10), QString::number(kF11)});
+    if (!r.daemon->waitForReadyRead(5000))
+        return false;
+    return r.daemon->readAllStandardOutput().contains("ready");
+}
 
 xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
     auto* r =
@@ -73,6 +105,10 @@ Rig& rig() {
             k);
         if (!started)
             return r;
+        if (!startDaemon(*r)) {
+            r->error = QStringLiteral("the listen-only key daemon did not start");
+            return r;
+        }
         r->moveResize = internAtom(r->conn, "_NET_MOVERESIZE_WINDOW");
         uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         xcb_change_window_attributes(r->conn, r->front->window(), XCB_CW_EVENT_MASK, &mask);
@@ -158,29 +194,31 @@ bool hotkeyMove(Rig& r, xcb_keycode_t arrow, double* ms) {
 }
 
 // Takes the window to the other half with a bare request, then times the key press
-// that snaps it back to the `left` (else the right) half, each after an idle pause.
-// What went wrong, or nothing.
-const char* pressFromTheOtherHalf(Rig& r, bool left, double* ms) {
+// that snaps it back to the `left` (else the right) half, each after an idle pause:
+// kelo's arrows, or the daemon's keys. What went wrong, or nothing.
+const char* pressFromTheOtherHalf(Rig& r, bool left, double* ms, xcb_keycode_t leftKey = kLeft,
+                                  xcb_keycode_t rightKey = kRight) {
     settle(r);
     if (!bareMove(r, left ? 964 : 8, ms))
         return "no ConfigureNotify for the bare request";
     settle(r);
-    if (!hotkeyMove(r, left ? kLeft : kRight, ms))
+    if (!hotkeyMove(r, left ? leftKey : rightKey, ms))
         return "the window did not move on the key press";
     return nullptr;
 }
 
 // Each iteration: an idle pause, the bare request; an idle pause, the bare request
 // while Ctrl+Alt+Super+F12 (bound to nothing) goes down, which is the floor with the key events'
-// own cost to the server and window manager; an idle pause, the key press. The
-// iteration time is the key press's; the medians and the ratio are printed.
+// own cost to the server and window manager; an idle pause, the daemon's key press;
+// an idle pause, kelo's key press. The iteration time is kelo's key press's; the
+// medians and the ratios are printed.
 void BM_KeyDownToFrame(benchmark::State& state) {
     Rig& r = rig();
     if (!r.error.isEmpty()) {
         state.SkipWithError(qPrintable(r.error));
         return;
     }
-    std::vector<double> bare, bareWithKeys, hotkey;
+    std::vector<double> bare, bareWithKeys, daemonKey, hotkey;
     int i = 0;
     for (auto _ : state) {
         // Alternate halves so that every move really moves the window; the bare
@@ -209,6 +247,11 @@ void BM_KeyDownToFrame(benchmark::State& state) {
             return;
         }
         bareWithKeys.push_back(ms);
+        if (const char* error = pressFromTheOtherHalf(r, left, &ms, kF10, kF11)) {
+            state.SkipWithError(error);
+            return;
+        }
+        daemonKey.push_back(ms);
         if (const char* error = pressFromTheOtherHalf(r, left, &ms)) {
             state.SkipWithError(error);
             return;
@@ -217,15 +260,19 @@ void BM_KeyDownToFrame(benchmark::State& state) {
         state.SetIterationTime(ms / 1000);
     }
     const double b = kelo::bench::medianOf(bare), bk = kelo::bench::medianOf(bareWithKeys),
-                 h = kelo::bench::medianOf(hotkey);
+                 d = kelo::bench::medianOf(daemonKey), h = kelo::bench::medianOf(hotkey);
     state.counters["bare_median_ms"] = b;
     state.counters["bare_keys_down_median_ms"] = bk;
+    state.counters["daemon_median_ms"] = d;
     state.counters["hotkey_median_ms"] = h;
     if (b > 0)
         state.counters["ratio_to_bare"] = h / b;
-    std::printf("key-down to frame (median of %zu): kelo %.2f ms; bare request %.2f ms (%.2fx), "
-                "with keys down %.2f ms (%.2fx)\n",
-                hotkey.size(), h, b, b > 0 ? h / b : 0.0, bk, bk > 0 ? h / bk : 0.0);
+    if (d > 0)
+        state.counters["ratio_to_daemon"] = h / d;
+    std::printf("key-down to frame (median of %zu): kelo %.2f ms; listen-only daemon %.2f ms "
+                "(kelo %.2fx it); bare request %.2f ms (%.2fx), with keys down %.2f ms (%.2fx)\n",
+                hotkey.size(), h, d, d > 0 ? h / d : 0.0, b, b > 0 ? h / b : 0.0, bk,
+                bk > 0 ? h / bk : 0.0);
 }
 
 BENCHMARK(BM_KeyDownToFrame)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -11,22 +11,23 @@
 
 namespace kelo::cleaning {
 
-CleaningFailureAlert CleaningFailureAlert::make(Kind kind) {
+CleaningFailureAlert CleaningFailureAlert::make(Kind kind, const QString& problem) {
     CleaningFailureAlert a;
     a.kind = kind;
     switch (kind) {
     case Kind::accessibility:
-        a.message = QStringLiteral("Accessibility Permission Required");
+        a.message = QStringLiteral("Desktop Support Missing");
         a.informativeText =
-            QStringLiteral("Cleaning mode needs Accessibility access to block key presses."
-                           "\n\nGo to System Settings → Privacy & Security → Accessibility and "
-                           "enable Kelo.");
-        a.buttons = {QStringLiteral("Open System Settings"), QStringLiteral("Cancel")};
+            QStringLiteral("Cleaning mode needs to hold the keyboard to block key presses.\n\n") +
+            (problem.isEmpty() ? QStringLiteral("This desktop does not let Kelo hold the keyboard.")
+                               : problem);
+        a.buttons = {QStringLiteral("OK")};
         break;
     case Kind::tapRefused:
         a.message = QStringLiteral("Couldn't Lock the Keyboard");
         a.informativeText = QStringLiteral(
-            "The system refused the keyboard event tap, so cleaning mode was not started.");
+            "The X server refused Kelo the keyboard (another program may be holding it), so "
+            "cleaning mode was not started.");
         a.buttons = {QStringLiteral("OK")};
         break;
     }

@@ -5,7 +5,9 @@
 
 namespace kelo::cleaning {
 
-// The fixed texts of the two alerts cleaning mode shows when it cannot lock.
+// The texts of the two alerts cleaning mode shows when it cannot lock. On X11 no
+// settings page grants access: the first alert says, as the desktop notice does,
+// what the desktop lacks.
 struct CleaningFailureAlert {
     enum class Kind {
         accessibility, // the session cannot be locked at all
@@ -17,7 +19,9 @@ struct CleaningFailureAlert {
     QString informativeText;
     QStringList buttons; // in the order added; the first is the default
 
-    static CleaningFailureAlert make(Kind kind);
+    // `problem`: what the desktop lacks and what to start (Permissions::accessProblem),
+    // for the accessibility kind; empty when not known.
+    static CleaningFailureAlert make(Kind kind, const QString& problem = {});
 };
 
 // Runs the alert as a modal warning box on the main thread, in front of every

@@ -169,7 +169,8 @@ void CleaningModeController::stop() {
 }
 
 void CleaningModeController::showFailureAlert(CleaningFailureAlert::Kind kind) {
-    const CleaningFailureAlert alert = CleaningFailureAlert::make(kind);
+    const CleaningFailureAlert alert =
+        CleaningFailureAlert::make(kind, platform_.permissions().accessProblem());
     qCWarning(lcCleaning) << "cleaning mode not started:" << alert.message;
     const int chosen = services_.alert ? services_.alert(alert) : runFailureAlertBox(alert);
     if (kind != CleaningFailureAlert::Kind::accessibility || chosen != 0)

@@ -73,8 +73,8 @@ public:
     std::size_t panelCount() const { return panels_.size(); }
 
     static inline const QString kEmergencyHint = QStringLiteral("Emergency unlock: Alt+Super+Esc");
-    // No desktop settings page grants keyboard access on X11: the alert's
-    // "Open System Settings" opens nothing.
+    // No desktop settings page grants keyboard access on X11: the alert has no
+    // settings button, and this link opens nothing.
     static inline const QString kAccessibilitySettingsLink = QString();
 
     static constexpr platform::Millis kTickInterval{1000};

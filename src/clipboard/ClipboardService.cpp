@@ -10,6 +10,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace kelo::clipboard {
 
 using Kind = store::ClipboardItem::Kind;
@@ -102,9 +104,14 @@ void ClipboardService::startPolling() {
 void ClipboardService::clipboardChanged() {
     if (writing_)
         return;
-    noteSource();
-    if (polling_)
-        poll();
+    // While following, the app in front is noted when the change's read starts:
+    // at once for a copy read as it comes, and only once per read in a flood,
+    // where looking it up at every change cost more than reading.
+    if (!polling_) {
+        noteSource();
+        return;
+    }
+    poll();
 }
 
 bool ClipboardService::isEnabled() const {
@@ -135,6 +142,40 @@ void ClipboardService::poll() {
         readAgain_ = true;
         return;
     }
+    if (isWaitingToRead() || clipboard().changeCount() == lastChangeCount_)
+        return;
+    if (!takeRead()) {
+        // The newest change then is read when the timer fires.
+        const auto due = *readsCounted_ + kFloodReadInterval - scheduler().now();
+        readTimer_ = scheduler().singleShot(
+            std::max(platform::Millis(1), std::chrono::ceil<platform::Millis>(due)), [this] {
+                readTimer_.reset();
+                poll();
+            });
+        return;
+    }
+    startRead();
+}
+
+bool ClipboardService::takeRead() {
+    // A bucket of reads: kBurstReads at most, one more every kFloodReadInterval.
+    const auto now = scheduler().now();
+    if (!readsCounted_)
+        readsCounted_ = now;
+    const auto earned = (now - *readsCounted_) / kFloodReadInterval;
+    if (earned > 0) {
+        readsLeft_ = int(std::min<std::int64_t>(kBurstReads, readsLeft_ + earned));
+        *readsCounted_ += earned * kFloodReadInterval;
+    }
+    if (readsLeft_ == kBurstReads)
+        readsCounted_ = now; // full: what passes now earns nothing
+    if (readsLeft_ == 0)
+        return false;
+    --readsLeft_;
+    return true;
+}
+
+void ClipboardService::startRead() {
     const quint64 count = clipboard().changeCount();
     if (count == lastChangeCount_)
         return;
@@ -142,6 +183,8 @@ void ClipboardService::poll() {
     lastChangeCount_ = count;
     if (!isEnabled())
         return;
+    if (sourceCount_ != count)
+        noteSource();
     reading_ = true;
     // Filled on the clipboard's reading thread, read here once the read is done.
     auto capture = std::make_shared<std::optional<ClipboardCapture>>();

@@ -53,6 +53,11 @@ public:
     // How often the copies of a burst are saved: a copy after a quiet spell at once,
     // the ones that follow together at most this often.
     static constexpr platform::Millis kSaveInterval{500};
+    // How many reads may start back to back, and how often one may start once they
+    // are spent: copies fewer than 20 a second, and bursts of up to 50 faster ones,
+    // are each read at once; a longer flood has its newest copy read every 50 ms.
+    static constexpr int kBurstReads = 50;
+    static constexpr platform::Millis kFloodReadInterval{50};
 
     // Starts following the clipboard unless it does already: from now on every
     // change is read as soon as it is announced. Nothing runs while nothing is
@@ -62,10 +67,13 @@ public:
 
     // Looks at the clipboard once: reads the newest change, unless a read runs,
     // in which case the newest change is read once that read is done (a flood of
-    // copies costs one read at a time, never a queue of them). What is read is
-    // recorded when its read is done.
+    // copies costs one read at a time, never a queue of them), or the reads of a
+    // flood are spent, in which case the newest change is read when the next one
+    // is due. What is read is recorded when its read is done.
     void poll();
     bool isReading() const { return reading_; }
+    // A read waits for the next read of a flood to be due.
+    bool isWaitingToRead() const { return readTimer_ && readTimer_->isActive(); }
     // Replaces items() from the store.
     void reload();
 
@@ -119,6 +127,9 @@ private:
     void saveBeforeCheckpoints();
     void noteSource();
     void clipboardChanged();
+    // Takes one of the reads a flood may start now; false when none is left.
+    bool takeRead();
+    void startRead();
     void readDone(quint64 count, bool oneOwner, std::optional<ClipboardCapture> capture);
     void record(quint64 count, const ClipboardCapture& capture);
     std::optional<platform::RunningApp> sourceOfChange(quint64 count);
@@ -154,6 +165,11 @@ private:
     // recorded since.
     std::optional<std::chrono::steady_clock::time_point> lastSave_;
     std::unique_ptr<platform::Timer> saveTimer_;
+    // The reads that may start now, when they were last counted, and the timer
+    // of a read that waits for the next one.
+    int readsLeft_ = kBurstReads;
+    std::optional<std::chrono::steady_clock::time_point> readsCounted_;
+    std::unique_ptr<platform::Timer> readTimer_;
     // The app in front when the clipboard last changed, and at which count.
     std::optional<platform::RunningApp> sourceApp_;
     std::optional<quint64> sourceCount_;

@@ -76,6 +76,8 @@ void WindowDragController::moveTick(Point cursor) {
     if (!session_->pickerShown) {
         picker_.show(cursor, screen->screen);
         session_->pickerShown = true;
+        if (!picker_.holdsKeyboard())
+            takeOverMove();
     }
 
     const Target target =
@@ -154,6 +156,9 @@ void WindowDragController::retargetFromPicker() {
     const auto picked = picker_.state().selectedCandidate();
     if (!picked)
         return;
+    qCDebug(lcDrag, "target list \"%s\" picks window %u (%s)",
+            qUtf8Printable(picker_.state().searchText()), picked->windowID,
+            qUtf8Printable(picked->title));
     const auto others = obstacles();
     const auto rects = boundsOf(others);
     const Target target = targetFor(picked, lastCursorPoint_, others, screen->visibleFrame);

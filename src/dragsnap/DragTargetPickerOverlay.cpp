@@ -2,6 +2,8 @@
 
 #include "dragsnap/DragTargetPickerWindow.h"
 
+#include "dragsnap/DragLog.h"
+
 #include "platform/Platform.h"
 
 #include <algorithm>
@@ -11,10 +13,13 @@ namespace kelo::dragsnap {
 
 DragTargetPickerOverlay::DragTargetPickerOverlay(platform::Scheduler* scheduler,
                                                  platform::Screens* screens, SurfaceFactory factory,
-                                                 QObject* parent)
-    : QObject(parent), scheduler_(scheduler), screens_(screens), factory_(std::move(factory)) {}
+                                                 platform::KeyGrabs* keyboard, QObject* parent)
+    : QObject(parent), scheduler_(scheduler), screens_(screens), factory_(std::move(factory)),
+      keyboard_(keyboard) {}
 
-DragTargetPickerOverlay::~DragTargetPickerOverlay() = default;
+DragTargetPickerOverlay::~DragTargetPickerOverlay() {
+    releaseKeys();
+}
 
 DragTargetPickerOverlay& DragTargetPickerOverlay::shared() {
     static DragTargetPickerOverlay* instance = new DragTargetPickerOverlay;
@@ -27,6 +32,32 @@ platform::Scheduler& DragTargetPickerOverlay::scheduler() const {
 
 platform::Screens& DragTargetPickerOverlay::screens() const {
     return screens_ ? *screens_ : platform::Platform::current().screens();
+}
+
+platform::KeyGrabs& DragTargetPickerOverlay::keyboard() const {
+    return keyboard_ ? *keyboard_ : platform::Platform::current().keyGrabs();
+}
+
+void DragTargetPickerOverlay::holdKeys() {
+    if (holdingKeys_)
+        return;
+    // Asked again at every show: a client's grab that refused it may be gone.
+    holdingKeys_ = keyboard().holdKeyboard();
+    if (!holdingKeys_)
+        qCDebug(lcDrag, "the target list could not hold the keyboard: another client holds it");
+}
+
+bool DragTargetPickerOverlay::retakeKeyboard() {
+    if (!holdingKeys_ && surface_ && surface_->isShown() && fade_ != Fade::out)
+        holdingKeys_ = keyboard().holdKeyboard();
+    return holdingKeys_;
+}
+
+void DragTargetPickerOverlay::releaseKeys() {
+    if (!holdingKeys_)
+        return;
+    holdingKeys_ = false;
+    keyboard().releaseKeyboard();
 }
 
 Point DragTargetPickerOverlay::placement(Point cursor, Size size, const Rect& f, double h,
@@ -63,6 +94,7 @@ void DragTargetPickerOverlay::show(Point cursor, const platform::ScreenInfo& scr
         // Shown again within its fade-out: keep it and fade back in from here.
         startFade(Fade::in);
     }
+    holdKeys();
 }
 
 void DragTargetPickerOverlay::keepAbove() {
@@ -72,6 +104,8 @@ void DragTargetPickerOverlay::keepAbove() {
 
 void DragTargetPickerOverlay::hide() {
     state_.reset();
+    // At once, not after the fade: the keys typed next are the application's.
+    releaseKeys();
     if (!surface_ || !surface_->isShown() || fade_ == Fade::out)
         return;
     startFade(Fade::out);

@@ -3,6 +3,7 @@
 #include "dragsnap/DragTargetPickerState.h"
 #include "dragsnap/DragTargetPickerSurface.h"
 
+#include "platform/KeyGrabs.h"
 #include "platform/Scheduler.h"
 #include "platform/Screens.h"
 
@@ -14,24 +15,33 @@
 namespace kelo::dragsnap {
 
 // Owner of the "Align next to…" window: places it beside the cursor, fades it in
-// and out (0.12 s) and resets the picker's state whenever it hides.
+// and out (0.12 s) and resets the picker's state whenever it hides. While it shows
+// it holds the keyboard, so that what is typed into the list (read from the
+// listen-only monitor, with Super still held) reaches neither the window manager's
+// Super bindings nor the application in front; the keyboard goes back as it hides.
 class DragTargetPickerOverlay final : public QObject {
     Q_OBJECT
 public:
     using SurfaceFactory =
         std::function<std::unique_ptr<DragTargetPickerSurface>(DragTargetPickerState&)>;
 
-    // `scheduler` / `screens` null: the current platform's at every use.
+    // `scheduler` / `screens` / `keyboard` null: the current platform's at every use.
     // `factory` null: the QML window.
     explicit DragTargetPickerOverlay(platform::Scheduler* scheduler = nullptr,
                                      platform::Screens* screens = nullptr,
-                                     SurfaceFactory factory = {}, QObject* parent = nullptr);
+                                     SurfaceFactory factory = {},
+                                     platform::KeyGrabs* keyboard = nullptr,
+                                     QObject* parent = nullptr);
     ~DragTargetPickerOverlay() override;
 
     static DragTargetPickerOverlay& shared();
 
     DragTargetPickerState& state() { return state_; }
     DragTargetPickerSurface* surface() const { return surface_.get(); }
+    bool holdsKeyboard() const { return holdingKeys_; }
+    // While it shows: asks for the keyboard again (the client that held it may have
+    // let go). True when the list holds it.
+    bool retakeKeyboard();
 
     // `cursor` in top-left global coordinates; `screen` the one under it.
     void show(Point cursor, const platform::ScreenInfo& screen);
@@ -54,12 +64,17 @@ private:
     enum class Fade { none, in, out };
     platform::Scheduler& scheduler() const;
     platform::Screens& screens() const;
+    platform::KeyGrabs& keyboard() const;
+    void holdKeys();
+    void releaseKeys();
     void startFade(Fade kind);
     void fadeStep();
 
     platform::Scheduler* scheduler_;
     platform::Screens* screens_;
     SurfaceFactory factory_;
+    platform::KeyGrabs* keyboard_;
+    bool holdingKeys_ = false;
     DragTargetPickerState state_;
     std::unique_ptr<DragTargetPickerSurface> surface_;
     std::unique_ptr<platform::Timer> fadeTimer_;

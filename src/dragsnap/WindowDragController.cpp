@@ -122,6 +122,7 @@ void WindowDragController::stop() {
     session_.reset();
     notifiedFrame_.reset();
     disarmMoveStart();
+    endCarriedMove();
     pendingDrag_.reset();
     // A running animation keeps itself alive until it ends.
     activeAnimator_.reset();
@@ -213,6 +214,7 @@ void WindowDragController::onWindowClosed(platform::WindowId window) {
         session_.reset();
         notifiedFrame_.reset();
         disarmMoveStart();
+        endCarriedMove();
         endDragPreview();
         picker_.hide();
         return;
@@ -227,6 +229,7 @@ void WindowDragController::handleMouseDown(Point point, bool superHeld) {
     session_.reset();
     notifiedFrame_.reset();
     disarmMoveStart();
+    endCarriedMove();
     if (!dragSnapEnabled() && !adjacentResizeEnabled()) {
         qCDebug(lcDrag, "mouseDown at %.*f,%.*f — both features disabled in Settings", 0, point.x,
                 0, point.y);
@@ -300,6 +303,7 @@ void WindowDragController::handleDrag(Point point, bool commandDown) {
     lastCursorPoint_ = point;
     if (!session_)
         return;
+    carryTo(point);
     followMoveStart(point);
     if (!commandDown) {
         if (session_->mode) {
@@ -349,6 +353,9 @@ void WindowDragController::handleFlagsChanged(bool commandDown) {
 void WindowDragController::handleMouseUp(Point point) {
     qCDebug(lcDrag, "drag session ended: hadSession=%s mode=%s", session_ ? "true" : "false",
             session_ ? modeName(session_->mode) : "none");
+    // A move Kelo carries ends where the button went up.
+    carryTo(point);
+    endCarriedMove();
     // The release is the cursor's last position: a target chosen for an earlier
     // one is brought up to date first.
     if (session_ && commandHeld_ && session_->mode == DragMode::move && session_->tickCursor &&

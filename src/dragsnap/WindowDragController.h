@@ -74,6 +74,10 @@ public:
     // manager's own move, before asking for one.
     static constexpr double kMoveStartDistance = 6.0;
     static constexpr platform::Millis kMoveStartGrace{100};
+    // After Kelo asked the window manager to end its move: how often it asks for
+    // the pointer and the keyboard, and for how long.
+    static constexpr platform::Millis kTakeOverRetry{10};
+    static constexpr platform::Millis kTakeOverWait{500};
 
     // Key-position codes of the picker keys.
     static constexpr std::int64_t kKeyTab = 48;
@@ -96,6 +100,10 @@ private:
     void followMoveStart(Point cursor);
     void requestMoveStart();
     void disarmMoveStart();
+    void takeOverMove();
+    void retryTakeOver();
+    void carryTo(Point cursor);
+    void endCarriedMove();
     void moveTick(Point cursor);
     void resizeTick(Point cursor);
     void retargetFromPicker();
@@ -144,6 +152,20 @@ private:
     };
     std::optional<MoveStart> moveStart_;
     std::unique_ptr<platform::Timer> moveStartTimer_;
+    // The window manager's move, ended for the "Align next to…" list (see
+    // DragMoveCarry.cpp): Kelo moves the window after the pointer until the button
+    // goes up.
+    struct CarriedMove {
+        platform::WindowId window = 0;
+        Point offset; // the frame's top-left from the cursor
+        Size size;
+        std::chrono::steady_clock::time_point asked;
+        bool pointerHeld = false;
+        bool gaveUp = false;             // the window manager kept its move
+        std::optional<Point> lastCursor; // the position last moved to
+    };
+    std::optional<CarriedMove> carry_;
+    std::unique_ptr<platform::Timer> carryTimer_;
 
     static QPointer<WindowDragController> current_;
 };

@@ -123,6 +123,17 @@ public:
     // if the user had begun dragging its title bar at `rootPoint` with the left
     // button (still held). False when the window is gone.
     virtual bool beginInteractiveMove(WindowId window, Point rootPoint) = 0;
+    // Asks the window manager to end its interactive move or resize of the window
+    // at once, wherever it is in it. Not every window manager does. False when the
+    // window is gone.
+    virtual bool endInteractiveMove(WindowId window) = 0;
+
+    // Holds the pointer for Kelo until releasePointer(), as a window manager does
+    // for its own move: motion and the button's release reach no other client (the
+    // window manager included); Kelo's listen-only monitor still sees them. False
+    // when another client holds it.
+    virtual bool holdPointer() = 0;
+    virtual void releasePointer() = 0;
 
     // The window's own icon (_NET_WM_ICON), the size nearest `preferredSize`.
     virtual QImage icon(WindowId window, int preferredSize) = 0;

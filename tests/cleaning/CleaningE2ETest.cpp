@@ -506,3 +506,29 @@ TEST_F(CleaningE2E, AKeyboardHeldByAnotherClientIsAskedForAgainThenTheAlertSaysS
     shot.save(Desktop::artifactsDir() + QStringLiteral("/cleaning-refused-alert.png"));
     desktop->probe().ungrabKeyboard();
 }
+
+// A session Kelo cannot lock at all (here a Wayland one): the alert says so in this
+// desktop's words, titled as the desktop notice is, and nothing locks.
+TEST_F(CleaningE2E, ADesktopKeloCannotLockGetsAnAlertInItsOwnWords) {
+    KeloOptions o;
+    o.env[QStringLiteral("XDG_SESSION_TYPE")] = QStringLiteral("wayland");
+    o.env[QStringLiteral("KELO_E2E_CLEANING_SECONDS")] = QStringLiteral("15");
+    kelo = desktop->startKelo(o);
+    ASSERT_TRUE(kelo);
+    std::optional<WindowId> alert;
+    ASSERT_TRUE(waitUntil(
+        [&] { return (alert = windowTitled("Desktop Support Missing")).has_value(); }, 10s))
+        << qPrintable(kelo->stderrText());
+    EXPECT_TRUE(
+        kelo->stderrText().contains("cleaning mode not started: \"Desktop Support Missing\""))
+        << qPrintable(kelo->stderrText());
+    EXPECT_FALSE(windowTitled("Accessibility Permission Required"));
+    EXPECT_TRUE(veils().empty());
+    EXPECT_TRUE(desktop->probe().keyboardIsFree());
+    // Its one button, the default, closes it.
+    ASSERT_TRUE(desktop->activate(*alert));
+    ASSERT_TRUE(typed("Return"));
+    EXPECT_TRUE(
+        waitUntil([&] { return !windowTitled("Desktop Support Missing").has_value(); }, 5s));
+    EXPECT_TRUE(kelo->isRunning());
+}

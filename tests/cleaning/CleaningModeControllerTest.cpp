@@ -289,22 +289,31 @@ TEST_F(CleaningModeTest, EachFailureShowsItsAlertAndLeavesEverythingIdle) {
 }
 
 TEST_F(CleaningModeTest, TheAlertsSayWhatHappenedAndOpenSettingsOpensNothingHere) {
-    const auto access = CleaningFailureAlert::make(Kind::accessibility);
-    EXPECT_EQ(access.message, "Accessibility Permission Required");
+    // In the desktop's own words: what it lacks, never another system's settings path.
+    const auto access = CleaningFailureAlert::make(
+        Kind::accessibility, "No window manager with EWMH support is running.");
+    EXPECT_EQ(access.message, "Desktop Support Missing");
     EXPECT_EQ(access.informativeText,
-              "Cleaning mode needs Accessibility access to block key presses.\n\nGo to System "
-              "Settings → Privacy & Security → Accessibility and enable Kelo.");
-    EXPECT_EQ(access.buttons, (QStringList{"Open System Settings", "Cancel"}));
+              "Cleaning mode needs to hold the keyboard to block key presses.\n\nNo window "
+              "manager with EWMH support is running.");
+    EXPECT_EQ(access.buttons, QStringList{"OK"});
+    EXPECT_EQ(CleaningFailureAlert::make(Kind::accessibility).informativeText,
+              "Cleaning mode needs to hold the keyboard to block key presses.\n\nThis desktop "
+              "does not let Kelo hold the keyboard.");
     const auto refused = CleaningFailureAlert::make(Kind::tapRefused);
     EXPECT_EQ(refused.message, "Couldn't Lock the Keyboard");
     EXPECT_EQ(refused.informativeText,
-              "The system refused the keyboard event tap, so cleaning mode was not started.");
+              "The X server refused Kelo the keyboard (another program may be holding it), so "
+              "cleaning mode was not started.");
     EXPECT_EQ(refused.buttons, QStringList{"OK"});
 
     fake.perms.trusted = false;
-    alertAnswer = 0; // "Open System Settings"
+    alertAnswer = 0; // "OK"
     controller->start(30);
-    EXPECT_EQ(alerts.size(), 1u);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].informativeText,
+              "Cleaning mode needs to hold the keyboard to block key presses.\n\n" +
+                  fake.perms.problem);
     EXPECT_TRUE(opened.empty()); // no desktop page grants this on X11
 }
 

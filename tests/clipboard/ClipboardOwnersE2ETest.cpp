@@ -2,14 +2,18 @@
 // every property format are recorded byte for byte, a copy marked secret never
 // reaches the store even when two owners take turns in the middle of a read, a
 // refused incremental transfer leaves nothing behind for the next copy, an owner
-// that trickles its copy never holds up the keyboard, and copies made in quick
-// succession are each recorded.
+// that trickles its copy never holds up the keyboard, copies made in quick
+// succession are each recorded, and a long flood of copies is read at a bounded
+// rate, its newest copy last.
 
 #include "ClipboardE2EFixture.h"
 #include "ClipboardOwner.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
+
+#include <chrono>
 
 using namespace kelo;
 using namespace kelo::e2e;
@@ -156,4 +160,26 @@ TEST_F(ClipboardOwnersE2E, QuittingRightAfterABurstOfCopiesKeepsEveryRecordedCop
     EXPECT_EQ(int(stored.size()), recorded) << kelo->stderrText().toStdString();
     ASSERT_FALSE(stored.empty());
     EXPECT_EQ(stored.front(), QStringLiteral("<file>"));
+}
+
+TEST_F(ClipboardOwnersE2E, ALongFloodIsReadAtABoundedRateAndItsNewestCopyIsKept) {
+    const int copies = 600;
+    const auto start = std::chrono::steady_clock::now();
+    auto flood = owner({"--interval-ms", "5", "--copies", QString::number(copies), "--target",
+                        "UTF8_STRING=flood copy %n"});
+    ASSERT_TRUE(flood);
+    ASSERT_TRUE(flood->waitFor(QStringLiteral("own %1 0").arg(copies), 1, 60s));
+    // At least as long as the flood lasted.
+    const auto lasted = std::chrono::steady_clock::now() - start;
+    // The newest copy is read once the next read is due.
+    ASSERT_TRUE(flood->waitFor(QStringLiteral("answer UTF8_STRING %1").arg(copies), 1, 10s))
+        << flood->log().join('\n').toStdString();
+    // Up to fifty reads back to back, then one every 50 ms.
+    const int reads = flood->log().filter(QStringLiteral("answer UTF8_STRING ")).size();
+    EXPECT_LE(reads, 50 + int(lasted / 50ms) + 2) << "of " << copies << " copies";
+    const std::vector<QString> stored = storedTexts();
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(stored.front(), QStringLiteral("flood copy %1").arg(copies));
+    const QSet<QString> distinct(stored.begin(), stored.end());
+    EXPECT_EQ(int(distinct.size()), int(stored.size())) << "no copy recorded twice";
 }

@@ -330,6 +330,55 @@ TEST_F(ClipboardService, WhileAReadRunsOnlyTheNewestChangeIsReadNext) {
     EXPECT_FALSE(service->isReading());
 }
 
+TEST_F(ClipboardService, CopiesUpToTwentyASecondAreEachReadAtOnce) {
+    using namespace std::chrono_literals;
+    service->startPolling();
+    for (const auto interval : {50ms, 100ms, 400ms}) {
+        const int before = board().readsStarted;
+        for (int i = 1; i <= 300; ++i) {
+            platform.clock.advance(interval);
+            const QString text = QStringLiteral("every %1 ms: %2").arg(interval.count()).arg(i);
+            board().copyText(text);
+            ASSERT_EQ(texts().front(), text) << "recorded as it was copied";
+            ASSERT_FALSE(service->isWaitingToRead());
+        }
+        EXPECT_EQ(board().readsStarted - before, 300) << interval.count();
+    }
+}
+
+TEST_F(ClipboardService, AFloodPastItsBurstHasItsNewestCopyReadEveryInterval) {
+    using namespace std::chrono_literals;
+    using Service = clipboard::ClipboardService;
+    service->startPolling();
+    const int copies = 1000;
+    for (int i = 1; i <= copies; ++i) {
+        platform.clock.advance(5ms);
+        board().copyText(QStringLiteral("flood %1").arg(i));
+    }
+    const int reads = board().readsStarted;
+    EXPECT_GE(reads, Service::kBurstReads) << "the burst is read copy by copy";
+    EXPECT_LE(reads, Service::kBurstReads + copies * 5ms / Service::kFloodReadInterval + 1);
+    ASSERT_TRUE(service->isWaitingToRead());
+    // The copy read when the next read is due is the newest, and its app is the
+    // one in front then.
+    platform.apps.frontmostPid = 202;
+    platform.clock.advance(Service::kFloodReadInterval);
+    EXPECT_EQ(board().readsStarted, reads + 1);
+    EXPECT_EQ(texts().front(), QStringLiteral("flood %1").arg(copies));
+    EXPECT_EQ(service->items().front()->sourceAppName(), std::optional<QString>("Browser"));
+    QStringList recorded = texts();
+    recorded.removeDuplicates();
+    EXPECT_EQ(recorded.size(), texts().size()) << "no copy read twice";
+    EXPECT_FALSE(service->isWaitingToRead());
+
+    // After a quiet spell as long as the burst a new burst is read copy by copy.
+    platform.clock.advance(Service::kBurstReads * Service::kFloodReadInterval);
+    for (int i = 1; i <= Service::kBurstReads; ++i)
+        board().copyText(QStringLiteral("next burst %1").arg(i));
+    EXPECT_EQ(board().readsStarted, reads + 1 + Service::kBurstReads);
+    EXPECT_EQ(texts().front(), QStringLiteral("next burst %1").arg(Service::kBurstReads));
+}
+
 TEST_F(ClipboardService, KelosOwnWriteIsNeverReadNorRecordsWhatItReplaced) {
     service->startPolling();
     board().copyText("one");

@@ -30,7 +30,8 @@ struct DragFixture : ::testing::Test {
                                                  auto s = std::make_unique<FakePickerSurface>();
                                                  pickerSurface = s.get();
                                                  return s;
-                                             }};
+                                             },
+                                             &p.grabs};
     std::unique_ptr<dragsnap::WindowDragController> controller;
 
     static constexpr platform::WindowId kDragged = 1;

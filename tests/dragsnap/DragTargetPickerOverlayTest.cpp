@@ -45,11 +45,13 @@ TEST(PickerPlacement, NarrowScreenUpperClampWins) {
 struct PickerOverlayTest : ::testing::Test {
     FakePlatform p;
     FakePickerSurface* surface = nullptr;
-    DragTargetPickerOverlay overlay{&p.clock, &p.screenList, [this](auto&) {
+    DragTargetPickerOverlay overlay{&p.clock, &p.screenList,
+                                    [this](auto&) {
                                         auto s = std::make_unique<FakePickerSurface>();
                                         surface = s.get();
                                         return s;
-                                    }};
+                                    },
+                                    &p.grabs};
     void SetUp() override { p.screenList.setSingle(1440, 900); }
 };
 
@@ -118,3 +120,44 @@ TEST_F(PickerOverlayTest, OnAScreenOfTwoPixelsAPointTheListIsTwiceItsSizeInPoint
     EXPECT_EQ(surface->frame.x, 2880 - 560 - 16);
 }
 } // namespace
+
+TEST_F(PickerOverlayTest, HoldsTheKeyboardWhileItShowsAndGivesItBackAsItHides) {
+    struct Case {
+        const char* name;
+        bool keyboardFree; // no other client holds it
+    } cases[] = {{"a free keyboard", true}, {"a keyboard another client holds", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        p.grabs.keyboardFree = c.keyboardFree;
+        const int holds = p.grabs.keyboardHolds, releases = p.grabs.keyboardReleases;
+        overlay.show({400, 300}, p.screenList.list[0]);
+        overlay.show({410, 320}, p.screenList.list[0]); // it follows the cursor: one hold
+        EXPECT_EQ(overlay.holdsKeyboard(), c.keyboardFree);
+        EXPECT_EQ(p.grabs.holding, c.keyboardFree);
+        ASSERT_TRUE(surface && surface->isShown()) << "the list shows either way";
+        // Back at once, while the list still fades out.
+        overlay.hide();
+        EXPECT_FALSE(p.grabs.holding);
+        EXPECT_FALSE(overlay.holdsKeyboard());
+        EXPECT_TRUE(surface->isShown());
+        // Shown again within the fade-out: held again.
+        overlay.show({400, 300}, p.screenList.list[0]);
+        EXPECT_EQ(p.grabs.holding, c.keyboardFree);
+        overlay.hide();
+        p.clock.advance(DragTargetPickerOverlay::kFade * 2);
+        EXPECT_FALSE(surface->isShown());
+        EXPECT_FALSE(p.grabs.holding);
+        EXPECT_EQ(p.grabs.keyboardReleases - releases, c.keyboardFree ? 2 : 0);
+        EXPECT_EQ(p.grabs.keyboardHolds - holds, c.keyboardFree ? 2 : 3);
+    }
+    // A list that goes with Kelo gives the keyboard back too.
+    p.grabs.keyboardFree = true;
+    {
+        DragTargetPickerOverlay gone{&p.clock, &p.screenList,
+                                     [](auto&) { return std::make_unique<FakePickerSurface>(); },
+                                     &p.grabs};
+        gone.show({400, 300}, p.screenList.list[0]);
+        EXPECT_TRUE(p.grabs.holding);
+    }
+    EXPECT_FALSE(p.grabs.holding);
+}

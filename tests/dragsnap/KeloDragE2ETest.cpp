@@ -749,3 +749,120 @@ TEST_F(KeloDragE2E, ClicksOnTheTargetListsRowsChangeNothing) {
     expectSnappedBesideBeta();
     EXPECT_TRUE(kelo->isRunning());
 }
+
+// What each window manager's own move does with the keyboard (measured): openbox
+// holds it, runs its Super+letter bindings (stock: Super+D shows the desktop, Super+E
+// runs a program) and ends its move on Escape, but ends the move when Kelo asks, so
+// Kelo carries the move on and holds the keyboard; fluxbox leaves the keyboard free;
+// icewm and xfwm4 keep their move and the keyboard to the end, and the list reads the
+// keys as they pass.
+struct TypingCase {
+    WindowManager windowManager;
+    bool keloHoldsTheKeyboard;
+};
+void PrintTo(const TypingCase& c, std::ostream* os) {
+    *os << programOf(c.windowManager).toStdString();
+}
+
+class KeloDragTypedTarget : public KeloDragE2E, public ::testing::WithParamInterface<TypingCase> {
+protected:
+    DesktopOptions desktopOptions() const override {
+        DesktopOptions o;
+        o.windowManager = GetParam().windowManager;
+        o.stockKeyBindings = GetParam().windowManager == WindowManager::openbox;
+        return o;
+    }
+};
+
+// Letters typed into the "Align next to…" list with Super still held reach only the
+// list, none the window being moved nor a window manager binding; where Kelo holds
+// the keyboard, Escape too, and the window still follows the pointer after it. The
+// drop lands beside the window typed for, and the keyboard is free again once the
+// list goes.
+TEST_P(KeloDragTypedTarget, LettersTypedIntoTheListReachOnlyTheList) {
+    const TypingCase& c = GetParam();
+    // icewm and fluxbox reserve room for their panels.
+    const bool panel =
+        c.windowManager == WindowManager::icewm || c.windowManager == WindowManager::fluxbox;
+    const auto area = panel ? desktop->reservedWorkArea() : desktop->probe().workArea();
+    ASSERT_TRUE(area) << "no work area";
+    const int top = area->y;
+    alpha = client("Alpha Draft", 0, top, 800, 500);
+    beta = client("Beta Sheet", 1200, top + 600, 400, 300);
+    ClientOptions o;
+    o.title = "Dragged";
+    o.wmClass = "Dragged";
+    o.position = {{1000, top + 100}};
+    o.width = 300;
+    o.height = 200;
+    o.logKeys = true;
+    clients.push_back(openClient(o));
+    dragged = clients.back().get();
+    ASSERT_TRUE(alpha && beta && dragged);
+    ASSERT_TRUE(waitUntil([&] { return alpha->frame() && beta->frame() && dragged->frame(); }));
+    const XRect start = *dragged->frame(), left = *alpha->frame(), below = *beta->frame();
+    const auto extents = desktop->probe().frameExtents(dragged->window());
+    ASSERT_TRUE(extents && extents->top > 0);
+    const std::size_t windows = desktop->probe().clientList().size();
+    startKelo();
+
+    superDrag({start.x + start.width / 2, start.y + extents->top / 2}, 12, 2, 30);
+    ASSERT_TRUE(logged("move: ")) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return !desktop->probe().mappedOverrideRedirectWindows("Kelo drag target list").empty();
+    }));
+    if (c.keloHoldsTheKeyboard) {
+        ASSERT_TRUE(waitUntil([&] { return !desktop->probe().keyboardIsFree(); }))
+            << "the list does not hold the keyboard\n"
+            << kelo->stderrText().toStdString();
+        // Kelo's hold, not the window manager's move, which holds the keyboard too.
+        EXPECT_TRUE(waitUntil([&] {
+            return kelo->stderrText().contains("Kelo moves it") ||
+                   c.windowManager == WindowManager::fluxbox;
+        })) << kelo->stderrText().toStdString();
+        // Super+E and Super+D on the way, and Escape.
+        ASSERT_TRUE(xdo({"key", "--delay", "0", "e", "d", "Escape", "BackSpace", "BackSpace"}));
+    }
+    ASSERT_TRUE(xdo({"key", "--delay", "0", "d", "r", "a", "f", "t"}));
+    ASSERT_TRUE(logged(
+        QStringLiteral("target list \"draft\" picks window %1 (Alpha Draft)").arg(alpha->window())))
+        << kelo->stderrText().toStdString();
+    if (c.keloHoldsTheKeyboard) {
+        // Escape ended no move: the window goes on after the pointer.
+        const XRect before = *dragged->frame();
+        ASSERT_TRUE(xdo({"mousemove_relative", "--", "0", "20"}));
+        EXPECT_TRUE(waitUntil([&] { return dragged->frame() && dragged->frame()->y > before.y; }))
+            << describeFrame(before) << " -> " << describeFrame(dragged->frame()) << "\n"
+            << kelo->stderrText().toStdString();
+    }
+    // Beside Alpha Draft, from the top of the free area down to Beta's top.
+    const XRect beside{left.x + left.width, top, area->x + area->width - (left.x + left.width),
+                       below.y - top};
+    release();
+    EXPECT_TRUE(waitUntil([&] { return dragged->frame() == beside; }, 10s))
+        << "expected " << describeFrame(beside) << ", got " << describeFrame(dragged->frame())
+        << "\n"
+        << kelo->stderrText().toStdString();
+    EXPECT_EQ(dragged->typedKeys(), QStringList{}) << dragged->keyLog().join('\n').toStdString();
+    // No binding fired: no desktop shown, no program's window or failure dialog.
+    const auto showing =
+        desktop->probe().property32(desktop->probe().root(), "_NET_SHOWING_DESKTOP");
+    EXPECT_TRUE(!showing || showing->empty() || showing->front() == 0);
+    EXPECT_EQ(desktop->probe().clientList().size(), windows);
+
+    // The list went: the keys are the window's again.
+    EXPECT_TRUE(waitUntil([&] { return desktop->probe().keyboardIsFree(); }, 5s));
+    ASSERT_TRUE(desktop->activate(dragged->window()));
+    ASSERT_TRUE(xdo({"key", "--delay", "0", "z"}));
+    EXPECT_TRUE(waitUntil([&] { return dragged->keyLog().join('\n').contains("keycode=52 "); }))
+        << dragged->keyLog().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, KeloDragTypedTarget,
+                         ::testing::Values(TypingCase{WindowManager::openbox, true},
+                                           TypingCase{WindowManager::fluxbox, true},
+                                           TypingCase{WindowManager::icewm, false},
+                                           TypingCase{WindowManager::xfwm4, false}),
+                         [](const ::testing::TestParamInfo<TypingCase>& info) {
+                             return programOf(info.param.windowManager).toStdString();
+                         });

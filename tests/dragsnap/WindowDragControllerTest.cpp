@@ -828,4 +828,131 @@ TEST_F(DragController, LogsTheDragMessages) {
 }
 
 } // namespace
+// MARK: a window manager's move that holds the keyboard
+
+struct TakeOverCase {
+    const char* name;
+    bool keyboardFree;        // the window manager's move leaves the keyboard free
+    bool windowManagerLetsGo; // it ends its move when asked
+};
+
+class TakeOver : public DragFixture, public ::testing::WithParamInterface<TakeOverCase> {
+protected:
+    void SetUp() override {
+        DragFixture::SetUp();
+        addWindow(2, 20, "Alpha", "Left notes", {0, 25, 720, 875});
+        addDragged();
+        // The window manager's move holds the pointer, and the keyboard unless
+        // the case says otherwise.
+        p.grabs.keyboardFree = GetParam().keyboardFree;
+        p.windowSystem.pointerFree = false;
+        mouseDown({1000, 110});
+    }
+    // The pointer moves; nobody moves the window.
+    void pointer(Point at) {
+        monitor().playMouse(platform::MouseEventType::LeftDragged, at, super());
+        p.clock.runPosted();
+    }
+    std::vector<Rect> requestsSince(std::size_t first) const {
+        std::vector<Rect> out;
+        for (std::size_t i = first; i < p.windowSystem.frameRequests.size(); ++i)
+            out.push_back(p.windowSystem.frameRequests[i].frame);
+        return out;
+    }
+};
+
+// Where the list cannot hold the keyboard, Kelo asks the window manager to end its
+// move; once it let go, Kelo holds the pointer and the keyboard and moves the window
+// after the pointer, keeping the offset the move had and the window inside the room
+// windows may use, until the button goes up; a
+// window manager that keeps its move is left to it after a bounded wait.
+TEST_P(TakeOver, TheListGetsTheKeyboardFromAWindowManagerThatEndsItsMove) {
+    const TakeOverCase& c = GetParam();
+    drag({1010, 120}, {810, 110, 400, 300}); // the list shows
+    ASSERT_TRUE(session()->pickerShown);
+    if (c.keyboardFree) {
+        EXPECT_TRUE(picker.holdsKeyboard());
+        EXPECT_TRUE(p.windowSystem.endedMoves.empty()) << "a free keyboard needs no take-over";
+        p.clock.advance(WindowDragController::kTakeOverWait * 2);
+        EXPECT_EQ(p.windowSystem.pointerHolds, 0);
+        mouseUp({1010, 120});
+        EXPECT_FALSE(p.grabs.holding);
+        return;
+    }
+    EXPECT_FALSE(picker.holdsKeyboard());
+    EXPECT_EQ(p.windowSystem.endedMoves, std::vector<platform::WindowId>{kDragged});
+    const std::size_t before = p.windowSystem.frameRequests.size();
+    if (c.windowManagerLetsGo) {
+        p.windowSystem.pointerFree = true;
+        p.grabs.keyboardFree = true;
+    }
+    p.clock.advance(WindowDragController::kTakeOverWait + WindowDragController::kTakeOverRetry);
+    EXPECT_EQ(p.windowSystem.holdingPointer, c.windowManagerLetsGo);
+    EXPECT_EQ(picker.holdsKeyboard(), c.windowManagerLetsGo);
+    EXPECT_EQ(p.grabs.holding, c.windowManagerLetsGo);
+    const int asked = p.windowSystem.pointerHolds;
+    p.clock.advance(WindowDragController::kTakeOverWait);
+    EXPECT_EQ(p.windowSystem.pointerHolds, asked) << "asked again after the wait";
+
+    pointer({1100, 200});
+    pointer({100, 5}); // held at the top-left of the room windows may use
+    pointer({1100, 200});
+    key(0, "a");
+    EXPECT_EQ(picker.state().searchText(), "a");
+    // Released without Super: the list goes and gives the keyboard back at once;
+    // the window still follows the pointer to where the button goes up.
+    monitor().playMouse(platform::MouseEventType::LeftDragged, {1120, 210}, super(false));
+    p.clock.runPosted();
+    EXPECT_FALSE(p.grabs.holding);
+    mouseUp({1130, 220});
+    EXPECT_FALSE(p.windowSystem.holdingPointer);
+    EXPECT_FALSE(p.grabs.holding);
+    if (c.windowManagerLetsGo)
+        EXPECT_EQ(requestsSince(before), (std::vector<Rect>{{810, 110, 400, 300},
+                                                            {900, 190, 400, 300},
+                                                            {0, 25, 400, 300},
+                                                            {900, 190, 400, 300},
+                                                            {920, 200, 400, 300},
+                                                            {930, 210, 400, 300}}));
+    else
+        EXPECT_EQ(requestsSince(before), std::vector<Rect>{});
+    EXPECT_EQ(p.windowSystem.endedMoves.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, TakeOver,
+                         ::testing::Values(TakeOverCase{"LeavesTheKeyboardFree", true, false},
+                                           TakeOverCase{"EndsItsMoveWhenAsked", false, true},
+                                           TakeOverCase{"KeepsItsMove", false, false}),
+                         [](const ::testing::TestParamInfo<TakeOverCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A drag Kelo carries ends with its session whichever way that ends: the pointer
+// goes back when the window closes and when the controller stops.
+TEST_F(DragController, ACarriedMoveGivesThePointerBackWhenTheSessionEnds) {
+    for (const bool closeIt : {true, false}) {
+        SCOPED_TRACE(closeIt ? "the window closes" : "the controller stops");
+        addWindow(2, 20, "Alpha", "Left notes", {0, 25, 720, 875});
+        addDragged();
+        p.grabs.keyboardFree = false;
+        mouseDown({1000, 110});
+        drag({1010, 120}, {810, 110, 400, 300});
+        p.grabs.keyboardFree = true;
+        p.clock.advance(WindowDragController::kTakeOverRetry);
+        ASSERT_TRUE(p.windowSystem.holdingPointer);
+        if (closeIt) {
+            p.windowSystem.remove(kDragged);
+        } else {
+            controller->stop();
+        }
+        EXPECT_FALSE(p.windowSystem.holdingPointer);
+        EXPECT_FALSE(p.grabs.holding);
+        controller = std::make_unique<WindowDragController>(p, preview, picker);
+        WindowDragController::setCurrent(controller.get());
+        controller->start();
+        p.windowSystem.remove(2);
+        p.windowSystem.remove(kDragged);
+    }
+}
+
 } // namespace kelo::test

@@ -226,6 +226,38 @@ TEST_F(SettingsE2E, RecordingCtrlAltHForLeftHalfRebindsItLive) {
     EXPECT_FALSE(combo.value("command").toBool());
 }
 
+// A row left recording while the user goes to another window ends there: Kelo's
+// combinations act again everywhere, and the keys typed in that window record nothing.
+TEST_F(SettingsE2E, ARecordingLeftInTheBackgroundDoesNotSilenceKelo) {
+    startKelo();
+    click(kShortcutsTab);
+    click(kLeftHalfKeys);
+    ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == settingsWindow; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return kelo->stderrText().contains("key combinations held back while one is recorded");
+    })) << kelo->stderrText().toStdString();
+
+    ASSERT_TRUE(desktop->activate(client->window()));
+    ASSERT_TRUE(waitUntil([&] {
+        return kelo->stderrText().contains(
+            "recording ended: the settings window lost the keyboard");
+    })) << kelo->stderrText().toStdString();
+    // Once the keys of the press that ended it are up.
+    ASSERT_TRUE(waitUntil([&] {
+        return kelo->stderrText().contains("key combinations act again");
+    })) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(key("ctrl+alt+super+Right"));
+    EXPECT_TRUE(waitUntil([&] { return client->frame() && client->frame()->x > 900; }))
+        << show(client->frame()) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(key("ctrl+alt+j"));
+    ASSERT_TRUE(key("ctrl+alt+super+Left"));
+    const ExactFrame half = leftHalf(8);
+    EXPECT_TRUE(waitUntil([&] {
+        return near(client->frame(), half.x, half.y, half.width, half.height);
+    })) << show(client->frame());
+    EXPECT_FALSE(kelo->stderrText().contains("is now")) << kelo->stderrText().toStdString();
+}
+
 TEST_F(SettingsE2E, TheDashboardsButtonOpensOneWindowAndRaisesItAgain) {
     startKelo();
     EXPECT_TRUE(waitUntil([&] { return !popover(); })) << "the dashboard closes first";

@@ -211,6 +211,21 @@ bool FakeWindowSystem::beginInteractiveMove(WindowId window, Point rootPoint) {
     return find(window) != nullptr;
 }
 
+bool FakeWindowSystem::endInteractiveMove(WindowId window) {
+    endedMoves.push_back(window);
+    return find(window) != nullptr;
+}
+
+bool FakeWindowSystem::holdPointer() {
+    ++pointerHolds;
+    holdingPointer = holdingPointer || pointerFree;
+    return holdingPointer;
+}
+
+void FakeWindowSystem::releasePointer() {
+    holdingPointer = false;
+}
+
 QImage FakeWindowSystem::icon(WindowId, int) {
     return {};
 }

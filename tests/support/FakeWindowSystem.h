@@ -64,6 +64,12 @@ public:
         friend bool operator==(const MoveStart&, const MoveStart&) = default;
     };
     std::vector<MoveStart> interactiveMoves;
+    std::vector<platform::WindowId> endedMoves; // endInteractiveMove() calls
+    // holdPointer() answers this (false: another client, a window manager's move,
+    // holds the pointer).
+    bool pointerFree = true;
+    bool holdingPointer = false;
+    int pointerHolds = 0;
     int listCalls = 0;
     int frameReads = 0;
     int answerWaits = 0;
@@ -86,6 +92,9 @@ public:
     bool raise(platform::WindowId window) override;
     bool bringOnScreen(platform::WindowId window, std::chrono::milliseconds timeout) override;
     bool beginInteractiveMove(platform::WindowId window, Point rootPoint) override;
+    bool endInteractiveMove(platform::WindowId window) override;
+    bool holdPointer() override;
+    void releasePointer() override;
     QImage icon(platform::WindowId window, int preferredSize) override;
     Extents frameExtents(platform::WindowId window) override;
 

@@ -4,6 +4,8 @@
 
 #include "platform/x11/X11Platform.h"
 
+#include <xcb/xcb.h>
+
 #include <QSignalSpy>
 
 #include <memory>
@@ -53,6 +55,28 @@ protected:
 
     std::unique_ptr<e2e::ScopedEnv> env;
     std::unique_ptr<platform::x11::X11Platform> platform;
+};
+
+// The same, with an xcb connection of the test's own to the desktop, for asking the
+// server directly what the adapters ask it.
+class X11ConnectionFixture : public X11Fixture {
+protected:
+    void SetUp() override {
+        X11Fixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        conn = xcb_connect(desktop->display().toLocal8Bit().constData(), nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(conn));
+        root = xcb_setup_roots_iterator(xcb_get_setup(conn)).data->root;
+    }
+    void TearDown() override {
+        if (conn)
+            xcb_disconnect(conn);
+        X11Fixture::TearDown();
+    }
+
+    xcb_connection_t* conn = nullptr;
+    xcb_window_t root = XCB_NONE;
 };
 
 } // namespace kelo::test

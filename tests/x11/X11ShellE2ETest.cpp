@@ -261,7 +261,8 @@ TEST_F(X11KeyGrabsE2E, KeysTypedUnderTheHoldAreKelosHoweverLateTheyAreRead) {
     platform::x11::sync(platform->connection().raw());
     platform->connection().dispatchQueued();
     typist.type({kKeycodeY});
-    ASSERT_TRUE(waitUntil([&] { return client->keyPressCount() > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return client->keyPressCount() > 0 && typed.size() >= 2; }))
+        << typed.join(',').toStdString();
     EXPECT_EQ(typed, (QStringList{"x", "t"}));
     const QString log = client->keyLog().join('\n');
     EXPECT_EQ(log, QStringLiteral("keypress keycode=%1 state=0").arg(kKeycodeY))

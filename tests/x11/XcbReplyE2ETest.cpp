@@ -18,26 +18,10 @@ using namespace kelo::platform::x11;
 
 namespace {
 
-class XcbReplyE2E : public kelo::test::X11Fixture {
+class XcbReplyE2E : public kelo::test::X11ConnectionFixture {
 protected:
-    void SetUp() override {
-        X11Fixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        conn = xcb_connect(desktop->display().toLocal8Bit().constData(), nullptr);
-        ASSERT_FALSE(xcb_connection_has_error(conn));
-        root = xcb_setup_roots_iterator(xcb_get_setup(conn)).data->root;
-    }
-    void TearDown() override {
-        if (conn)
-            xcb_disconnect(conn);
-        X11Fixture::TearDown();
-    }
     // An id no window has: this connection's own, never created.
     xcb_window_t unusedId() { return xcb_generate_id(conn); }
-
-    xcb_connection_t* conn = nullptr;
-    xcb_window_t root = XCB_NONE;
 };
 
 TEST_F(XcbReplyE2E, AReplyNobodyReadsIsNotLeftInTheQueue) {

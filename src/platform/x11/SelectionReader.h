@@ -38,6 +38,9 @@ public:
     // Handles what arrived while no read runs: owner changes, late answers, the
     // chunks of abandoned transfers.
     void handleEvents();
+    // Whether an owner may still send what a read gave up on (a late answer, the
+    // chunks of an abandoned transfer), which handleEvents() takes as it comes.
+    bool awaitsOwners() const { return properties_.anyGivenUp(); }
     // Runs `work` on the copy of the clipboard's current owner. False when another
     // client took the clipboard before an answer that `work` used.
     bool read(const Clipboard::ReadWork& work);

@@ -53,6 +53,13 @@ TransferProperties::State TransferProperties::state(std::uint32_t property) cons
     return State::Unknown;
 }
 
+bool TransferProperties::anyGivenUp() const {
+    for (const Entry& e : entries_)
+        if (e.state == State::AwaitingAnswer || e.state == State::Draining)
+            return true;
+    return false;
+}
+
 TransferProperties::Entry* TransferProperties::find(std::uint32_t property) {
     for (Entry& e : entries_)
         if (e.property == property)

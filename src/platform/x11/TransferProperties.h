@@ -43,6 +43,8 @@ public:
     // The incremental transfer in it was refused or given up on.
     void drain(std::uint32_t property);
     State state(std::uint32_t property) const;
+    // Whether an owner may still write into a property given up on.
+    bool anyGivenUp() const;
 
     // Property names are server atoms, which live as long as the server: a bound
     // on how many Kelo makes.

@@ -77,11 +77,19 @@ void X11Clipboard::run() {
             }
         }
         if (!job) {
-            // Between reads: owner changes and the chunks of abandoned transfers
-            // are handled as they come, so such an owner is never kept waiting.
+            // Between reads: late answers and the chunks of abandoned transfers are
+            // handled as they come, so such an owner is never kept waiting. Owner
+            // changes alone are taken in at most every kNoticeBatch (the next read
+            // takes in all that came first): a flood of copies would wake this
+            // thread at every copy, for nothing.
             reader.handleEvents();
             pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {reader.fileDescriptor(), POLLIN, 0}};
             ::poll(fds, reader.usable() ? 2 : 1, -1);
+            if (!(fds[0].revents & POLLIN) && !reader.awaitsOwners()) {
+                pollfd wakeup{wakeFd_, POLLIN, 0};
+                ::poll(&wakeup, 1, int(kNoticeBatch.count()));
+                fds[0].revents = wakeup.revents;
+            }
             if (fds[0].revents & POLLIN) {
                 std::uint64_t wakes = 0;
                 [[maybe_unused]] auto n = ::read(wakeFd_, &wakes, sizeof wakes);

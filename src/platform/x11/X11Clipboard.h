@@ -3,6 +3,7 @@
 #include "platform/Clipboard.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -28,6 +29,9 @@ public:
     quint64 changeCount() const override { return count_; }
     void readContent(ReadWork work, ReadDone done) override;
     bool write(const ClipboardPayload& payload) override;
+
+    // How long owner changes wait to be taken in between reads.
+    static constexpr std::chrono::milliseconds kNoticeBatch{50};
 
 private:
     struct Job {

@@ -4,6 +4,7 @@
 #include "platform/x11/QtKeyOfKeysym.h"
 #include "platform/x11/X11Permissions.h"
 #include "platform/x11/X11Properties.h"
+#include "platform/x11/X11WindowTree.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
@@ -13,7 +14,6 @@
 namespace kelo::platform::x11 {
 
 namespace {
-constexpr int kMaxTreeDepth = 16;
 constexpr int kFramesToTry = 8;
 
 // A grab of one chord's key sent checked, to learn whether another client holds it.
@@ -126,22 +126,11 @@ std::optional<xcb_window_t> X11KeyGrabs::managedFrame() {
     int tried = 0;
     for (auto it = clients->rbegin(); it != clients->rend() && tried < kFramesToTry;
          ++it, ++tried) {
-        xcb_window_t w = *it;
-        bool reachedRoot = false;
-        for (int depth = 0; depth < kMaxTreeDepth; ++depth) {
-            const QueryTree tree(c, w);
-            if (!tree || tree->parent == XCB_NONE)
-                break;
-            if (tree->parent == conn_.root()) {
-                reachedRoot = true;
-                break;
-            }
-            w = tree->parent;
-        }
         // A client straight under the root has no frame of the window manager's
         // to look at: a grab on it would be the app's own.
-        if (reachedRoot && w != *it)
-            return w;
+        const std::vector<xcb_window_t> path = windowsUpToRoot(c, conn_.root(), *it);
+        if (path.size() > 1)
+            return path.back();
     }
     return std::nullopt;
 }
@@ -327,6 +316,9 @@ bool X11KeyGrabs::holdKeyboard() {
     // under this grab.
     allowFrozenKeys();
     holding_ = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    if (!holding_)
+        qCDebug(lcX11) << "the keyboard could not be held; the server answered"
+                       << (reply ? int(reply->status) : -1);
     return holding_;
 }
 

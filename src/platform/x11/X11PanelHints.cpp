@@ -1,5 +1,6 @@
 #include "platform/x11/X11PanelHints.h"
 
+#include "platform/x11/RootMessage.h"
 #include "platform/x11/XcbReply.h"
 
 #include <QGuiApplication>
@@ -44,31 +45,17 @@ const Hints* hints() {
     return &h;
 }
 
-void sendToRoot(const Hints& h, xcb_window_t window, xcb_atom_t type, std::uint32_t d0,
-                std::uint32_t d1, std::uint32_t d2, std::uint32_t d3) {
-    xcb_client_message_event_t m{};
-    m.response_type = XCB_CLIENT_MESSAGE;
-    m.format = 32;
-    m.window = window;
-    m.type = type;
-    m.data.data32[0] = d0;
-    m.data.data32[1] = d1;
-    m.data.data32[2] = d2;
-    m.data.data32[3] = d3;
-    xcb_send_event(h.conn, 0, h.root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&m));
-}
 } // namespace
 
 bool markAsPanel(std::uint32_t window) {
     const Hints* h = window != 0 ? hints() : nullptr;
     if (!h)
         return false;
-    constexpr std::uint32_t add = 1, fromPager = 2, allDesktops = 0xFFFFFFFF;
-    sendToRoot(*h, window, h->state, add, h->skipTaskbar, h->skipPager, fromPager);
-    sendToRoot(*h, window, h->state, add, h->sticky, 0, fromPager);
-    sendToRoot(*h, window, h->desktop, allDesktops, fromPager, 0, 0);
+    constexpr std::uint32_t add = 1, allDesktops = 0xFFFFFFFF;
+    sendRootMessage(h->conn, h->root, window, h->state,
+                    {add, h->skipTaskbar, h->skipPager, sourcePager, 0});
+    sendRootMessage(h->conn, h->root, window, h->state, {add, h->sticky, 0, sourcePager, 0});
+    sendRootMessage(h->conn, h->root, window, h->desktop, {allDesktops, sourcePager, 0, 0, 0});
     xcb_flush(h->conn);
     return true;
 }

@@ -9,6 +9,7 @@
 // modifier also refuses a probe of a state no one binds, and that tells it apart.
 #include "platform/x11/X11KeyGrabs.h"
 
+#include "platform/x11/X11WindowTree.h"
 #include "platform/x11/XcbReply.h"
 
 #include <algorithm>
@@ -37,23 +38,12 @@ CheckedRequest probeButton(xcb_connection_t* c, xcb_window_t window, std::uint16
 std::vector<xcb_window_t> X11KeyGrabs::framePartsAt(xcb_window_t client, Point rootPoint) {
     xcb_connection_t* c = conn_.raw();
     const xcb_window_t root = conn_.root();
-    std::vector<xcb_window_t> parts;
-    xcb_window_t current = client;
-    bool reachedRoot = false;
-    for (int depth = 0; depth < kMaxDepth; ++depth) {
-        const QueryTree tree(c, current);
-        if (!tree || tree->parent == XCB_NONE)
-            break;
-        if (tree->parent == root) {
-            reachedRoot = true;
-            break;
-        }
-        current = tree->parent;
-        parts.push_back(current);
-    }
-    // A client straight under the root has no frame of the window manager's.
-    if (!reachedRoot || parts.empty())
+    // The client's ancestors up to the frame's top; a client straight under the
+    // root has no frame of the window manager's.
+    const std::vector<xcb_window_t> path = windowsUpToRoot(c, root, client);
+    if (path.size() < 2)
         return {};
+    std::vector<xcb_window_t> parts(path.begin() + 1, path.end());
     // Down from the frame's top to the window under the point (the title bar).
     const auto x = static_cast<std::int16_t>(std::lround(rootPoint.x));
     const auto y = static_cast<std::int16_t>(std::lround(rootPoint.y));

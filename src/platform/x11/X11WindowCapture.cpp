@@ -1,5 +1,6 @@
 #include "platform/x11/X11WindowCapture.h"
 
+#include "platform/x11/X11WindowTree.h"
 #include "platform/x11/XcbConnection.h"
 
 #include <xcb/composite.h>
@@ -66,7 +67,7 @@ public:
             geometry->width > kMaxSide || geometry->height > kMaxSide ||
             std::uint64_t(geometry->width) * geometry->height > kMaxPixels)
             return {};
-        const auto top = topLevel(window);
+        const auto top = topLevelOf(conn_, root_, window);
         if (!top)
             return {};
         const GetGeometry topGeometry(conn_, *top);
@@ -106,19 +107,6 @@ public:
     }
 
 private:
-    std::optional<xcb_window_t> topLevel(xcb_window_t window) {
-        xcb_window_t current = window;
-        for (int depth = 0; depth < 32; ++depth) {
-            const QueryTree tree(conn_, current);
-            if (!tree)
-                return std::nullopt;
-            if (tree->parent == root_ || tree->parent == XCB_NONE)
-                return current;
-            current = tree->parent;
-        }
-        return std::nullopt;
-    }
-
     bool compositorRunning() {
         if (cmSelection_ == XCB_NONE)
             return false;

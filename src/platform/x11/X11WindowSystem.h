@@ -3,8 +3,11 @@
 #include "platform/WindowSystem.h"
 #include "platform/x11/AppIdentity.h"
 #include "platform/x11/ClientReader.h"
+#include "platform/x11/WindowManagerRoundTrips.h"
 #include "platform/x11/XcbConnection.h"
 
+#include <array>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -38,6 +41,9 @@ public:
     bool raise(WindowId window) override;
     bool bringOnScreen(WindowId window, std::chrono::milliseconds timeout) override;
     bool beginInteractiveMove(WindowId window, Point rootPoint) override;
+    bool endInteractiveMove(WindowId window) override;
+    bool holdPointer() override;
+    void releasePointer() override;
     QImage icon(WindowId window, int preferredSize) override;
     Extents frameExtents(WindowId window) override;
 
@@ -54,14 +60,28 @@ public:
     void dropSnapshot() { snapshot_.reset(); }
 
 private:
-    std::optional<std::uint32_t> currentDesktop();
-    // Mapped, not minimized, on the current desktop or on every one.
-    bool isOnScreen(const ClientFacts& facts, std::optional<std::uint32_t> current);
-    // What one listing read: the windows front to back with their facts, the
-    // current desktop and the active window. Kept until an event says something
-    // changed (observed as soon as it is read off the socket) or the event loop
-    // goes idle, so the several listings of one key press cost one read; and that
-    // read is one round trip, as the windows' properties are cached.
+    // The class's jobs live in files of their own: the watched clients and their
+    // events here (X11WindowSystem.cpp), the listing's snapshot
+    // (X11WindowSnapshot.cpp), the tree from a point or a frame to its client
+    // (X11WindowTree.cpp), the reads of a window's own properties
+    // (X11WindowFacts.cpp), frame writes and the wait for their answer
+    // (X11WindowFrames.cpp), activation and the window manager's own moves
+    // (X11WindowActions.cpp).
+
+    // Watched clients and their events.
+    static constexpr std::uint32_t watchedClientEvents =
+        XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    void onEvent(const xcb_generic_event_t& ev);
+    void observe(const xcb_generic_event_t& ev);
+    void watchClients();
+    void watch(xcb_window_t client);
+    std::optional<xcb_window_t> clientOfWatched(xcb_window_t window) const;
+
+    // The snapshot. What one listing read: the windows front to back with their
+    // facts, the current desktop and the active window. Kept until an event says
+    // something changed (observed as soon as it is read off the socket) or the
+    // event loop goes idle, so the several listings of one key press cost one
+    // read; and that read is one round trip, as the windows' properties are cached.
     struct Snapshot {
         std::vector<ClientFacts> facts;
         std::optional<std::uint32_t> currentDesktop;
@@ -72,42 +92,76 @@ private:
     const Snapshot* snapshot();
     // The valid snapshot's facts of a window, without taking a new snapshot.
     const ClientFacts* snapshotFacts(xcb_window_t window);
+    std::optional<std::vector<xcb_window_t>> frontToBack();
     bool makesStale(const xcb_generic_event_t& ev) const;
-    void observe(const xcb_generic_event_t& ev);
+    // Drops the snapshot, and the cached properties of the window the event
+    // names, for an event that tells of a change.
+    void noteChange(const xcb_generic_event_t& ev);
+    // The steps of taking a snapshot. Every request of one listing, sent before
+    // the first reply is read: the root's lists and, for the windows of the last
+    // listing, their positions (and the properties of those whose cached ones went
+    // stale).
+    struct ListingRequests {
+        PropertyCookie stacking;
+        std::shared_ptr<ClientReader::Pending> positions;
+        std::shared_ptr<ClientReader::Pending> wholes;
+        PropertyCookie clients;
+        PropertyCookie active;
+        PropertyCookie desktop;
+    };
+    ListingRequests sendListingRequests();
+    // Each window's facts as the listing's replies read them.
+    using FactsByWindow = std::unordered_map<xcb_window_t, ClientFacts>;
+    FactsByWindow receiveFacts(ListingRequests& requests);
+    // One more read for the listed windows those replies left out (new in the
+    // list) or whose cached properties went stale meanwhile.
+    void readMissing(const std::vector<xcb_window_t>& order, FactsByWindow& read);
     // Caches what a read of the window's properties answered, unless the window
     // reported a change after the read began.
     void keepProperties(const ClientFacts& facts);
-    std::optional<std::vector<xcb_window_t>> frontToBack();
-    void onEvent(const xcb_generic_event_t& ev);
-    void watchClients();
-    void watch(xcb_window_t client);
-    std::optional<xcb_window_t> clientOfWatched(xcb_window_t window) const;
+    // Each listed window's cached properties with its position just read.
+    std::vector<ClientFacts> listedFacts(const std::vector<xcb_window_t>& order,
+                                         FactsByWindow& read) const;
+    // Keeps the snapshot read, or only for its own caller when an event overtook it.
+    const Snapshot* keep(Snapshot snap);
+
+    // The window tree.
+    bool exists(xcb_window_t window);
     std::optional<xcb_window_t> topLevelOf(xcb_window_t window);
     std::optional<xcb_window_t> searchSubtree(xcb_window_t window);
-    // Answers the request's sequence number.
-    std::uint32_t sendRootMessage(xcb_window_t window, xcb_atom_t type,
-                                  const std::uint32_t (&data)[5]);
+
+    // A window's own properties.
+    std::optional<std::uint32_t> currentDesktop();
+
+    // Frame writes.
     void sendMoveResize(xcb_window_t window, const MoveResize& m);
+    // Maximized either way or full screen: a window that ignores moves until the
+    // state is gone.
+    bool isMaximized(const ClientFacts& facts) const;
+    // Takes those states away and waits, bounded, for the window manager's whole
+    // answer to that; answers the window's facts after it.
+    std::optional<ClientFacts> leaveMaximized(xcb_window_t window, const ClientFacts& facts);
     // Sends a placed window's move again when its frame extents are no longer
     // those its client was sized with.
     void correctFrame(xcb_window_t window);
-    bool exists(xcb_window_t window);
     bool frameSettled(xcb_window_t window);
-    // A round trip through the window manager: it is asked for the frame extents
-    // of our own unmapped window (_NET_REQUEST_FRAME_EXTENTS) and answers by
-    // setting them, after it has dealt with every request sent before, so its
-    // answer says that it has answered those too. Answers the trip's number.
-    // openbox, icewm and xfwm4 answer; fluxbox answers none.
-    std::uint64_t sendRoundTrip();
-    bool roundTripAnswered(std::uint64_t trip) const { return roundTripsAnswered_ >= trip; }
+
+    // Activation. Mapped, not minimized, on the current desktop or on every one.
+    bool isOnScreen(const ClientFacts& facts, std::optional<std::uint32_t> current);
+    // A request to the window manager about `window`, not flushed; answers its
+    // sequence number.
+    std::uint32_t sendRootMessage(xcb_window_t window, xcb_atom_t type,
+                                  const std::array<std::uint32_t, 5>& data);
 
     XcbConnection& conn_;
     ClientReader reader_;
     AppIdentityResolver& identity_;
+    WindowManagerRoundTrips roundTrips_;
     std::unordered_set<xcb_window_t> clients_;                     // watched clients
     std::unordered_map<xcb_window_t, xcb_window_t> frameToClient_; // frame -> client
     std::unordered_set<xcb_window_t> closed_; // unmapped clients already reported
     WindowId lastActive_ = 0;
+    bool holdingPointer_ = false; // Kelo holds the pointer (holdPointer())
     std::optional<Snapshot> snapshot_;
     // A listing overtaken by an event while it was read: answers the call that
     // read it, never a later one.
@@ -136,11 +190,6 @@ private:
         std::chrono::steady_clock::time_point until;
     };
     std::unordered_map<xcb_window_t, PlacedFrame> placed_;
-    // Round trips sent and answered, counted as the window manager answers them
-    // (in order); whether this window manager has answered one.
-    std::uint64_t roundTripsSent_ = 0;
-    std::uint64_t roundTripsAnswered_ = 0;
-    bool windowManagerAnswers_ = false;
 };
 
 } // namespace kelo::platform::x11

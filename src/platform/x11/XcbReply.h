@@ -127,6 +127,7 @@ using GetSelectionOwner = Request<xcb_get_selection_owner, xcb_get_selection_own
 using GetAtomName = Request<xcb_get_atom_name, xcb_get_atom_name_reply>;
 using InternAtom = Request<xcb_intern_atom, xcb_intern_atom_reply>;
 using GrabKeyboard = Request<xcb_grab_keyboard, xcb_grab_keyboard_reply>;
+using GrabPointer = Request<xcb_grab_pointer, xcb_grab_pointer_reply>;
 using GetImage = Request<xcb_get_image, xcb_get_image_reply>;
 
 // A request of no reply, sent checked; whether it succeeded is read on first use
