@@ -18,14 +18,6 @@ using namespace kelo::windows;
 
 namespace {
 
-QGuiApplication& app() {
-    static int argc = 1;
-    static char name[] = "test_windows";
-    static char* argv[] = {name, nullptr};
-    static auto* instance = new QGuiApplication(argc, argv);
-    return *instance;
-}
-
 // Lets the scene settle (bounded), then grabs it.
 QImage settle(SnapPreviewWindow& w) {
     QElapsedTimer t;
@@ -71,7 +63,6 @@ TEST(SnapPreviewMask, ShapesTilesBracketsBarAndRing) {
 class PreviewDrawing : public ::testing::TestWithParam<bool> {};
 
 TEST_P(PreviewDrawing, TileIsDrawnWhereItsFrameIs) {
-    app();
     test::FakePlatform p;
     p.screenList.setSingle(800, 600);
     p.screenList.compositing = GetParam();
@@ -113,7 +104,6 @@ TEST_P(PreviewDrawing, TileIsDrawnWhereItsFrameIs) {
 }
 
 TEST(PreviewDrawingNoCompositor, NothingToDrawUnmapsInsteadOfAnUnshapedWindow) {
-    app();
     test::FakePlatform p;
     p.screenList.setSingle(800, 600);
     p.screenList.compositing = false;
@@ -131,7 +121,6 @@ TEST(PreviewDrawingNoCompositor, NothingToDrawUnmapsInsteadOfAnUnshapedWindow) {
 INSTANTIATE_TEST_SUITE_P(Compositing, PreviewDrawing, ::testing::Bool());
 
 TEST(PreviewDrawingGeometry, CoversTheScreenInLogicalTopLeftPixels) {
-    app();
     test::FakePlatform p;
     p.screenList.list = {
         {"primary", {0, 0, 1600, 1200}, {0, 0, 1600, 1150}, 2.0},
@@ -158,7 +147,6 @@ TEST(PreviewDrawingGeometry, CoversTheScreenInLogicalTopLeftPixels) {
 }
 
 TEST(PreviewDrawingLook, FollowsThePalette) {
-    app();
     test::FakePlatform p;
     SnapPreviewState st;
     SnapPreviewWindow w(st);
@@ -187,7 +175,6 @@ TEST(PreviewDrawingLook, FollowsThePalette) {
 }
 
 TEST(PreviewDrawingLabel, KeepsItsLastTextWhenAbsentAndRollsInANewOne) {
-    app();
     test::FakePlatform p;
     p.screenList.setSingle(800, 600);
     SnapPreviewState st;
