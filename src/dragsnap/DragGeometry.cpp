@@ -80,4 +80,11 @@ QString describe(const std::vector<Rect>& rects) {
     return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
+const char* modeName(const std::optional<windows::SnapEngine::DragMode>& mode) {
+    using windows::SnapEngine::DragMode;
+    if (!mode)
+        return "none";
+    return *mode == DragMode::move ? "move" : "resize";
+}
+
 } // namespace kelo::dragsnap

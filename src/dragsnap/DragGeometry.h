@@ -41,5 +41,7 @@ std::optional<Rect> guideRect(const std::vector<windows::SnapEngine::EdgeMovemen
 QString describe(const Rect& r);
 QString describe(Point p);
 QString describe(const std::vector<Rect>& rects);
+// "move", "resize", or "none" before the drag is classified.
+const char* modeName(const std::optional<windows::SnapEngine::DragMode>& mode);
 
 } // namespace kelo::dragsnap

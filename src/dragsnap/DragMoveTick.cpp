@@ -1,52 +1,18 @@
-// The move tick and the picker keys of WindowDragController.
+// WindowDragController's move tick: the free room beside the picked window or the
+// cursor becomes the drop target, shown in the persistent preview.
 #include "dragsnap/WindowDragController.h"
 
 #include "dragsnap/DragGeometry.h"
 #include "dragsnap/DragLog.h"
+#include "dragsnap/DragMoveTarget.h"
 #include "dragsnap/DragTargetPickerOverlay.h"
 
 #include "windows/SnapPreviewOverlay.h"
-#include "windows/WindowResizeService.h"
 
 namespace kelo::dragsnap {
 
 namespace SE = windows::SnapEngine;
 using windows::WindowManagerService;
-
-namespace {
-
-struct Target {
-    Point anchor;
-    std::optional<Rect> highlight;
-};
-
-// The point to search from: just beside the picked window's side nearest the
-// cursor, else the cursor itself. The gaps snapped windows keep count as the
-// picked window's edge, so the search never lands inside one.
-Target targetFor(const std::optional<DragTargetPickerState::Candidate>& picked, Point cursor,
-                 const std::vector<WindowManagerService::WindowBounds>& others,
-                 const Rect& visible) {
-    if (!picked)
-        return {cursor, std::nullopt};
-    std::vector<Rect> around;
-    around.reserve(others.size());
-    for (const auto& w : others)
-        if (w.windowID != picked->windowID)
-            around.push_back(w.bounds);
-    const double reach =
-        windows::WindowResizeService::edgeGap() + WindowDragController::kTouchTolerance;
-    return {SE::probeBeside(picked->bounds, cursor, around, visible, reach).point, picked->bounds};
-}
-
-std::vector<Rect> boundsOf(const std::vector<WindowManagerService::WindowBounds>& list) {
-    std::vector<Rect> out;
-    out.reserve(list.size());
-    for (const auto& w : list)
-        out.push_back(w.bounds);
-    return out;
-}
-
-} // namespace
 
 std::vector<WindowManagerService::WindowBounds> WindowDragController::obstacles() {
     auto list = windowService_.listWindowBounds();
@@ -80,7 +46,7 @@ void WindowDragController::moveTick(Point cursor) {
             takeOverMove();
     }
 
-    const Target target =
+    const MoveTarget target =
         targetFor(state.selectedCandidate(), cursor, others, screen->visibleFrame);
     const std::vector<Rect> rects = boundsOf(others);
     const Rect free = SE::availableRect(target.anchor, rects, screen->visibleFrame);
@@ -124,55 +90,11 @@ void WindowDragController::showTarget(const Rect& target, const std::optional<Re
     picker_.keepAbove();
 }
 
-void WindowDragController::handleKey(std::int64_t keyCode,
-                                     const std::optional<QString>& characters) {
-    if (!dragSnapEnabled() || !session_ || !commandHeld_ || session_->mode != SE::DragMode::move)
+void WindowDragController::endDragPreview() {
+    if (!preview_.isPersistent())
         return;
-    DragTargetPickerState& state = picker_.state();
-    switch (keyCode) {
-    case kKeyTab:
-    case kKeyDown:
-        state.moveSelection(+1);
-        break;
-    case kKeyUp:
-        state.moveSelection(-1);
-        break;
-    case kKeyDelete:
-        state.deleteBackward();
-        break;
-    default:
-        if (!characters || characters->isEmpty() || containsNonPrintableASCII(*characters))
-            return;
-        state.appendSearchText(*characters);
-        break;
-    }
-    retargetFromPicker();
-}
-
-void WindowDragController::retargetFromPicker() {
-    const auto screen = screenUnderCursor(lastCursorPoint_, platform_.screens());
-    if (!screen)
-        return;
-    const auto picked = picker_.state().selectedCandidate();
-    if (!picked)
-        return;
-    qCDebug(lcDrag, "target list \"%s\" picks window %u (%s)",
-            qUtf8Printable(picker_.state().searchText()), picked->windowID,
-            qUtf8Printable(picked->title));
-    const auto others = obstacles();
-    const auto rects = boundsOf(others);
-    const Target target = targetFor(picked, lastCursorPoint_, others, screen->visibleFrame);
-    const Rect free = SE::availableRect(target.anchor, rects, screen->visibleFrame);
-    playHaptic();
-    if (free.width <= kSmallestTarget || free.height <= kSmallestTarget) {
-        // No room beside the picked window: no target, so no preview either; the
-        // picker's list still shows which window is picked.
-        session_->lastAvailableRect.reset();
-        endDragPreview();
-        return;
-    }
-    session_->lastAvailableRect = free;
-    showTarget(free, picked->bounds, screen->screen);
+    preview_.setPersistent(false);
+    preview_.hide();
 }
 
 } // namespace kelo::dragsnap

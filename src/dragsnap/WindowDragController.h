@@ -29,6 +29,14 @@ struct CursorScreen;
 // the "Align next to…" list, a resize makes the touching neighbours follow the
 // moved edge. Main thread only; every input event is handled on a later turn, in
 // arrival order, through `current()`.
+// Its jobs span one file each: WindowDragController.cpp (making, the running
+// controller, the listening), DragEventQueue.cpp (the events and their order),
+// DragPress.cpp (the press and the Super state), DragTracking.cpp (the live frame
+// and the move-or-resize choice), DragMoveTick.cpp (the move's target and its
+// preview), DragPickerKeys.cpp (the "Align next to…" keys), DragResizeTick.cpp
+// (the neighbours of a resize), DragMoveStart.cpp (the window manager's move
+// asked for), DragMoveCarry.cpp (the move carried by Kelo) and DragDrop.cpp (the
+// release and the glides).
 class WindowDragController final : public QObject {
     Q_OBJECT
 public:
