@@ -26,6 +26,8 @@ tests=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgl1-mesa-dri fonts-dejavu-core xvfb xauth openbox xdotool wmctrl xclip
   x11-utils x11-apps x11-xkb-utils x11-xserver-utils trayer xcompmgr imagemagick pulseaudio pulseaudio-utils dbus-daemon
+  # the accessibility bus the settings tests read Kelo's controls from
+  at-spi2-core
   # a terminal that pastes with Ctrl+Shift+V, for the paste-back tests
   xfce4-terminal
   # other window managers the end-to-end tests run under

@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppLog.h"
+#include "app/AppLogText.h"
 #include "app/ClipboardPanelSurface.h"
 #include "app/PanelWindow.h"
 #include "app/PopoverEnvironment.h"
@@ -112,7 +113,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     seedRecentApps();
     runCheckAccessibility();
     startCleaningModeForTests();
-    qCInfo(lcApp) << "Kelo is running";
+    qCInfo(lcApp) << logtext::kRunning;
 }
 
 void AppDelegate::startCleaningModeForTests() {
@@ -138,7 +139,7 @@ void AppDelegate::applicationWillTerminate() {
         dragController_->stop();
     if (statusPopover_)
         systemMonitor().shutdown();
-    qCDebug(lcApp) << "Kelo is quitting";
+    qCDebug(lcApp) << logtext::kQuitting;
 }
 
 clipboard::ClipboardService& AppDelegate::clipboardService() const {

@@ -1,6 +1,7 @@
 #include "app/HeldBindings.h"
 
 #include "app/AppLog.h"
+#include "app/AppLogText.h"
 
 #include <QStringList>
 
@@ -23,11 +24,11 @@ QString HeldBindings::message(const std::vector<Binding>& held, const QString& w
     const QString who = windowManager.isEmpty()
                             ? QStringLiteral("another program")
                             : QStringLiteral("the window manager (%1)").arg(windowManager);
-    return QStringLiteral("key combinations taken by %1, left to it: %2. Give those actions "
-                          "other keys in the settings window's Shortcuts tab (the dashboard's "
-                          "Settings button), or under shortcutMap in ~/.config/Kelo/Kelo.conf "
-                          "while Kelo is not running")
-        .arg(who, combos.join(QStringLiteral(", ")));
+    return QLatin1String(logtext::kTakenBy) +
+           QStringLiteral(" %1, left to it: %2. Give those actions other keys in the settings "
+                          "window's Shortcuts tab (the dashboard's Settings button), or under "
+                          "shortcutMap in ~/.config/Kelo/Kelo.conf while Kelo is not running")
+               .arg(who, combos.join(QStringLiteral(", ")));
 }
 
 bool HeldBindings::refresh(const std::vector<Binding>& bindings) {
@@ -48,7 +49,7 @@ bool HeldBindings::refresh(const std::vector<Binding>& bindings) {
         if (!held_.empty())
             qCInfo(lcApp).noquote() << message(held_, windowManager_);
         else if (logged_)
-            qCInfo(lcApp) << "no other program holds Kelo's key combinations any more";
+            qCInfo(lcApp) << logtext::kNoneHeld;
         logged_ = held_;
     }
     return before != held_ || wmBefore != windowManager_;

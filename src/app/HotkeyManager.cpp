@@ -1,6 +1,7 @@
 #include "app/HotkeyManager.h"
 
 #include "app/AppLog.h"
+#include "app/AppLogText.h"
 
 #include <QPointer>
 
@@ -43,8 +44,7 @@ bool HotkeyManager::tryStart() {
     if (monitor_)
         return true;
     if (!platform_.permissions().accessibilityTrusted()) {
-        qCDebug(lcApp).noquote() << "key combinations wait:"
-                                 << platform_.permissions().accessProblem();
+        qCDebug(lcApp).noquote() << logtext::kKeysWait << platform_.permissions().accessProblem();
         return false;
     }
     auto monitor = platform_.createInputMonitor();
@@ -64,7 +64,7 @@ bool HotkeyManager::tryStart() {
                 &HotkeyManager::probeHeldAfterSettling);
     }
     probeHeld();
-    qCDebug(lcApp) << "listening for key combinations";
+    qCDebug(lcApp) << logtext::kListeningForKeys;
     return true;
 }
 
@@ -145,8 +145,7 @@ void HotkeyManager::setSuspended(bool suspended) {
     if (suspended == suspended_)
         return;
     suspended_ = suspended;
-    qCDebug(lcApp) << (suspended ? "key combinations held back while one is recorded"
-                                 : "key combinations act again");
+    qCDebug(lcApp) << (suspended ? logtext::kKeysHeldBack : logtext::kKeysActAgain);
 }
 
 void HotkeyManager::handleKeyDown(const platform::KeyEvent& event) {
@@ -195,8 +194,7 @@ void HotkeyManager::handlePress(const platform::KeyEvent& event, Path path) {
     if (!hit)
         return;
     if (held_.isHeld(hit->second)) {
-        qCDebug(lcApp) << "key combination" << rawValue(hit->first)
-                       << "is another program's; left to it";
+        qCDebug(lcApp) << logtext::kCombination << rawValue(hit->first) << logtext::kHeldElsewhere;
         return;
     }
     // Decided before the action runs, since running it shows the panel.
@@ -233,7 +231,7 @@ void HotkeyManager::handlePress(const platform::KeyEvent& event, Path path) {
             run = [resize = onResize, l = *layout] { resize(l); };
         break;
     }
-    qCDebug(lcApp) << "key combination" << rawValue(hit->first)
+    qCDebug(lcApp) << logtext::kCombination << rawValue(hit->first)
                    << (path == grabbing ? "(taken)" : "(seen)");
     QPointer<HotkeyManager> self(this);
     platform_.scheduler().post([self, run = std::move(run), showsPanel] {

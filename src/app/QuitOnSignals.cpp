@@ -1,6 +1,7 @@
 #include "app/QuitOnSignals.h"
 
 #include "app/AppLog.h"
+#include "app/AppLogText.h"
 
 #include <QCoreApplication>
 
@@ -57,7 +58,7 @@ void QuitOnSignals::readSignal() {
     int signo = 0;
     while (::read(signalPipe[0], &byte, 1) == 1)
         signo = byte;
-    qCInfo(lcApp) << "signal" << signo << "received; quitting";
+    qCInfo(lcApp) << logtext::kSignal << signo << logtext::kSignalReceived;
     QCoreApplication::quit();
 }
 

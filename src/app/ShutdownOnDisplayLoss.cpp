@@ -1,6 +1,7 @@
 #include "app/ShutdownOnDisplayLoss.h"
 
 #include "app/AppLog.h"
+#include "app/AppLogText.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -24,7 +25,7 @@ void watchForDisplayLoss(QtMsgType type, const QMessageLogContext& context, cons
     QCoreApplication* app = pending.load();
     if (!app || QThread::currentThread() != app->thread() || !pending.exchange(nullptr))
         return;
-    qCWarning(lcApp) << "the X display went away; shutting down";
+    qCWarning(lcApp) << logtext::kDisplayGone;
     // aboutToQuit is the application's own signal; invoked by name it reaches every
     // part of the shutdown that is connected to it, as a quit does.
     QMetaObject::invokeMethod(app, "aboutToQuit", Qt::DirectConnection);

@@ -2,6 +2,7 @@
 
 #include "app/AppIcons.h"
 #include "app/AppLog.h"
+#include "app/AppLogText.h"
 
 namespace kelo::app {
 
@@ -17,7 +18,7 @@ StatusItem::StatusItem(platform::TrayHost& host, QObject* parent) : QObject(pare
     if (host_.isPresent())
         offerToHost();
     else
-        qCInfo(lcApp) << "no system tray on this desktop yet; the icon shows when one starts";
+        qCInfo(lcApp) << logtext::kNoTray;
 }
 
 void StatusItem::offerToHost() {

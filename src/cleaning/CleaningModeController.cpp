@@ -3,6 +3,7 @@
 #include "platform/SettingKeys.h"
 
 #include "cleaning/CleaningLog.h"
+#include "cleaning/CleaningLogText.h"
 #include "cleaning/CleaningPanelWindow.h"
 
 #include <QDesktopServices>
@@ -97,7 +98,7 @@ void CleaningModeController::attemptLock() {
         // within moments, so the lock is asked for again for a short while.
         if (platform_.scheduler().now() - lockingSince_ < kRetryWindow) {
             if (!retryTimer_) {
-                qCInfo(lcCleaning) << "the keyboard is held elsewhere, asking again";
+                qCInfo(lcCleaning) << logtext::kAskingAgain;
                 QPointer<CleaningModeController> self(this);
                 retryTimer_ = platform_.scheduler().repeating(kRetryInterval, [self] {
                     if (self)
@@ -144,7 +145,7 @@ void CleaningModeController::didLock() {
                 self->tick();
         });
     });
-    qCInfo(lcCleaning) << "keyboard locked for" << pendingDuration_ << "s";
+    qCInfo(lcCleaning) << logtext::kLockedFor << pendingDuration_ << "s";
 }
 
 void CleaningModeController::tick() {
@@ -165,7 +166,7 @@ void CleaningModeController::stop() {
     if (activeController == this)
         activeController = nullptr;
     hidePanels();
-    qCInfo(lcCleaning) << "keyboard unlocked";
+    qCInfo(lcCleaning) << logtext::kUnlocked;
 }
 
 void CleaningModeController::showFailureAlert(CleaningFailureAlert::Kind kind) {

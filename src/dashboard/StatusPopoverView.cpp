@@ -5,6 +5,7 @@
 #include "cleaning/CleaningModeController.h"
 #include "dashboard/DashboardFormat.h"
 #include "dashboard/DashboardLog.h"
+#include "dashboard/DashboardLogText.h"
 #include "dashboard/SystemChipText.h"
 
 #include <QFontMetricsF>
@@ -87,7 +88,7 @@ QString StatusPopoverView::osChipText(double width, const QFont& font) {
     // Laid out yet (a chip has room for a few characters at least).
     if (width > 0 && text != shownOsText_) {
         shownOsText_ = text;
-        qCDebug(lcDashboard).noquote() << "system chip:" << text;
+        qCDebug(lcDashboard).noquote() << logtext::kSystemChip << text;
     }
     return text;
 }

@@ -2,6 +2,7 @@
 
 #include "dashboard/DashboardFormat.h"
 #include "dashboard/DashboardLog.h"
+#include "dashboard/DashboardLogText.h"
 #include "dashboard/ThreadSampleQueue.h"
 #include "platform/Platform.h"
 
@@ -87,7 +88,7 @@ void SystemMonitor::publish(const SystemStatus& status, std::uint64_t session) {
     if (!timer_ || session != session_)
         return;
     status_ = status;
-    qCDebug(lcDashboard).noquote() << "sample:" << sampleSummary(status_);
+    qCDebug(lcDashboard).noquote() << logtext::kSample << sampleSummary(status_);
     emit statusChanged();
 }
 

@@ -1,5 +1,7 @@
 #include "dashboard/WorkflowInsightsService.h"
 
+#include "dashboard/DashboardLogText.h"
+
 #include "store/Persistence.h"
 #include "store/StoreClock.h"
 
@@ -45,7 +47,7 @@ void WorkflowInsightsService::recordActivation(const platform::RunningApp& app) 
     ctx.insert(std::move(event));
     // A failed save keeps the event for the next one and is reported by the store.
     ctx.save();
-    qCDebug(lcInsights).noquote() << "usage event:" << app.bundleId;
+    qCDebug(lcInsights).noquote() << logtext::kUsageEvent << app.bundleId;
 }
 
 void WorkflowInsightsService::refresh() {

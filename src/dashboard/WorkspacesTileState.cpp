@@ -1,6 +1,7 @@
 #include "dashboard/WorkspacesTileState.h"
 
 #include "dashboard/DashboardLog.h"
+#include "dashboard/DashboardLogText.h"
 #include "store/Workspace.h"
 
 #include <QPointer>
@@ -101,7 +102,7 @@ void WorkspacesTileState::restore(QObject* workspace) {
         return;
     setMessage(couldNotStart(service_.restore(*w).notStarted));
     if (!message_.isEmpty())
-        qCDebug(lcDashboard).noquote() << "workspaces tile:" << message_;
+        qCDebug(lcDashboard).noquote() << logtext::kWorkspacesTile << message_;
 }
 
 } // namespace kelo::dashboard

@@ -3,6 +3,7 @@
 #include "dashboard/DashboardFormat.h"
 #include "platform/SettingKeys.h"
 #include "settings/SettingsLog.h"
+#include "settings/SettingsLogText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,7 +41,7 @@ void GeneralSettingsView::setLaunchAtLogin(bool on) {
     if (on == launchAtLogin_)
         return;
     if (!autostart_.setEnabled(on)) {
-        qCWarning(lcSettings) << "launch at login could not be turned" << (on ? "on" : "off");
+        qCWarning(lcSettings) << logtext::kLaunchAtLoginRefused << (on ? "on" : "off");
         // The toggle has moved already: it is told again, even with no change,
         // so that it goes back to what the desktop holds.
         launchAtLogin_ = autostart_.isEnabled();

@@ -1,6 +1,7 @@
 #include "store/Persistence.h"
 
 #include "store/StoreLog.h"
+#include "store/StoreLogText.h"
 #include "store/StoreOpener.h"
 
 #include <QCoreApplication>
@@ -21,7 +22,7 @@ Persistence::Persistence(Options options, QObject* parent) : QObject(parent) {
         location_ = StoreLocation::InMemory;
         reason_ = opened.reason;
         detail_ = opened.detail;
-        qCWarning(lcStore).noquote() << "using a store in memory for this run:" << describe(reason_)
+        qCWarning(lcStore).noquote() << logtext::kInMemory << describe(reason_)
                                      << "(" + detail_ + ")," << path_ << "is left unchanged";
         QString error;
         db = openMemoryStore(&error);

@@ -1,6 +1,7 @@
 #include "switching/AppSwitcher.h"
 
 #include "switching/SwitchingLog.h"
+#include "switching/SwitchingLogText.h"
 #include "ui/PanelNavigationKeys.h"
 
 #include "windows/ScreenGeometry.h"
@@ -18,7 +19,7 @@ AppSwitcher::AppSwitcher(platform::Platform& platform, HUDState& state,
                          QObject* parent)
     : QObject(parent), platform_(platform), state_(state), resize_(resize), preview_(preview) {
     connect(&state_, &HUDState::searchTextChanged, this,
-            [this] { qCDebug(lcSwitching) << "switcher query:" << state_.searchText(); });
+            [this] { qCDebug(lcSwitching) << logtext::kSwitcherQuery << state_.searchText(); });
     connect(&state_, &HUDState::rowsChanged, this, [this] { shownRows_ = state_.visibleApps(); });
     connect(&platform_.windows(), &platform::WindowSystem::windowClosed, this,
             &AppSwitcher::appMayHaveQuit);
@@ -74,7 +75,7 @@ void AppSwitcher::showHUD() {
         return self ? self->handleSwitcherKey(e) : ui::KeyVerdict::pass;
     });
     panel_->fadeIn();
-    qCDebug(lcSwitching) << "switcher shown with" << state_.visibleApps().size() << "rows";
+    qCDebug(lcSwitching) << logtext::kSwitcherShown << state_.visibleApps().size() << "rows";
     emit shown();
 }
 

@@ -1,6 +1,7 @@
 #include "switching/CommandPalette.h"
 
 #include "switching/SwitchingLog.h"
+#include "switching/SwitchingLogText.h"
 #include "ui/PanelNavigationKeys.h"
 
 #include "windows/ScreenGeometry.h"
@@ -19,7 +20,7 @@ CommandPalette::CommandPalette(platform::Platform& platform, CommandPaletteState
     connect(&state_, &CommandPaletteState::searchTextChanged, this, [this] {
         // The view's reaction to typing: the selection stays inside the matches.
         state_.clampSelection();
-        qCDebug(lcSwitching).noquote() << "palette query:" << state_.searchText() << "matches"
+        qCDebug(lcSwitching).noquote() << logtext::kPaletteQuery << state_.searchText() << "matches"
                                        << state_.filteredGroups().size() << "groups";
     });
 }
@@ -93,7 +94,7 @@ void CommandPalette::showCommandPalette() {
     std::size_t windows = 0;
     for (const auto& g : state_.allGroups())
         windows += g.windows.size();
-    qCDebug(lcSwitching) << "palette shown with" << state_.allGroups().size() << "groups,"
+    qCDebug(lcSwitching) << logtext::kPaletteShown << state_.allGroups().size() << "groups,"
                          << windows << "windows; listed in" << listedIn << "ms, shown in"
                          << listing.elapsed() << "ms";
     emit shown();

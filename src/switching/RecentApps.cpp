@@ -1,6 +1,7 @@
 #include "switching/RecentApps.h"
 
 #include "switching/SwitchingLog.h"
+#include "switching/SwitchingLogText.h"
 
 #include <QStringList>
 
@@ -34,7 +35,7 @@ void seedRecentApps(HUDState& state, platform::Applications& apps) {
     if (kept.size() > std::size_t(HUDState::kMaxRecentApps))
         kept.resize(HUDState::kMaxRecentApps);
     state.setRecentApps(std::move(kept));
-    qCDebug(lcSwitching).noquote() << "recent apps:" << describe(state.recentApps());
+    qCDebug(lcSwitching).noquote() << logtext::kRecentApps << describe(state.recentApps());
 }
 
 AppActivationObserver::AppActivationObserver(platform::Applications& apps, HUDState& state,
@@ -66,7 +67,7 @@ void AppActivationObserver::handleAppActivation(const platform::RunningApp& app)
     state_.insertAtFront(app);
     if (state_.recentApps().size() > std::size_t(HUDState::kMaxRecentApps))
         state_.dropLast();
-    qCDebug(lcSwitching).noquote() << "recent apps:" << describe(state_.recentApps());
+    qCDebug(lcSwitching).noquote() << logtext::kRecentApps << describe(state_.recentApps());
     if (recorder_)
         recorder_(app);
 }

@@ -1,6 +1,7 @@
 #include "switching/WindowThumbnails.h"
 
 #include "switching/SwitchingLog.h"
+#include "switching/SwitchingLogText.h"
 
 #include <QPointer>
 
@@ -43,7 +44,7 @@ void WindowThumbnails::windowThumbnail(platform::WindowId window, QSize maximum,
             if (!image.isNull()) {
                 // A later capture of the same window replaces an earlier one.
                 self->cache_.insert(window, image);
-                qCDebug(lcSwitching).nospace() << "thumbnail of window " << window << ": "
+                qCDebug(lcSwitching).nospace() << logtext::kThumbnail << " " << window << ": "
                                                << image.width() << "x" << image.height();
             }
             if (done)

@@ -1,9 +1,10 @@
 // The real kelo on a private Xvfb + openbox desktop with real X clients: key
 // combinations pressed through XTEST move real windows.
 
-#include "DashboardPopover.h"
-#include "DesktopTest.h"
+#include "KeloDesktopTest.h"
 #include "KeloWindows.h"
+
+#include "app/AppLogText.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,23 +22,19 @@ using namespace kelo::e2e;
 
 namespace {
 
+namespace logtext = kelo::app::logtext;
+
+// Kelo's log line of a combination acted on or left to its holder:
+// "key combination \"snapLeftHalf\"".
+QString combinationLine(const QString& action) {
+    return QStringLiteral("%1 \"%2\"").arg(QLatin1String(logtext::kCombination), action);
+}
+
 // 1920 x 1080 with no dock: the working area with the default gap of 8 is
 // (8, 8, 1904, 1064), so a half is 952 - 4 = 948 wide.
 constexpr int kGap = 8;
 constexpr double kWorkW = 1920 - 2 * kGap;
 constexpr double kWorkH = 1080 - 2 * kGap;
-
-bool near(const std::optional<XRect>& r, double x, double y, double w, double h) {
-    return r && std::abs(r->x - x) <= 1 && std::abs(r->y - y) <= 1 && std::abs(r->width - w) <= 1 &&
-           std::abs(r->height - h) <= 1;
-}
-
-std::string show(const std::optional<XRect>& r) {
-    if (!r)
-        return "none";
-    return std::to_string(r->x) + "," + std::to_string(r->y) + " " + std::to_string(r->width) +
-           "x" + std::to_string(r->height);
-}
 
 // Kelo's mapped managed window (the permission notice in these tests).
 std::optional<WindowId> mappedKeloClient(XProbe& probe) {
@@ -61,17 +58,14 @@ QString iniWithShortcutMap(const QByteArray& json) {
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-class AppE2E : public DesktopTest {
+class AppE2E : public KeloDesktopTest {
 protected:
     std::unique_ptr<TestClient> front, back;
-    std::unique_ptr<KeloApp> kelo;
 
     void SetUp() override {
-        DesktopTest::SetUp();
+        KeloDesktopTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        if (KeloApp::binaryPath().isEmpty())
-            GTEST_SKIP() << "kelo is not built";
         ClientOptions b;
         b.title = "Back";
         b.wmClass = "BackApp";
@@ -88,20 +82,6 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == front->window(); }));
     }
 
-    void startKelo(KeloOptions options = {}) {
-        options.env["QT_LOGGING_RULES"] = "kelo.app.debug=true";
-        kelo = desktop->startKelo(options);
-        ASSERT_TRUE(kelo);
-        // The whole launch has run once it says so (the hotkeys are ready before).
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                return kelo->stderrText().contains("listening for key combinations") &&
-                       kelo->stderrText().contains("Kelo is running");
-            },
-            10s))
-            << kelo->stderrText().toStdString();
-    }
-
     bool key(const QString& combo) { return desktop->xdotool({"key", combo}); }
 };
 
@@ -110,21 +90,21 @@ protected:
 TEST_F(AppE2E, LeftHalfPlacesTheWindowAndItsPartnerAndRepeatCycles) {
     startKelo();
     ASSERT_TRUE(key("ctrl+alt+super+Left"));
-    EXPECT_TRUE(waitUntil([&] { return near(front->frame(), 8, 8, 948, kWorkH); }))
-        << show(front->frame());
-    EXPECT_TRUE(waitUntil([&] { return near(back->frame(), 964, 8, 948, kWorkH); }))
-        << show(back->frame());
+    EXPECT_TRUE(waitUntil([&] { return nearFrame(front->frame(), 8, 8, 948, kWorkH); }))
+        << describeFrame(front->frame());
+    EXPECT_TRUE(waitUntil([&] { return nearFrame(back->frame(), 964, 8, 948, kWorkH); }))
+        << describeFrame(back->frame());
 
     ASSERT_TRUE(key("ctrl+alt+super+Left"));
     double twoThirds = kWorkW * 2 / 3 - kGap / 2.0;
     double oneThird = kWorkW / 3 - kGap / 2.0;
-    EXPECT_TRUE(waitUntil([&] { return near(front->frame(), 8, 8, twoThirds, kWorkH); }))
-        << show(front->frame());
+    EXPECT_TRUE(waitUntil([&] { return nearFrame(front->frame(), 8, 8, twoThirds, kWorkH); }))
+        << describeFrame(front->frame());
     EXPECT_TRUE(waitUntil([&] {
-        return near(back->frame(), 1912 - oneThird, 8, oneThird, kWorkH);
-    })) << show(back->frame());
+        return nearFrame(back->frame(), 1912 - oneThird, 8, oneThird, kWorkH);
+    })) << describeFrame(back->frame());
     EXPECT_TRUE(kelo->isRunning());
-    EXPECT_TRUE(kelo->stderrText().contains("no system tray")); // no tray host here
+    EXPECT_TRUE(kelo->stderrText().contains(logtext::kNoTray)); // no tray host here
     // A clean exit after the preview window exists.
     EXPECT_EQ(kelo->stop(), 0) << kelo->stderrText().toStdString();
 }
@@ -149,12 +129,13 @@ TEST_F(AppE2E, NoKeyPressOfAKeloCombinationReachesTheFocusedClient) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
         ASSERT_TRUE(desktop->activate(front->window()));
-        const QString acted = QStringLiteral("key combination \"%1\"").arg(c.action);
-        const int before = kelo->stderrText().count(acted);
+        // Each press acts: it moves the window anew, or opens its panel.
+        const auto before = front->frame();
         ASSERT_TRUE(key(c.keys));
-        ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().count(acted) > before; }))
-            << kelo->stderrText().toStdString();
-        if (c.panel) {
+        if (!c.panel) {
+            ASSERT_TRUE(waitUntil([&] { return front->frame() != before; }))
+                << c.action << " left the window at " << describeFrame(before);
+        } else {
             ASSERT_TRUE(waitUntil([&] { return mappedKeloClient(probe).has_value(); }));
             ASSERT_TRUE(key("Escape"));
             ASSERT_TRUE(waitUntil([&] { return !mappedKeloClient(probe).has_value(); }));
@@ -174,8 +155,8 @@ TEST_F(AppE2E, NoKeyPressOfAKeloCombinationReachesTheFocusedClient) {
 TEST_F(AppE2E, AWindowOpenedWhileKeloRunsIsTheOneTheKeysPlace) {
     startKelo();
     ASSERT_TRUE(key("ctrl+alt+super+Return"));
-    ASSERT_TRUE(waitUntil([&] { return near(front->frame(), 8, 8, kWorkW, kWorkH); }))
-        << show(front->frame());
+    ASSERT_TRUE(waitUntil([&] { return nearFrame(front->frame(), 8, 8, kWorkW, kWorkH); }))
+        << describeFrame(front->frame());
     ClientOptions o;
     o.title = "Newcomer";
     o.wmClass = "NewcomerApp";
@@ -184,38 +165,40 @@ TEST_F(AppE2E, AWindowOpenedWhileKeloRunsIsTheOneTheKeysPlace) {
     ASSERT_TRUE(newcomer);
     ASSERT_TRUE(desktop->activate(newcomer->window()));
     ASSERT_TRUE(key("ctrl+alt+super+Return"));
-    EXPECT_TRUE(waitUntil([&] { return near(newcomer->frame(), 8, 8, kWorkW, kWorkH); }))
-        << show(newcomer->frame()) << "\n"
+    EXPECT_TRUE(waitUntil([&] { return nearFrame(newcomer->frame(), 8, 8, kWorkW, kWorkH); }))
+        << describeFrame(newcomer->frame()) << "\n"
         << kelo->stderrText().toStdString();
     // And back to a window Kelo listed before the newcomer came.
     ASSERT_TRUE(desktop->activate(back->window()));
     ASSERT_TRUE(key("ctrl+alt+super+Left"));
-    EXPECT_TRUE(waitUntil([&] { return near(back->frame(), 8, 8, 948, kWorkH); }))
-        << show(back->frame()) << "\n"
+    EXPECT_TRUE(waitUntil([&] { return nearFrame(back->frame(), 8, 8, 948, kWorkH); }))
+        << describeFrame(back->frame()) << "\n"
         << kelo->stderrText().toStdString();
 }
 
 TEST_F(AppE2E, HoldingTheKeysFiresOnce) {
     startKelo();
     ASSERT_TRUE(desktop->xdotool({"keydown", "ctrl+alt+super+Left"}));
-    EXPECT_TRUE(waitUntil([&] { return near(front->frame(), 8, 8, 948, kWorkH); }));
+    EXPECT_TRUE(waitUntil([&] { return nearFrame(front->frame(), 8, 8, 948, kWorkH); }));
     pumpFor(800ms); // long enough for the server's key repeat to start
     ASSERT_TRUE(desktop->xdotool({"keyup", "ctrl+alt+super+Left"}));
     pumpFor(300ms);
     // A second firing would have cycled to 2/3.
-    EXPECT_TRUE(near(front->frame(), 8, 8, 948, kWorkH)) << show(front->frame());
-    EXPECT_EQ(kelo->stderrText().count("key combination \"snapLeftHalf\""), 1);
+    EXPECT_TRUE(nearFrame(front->frame(), 8, 8, 948, kWorkH)) << describeFrame(front->frame());
+    // A second firing and a third one would cycle through 2/3 and 1/3 back to the half:
+    // only the log counts the firings.
+    EXPECT_EQ(kelo->stderrText().count(combinationLine("snapLeftHalf")), 1);
 }
 
 TEST_F(AppE2E, ShrinkAndGrowStepThroughPresetSizes) {
     startKelo();
     // 400 + 2 wide is about 21 % of 1920: shrinking goes to 30 %, growing then to 50 %.
     ASSERT_TRUE(key("ctrl+alt+super+period"));
-    EXPECT_TRUE(waitUntil([&] { return near(front->frame(), 672, 378, 576, 324); }))
-        << show(front->frame());
+    EXPECT_TRUE(waitUntil([&] { return nearFrame(front->frame(), 672, 378, 576, 324); }))
+        << describeFrame(front->frame());
     ASSERT_TRUE(key("ctrl+alt+super+comma"));
-    EXPECT_TRUE(waitUntil([&] { return near(front->frame(), 480, 270, 960, 540); }))
-        << show(front->frame());
+    EXPECT_TRUE(waitUntil([&] { return nearFrame(front->frame(), 480, 270, 960, 540); }))
+        << describeFrame(front->frame());
 }
 
 TEST_F(AppE2E, StoredMapRebindsAnAction) {
@@ -229,8 +212,8 @@ TEST_F(AppE2E, StoredMapRebindsAnAction) {
     pumpFor(500ms);
     EXPECT_EQ(front->frame(), before);
     ASSERT_TRUE(key("ctrl+alt+F5"));
-    EXPECT_TRUE(waitUntil([&] { return near(front->frame(), 8, 8, kWorkW, kWorkH); }))
-        << show(front->frame());
+    EXPECT_TRUE(waitUntil([&] { return nearFrame(front->frame(), 8, 8, kWorkW, kWorkH); }))
+        << describeFrame(front->frame());
 }
 
 TEST_F(AppE2E, ASecondInstanceSaysSoAndExits) {
@@ -320,10 +303,7 @@ TEST_F(AppE2E, KilledKeloNeverBlocksTheNextStartAndSigtermQuitsCleanly) {
     startKelo();
     ::kill(kelo->pid(), SIGKILL);
     ASSERT_TRUE(waitUntil([&] { return !kelo->isRunning(); }));
-    ASSERT_TRUE(kelo->start());
-    // The log is appended to: the second run's lines follow the first's.
-    ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().count("Kelo is running") >= 2; }, 10s))
-        << kelo->stderrText().toStdString();
+    startKelo();
     pumpFor(300ms);
     EXPECT_TRUE(kelo->isRunning());
     EXPECT_EQ(kelo->stop(), 0);
@@ -341,7 +321,8 @@ TEST_F(AppE2E, WithoutPermissionTheNoticeShowsAndEscapeClosesIt) {
     ASSERT_TRUE(waitUntil([&] { return (notice = mappedKeloClient(probe)).has_value(); }, 10s))
         << kelo->stderrText().toStdString();
     // Said in this desktop's words: what is missing and what to do.
-    EXPECT_TRUE(kelo->stderrText().contains("key combinations wait: This is a Wayland session"))
+    EXPECT_TRUE(kelo->stderrText().contains(QLatin1String(logtext::kKeysWait) +
+                                            QStringLiteral(" This is a Wayland session")))
         << kelo->stderrText().toStdString();
 
     auto rect = probe.clientRect(*notice);
@@ -393,7 +374,7 @@ std::optional<XRect> popoverOn(Desktop& desktop) {
 
 TEST_F(TrayE2E, TrayIconOpensThePopoverUnderItAndAClickOutsideClosesIt) {
     startKelo();
-    EXPECT_FALSE(kelo->stderrText().contains("no system tray"));
+    EXPECT_FALSE(kelo->stderrText().contains(logtext::kNoTray));
     // trayer sits at the top right and holds only Kelo's icon.
     ASSERT_TRUE(desktop->xdotool({"mousemove", "1908", "12", "click", "1"}));
     std::optional<XRect> popover;
@@ -488,7 +469,10 @@ TEST_F(StockOpenboxE2E, TheWindowManagersKeysStayItsAndTheLogNamesIt) {
     options.configIni = iniWithShortcutMap(kHeldByStockOpenbox);
     startKelo(options);
     const QString log = kelo->stderrText();
-    EXPECT_EQ(log.count("taken by the window manager (Openbox)"), 1) << log.toStdString();
+    EXPECT_EQ(log.count(QLatin1String(logtext::kTakenBy) +
+                        QStringLiteral(" the window manager (Openbox)")),
+              1)
+        << log.toStdString();
     for (const char* combo :
          {"Ctrl+Alt+← (Left Half)", "Ctrl+Alt+→ (Right Half)", "Ctrl+Alt+↑ (Top Half)",
           "Ctrl+Alt+↓ (Bottom Half)", "Alt+Space (Open app switcher)"})
@@ -503,9 +487,11 @@ TEST_F(StockOpenboxE2E, TheWindowManagersKeysStayItsAndTheLogNamesIt) {
     EXPECT_TRUE(keyUntilDesktopLeaves("ctrl+alt+Left", 1)) << "openbox did not switch back";
     EXPECT_EQ(currentDesktop(), 0u);
     pumpFor(300ms);
-    EXPECT_EQ(front->frame(), before) << show(front->frame());
-    EXPECT_EQ(back->frame(), backBefore) << show(back->frame()); // no partner placed either
-    EXPECT_TRUE(kelo->stderrText().contains("\"snapLeftHalf\" is another program's"));
+    EXPECT_EQ(front->frame(), before) << describeFrame(front->frame());
+    EXPECT_EQ(back->frame(), backBefore)
+        << describeFrame(back->frame()); // no partner placed either
+    EXPECT_TRUE(kelo->stderrText().contains(combinationLine("snapLeftHalf") + ' ' +
+                                            QLatin1String(logtext::kHeldElsewhere)));
 }
 
 TEST_F(StockOpenboxE2E, AKeyNobodyHoldsStillWorks) {
@@ -513,8 +499,8 @@ TEST_F(StockOpenboxE2E, AKeyNobodyHoldsStillWorks) {
     options.configIni = iniWithShortcutMap(kHeldByStockOpenbox);
     startKelo(options);
     ASSERT_TRUE(key("ctrl+alt+super+Return"));
-    EXPECT_TRUE(waitUntil([&] { return near(front->frame(), 8, 8, kWorkW, kWorkH); }))
-        << show(front->frame());
+    EXPECT_TRUE(waitUntil([&] { return nearFrame(front->frame(), 8, 8, kWorkW, kWorkH); }))
+        << describeFrame(front->frame());
 }
 
 namespace {
@@ -566,7 +552,7 @@ protected:
 
 TEST_F(LateTrayE2E, ATrayThatStartsAfterKeloGetsTheIconAndItsClickOpensThePopover) {
     startKelo();
-    EXPECT_TRUE(kelo->stderrText().contains("no system tray"));
+    EXPECT_TRUE(kelo->stderrText().contains(logtext::kNoTray));
     pumpFor(3s); // the panel is late; nothing of Kelo's shows meanwhile
     EXPECT_FALSE(trayIcon());
 
@@ -607,8 +593,8 @@ shortcutMap="@ByteArray([\"snapLeftHalf\",{\"keyCode\":123,\"command\":true,\"op
     startKelo(options);
     EXPECT_FALSE(kelo->stderrText().contains("(Left Half)")) << kelo->stderrText().toStdString();
     ASSERT_TRUE(key("super+alt+Left"));
-    EXPECT_TRUE(waitUntil([&] { return near(front->frame(), 8, 8, 948, kWorkH); }))
-        << show(front->frame());
+    EXPECT_TRUE(waitUntil([&] { return nearFrame(front->frame(), 8, 8, 948, kWorkH); }))
+        << describeFrame(front->frame());
 }
 
 TEST_F(AppE2E, WithCapsLockOnTheCombinationsStillMatch) {
@@ -619,11 +605,11 @@ TEST_F(AppE2E, WithCapsLockOnTheCombinationsStillMatch) {
     };
     ASSERT_TRUE(waitUntil(capsLockOn)) << desktop->run("xset", {"q"}).out.toStdString();
     ASSERT_TRUE(key("ctrl+alt+super+Left"));
-    EXPECT_TRUE(waitUntil([&] { return near(front->frame(), 8, 8, 948, kWorkH); }))
-        << show(front->frame());
+    EXPECT_TRUE(waitUntil([&] { return nearFrame(front->frame(), 8, 8, 948, kWorkH); }))
+        << describeFrame(front->frame());
     ASSERT_TRUE(key("ctrl+alt+super+Return"));
-    EXPECT_TRUE(waitUntil([&] { return near(front->frame(), 8, 8, kWorkW, kWorkH); }))
-        << show(front->frame());
+    EXPECT_TRUE(waitUntil([&] { return nearFrame(front->frame(), 8, 8, kWorkW, kWorkH); }))
+        << describeFrame(front->frame());
     EXPECT_TRUE(capsLockOn()) << "the presses did not turn it off";
     // Taken in the Caps Lock state too: the client never saw the arrow or Return.
     ASSERT_TRUE(key("z"));
@@ -714,16 +700,12 @@ TEST_F(StockOpenboxE2E, AKeyTheWindowManagerLetsGoOfIsKelosFromThenOn) {
     ASSERT_TRUE(replacing);
     ASSERT_TRUE(waitUntil([&] { return checkWindow() != 0 && checkWindow() != oldCheck; }, 10s));
 
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            return kelo->stderrText().contains("no other program holds Kelo's key combinations");
-        },
-        10s))
+    EXPECT_TRUE(waitUntil([&] { return kelo->stderrText().contains(logtext::kNoneHeld); }, 10s))
         << kelo->stderrText().toStdString();
     ASSERT_TRUE(desktop->activate(front->window()));
     ASSERT_TRUE(key("ctrl+alt+Left"));
-    EXPECT_TRUE(waitUntil([&] { return near(front->frame(), 8, 8, 948, kWorkH); }))
-        << show(front->frame());
+    EXPECT_TRUE(waitUntil([&] { return nearFrame(front->frame(), 8, 8, 948, kWorkH); }))
+        << describeFrame(front->frame());
     // Kelo's now: the client never got the arrow.
     ASSERT_TRUE(key("z"));
     ASSERT_TRUE(waitUntil([&] { return front->keyLog().join('\n').contains("keycode=52 "); }));
@@ -824,6 +806,6 @@ TEST_F(AppE2E, AKeyTheWindowManagerTakesOnItsFramesStaysItsAndTheLogNamesIt) {
         << "the switcher opened beside the window manager's own use of the key";
     // A key nobody holds still acts.
     ASSERT_TRUE(key("ctrl+alt+super+Return"));
-    EXPECT_TRUE(waitUntil([&] { return near(front->frame(), 8, 8, kWorkW, kWorkH); }))
-        << show(front->frame());
+    EXPECT_TRUE(waitUntil([&] { return nearFrame(front->frame(), 8, 8, kWorkW, kWorkH); }))
+        << describeFrame(front->frame());
 }

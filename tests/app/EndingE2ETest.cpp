@@ -3,7 +3,9 @@
 // Kelo.store alone (no -wal, no -shm: what a backup that copies one file keeps)
 // holds every change kelo saved. A broken pipe ends nothing.
 
-#include "DesktopTest.h"
+#include "KeloDesktopTest.h"
+
+#include "app/AppLogText.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,12 +20,23 @@ using namespace kelo::e2e;
 
 namespace {
 
+namespace logtext = kelo::app::logtext;
+
 struct Ending {
     const char* name;
-    int signo;          // sent to kelo; 0: the X server is killed instead
-    int exitCode;       // kelo's exit code afterwards
-    const char* logged; // what kelo says on the way out
+    int signo;    // sent to kelo; 0: the X server is killed instead
+    int exitCode; // kelo's exit code afterwards
 };
+
+// What kelo says on the way out, the one word of which way it went.
+QString endingLine(const Ending& e) {
+    if (e.signo == 0)
+        return QString::fromLatin1(logtext::kDisplayGone);
+    return QStringLiteral("%1 %2 %3")
+        .arg(QLatin1String(logtext::kSignal))
+        .arg(e.signo)
+        .arg(QLatin1String(logtext::kSignalReceived));
+}
 
 std::string endingName(const ::testing::TestParamInfo<Ending>& info) {
     return info.param.name;
@@ -34,14 +47,12 @@ void PrintTo(const Ending& e, std::ostream* os) {
 }
 
 // The real kelo recording copies into its store, in front of a source window.
-class StoreKeepingE2E : public DesktopTest {
+class StoreKeepingE2E : public KeloDesktopTest {
 protected:
     void SetUp() override {
-        DesktopTest::SetUp();
+        KeloDesktopTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        if (KeloApp::binaryPath().isEmpty())
-            GTEST_SKIP() << "kelo is not built";
         if (!haveProgram(QStringLiteral("xclip")) || !haveProgram(QStringLiteral("sqlite3")))
             GTEST_SKIP() << "xclip or sqlite3 is not installed";
         ClientOptions o;
@@ -50,22 +61,24 @@ protected:
         source = openClient(o);
         ASSERT_TRUE(source);
         ASSERT_TRUE(desktop->activate(source->window()));
-        KeloOptions k;
-        k.env["QT_LOGGING_RULES"] = "kelo.clipboard.debug=true;kelo.app.debug=true";
-        kelo = desktop->startKelo(k);
-        ASSERT_TRUE(kelo);
-        ASSERT_TRUE(kelo->waitUntilLaunched()) << qPrintable(kelo->stderrText());
+        startKelo();
     }
 
-    // Copies `text` and waits until kelo has saved it.
+    // Copies `text` and waits until kelo has saved it: the store holds it.
     bool copied(const QByteArray& text) {
-        const int before = kelo->stderrText().count(QStringLiteral("recorded text"));
         return desktop->setClipboard(text) &&
-               waitUntil(
-                   [&] {
-                       return kelo->stderrText().count(QStringLiteral("recorded text")) > before;
-                   },
-                   10s);
+               waitUntil([&] { return storedTexts().contains(QString::fromUtf8(text)); }, 10s);
+    }
+
+    // The copied texts in the store as kelo keeps it (its file and its log of changes).
+    QStringList storedTexts() {
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"),
+                     {kelo->dataHome() + QStringLiteral("/Kelo/Kelo.store"),
+                      QStringLiteral("SELECT text FROM clipboard_item ORDER BY id")});
+        if (!sqlite.waitForFinished(10000) || sqlite.exitCode() != 0)
+            return {};
+        return QString::fromUtf8(sqlite.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     }
 
     // The copied texts in a copy of the store file alone, oldest first, one a line.
@@ -83,7 +96,6 @@ protected:
     }
 
     std::unique_ptr<TestClient> source;
-    std::unique_ptr<KeloApp> kelo;
 };
 
 class EndingE2E : public StoreKeepingE2E, public ::testing::WithParamInterface<Ending> {
@@ -96,16 +108,14 @@ protected:
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Kelo, EndingE2E,
-    ::testing::Values(Ending{"SIGTERM", SIGTERM, 0, "signal 15 received; quitting"},
-                      Ending{"SIGINT", SIGINT, 0, "signal 2 received; quitting"},
-                      Ending{"SIGHUP", SIGHUP, 0, "signal 1 received; quitting"},
-                      Ending{"SIGQUIT", SIGQUIT, 0, "signal 3 received; quitting"},
-                      Ending{"SIGUSR1", SIGUSR1, 0, "signal 10 received; quitting"},
-                      Ending{"SIGUSR2", SIGUSR2, 0, "signal 12 received; quitting"},
-                      Ending{"XServerKilled", 0, 1, "the X display went away; shutting down"}),
-    endingName);
+INSTANTIATE_TEST_SUITE_P(Kelo, EndingE2E,
+                         ::testing::Values(Ending{"SIGTERM", SIGTERM, 0},
+                                           Ending{"SIGINT", SIGINT, 0}, Ending{"SIGHUP", SIGHUP, 0},
+                                           Ending{"SIGQUIT", SIGQUIT, 0},
+                                           Ending{"SIGUSR1", SIGUSR1, 0},
+                                           Ending{"SIGUSR2", SIGUSR2, 0},
+                                           Ending{"XServerKilled", 0, 1}),
+                         endingName);
 
 } // namespace
 
@@ -115,9 +125,9 @@ TEST_P(EndingE2E, LeavesEverySavedChangeInTheStoreFileItself) {
     end(GetParam());
     ASSERT_TRUE(waitUntil([&] { return !kelo->isRunning(); }, 15s));
     EXPECT_EQ(kelo->exitCode(), GetParam().exitCode);
-    EXPECT_TRUE(kelo->stderrText().contains(QString::fromUtf8(GetParam().logged)))
+    EXPECT_TRUE(kelo->stderrText().contains(endingLine(GetParam())))
         << qPrintable(kelo->stderrText());
-    EXPECT_TRUE(kelo->stderrText().contains(QStringLiteral("Kelo is quitting")))
+    EXPECT_TRUE(kelo->stderrText().contains(QLatin1String(logtext::kQuitting)))
         << "the shutdown ran";
     EXPECT_EQ(textsInTheStoreFileAlone(), "first copy\nsecond copy\n");
 }

@@ -2,7 +2,9 @@
 // has them (openbox's own rc.xml, icewm, fluxbox and xfwm4 with their stock
 // settings): none of the defaults is taken by the window manager, and each acts.
 
-#include "DesktopTest.h"
+#include "KeloDesktopTest.h"
+
+#include "app/AppLogText.h"
 
 #include <cmath>
 
@@ -12,7 +14,7 @@ namespace {
 
 constexpr int kGap = 8;
 
-class StockDesktop : public DesktopTest {
+class StockDesktop : public KeloDesktopTest {
 protected:
     DesktopOptions desktopOptions() const override {
         DesktopOptions o;
@@ -29,16 +31,9 @@ bool mappedTitled(XProbe& probe, const QString& title) {
     return false;
 }
 
-bool near(const std::optional<XRect>& r, double x, double y, double w, double h) {
-    return r && std::abs(r->x - x) <= 1 && std::abs(r->y - y) <= 1 && std::abs(r->width - w) <= 1 &&
-           std::abs(r->height - h) <= 1;
-}
-
 } // namespace
 
 TEST_P(KeloOnStockDesktops, NoDefaultIsHeldAndEachActs) {
-    if (KeloApp::binaryPath().isEmpty())
-        GTEST_SKIP() << "kelo is not built";
     const bool ownPanel =
         GetParam() == WindowManager::icewm || GetParam() == WindowManager::fluxbox;
     std::optional<XRect> area = ownPanel ? desktop->reservedWorkArea() : std::nullopt;
@@ -60,13 +55,10 @@ TEST_P(KeloOnStockDesktops, NoDefaultIsHeldAndEachActs) {
     ASSERT_TRUE(front && back);
     ASSERT_TRUE(desktop->activate(front->window()));
 
-    KeloOptions k;
-    k.env["QT_LOGGING_RULES"] = "kelo.app.debug=true";
-    auto kelo = desktop->startKelo(k);
-    ASSERT_TRUE(kelo);
-    ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().contains("Kelo is running"); }, 10s))
-        << kelo->stderrText().toStdString();
-    EXPECT_FALSE(kelo->stderrText().contains("taken by")) << kelo->stderrText().toStdString();
+    startKelo();
+    // Only the log names combinations another program holds.
+    const QLatin1String takenBy(kelo::app::logtext::kTakenBy);
+    EXPECT_FALSE(kelo->stderrText().contains(takenBy)) << kelo->stderrText().toStdString();
 
     const double x = area->x + kGap, y = area->y + kGap;
     const double w = area->width - 2 * kGap, h = area->height - 2 * kGap;
@@ -90,7 +82,7 @@ TEST_P(KeloOnStockDesktops, NoDefaultIsHeldAndEachActs) {
         SCOPED_TRACE(s.keys);
         ASSERT_TRUE(desktop->activate(front->window()));
         ASSERT_TRUE(desktop->xdotool({"key", s.keys}));
-        EXPECT_TRUE(waitUntil([&] { return near(front->frame(), s.x, s.y, s.w, s.h); }, 10s))
+        EXPECT_TRUE(waitUntil([&] { return nearFrame(front->frame(), s.x, s.y, s.w, s.h); }, 10s))
             << describeFrame(front->frame()) << " in work area " << describeFrame(area) << "\n"
             << kelo->stderrText().toStdString();
     }
@@ -122,7 +114,7 @@ TEST_P(KeloOnStockDesktops, NoDefaultIsHeldAndEachActs) {
         ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
         EXPECT_TRUE(waitUntil([&] { return !mappedTitled(desktop->probe(), p.title); }, 10s));
     }
-    EXPECT_FALSE(kelo->stderrText().contains("taken by")) << kelo->stderrText().toStdString();
+    EXPECT_FALSE(kelo->stderrText().contains(takenBy)) << kelo->stderrText().toStdString();
     EXPECT_TRUE(kelo->isRunning());
 }
 

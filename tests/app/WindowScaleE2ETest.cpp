@@ -2,22 +2,16 @@
 // on a 3840x2160 screen): each is its size in points times the scale, where it
 // belongs on the screen, and its rows take clicks where they are drawn.
 
-#include "DashboardPopover.h"
-#include "DesktopTest.h"
+#include "KeloDesktopTest.h"
 #include "KeloWindows.h"
+
+#include "switching/SwitchingLogText.h"
 
 #include <cmath>
 
 using namespace kelo::e2e;
 
 namespace {
-
-std::string show(const std::optional<XRect>& r) {
-    if (!r)
-        return "none";
-    return std::to_string(r->x) + "," + std::to_string(r->y) + " " + std::to_string(r->width) +
-           "x" + std::to_string(r->height);
-}
 
 struct FloatingPanelCase {
     const char* keys;
@@ -26,7 +20,7 @@ struct FloatingPanelCase {
     double raise;                 // of the screen's height, above its centre
 };
 
-class WindowScaleE2E : public DesktopTest, public ::testing::WithParamInterface<int> {
+class WindowScaleE2E : public KeloDesktopTest, public ::testing::WithParamInterface<int> {
 protected:
     DesktopOptions desktopOptions() const override {
         DesktopOptions o = scale() == 2 ? DesktopOptions::scaleTwo() : DesktopOptions{};
@@ -38,7 +32,6 @@ protected:
     double height() const { return desktop->height(); }
 
     std::vector<std::unique_ptr<TestClient>> clients;
-    std::unique_ptr<KeloApp> kelo;
 
     void openClients() {
         int x = 100;
@@ -55,20 +48,15 @@ protected:
     // Waits until it has launched, unless `launches` is false (a session it
     // cannot watch shows its notice instead).
     void startKelo(std::map<QString, QString> env = {}, bool launches = true) {
-        if (KeloApp::binaryPath().isEmpty())
-            GTEST_SKIP() << "kelo is not built";
         KeloOptions options;
         options.env = std::move(env);
-        options.env["QT_LOGGING_RULES"] =
-            "kelo.app.debug=true\nkelo.switching.debug=true\nkelo.drag.debug=true";
+        options.env["QT_LOGGING_RULES"] = "kelo.switching.debug=true\nkelo.drag.debug=true";
+        if (launches) {
+            KeloDesktopTest::startKelo(options);
+            return;
+        }
         kelo = desktop->startKelo(options);
         ASSERT_TRUE(kelo);
-        if (launches) {
-            ASSERT_TRUE(kelo->waitUntilLaunched()) << kelo->stderrText().toStdString();
-        }
-    }
-    bool logged(const QString& text, int times = 1) {
-        return waitUntil([&] { return kelo->stderrText().count(text) >= times; }, 10s);
     }
     void activate(int i) { ASSERT_TRUE(desktop->activate(clients[std::size_t(i)]->window())); }
     // The frame of Kelo's mapped override-redirect window with this title.
@@ -88,9 +76,9 @@ protected:
                             height() / 2 - c.raise * height());
             },
             &seen);
-        EXPECT_TRUE(rect) << show(seen) << "\n" << kelo->stderrText().toStdString();
+        EXPECT_TRUE(rect) << describeFrame(seen) << "\n" << kelo->stderrText().toStdString();
         if (rect) {
-            EXPECT_GT(rect->height, 150 * scale()) << show(rect);
+            EXPECT_GT(rect->height, 150 * scale()) << describeFrame(rect);
         }
         ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
         ASSERT_TRUE(waitUntil([&] { return !mappedKeloWindowRect(*desktop, c.title); }, 10s));
@@ -149,13 +137,15 @@ TEST_P(WindowScaleE2E, AClickOnASwitcherRowPicksItsApp) {
     startKelo();
     activate(2);
     activate(1);
-    ASSERT_TRUE(logged("recent apps: AppB, AppC")) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(logged(QLatin1String(kelo::switching::logtext::kRecentApps) +
+                       QStringLiteral(" AppB, AppC")))
+        << kelo->stderrText().toStdString();
     ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "ctrl+alt+super+space"}));
     std::optional<XRect> seen;
     auto rect = awaitKeloWindow(
         *desktop, "App Switcher",
         [&](const XRect& r) { return isAt(r, 460, 0, width() / 2, height() * 0.42); }, &seen);
-    ASSERT_TRUE(rect) << show(seen);
+    ASSERT_TRUE(rect) << describeFrame(seen);
     // 16 padding, the search field (42), 12 spacing, rows of 48 with 4 between.
     const int x = rect->x + rect->width / 2;
     const int y = rect->y + scale() * (16 + 42 + 12 + 52 + 24);
@@ -186,7 +176,7 @@ TEST_P(WindowScaleE2E, TheDashboardAndTheSettingsWindowAreTheirSizeInPoints) {
                    settings->height == 520 * scale();
         },
         10s))
-        << show(settings);
+        << describeFrame(settings);
 }
 
 // The permission notice is 340 points wide, centred on the screen.
@@ -204,7 +194,7 @@ TEST_P(WindowScaleE2E, TheNoticeIsItsWidthInPointsCentred) {
             return isAt(notice, 340, 0, width() / 2, height() / 2);
         },
         10s))
-        << show(notice);
+        << describeFrame(notice);
     ASSERT_TRUE(notice);
     EXPECT_GT(notice->height, 150 * scale());
 }
@@ -221,7 +211,7 @@ TEST_P(WindowScaleE2E, TheVeilAndThePreviewCoverTheScreen) {
             return veil == screen;
         },
         10s))
-        << show(veil);
+        << describeFrame(veil);
     // The shortest lock lasts 15 s; the emergency chord ends it at once.
     ASSERT_TRUE(desktop->xdotool({"key", "super+alt+Escape"}));
     ASSERT_TRUE(waitUntil([&] { return desktop->probe().keyboardIsFree(); }, 15s));
@@ -236,7 +226,7 @@ TEST_P(WindowScaleE2E, TheVeilAndThePreviewCoverTheScreen) {
             return preview == screen;
         },
         10s))
-        << show(preview);
+        << describeFrame(preview);
 }
 
 // The "Align next to…" list beside the cursor is its width in points.
@@ -263,10 +253,10 @@ TEST_P(WindowScaleE2E, TheTargetListIsItsWidthInPoints) {
             return list && list->width == 280 * scale();
         },
         10s))
-        << show(list);
+        << describeFrame(list);
     ASSERT_TRUE(list);
     // The header and at least one of the two other windows' rows.
-    EXPECT_GT(list->height, 80 * scale()) << show(list);
+    EXPECT_GT(list->height, 80 * scale()) << describeFrame(list);
     ASSERT_TRUE(desktop->xdotool({"mouseup", "1"}));
     ASSERT_TRUE(desktop->xdotool({"keyup", "super"}));
 }
@@ -288,10 +278,10 @@ TEST_P(WindowScaleE2E, KeyboardSnapsLandOnExactFrames) {
     const XRect right{area->x + gap + half + gap, area->y + gap, half, tall};
     ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "ctrl+alt+super+Left"}));
     EXPECT_TRUE(waitUntil([&] { return clients[0]->frame() == left; }, 10s))
-        << show(clients[0]->frame()) << "\n"
+        << describeFrame(clients[0]->frame()) << "\n"
         << kelo->stderrText().toStdString();
     EXPECT_TRUE(waitUntil([&] { return clients[1]->frame() == right; }, 10s))
-        << show(clients[1]->frame());
+        << describeFrame(clients[1]->frame());
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, WindowScaleE2E, ::testing::Values(1, 2),

@@ -5,7 +5,10 @@
 // themselves, at the deadline or on the chord, whatever stops kelo: the whole
 // process, its main thread or its lock thread.
 
-#include "DesktopTest.h"
+#include "KeloDesktopTest.h"
+
+#include "cleaning/CleaningLogText.h"
+#include "platform/x11/LockLogText.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,10 +34,19 @@ namespace {
 const QString kVeilTitle = QStringLiteral("Kelo cleaning mode");
 const QString kWatchdog = QStringLiteral("kelo-lock-watchdog");
 
-std::string show(const XRect& r) {
-    return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
-           std::to_string(r.height);
-}
+namespace lockLog = kelo::platform::logtext;
+namespace cleaningLog = kelo::cleaning::logtext;
+
+// Kelo's lines that say which part of it saw the lock end and how long it was to last:
+// the keyboard comes free either way, and only the log says who freed it.
+const QString kChordUnlocked = QString::fromLatin1(lockLog::kChordUnlocked);
+const QString kDeadlineFreed =
+    QStringLiteral("%1 %2 %3")
+        .arg(QLatin1String(lockLog::kWatchdog), QLatin1String(lockLog::kDeadline),
+             QLatin1String(lockLog::kKeloDidNotEnd));
+const QString kCleaningUnlocked =
+    QStringLiteral("kelo.cleaning: ") + QLatin1String(cleaningLog::kUnlocked);
+const QString kAskingAgain = QString::fromLatin1(cleaningLog::kAskingAgain);
 
 // What a test stops of kelo while its lock is on.
 enum class Stopped {
@@ -138,14 +150,12 @@ private:
     std::string error_;
 };
 
-class CleaningE2E : public DesktopTest {
+class CleaningE2E : public KeloDesktopTest {
 protected:
     void SetUp() override {
-        DesktopTest::SetUp();
+        KeloDesktopTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        if (KeloApp::binaryPath().isEmpty())
-            GTEST_SKIP() << "kelo is not built";
         ClientOptions o;
         o.title = "Typing Target";
         o.logKeys = true;
@@ -218,7 +228,6 @@ protected:
     }
 
     std::unique_ptr<TestClient> client;
-    std::unique_ptr<KeloApp> kelo;
 };
 
 // A window-manager binding that leaves a file behind when it fires.
@@ -278,8 +287,7 @@ TEST_F(CleaningE2E, TheEmergencyChordUnlocksAtOnce) {
     // thread ends it, not the watchdog a second later.
     ASSERT_TRUE(typed("super+alt+Escape"));
     EXPECT_TRUE(keyboardFreedWithin(5s));
-    EXPECT_TRUE(waitUntil(
-        [&] { return kelo->stderrText().contains("emergency chord: keyboard unlocked"); }, 5s))
+    EXPECT_TRUE(waitUntil([&] { return kelo->stderrText().contains(kChordUnlocked); }, 5s))
         << qPrintable(kelo->stderrText());
     EXPECT_TRUE(waitUntil([&] { return veils().empty(); }, 5s));
     EXPECT_EQ(client->keyPressCount(), 0);
@@ -294,8 +302,8 @@ TEST_F(CleaningTwoMonitorsE2E, AVeilCoversEveryMonitorAndEitherButtonUnlocks) {
     ASSERT_TRUE(waitForVeils(2)) << veils().size() << " veils";
     auto shown = veils();
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0], (XRect{0, 0, 1920, 1080})) << show(shown[0]);
-    EXPECT_EQ(shown[1], (XRect{1920, 0, 1280, 1024})) << show(shown[1]);
+    EXPECT_EQ(shown[0], (XRect{0, 0, 1920, 1080})) << describeFrame(shown[0]);
+    EXPECT_EQ(shown[1], (XRect{1920, 0, 1280, 1024})) << describeFrame(shown[1]);
 
     // What the user sees: dark sheets over both monitors, the client hidden, and
     // the countdown's text and ring drawn on each veil. A veil is dark as soon as
@@ -378,12 +386,10 @@ TEST_P(CleaningStoppedE2E, AtTheDeadlineTheKeyboardAndTheDesktopComeBack) {
         ASSERT_TRUE(typed("d"));
         EXPECT_TRUE(waitUntil([&] { return client->keyPressCount() == 1; }));
         EXPECT_TRUE(waitUntil([&] { return watchdogs().empty(); }, 10s));
-        EXPECT_TRUE(kelo->stderrText().contains("watchdog: the lock's deadline passed"))
-            << qPrintable(kelo->stderrText());
+        EXPECT_TRUE(kelo->stderrText().contains(kDeadlineFreed)) << qPrintable(kelo->stderrText());
     }
     // Running again, kelo finds the lock ended and carries on.
-    EXPECT_TRUE(waitUntil(
-        [&] { return kelo->stderrText().contains("kelo.cleaning: keyboard unlocked"); }, 10s));
+    EXPECT_TRUE(waitUntil([&] { return kelo->stderrText().contains(kCleaningUnlocked); }, 10s));
     EXPECT_TRUE(veils().empty());
     EXPECT_TRUE(kelo->isRunning());
 }
@@ -407,8 +413,7 @@ TEST_P(CleaningStoppedE2E, TheChordFreesTheKeyboardAndTheDesktopAtOnce) {
         ASSERT_TRUE(typed("e"));
         EXPECT_TRUE(waitUntil([&] { return client->keyPressCount() == 1; }));
     }
-    EXPECT_TRUE(waitUntil(
-        [&] { return kelo->stderrText().contains("kelo.cleaning: keyboard unlocked"); }, 10s));
+    EXPECT_TRUE(waitUntil([&] { return kelo->stderrText().contains(kCleaningUnlocked); }, 10s));
     EXPECT_TRUE(veils().empty());
     EXPECT_TRUE(waitUntil([&] { return watchdogs().empty(); }, 10s));
     EXPECT_TRUE(kelo->isRunning());
@@ -435,11 +440,13 @@ TEST_F(CleaningE2E, TheTestEntryKeepsToTheSettingsRange) {
         ASSERT_TRUE(startKeloLocking(asked));
         ASSERT_TRUE(waitForVeils(1));
         // The controller says so right after it has shown the veils.
-        const QString countdown = QStringLiteral("keyboard locked for %1 s").arg(seconds);
+        const QString countdown =
+            QStringLiteral("%1 %2 s").arg(QLatin1String(cleaningLog::kLockedFor)).arg(seconds);
         EXPECT_TRUE(waitUntil([&] { return kelo->stderrText().contains(countdown); }, 5s))
             << qPrintable(kelo->stderrText());
-        EXPECT_TRUE(kelo->stderrText().contains(
-            QStringLiteral("keyboard locked for at most %1 ms").arg((seconds + 5) * 1000)))
+        EXPECT_TRUE(kelo->stderrText().contains(QStringLiteral("%1 %2 ms")
+                                                    .arg(QLatin1String(lockLog::kLockedAtMost))
+                                                    .arg((seconds + 5) * 1000)))
             << qPrintable(kelo->stderrText());
         ASSERT_TRUE(typed("super+alt+Escape"));
         EXPECT_TRUE(waitUntil([&] { return veils().empty(); }, 5s));
@@ -476,8 +483,7 @@ TEST_F(CleaningE2E, AKeyboardHeldByAnotherClientIsAskedForAgainThenTheAlertSaysS
     // Held until kelo has asked once: the retry takes it.
     ASSERT_EQ(desktop->probe().grabKeyboard(), XCB_GRAB_STATUS_SUCCESS);
     ASSERT_TRUE(startKeloLocking(60));
-    ASSERT_TRUE(
-        waitUntil([&] { return kelo->stderrText().contains("held elsewhere, asking again"); }, 10s))
+    ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().contains(kAskingAgain); }, 10s))
         << qPrintable(kelo->stderrText());
     desktop->probe().ungrabKeyboard();
     EXPECT_TRUE(waitForVeils(1, 5s));
@@ -487,8 +493,7 @@ TEST_F(CleaningE2E, AKeyboardHeldByAnotherClientIsAskedForAgainThenTheAlertSaysS
     // Held for good: after the retries, the alert.
     ASSERT_EQ(desktop->probe().grabKeyboard(), XCB_GRAB_STATUS_SUCCESS);
     ASSERT_TRUE(kelo->start());
-    ASSERT_TRUE(waitUntil(
-        [&] { return kelo->stderrText().count("held elsewhere, asking again") == 2; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().count(kAskingAgain) == 2; }, 10s));
     const auto asked = std::chrono::steady_clock::now();
     EXPECT_TRUE(
         waitUntil([&] { return windowTitled("Couldn't Lock the Keyboard").has_value(); }, 10s));

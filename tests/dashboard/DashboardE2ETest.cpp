@@ -2,9 +2,10 @@
 // PulseAudio server: the tray icon opens the dashboard, its figures and
 // controls are live, and nothing runs while it is closed.
 
-#include "DashboardPopover.h"
-#include "DesktopTest.h"
+#include "KeloDesktopTest.h"
+
 #include "PulseServer.h"
+#include "dashboard/DashboardLogText.h"
 
 #include <QFile>
 #include <QImage>
@@ -167,24 +168,15 @@ QHash<QString, QString> osRelease() {
     return fields;
 }
 
-class DashboardE2E : public DesktopTest {
+class DashboardE2E : public TrayDesktopTest {
 protected:
     std::unique_ptr<PulseServer> sound;
-    std::unique_ptr<KeloApp> kelo;
     QString configIni; // for the first start
 
-    DesktopOptions desktopOptions() const override {
-        DesktopOptions o;
-        o.tray = true;
-        return o;
-    }
-
     void SetUp() override {
-        DesktopTest::SetUp();
+        TrayDesktopTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        if (KeloApp::binaryPath().isEmpty())
-            GTEST_SKIP() << "kelo is not built";
         if (auto missing = PulseServer::missingPrerequisite())
             GTEST_SKIP() << qPrintable(*missing);
         QString error;
@@ -194,29 +186,14 @@ protected:
     }
 
     void startKelo() {
-        int runs = kelo ? int(kelo->stderrText().count("Kelo is running")) : 0;
-        if (!kelo) {
-            KeloOptions options;
-            options.env = sound->clientEnvironment();
-            options.env["QT_LOGGING_RULES"] = "kelo.app.debug=true;kelo.dashboard.debug=true";
-            options.configIni = configIni;
-            kelo = desktop->startKelo(options);
-            ASSERT_TRUE(kelo);
-        } else {
-            ASSERT_TRUE(kelo->start());
-        }
-        // The log is appended to: this run's line follows the earlier ones.
-        ASSERT_TRUE(
-            waitUntil([&] { return kelo->stderrText().count("Kelo is running") > runs; }, 10s))
-            << kelo->stderrText().toStdString();
+        KeloOptions options;
+        options.env = sound->clientEnvironment();
+        options.env["QT_LOGGING_RULES"] = "kelo.dashboard.debug=true";
+        options.configIni = configIni;
+        TrayDesktopTest::startKelo(options);
     }
 
-    std::optional<XRect> popover() { return dashboard().find(); }
-    std::optional<XRect> openPopover() { return dashboard().open(); }
     bool closePopover() { return dashboard().close(); }
-    QImage popoverImage(const XRect& r) { return dashboard().image(r); }
-    bool click(const XRect& r, int x, int y) { return dashboard().click(r, x, y); }
-    DashboardPopover dashboard() { return DashboardPopover(*desktop); }
 
     // The slider's filled share: where the accent on its track ends.
     double sliderShare(const QImage& image) {
@@ -421,9 +398,10 @@ TEST_F(DashboardE2E, TheDiskRingAndTheStorageTileShowTheRootVolumeAsDfDoes) {
     popoverImage(*r).save(Desktop::artifactsDir() + "/dashboard-e2e-storage.png");
 
     // The figures of a sample drawn with the popover open.
-    int before = int(kelo->stderrText().count("sample:"));
-    ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().count("sample:") > before; }, 10s));
-    const QString sample = lastLog("sample:");
+    const QLatin1String sampled(kelo::dashboard::logtext::kSample);
+    int before = int(kelo->stderrText().count(sampled));
+    ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().count(sampled) > before; }, 10s));
+    const QString sample = lastLog(sampled);
     static const QRegularExpression figures("Disk (\\d+)%, Storage ([0-9.]+) GB / ([0-9.]+) GB");
     auto m = figures.match(sample);
     ASSERT_TRUE(m.hasMatch()) << sample.toStdString();
@@ -443,9 +421,10 @@ TEST_F(DashboardE2E, TheSystemChipNamesTheSystemAndItsVersion) {
         GTEST_SKIP() << "this system's os-release names no version";
     auto r = openPopover();
     ASSERT_TRUE(r);
-    ASSERT_TRUE(waitUntil([&] { return !lastLog("system chip:").isEmpty(); }, 10s))
+    const QLatin1String chipLine(kelo::dashboard::logtext::kSystemChip);
+    ASSERT_TRUE(waitUntil([&] { return !lastLog(chipLine).isEmpty(); }, 10s))
         << kelo->stderrText().toStdString();
-    const QString chip = lastLog("system chip:");
+    const QString chip = lastLog(chipLine);
     // The whole name, the name and version, or the name cut short before the
     // version; never the version cut away.
     const QString cutMark = QString::fromUtf8("\u2026 ") + version;

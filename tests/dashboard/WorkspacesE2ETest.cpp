@@ -3,8 +3,9 @@
 // puts every frame back exactly, launching an app that quit from its desktop
 // entry; the workspace outlives a restart.
 
-#include "DashboardPopover.h"
-#include "DesktopTest.h"
+#include "KeloDesktopTest.h"
+
+#include "dashboard/DashboardLogText.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -54,25 +55,16 @@ QByteArray desktopEntry(const char* name, const char* wmClass, const char* title
         .toUtf8();
 }
 
-class WorkspacesE2E : public DesktopTest {
+class WorkspacesE2E : public TrayDesktopTest {
 protected:
-    std::unique_ptr<KeloApp> kelo;
     std::vector<std::unique_ptr<TestClient>> clients;
     std::vector<pid_t> launched;
     QTemporaryDir links;
 
-    DesktopOptions desktopOptions() const override {
-        DesktopOptions o;
-        o.tray = true;
-        return o;
-    }
-
     void SetUp() override {
-        DesktopTest::SetUp();
+        TrayDesktopTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        if (KeloApp::binaryPath().isEmpty())
-            GTEST_SKIP() << "kelo is not built";
         for (const auto& w : kWindows) {
             ClientOptions o;
             o.title = QString::fromUtf8(w.title);
@@ -113,30 +105,17 @@ protected:
         options.dataFiles["applications/org.kelo.Gone.desktop"] =
             "[Desktop Entry]\nType=Application\nName=Gone App\nExec=/nonexistent/kelo-gone\n"
             "StartupWMClass=KeloGone\n";
-        kelo = desktop->startKelo(options);
-        ASSERT_TRUE(kelo);
-        waitForLaunch();
+        startKelo(options);
     }
 
     void TearDown() override {
         for (pid_t pid : launched)
             ::kill(pid, SIGTERM);
-        DesktopTest::TearDown();
+        TrayDesktopTest::TearDown();
     }
 
-    void waitForLaunch(int runsBefore = 0) {
-        ASSERT_TRUE(waitUntil(
-            [&] { return kelo->stderrText().count("Kelo is running") > runsBefore; }, 10s))
-            << kelo->stderrText().toStdString();
-    }
-
-    std::optional<XRect> popover() { return dashboard().find(); }
-    std::optional<XRect> openPopover() { return dashboard().open(); }
     // Below the windows, so that the click activates none of them.
     bool closePopover() { return dashboard().close(1200, 1000); }
-    QImage popoverImage(const XRect& r) { return dashboard().image(r); }
-    bool click(const XRect& r, int x, int y) { return dashboard().click(r, x, y); }
-    DashboardPopover dashboard() { return DashboardPopover(*desktop); }
 
     // The first accent pixel of a column in the tiles' band: the button drawn there.
     std::optional<int> accentIn(const XRect& r, int column) {
@@ -259,10 +238,8 @@ TEST_F(WorkspacesE2E, ASavedLayoutComesBackExactlyAndAQuitAppIsLaunchedIntoItsFr
     ASSERT_TRUE(closePopover());
 
     // After a restart the workspace is still listed.
-    int runs = int(kelo->stderrText().count("Kelo is running"));
     ASSERT_TRUE(kelo->stop().has_value());
-    ASSERT_TRUE(kelo->start());
-    waitForLaunch(runs);
+    startKelo();
     r = openPopover();
     ASSERT_TRUE(r);
     EXPECT_TRUE(waitUntil([&] { return accentIn(*r, kRestoreColumn).has_value(); }, 5s))
@@ -389,7 +366,9 @@ TEST_F(WorkspacesE2E, AppsComeBackByTheProgramTheirEntriesRunAndOneThatCannotSta
         << desktop->probe().frameOf(*sums).value_or(XRect{}) << " want " << saved[0];
     EXPECT_TRUE(waitUntil([&] { return desktop->probe().frameOf(*plain) == saved[1]; }, 10s))
         << desktop->probe().frameOf(*plain).value_or(XRect{}) << " want " << saved[1];
-    EXPECT_TRUE(kelo->stderrText().contains("workspaces tile: Couldn't start Gone App"))
+    EXPECT_TRUE(
+        kelo->stderrText().contains(QLatin1String(kelo::dashboard::logtext::kWorkspacesTile) +
+                                    QStringLiteral(" Couldn't start Gone App")))
         << kelo->stderrText().toStdString();
     // The tile shows it: a line of text under the save button that was not there.
     auto save = accentIn(*r, kSaveColumn);

@@ -1,9 +1,15 @@
 // The settings window in the real kelo on a private Xvfb + openbox desktop: clicks
-// and key presses through XTEST, the results read back from the windows, the
-// settings file and the autostart folder.
+// and key presses through XTEST on the controls where the window's accessibility
+// tree says they are, the results read back from that tree (a switch's state, a
+// slider's value, a key button's text, the notice), the windows, the settings
+// file, the store and the autostart folder.
 
-#include "DashboardPopover.h"
-#include "DesktopTest.h"
+#include "AccessibleUi.h"
+#include "KeloDesktopTest.h"
+
+#include "app/AppLogText.h"
+#include "settings/SettingsLogText.h"
+#include "settings/ShortcutsSettingsView.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,36 +20,33 @@
 #include <QProcess>
 #include <QSettings>
 
-#include <cmath>
+#include <functional>
 
 using namespace kelo::e2e;
 
 namespace {
 
+const QString kSettingsTitle = QStringLiteral("Kelo Settings");
+
 // The dashboard's Settings button, in the popover's own coordinates (380 × 600).
+// The popover is a popup, which Qt leaves out of the accessibility tree.
 constexpr QPoint kPopoverSettingsButton{285, 571};
-
-// Where the window's controls sit, in its own coordinates (the layout is fixed:
-// 560 x 520, tabs along the top, rows 36 px high).
-constexpr QPoint kGeneralTab{166, 28};
-constexpr QPoint kShortcutsTab{242, 28};
-constexpr QPoint kClipboardTab{318, 28};
-constexpr QPoint kAboutTab{394, 28};
-constexpr QPoint kLaunchAtLoginSwitch{508, 115};
-constexpr QPoint kLeftHalfKeys{456, 265};
-constexpr QPoint kTopLeftKeys{456, 409};
-constexpr QPoint kClearHistoryButton{80, 270};
-constexpr QPoint kConfirmClearButton{305, 324}; // in the confirmation over the pane
-// The gap slider's track runs from x 276 to 476 on the "Window gap" row.
-constexpr int kGapRowY = 193;
-
-// A slider's track: its row and its two ends, in its window's coordinates.
+// The dashboard's Workspace tab and its gap slider's track.
+constexpr QPoint kDashboardWorkspaceTab{305, 76};
 struct Track {
     int y, left, right;
 };
-constexpr Track kGapTrack{kGapRowY, 276, 476};
 constexpr Track kDashboardGapTrack{265, 30, 350};
-constexpr QPoint kDashboardWorkspaceTab{305, 76};
+
+// AT-SPI's names of the roles the settings window's controls have.
+const QString kTab = QStringLiteral("page tab");
+const QString kSwitch = QStringLiteral("check box");
+const QString kSlider = QStringLiteral("slider");
+const QString kButton = QStringLiteral("push button");
+const QString kAlert = QStringLiteral("alert message");
+const QString kLaunchAtLogin = QStringLiteral("Launch Kelo at login");
+const QString kWindowGap = QStringLiteral("Window gap");
+const QString kRecordingText = QStringLiteral("Press keys…");
 
 // How far along its track a slider's accent fill reaches, 0 to 1.
 double filledShare(const QImage& image, const Track& t) {
@@ -56,96 +59,165 @@ double filledShare(const QImage& image, const Track& t) {
     return double(last - t.left) / double(t.right - t.left);
 }
 
-bool near(const std::optional<XRect>& r, double x, double y, double w, double h) {
-    return r && std::abs(r->x - x) <= 1 && std::abs(r->y - y) <= 1 && std::abs(r->width - w) <= 1 &&
-           std::abs(r->height - h) <= 1;
-}
-
-std::string show(const std::optional<XRect>& r) {
-    if (!r)
+std::string describe(const std::optional<AccessibleControl>& c) {
+    if (!c)
         return "none";
-    return std::to_string(r->x) + "," + std::to_string(r->y) + " " + std::to_string(r->width) +
-           "x" + std::to_string(r->height);
+    return (c->role + " \"" + c->name + "\" (" + c->description + ") at ").toStdString() +
+           describeFrame(c->extents) + (c->checked ? " checked" : "") +
+           (c->selected ? " selected" : "") +
+           (c->value ? " value " + std::to_string(*c->value) : std::string());
 }
 
 // A desktop with a tray, so that the settings window opens as a user opens it:
-// the tray icon, then the dashboard's Settings button.
-class SettingsE2E : public DesktopTest {
+// the tray icon, then the dashboard's Settings button; and with an accessibility
+// bus, where the window's controls are found by their role and name.
+class SettingsE2E : public TrayDesktopTest {
 protected:
     std::unique_ptr<TestClient> client;
-    std::unique_ptr<KeloApp> kelo;
+    std::unique_ptr<AccessibleUi> ui;
     WindowId settingsWindow = 0;
 
     DesktopOptions desktopOptions() const override {
-        DesktopOptions o;
-        o.tray = true;
+        DesktopOptions o = TrayDesktopTest::desktopOptions();
+        o.accessibility = true;
         return o;
     }
 
     void SetUp() override {
-        DesktopTest::SetUp();
+        TrayDesktopTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        if (KeloApp::binaryPath().isEmpty())
-            GTEST_SKIP() << "kelo is not built";
         ClientOptions o;
         o.title = "Editor";
         o.wmClass = "EditorApp";
         o.position = std::pair{300, 200};
         client = openClient(o);
         ASSERT_TRUE(client);
+        QString error;
+        ui = AccessibleUi::connect(*desktop, &error);
+        ASSERT_TRUE(ui) << qPrintable(error);
     }
 
     void TearDown() override {
         // Each pane as the test left it, for a look when something went wrong.
         if (HasFailure() && settingsWindow)
             saveWindowShot(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        TrayDesktopTest::TearDown();
     }
 
     // Starts kelo and opens its settings window from the dashboard.
     void startKelo() {
         KeloOptions options;
-        options.env["QT_LOGGING_RULES"] =
-            "kelo.app.debug=true;kelo.settings.debug=true;kelo.clipboard.debug=true";
-        kelo = desktop->startKelo(options);
-        ASSERT_TRUE(kelo);
-        ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().contains("Kelo is running"); }, 10s))
-            << kelo->stderrText().toStdString();
+        options.env["QT_LOGGING_RULES"] = "kelo.settings.debug=true";
+        TrayDesktopTest::startKelo(options);
+        if (HasFatalFailure())
+            return;
         openSettingsFromDashboard();
     }
 
-    std::optional<XRect> popover() { return DashboardPopover(*desktop).find(); }
-
     void openSettingsFromDashboard() {
-        auto r = DashboardPopover(*desktop).open();
+        auto r = openPopover();
         ASSERT_TRUE(r) << "no dashboard";
-        pumpFor(300ms); // drawn, and its buttons take clicks
-        ASSERT_TRUE(desktop->xdotool(
-            {"mousemove", QString::number(int(r->x) + kPopoverSettingsButton.x()),
-             QString::number(int(r->y) + kPopoverSettingsButton.y()), "click", "1"}));
-        ASSERT_TRUE(waitUntil([&] { return (settingsWindow = findSettingsWindow()) != 0; }, 10s))
+        // Just mapped, the popover may not take a click yet: the click is repeated
+        // while the popover still shows and no settings window came.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (popover() && !click(*r, kPopoverSettingsButton.x(), kPopoverSettingsButton.y()))
+                    return false;
+                return waitUntil([&] { return (settingsWindow = findSettingsWindow()) != 0; }, 2s);
+            },
+            10s))
             << "no settings window";
-        // Mapped, framed and drawn.
         ASSERT_TRUE(
             waitUntil([&] { return desktop->probe().frameOf(settingsWindow).has_value(); }));
-        pumpFor(300ms);
+        // Its controls are laid out and published once its tabs show.
+        ASSERT_TRUE(await(kTab, "General")) << "the settings window shows no tabs";
     }
 
     WindowId findSettingsWindow() {
         for (WindowId w : desktop->probe().clientList())
-            if (desktop->probe().title(w) == QStringLiteral("Kelo Settings") &&
-                desktop->probe().isMapped(w))
+            if (desktop->probe().title(w) == kSettingsTitle && desktop->probe().isMapped(w))
                 return w;
         return 0;
     }
 
-    // A click at a point of the settings window's own area.
-    void click(QPoint at) {
-        auto area = desktop->probe().clientRect(settingsWindow);
-        ASSERT_TRUE(area);
-        ASSERT_TRUE(desktop->xdotool({"mousemove", QString::number(int(area->x) + at.x()),
-                                      QString::number(int(area->y) + at.y()), "click", "1"}));
-        pumpFor(150ms);
+    // The showing control of that role and name, once there is one.
+    std::optional<AccessibleControl> await(const QString& role, const QString& name) {
+        std::optional<AccessibleControl> c;
+        waitUntil([&] { return (c = ui->find(kSettingsTitle, role, name)).has_value(); }, 10s);
+        return c;
+    }
+    // The control of that role and name as it is now (none while it does not show).
+    std::optional<AccessibleControl> now(const QString& role, const QString& name) {
+        return ui->find(kSettingsTitle, role, name);
+    }
+    // Waits until that control shows and `holds` is true of it.
+    bool becomes(const QString& role, const QString& name,
+                 const std::function<bool(const AccessibleControl&)>& holds) {
+        return waitUntil([&] {
+            auto c = now(role, name);
+            return c && holds(*c);
+        });
+    }
+
+    // A click at a root point.
+    bool clickAt(QPoint at) {
+        return desktop->xdotool(
+            {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    }
+    // Clicks the middle of that control once it shows.
+    void press(const QString& role, const QString& name) {
+        auto c = await(role, name);
+        ASSERT_TRUE(c) << "no " << role.toStdString() << " \"" << name.toStdString() << "\"";
+        ASSERT_TRUE(clickAt(c->centre()));
+    }
+    // Clicks a tab and waits until it is the current one.
+    void openTab(const QString& name) {
+        press(kTab, name);
+        ASSERT_TRUE(becomes(kTab, name, [](const auto& t) { return t.selected; }))
+            << describe(now(kTab, name));
+    }
+
+    // The key button of the action with this title ("Left Half"), as it shows now.
+    std::optional<AccessibleControl> keysOf(const QString& action) {
+        for (const AccessibleControl& c : ui->controls(kSettingsTitle))
+            if (c.showing && c.role == kButton && c.description == action)
+                return c;
+        return std::nullopt;
+    }
+    // Clicks that key button and waits until it records.
+    void startRecording(const QString& action) {
+        std::optional<AccessibleControl> keys;
+        ASSERT_TRUE(waitUntil([&] { return (keys = keysOf(action)).has_value(); }))
+            << "no key button for " << action.toStdString();
+        ASSERT_TRUE(clickAt(keys->centre()));
+        ASSERT_TRUE(waitUntil([&] {
+            auto k = keysOf(action);
+            return k && k->name == kRecordingText;
+        })) << describe(keysOf(action));
+        ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == settingsWindow; }));
+    }
+    // Waits until the action's key button shows these keys.
+    bool keysBecome(const QString& action, const QString& keys) {
+        return waitUntil([&] {
+            auto k = keysOf(action);
+            return k && k->name == keys;
+        });
+    }
+    // The controls that show, one a line, for a failure's message.
+    std::string shownControls() {
+        std::string out;
+        for (const AccessibleControl& c : ui->controls(kSettingsTitle))
+            if (c.showing)
+                out += describe(c) + "\n";
+        return out;
+    }
+    // The notice at the foot of the Shortcuts pane, or empty.
+    QString notice() {
+        for (const AccessibleControl& c : ui->controls(kSettingsTitle))
+            if (c.showing && c.role == kAlert)
+                return c.name;
+        return {};
     }
 
     bool key(const QString& combo) { return desktop->xdotool({"key", combo}); }
@@ -165,6 +237,17 @@ protected:
     QSettings ini() { return QSettings(kelo->configFile(), QSettings::IniFormat); }
     QString autostartEntry() { return kelo->configHome() + "/autostart/kelo.desktop"; }
 
+    // One number the store's sqlite3 answers, or -1.
+    int storeCount(const QString& sql) {
+        QProcess sqlite;
+        sqlite.start("sqlite3", {kelo->dataHome() + "/Kelo/Kelo.store", sql});
+        if (!sqlite.waitForFinished(10000) || sqlite.exitCode() != 0)
+            return -1;
+        bool ok = false;
+        const int n = QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed().toInt(&ok);
+        return ok ? n : -1;
+    }
+
     // A frame as the layout works it out, before the window manager rounds each edge
     // to a pixel: with an odd gap the half's width ends in a half pixel.
     struct ExactFrame {
@@ -175,6 +258,10 @@ protected:
         const double w = 1920 - 2 * gap, h = 1080 - 24 - 2 * gap;
         return {gap, 24 + gap, w / 2 - gap / 2, h};
     }
+    bool isLeftHalf(const std::optional<XRect>& frame, double gap) {
+        const ExactFrame half = leftHalf(gap);
+        return nearFrame(frame, half.x, half.y, half.width, half.height);
+    }
 };
 
 } // namespace
@@ -183,14 +270,11 @@ TEST_F(SettingsE2E, RecordingCtrlAltHForLeftHalfRebindsItLive) {
     startKelo();
     // Recorded with Num Lock on, used with it off: the lock is no part of it.
     ASSERT_TRUE(key("Num_Lock"));
-    click(kShortcutsTab);
-    click(kLeftHalfKeys);
-    ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == settingsWindow; }));
-    ASSERT_TRUE(key("ctrl+alt+h"));
-    ASSERT_TRUE(waitUntil([&] {
-        return kelo->stderrText().contains("snapLeftHalf is now Ctrl+Alt+H");
-    })) << kelo->stderrText().toStdString();
+    openTab("Shortcuts");
+    startRecording("Left Half");
     const auto settingsFrame = desktop->probe().frameOf(settingsWindow);
+    ASSERT_TRUE(key("ctrl+alt+h"));
+    ASSERT_TRUE(keysBecome("Left Half", "Ctrl+Alt+H")) << describe(keysOf("Left Half"));
     pumpFor(400ms);
     EXPECT_EQ(desktop->probe().frameOf(settingsWindow), settingsFrame)
         << "the recorded press snapped nothing";
@@ -199,16 +283,14 @@ TEST_F(SettingsE2E, RecordingCtrlAltHForLeftHalfRebindsItLive) {
     ASSERT_TRUE(desktop->activate(client->window()));
     ASSERT_TRUE(key("ctrl+alt+super+Right"));
     ASSERT_TRUE(waitUntil([&] { return client->frame() && client->frame()->x > 900; }))
-        << show(client->frame());
+        << describeFrame(client->frame());
     const auto right = client->frame();
     ASSERT_TRUE(key("ctrl+alt+super+Left"));
     pumpFor(600ms);
     EXPECT_EQ(client->frame(), right) << "Ctrl+Alt+Super+Left no longer snaps";
     ASSERT_TRUE(key("ctrl+alt+h"));
-    const ExactFrame half = leftHalf(8);
-    EXPECT_TRUE(waitUntil([&] {
-        return near(client->frame(), half.x, half.y, half.width, half.height);
-    })) << show(client->frame());
+    EXPECT_TRUE(waitUntil([&] { return isLeftHalf(client->frame(), 8); }))
+        << describeFrame(client->frame());
 
     ASSERT_TRUE(kelo->stop());
     const QByteArray stored = ini().value("shortcutMap").toByteArray();
@@ -230,32 +312,25 @@ TEST_F(SettingsE2E, RecordingCtrlAltHForLeftHalfRebindsItLive) {
 // combinations act again everywhere, and the keys typed in that window record nothing.
 TEST_F(SettingsE2E, ARecordingLeftInTheBackgroundDoesNotSilenceKelo) {
     startKelo();
-    click(kShortcutsTab);
-    click(kLeftHalfKeys);
-    ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == settingsWindow; }));
-    ASSERT_TRUE(waitUntil([&] {
-        return kelo->stderrText().contains("key combinations held back while one is recorded");
-    })) << kelo->stderrText().toStdString();
+    openTab("Shortcuts");
+    const QString before = keysOf("Left Half").value_or(AccessibleControl{}).name;
+    ASSERT_FALSE(before.isEmpty());
+    startRecording("Left Half");
+    ASSERT_TRUE(logged(kelo::app::logtext::kKeysHeldBack)) << kelo->stderrText().toStdString();
 
     ASSERT_TRUE(desktop->activate(client->window()));
-    ASSERT_TRUE(waitUntil([&] {
-        return kelo->stderrText().contains(
-            "recording ended: the settings window lost the keyboard");
-    })) << kelo->stderrText().toStdString();
+    EXPECT_TRUE(keysBecome("Left Half", before)) << describe(keysOf("Left Half"));
     // Once the keys of the press that ended it are up.
-    ASSERT_TRUE(waitUntil([&] {
-        return kelo->stderrText().contains("key combinations act again");
-    })) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(logged(kelo::app::logtext::kKeysActAgain)) << kelo->stderrText().toStdString();
     ASSERT_TRUE(key("ctrl+alt+super+Right"));
     EXPECT_TRUE(waitUntil([&] { return client->frame() && client->frame()->x > 900; }))
-        << show(client->frame()) << kelo->stderrText().toStdString();
+        << describeFrame(client->frame()) << kelo->stderrText().toStdString();
+    // Typed in the other window, this records nothing: Left Half keeps its keys.
     ASSERT_TRUE(key("ctrl+alt+j"));
     ASSERT_TRUE(key("ctrl+alt+super+Left"));
-    const ExactFrame half = leftHalf(8);
-    EXPECT_TRUE(waitUntil([&] {
-        return near(client->frame(), half.x, half.y, half.width, half.height);
-    })) << show(client->frame());
-    EXPECT_FALSE(kelo->stderrText().contains("is now")) << kelo->stderrText().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return isLeftHalf(client->frame(), 8); }))
+        << describeFrame(client->frame());
+    EXPECT_EQ(keysOf("Left Half").value_or(AccessibleControl{}).name, before);
 }
 
 TEST_F(SettingsE2E, TheDashboardsButtonOpensOneWindowAndRaisesItAgain) {
@@ -271,61 +346,63 @@ TEST_F(SettingsE2E, TheDashboardsButtonOpensOneWindowAndRaisesItAgain) {
     EXPECT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == first; }));
     int windows = 0;
     for (WindowId w : desktop->probe().clientList())
-        if (desktop->probe().title(w) == QStringLiteral("Kelo Settings"))
+        if (desktop->probe().title(w) == kSettingsTitle)
             ++windows;
     EXPECT_EQ(windows, 1);
 
     // Closed with its close button and opened again: the same window (its X window
     // is made anew) on the tab it was left on.
-    click(kAboutTab);
-    ASSERT_TRUE(desktop->run("wmctrl", {"-c", "Kelo Settings"}).exitCode == 0);
+    openTab("About");
+    ASSERT_TRUE(desktop->run("wmctrl", {"-c", kSettingsTitle}).exitCode == 0);
     ASSERT_TRUE(waitUntil([&] { return !desktop->probe().isMapped(first); }));
     openSettingsFromDashboard();
-    pumpFor(300ms);
     saveWindowShot("reopened");
-    const QImage about = windowShot();
-    click(kAboutTab);
-    pumpFor(200ms);
-    EXPECT_EQ(windowShot(), about) << "it came back on About";
+    EXPECT_TRUE(becomes(kTab, "About", [](const auto& t) { return t.selected; }))
+        << "it came back on " << describe(now(kTab, "About"));
+    const auto general = now(kTab, "General");
+    EXPECT_TRUE(general && !general->selected) << describe(general);
 }
 
 TEST_F(SettingsE2E, ModifierKeysAloneAreNoKeysAndEscapeAloneCancels) {
     startKelo();
     EXPECT_EQ(desktop->probe().activeWindow(), settingsWindow)
         << "opened in front, with the keyboard";
-    click(kShortcutsTab);
-    click(kTopLeftKeys);
-    ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == settingsWindow; }));
+    openTab("Shortcuts");
+    const auto topLeft = [&] { return keysOf("Top Left").value_or(AccessibleControl{}).name; };
+    const QString before = topLeft();
+    ASSERT_FALSE(before.isEmpty());
+    startRecording("Top Left");
     for (const char* k : {"Control_L", "Shift_L", "Alt_L", "Super_L", "ISO_Level3_Shift",
                           "Num_Lock", "Num_Lock", "Caps_Lock", "Caps_Lock"})
         ASSERT_TRUE(key(k)) << k;
     pumpFor(300ms);
-    EXPECT_FALSE(kelo->stderrText().contains("not recorded")) << kelo->stderrText().toStdString();
+    EXPECT_EQ(notice(), QString()) << "modifiers alone are no key";
+    EXPECT_EQ(topLeft(), kRecordingText) << "still recording";
 
     ASSERT_TRUE(key("h"));
-    EXPECT_TRUE(waitUntil([&] {
-        return kelo->stderrText().contains(
-            "not recorded: Shortcuts need at least one modifier (Ctrl, Alt, Shift or Super).");
-    })) << kelo->stderrText().toStdString();
+    const QString needsModifier = kelo::settings::ShortcutsSettingsView::modifierNotice();
+    EXPECT_TRUE(waitUntil([&] { return notice() == needsModifier; })) << shownControls();
+    EXPECT_EQ(topLeft(), kRecordingText) << "still recording";
     ASSERT_TRUE(key("Escape"));
-    EXPECT_TRUE(waitUntil([&] { return kelo->stderrText().contains("recording cancelled"); }));
+    EXPECT_TRUE(keysBecome("Top Left", before)) << topLeft().toStdString();
     pumpFor(300ms);
     ASSERT_TRUE(key("alt+Escape"));
     pumpFor(300ms);
-    EXPECT_FALSE(kelo->stderrText().contains("is now")) << "no recording runs after the cancel";
+    EXPECT_EQ(topLeft(), before) << "no recording runs after the cancel";
 
-    click(kTopLeftKeys);
+    startRecording("Top Left");
     ASSERT_TRUE(key("alt+Escape"));
-    EXPECT_TRUE(waitUntil([&] {
-        return kelo->stderrText().contains("snapTopLeft is now Alt+Esc");
-    })) << kelo->stderrText().toStdString();
+    EXPECT_TRUE(keysBecome("Top Left", "Alt+Esc")) << topLeft().toStdString();
 }
 
 TEST_F(SettingsE2E, LaunchAtLoginWritesAndRemovesTheAutostartEntry) {
     startKelo();
     EXPECT_FALSE(QFile::exists(autostartEntry()));
-    click(kLaunchAtLoginSwitch);
+    const auto off = await(kSwitch, kLaunchAtLogin);
+    ASSERT_TRUE(off && !off->checked) << describe(off);
+    press(kSwitch, kLaunchAtLogin);
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(autostartEntry()); }));
+    EXPECT_TRUE(becomes(kSwitch, kLaunchAtLogin, [](const auto& s) { return s.checked; }));
     QFile f(autostartEntry());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(f.readAll());
@@ -336,8 +413,9 @@ TEST_F(SettingsE2E, LaunchAtLoginWritesAndRemovesTheAutostartEntry) {
                                 : KeloApp::binaryPath();
     EXPECT_TRUE(text.contains("\nExec=\"" + program + "\"\n")) << text.toStdString();
     saveWindowShot("general-on");
-    click(kLaunchAtLoginSwitch);
+    press(kSwitch, kLaunchAtLogin);
     EXPECT_TRUE(waitUntil([&] { return !QFile::exists(autostartEntry()); }));
+    EXPECT_TRUE(becomes(kSwitch, kLaunchAtLogin, [](const auto& s) { return !s.checked; }));
 }
 
 TEST_F(SettingsE2E, ARefusedAutostartEntrySnapsTheToggleBack) {
@@ -346,102 +424,102 @@ TEST_F(SettingsE2E, ARefusedAutostartEntrySnapsTheToggleBack) {
     QFile blocker(kelo->configHome() + "/autostart");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    auto switchIsOn = [&] {
-        // The switch's filled half is the palette's highlight, a saturated blue.
-        const QColor c =
-            windowShot().pixelColor(kLaunchAtLoginSwitch.x() - 12, kLaunchAtLoginSwitch.y());
-        return c.saturation() > 100;
-    };
-    ASSERT_FALSE(switchIsOn());
-    click(kLaunchAtLoginSwitch);
-    pumpFor(500ms);
-    EXPECT_FALSE(switchIsOn()) << "the toggle shows what the desktop holds";
-    EXPECT_TRUE(kelo->stderrText().contains("launch at login could not be turned on"))
-        << kelo->stderrText().toStdString();
+    const auto off = await(kSwitch, kLaunchAtLogin);
+    ASSERT_TRUE(off && !off->checked) << describe(off);
+    press(kSwitch, kLaunchAtLogin);
+    // The refusal is said in the log alone; the switch then shows what the desktop holds.
+    const QString refused =
+        QString::fromLatin1(kelo::settings::logtext::kLaunchAtLoginRefused) + QStringLiteral(" on");
+    ASSERT_TRUE(logged(refused)) << kelo->stderrText().toStdString();
+    EXPECT_TRUE(becomes(kSwitch, kLaunchAtLogin, [](const auto& s) { return !s.checked; }))
+        << "the toggle shows what the desktop holds: " << describe(now(kSwitch, kLaunchAtLogin));
+    EXPECT_FALSE(QFileInfo(autostartEntry()).exists());
     QFile::remove(kelo->configHome() + "/autostart");
-    click(kLaunchAtLoginSwitch);
-    EXPECT_TRUE(waitUntil([&] { return QFile::exists(autostartEntry()) && switchIsOn(); }));
+    press(kSwitch, kLaunchAtLogin);
+    EXPECT_TRUE(waitUntil([&] {
+        auto s = now(kSwitch, kLaunchAtLogin);
+        return QFile::exists(autostartEntry()) && s && s->checked;
+    }));
 }
 
 TEST_F(SettingsE2E, TheGapSliderChangesTheGapLive) {
     startKelo();
     // The far end of the track: the widest gap.
-    click({475, kGapRowY});
+    auto slider = await(kSlider, kWindowGap);
+    ASSERT_TRUE(slider);
+    EXPECT_EQ(slider->value.value_or(-1), 8.0) << describe(slider);
+    ASSERT_TRUE(clickAt({slider->extents.x + slider->extents.width - 1, slider->centre().y()}));
     ASSERT_TRUE(waitUntil([&] { return ini().value("edgeGap").toDouble() >= 38; }))
         << ini().value("edgeGap").toString().toStdString();
     const double gap = ini().value("edgeGap").toDouble();
+    EXPECT_TRUE(becomes(kSlider, kWindowGap, [&](const auto& s) { return s.value == gap; }))
+        << describe(now(kSlider, kWindowGap));
     ASSERT_TRUE(desktop->activate(client->window()));
     ASSERT_TRUE(key("ctrl+alt+super+Left"));
-    const ExactFrame half = leftHalf(gap);
-    EXPECT_TRUE(waitUntil([&] {
-        return near(client->frame(), half.x, half.y, half.width, half.height);
-    })) << show(client->frame())
-        << " with a gap of " << gap;
+    EXPECT_TRUE(waitUntil([&] { return isLeftHalf(client->frame(), gap); }))
+        << describeFrame(client->frame()) << " with a gap of " << gap;
 }
 
 TEST_F(SettingsE2E, ClearHistoryEmptiesTheStoredHistoryAfterTheConfirmation) {
     startKelo();
+    const QString unpinned = "SELECT COUNT(*) FROM clipboard_item WHERE is_pinned = 0";
     ASSERT_TRUE(desktop->setClipboard("first copy"));
-    ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().count("recorded text") >= 1; }));
+    ASSERT_TRUE(waitUntil([&] { return storeCount(unpinned) >= 1; }, 10s));
     ASSERT_TRUE(desktop->setClipboard("second copy"));
-    ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().count("recorded text") >= 2; }))
-        << kelo->stderrText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return storeCount(unpinned) >= 2; }, 10s)) << storeCount(unpinned);
     ASSERT_TRUE(desktop->activate(settingsWindow));
-    click(kClipboardTab);
-    click(kClearHistoryButton);
-    pumpFor(300ms);
+    openTab("Clipboard");
+    press(kButton, QStringLiteral("Clear History…"));
+    ASSERT_TRUE(await(kButton, QStringLiteral("Clear History"))) << "no confirmation";
     saveWindowShot("clear-confirmation");
-    click(kConfirmClearButton);
-    pumpFor(300ms);
+    EXPECT_EQ(storeCount(unpinned), 2) << "nothing goes before the confirmation";
+    press(kButton, QStringLiteral("Clear History"));
+    EXPECT_TRUE(waitUntil([&] { return storeCount(unpinned) == 0; }, 10s)) << storeCount(unpinned);
+    EXPECT_TRUE(waitUntil([&] { return !now(kButton, QStringLiteral("Clear History")); }))
+        << "the confirmation closes";
     ASSERT_TRUE(kelo->stop());
-    QProcess sqlite;
-    sqlite.start("sqlite3", {kelo->dataHome() + "/Kelo/Kelo.store",
-                             "SELECT COUNT(*) FROM clipboard_item WHERE is_pinned = 0"});
-    ASSERT_TRUE(sqlite.waitForFinished(10000));
-    EXPECT_EQ(QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed(), QStringLiteral("0"))
-        << sqlite.readAllStandardError().toStdString();
+    EXPECT_EQ(storeCount(unpinned), 0);
 }
 
 TEST_F(SettingsE2E, TheGapSliderAndTheDashboardsGapMoveTogether) {
     startKelo();
-    click({475, kGapRowY});
+    auto slider = await(kSlider, kWindowGap);
+    ASSERT_TRUE(slider);
+    ASSERT_TRUE(clickAt({slider->extents.x + slider->extents.width - 1, slider->centre().y()}));
     ASSERT_TRUE(waitUntil([&] { return ini().value("edgeGap").toDouble() >= 38; }));
 
     // The dashboard's Workspace tab shows the same gap, and its slider moves it back.
-    DashboardPopover dashboard(*desktop);
-    auto r = dashboard.open();
+    DashboardPopover popover(*desktop);
+    auto r = popover.open();
     ASSERT_TRUE(r);
-    ASSERT_TRUE(dashboard.click(*r, kDashboardWorkspaceTab.x(), kDashboardWorkspaceTab.y()));
+    ASSERT_TRUE(popover.click(*r, kDashboardWorkspaceTab.x(), kDashboardWorkspaceTab.y()));
     EXPECT_TRUE(
-        waitUntil([&] { return filledShare(dashboard.image(*r), kDashboardGapTrack) > 0.9; }, 5s))
+        waitUntil([&] { return filledShare(popover.image(*r), kDashboardGapTrack) > 0.9; }, 5s))
         << "the dashboard's slider is not at the wide gap";
-    ASSERT_TRUE(dashboard.click(*r, kDashboardGapTrack.left + 2, kDashboardGapTrack.y));
+    ASSERT_TRUE(popover.click(*r, kDashboardGapTrack.left + 2, kDashboardGapTrack.y));
     ASSERT_TRUE(waitUntil([&] { return ini().value("edgeGap").toDouble() <= 3; }))
         << ini().value("edgeGap").toString().toStdString();
-    ASSERT_TRUE(dashboard.close());
+    const double gap = ini().value("edgeGap").toDouble();
+    ASSERT_TRUE(popover.close());
 
-    EXPECT_TRUE(waitUntil([&] { return filledShare(windowShot(), kGapTrack) < 0.1; }, 5s))
-        << "the settings window's slider did not follow";
+    EXPECT_TRUE(becomes(kSlider, kWindowGap, [&](const auto& s) { return s.value == gap; }))
+        << "the settings window's slider did not follow: " << describe(now(kSlider, kWindowGap));
     saveWindowShot("general-gap-followed");
 }
 
 TEST_F(SettingsE2E, EachPaneDraws) {
     startKelo();
-    struct Pane {
-        QPoint tab;
-        const char* name;
-    } panes[] = {{kGeneralTab, "general"},
-                 {kShortcutsTab, "shortcuts"},
-                 {kClipboardTab, "clipboard"},
-                 {kAboutTab, "about"}};
     QImage previous;
-    for (const auto& pane : panes) {
-        click(pane.tab);
-        pumpFor(300ms);
-        QImage shot = windowShot();
-        ASSERT_EQ(shot.size(), QSize(560, 520));
-        EXPECT_NE(shot, previous) << pane.name << " looks like the pane before it";
-        saveWindowShot(pane.name);
+    for (const char* pane : {"General", "Shortcuts", "Clipboard", "About"}) {
+        openTab(pane);
+        QImage shot;
+        EXPECT_TRUE(waitUntil([&] {
+            shot = windowShot();
+            return shot.size() == QSize(560, 520) && shot != previous;
+        })) << pane
+            << " looks like the pane before it, or the window is " << shot.width() << "x"
+            << shot.height();
+        saveWindowShot(QString::fromLatin1(pane).toLower());
         previous = shot;
     }
 }
@@ -472,19 +550,16 @@ protected:
 
 TEST_F(HeldKeySettingsE2E, ACombinationOpenboxBindsIsRefusedWithItsName) {
     startKelo();
-    click(kShortcutsTab);
-    click(kTopLeftKeys);
-    ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == settingsWindow; }));
+    openTab("Shortcuts");
+    startRecording("Top Left");
     ASSERT_TRUE(key("ctrl+alt+l"));
     EXPECT_TRUE(waitUntil([&] {
-        return kelo->stderrText().contains(
-            "not recorded: Ctrl+Alt+L is already used by “Openbox”.");
-    })) << kelo->stderrText().toStdString();
-    pumpFor(300ms);
+        return notice() == QString::fromUtf8("Ctrl+Alt+L is already used by “Openbox”.");
+    })) << shownControls();
     saveWindowShot("shortcuts-conflict");
     // Still recording: a free combination is taken.
+    EXPECT_EQ(keysOf("Top Left").value_or(AccessibleControl{}).name, kRecordingText);
     ASSERT_TRUE(key("ctrl+alt+y"));
-    EXPECT_TRUE(waitUntil([&] {
-        return kelo->stderrText().contains("snapTopLeft is now Ctrl+Alt+Y");
-    })) << kelo->stderrText().toStdString();
+    EXPECT_TRUE(keysBecome("Top Left", "Ctrl+Alt+Y")) << describe(keysOf("Top Left"));
+    EXPECT_TRUE(waitUntil([&] { return notice().isEmpty(); })) << notice().toStdString();
 }

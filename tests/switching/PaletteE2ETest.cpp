@@ -3,8 +3,10 @@
 // Return raises exactly that window; the selected app's windows show pictures of
 // their own pixels, also for a window that another covers.
 
-#include "DesktopTest.h"
+#include "KeloDesktopTest.h"
 #include "KeloWindows.h"
+
+#include "switching/SwitchingLogText.h"
 
 #include <QDir>
 
@@ -14,6 +16,22 @@ namespace {
 
 constexpr QRgb kCanvas = 0xd03080; // the covered window's own colour
 constexpr QRgb kLedger = 0x2a6a40; // the window that covers it
+
+namespace logtext = kelo::switching::logtext;
+
+// What the palette logs, with kelo's own texts: a showing with its counts, a query
+// with its matches, a picture taken of a window ("thumbnail of window 42:").
+QString paletteShown(int groups, int windows) {
+    return QString::fromLatin1(logtext::kPaletteShown) +
+           QStringLiteral(" %1 groups, %2 windows;").arg(groups).arg(windows);
+}
+QString paletteQuery(const QString& query, int groups) {
+    return QString::fromLatin1(logtext::kPaletteQuery) +
+           QStringLiteral(" %1 matches %2 groups").arg(query).arg(groups);
+}
+QString thumbnailOf(WindowId window) {
+    return QString::fromLatin1(logtext::kThumbnail) + QStringLiteral(" %1:").arg(window);
+}
 
 QString artifactPath(const QString& name) {
     QDir().mkpath(QStringLiteral(KELO_SWITCHING_ARTIFACTS));
@@ -33,7 +51,7 @@ int pixelsOf(const QImage& image, QRgb rgb) {
     return n;
 }
 
-class PaletteE2E : public DesktopTest {
+class PaletteE2E : public KeloDesktopTest {
 protected:
     struct Spec {
         const char* app;
@@ -52,14 +70,11 @@ protected:
         {"AppC", "Mailbox", 1450, 620, 400, 300, 0x808080},
     };
     std::vector<std::unique_ptr<TestClient>> clients;
-    std::unique_ptr<KeloApp> kelo;
 
     void SetUp() override {
-        DesktopTest::SetUp();
+        KeloDesktopTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        if (KeloApp::binaryPath().isEmpty())
-            GTEST_SKIP() << "kelo is not built";
         for (std::size_t i = 0; i < std::size(kWindows); ++i) {
             const Spec& s = kWindows[i];
             ClientOptions o;
@@ -77,16 +92,10 @@ protected:
         }
         KeloOptions options;
         options.env["QT_LOGGING_RULES"] = "kelo.switching.debug=true";
-        kelo = desktop->startKelo(options);
-        ASSERT_TRUE(kelo);
-        ASSERT_TRUE(kelo->waitUntilLaunched()) << kelo->stderrText().toStdString();
+        startKelo(options);
     }
 
     WindowId window(int i) const { return clients[std::size_t(i)]->window(); }
-
-    bool logged(const QString& text, int times = 1) {
-        return waitUntil([&] { return kelo->stderrText().count(text) >= times; }, 10s);
-    }
     void activate(int i) {
         ASSERT_TRUE(desktop->xdotool({"windowactivate", "--sync", QString::number(window(i))}));
         ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == window(i); }, 10s));
@@ -106,8 +115,7 @@ protected:
         ASSERT_TRUE(desktop->xdotool({"key", "alt+super+space"}));
         ASSERT_TRUE(waitUntil([&] { return paletteMapped(); }, 10s))
             << kelo->stderrText().toStdString();
-        ASSERT_TRUE(logged("palette shown with 3 groups, 6 windows;", times))
-            << kelo->stderrText().toStdString();
+        ASSERT_TRUE(logged(paletteShown(3, 6), times)) << kelo->stderrText().toStdString();
     }
     // The topmost of the six windows in the server's stacking order.
     std::optional<WindowId> topmostClient() {
@@ -149,7 +157,6 @@ TEST_F(PaletteE2E, TypingPartOfATitleAndReturnRaisesExactlyThatWindow) {
     activate(3);
     openPalette(1);
     ASSERT_TRUE(desktop->xdotool({"type", "--delay", "30", "ledg"}));
-    ASSERT_TRUE(logged("palette query: ledg matches 1 groups")) << kelo->stderrText().toStdString();
     ASSERT_TRUE(desktop->xdotool({"key", "Return"}));
     raisedExactly(window(4));
 
@@ -158,8 +165,6 @@ TEST_F(PaletteE2E, TypingPartOfATitleAndReturnRaisesExactlyThatWindow) {
     ASSERT_NE(behind, 0u);
     openPalette(2);
     ASSERT_TRUE(desktop->xdotool({"type", "--delay", "30", "quarterly"}));
-    ASSERT_TRUE(logged("palette query: quarterly matches 1 groups"))
-        << kelo->stderrText().toStdString();
     ASSERT_TRUE(desktop->xdotool({"key", "Down", "Return"}));
     raisedExactly(behind);
 
@@ -180,7 +185,7 @@ TEST_F(PaletteE2E, KeysTypedRightAfterTheKeyLandInTheFieldAndNoneInTheWindowBehi
     ASSERT_TRUE(
         desktop->xdotool({"key", "--delay", "0", "alt+super+space", "l", "e", "d", "g", "Return"}));
     raisedExactly(window(4));
-    EXPECT_TRUE(logged("palette query: ledg matches 1 groups")) << kelo->stderrText().toStdString();
+    EXPECT_TRUE(logged(paletteQuery("ledg", 1))) << kelo->stderrText().toStdString();
     EXPECT_EQ(clients[3]->typedKeys(), QStringList{})
         << clients[3]->keyLog().join('\n').toStdString();
 
@@ -205,8 +210,8 @@ void coveredWindowShowsItsOwnColour(Desktop& desktop, KeloApp& kelo, WindowId ca
     open();
     ASSERT_TRUE(waitUntil(
         [&] {
-            return kelo.stderrText().count(
-                       QStringLiteral("thumbnail of window %1: 96x67").arg(canvas)) >= opening;
+            return kelo.stderrText().count(thumbnailOf(canvas) + QStringLiteral(" 96x67")) >=
+                   opening;
         },
         10s))
         << kelo.stderrText().toStdString();
@@ -233,7 +238,7 @@ TEST_F(PaletteE2E, ACoveredWindowsPictureHasItsOwnColour) {
                                    [&] { openPalette(1); });
 
     // Every opening takes a new picture, once.
-    const QString captured = QStringLiteral("thumbnail of window %1:").arg(window(2));
+    const QString captured = thumbnailOf(window(2));
     ASSERT_TRUE(logged(captured));
     ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
     ASSERT_TRUE(waitUntil([&] { return !paletteMapped(); }, 10s));
@@ -332,17 +337,14 @@ constexpr QRgb kLastRow = 0xe0a000;  // the backmost: the tenth row
 
 // Ten windows of one app, left of where the palette shows, so that their colours
 // inside the palette's rectangle come from its pictures alone.
-class PaletteScrollE2E : public DesktopTest {
+class PaletteScrollE2E : public KeloDesktopTest {
 protected:
     std::vector<std::unique_ptr<TestClient>> clients;
-    std::unique_ptr<KeloApp> kelo;
 
     void SetUp() override {
-        DesktopTest::SetUp();
+        KeloDesktopTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        if (KeloApp::binaryPath().isEmpty())
-            GTEST_SKIP() << "kelo is not built";
         for (int i = 0; i < 10; ++i) {
             ClientOptions o;
             o.title = QStringLiteral("Note %1").arg(i);
@@ -358,9 +360,7 @@ protected:
         }
         KeloOptions options;
         options.env["QT_LOGGING_RULES"] = "kelo.switching.debug=true";
-        kelo = desktop->startKelo(options);
-        ASSERT_TRUE(kelo);
-        ASSERT_TRUE(kelo->waitUntilLaunched()) << kelo->stderrText().toStdString();
+        startKelo(options);
     }
 
     std::optional<XRect> openPalette() {

@@ -2,8 +2,12 @@
 // list and the usage log, Ctrl+Alt+Super+Space opens the panel, typing filters it, Return
 // splits the screen between the picked app and the one used before it.
 
-#include "DesktopTest.h"
+#include "KeloDesktopTest.h"
 #include "KeloWindows.h"
+
+#include "dashboard/DashboardLogText.h"
+#include "store/StoreLogText.h"
+#include "switching/SwitchingLogText.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,11 +25,19 @@ namespace {
 const XRect kLeft{8, 8, 948, 1064};
 const XRect kRight{964, 8, 948, 1064};
 
-std::string show(const std::optional<XRect>& r) {
-    if (!r)
-        return "none";
-    return std::to_string(r->x) + "," + std::to_string(r->y) + " " + std::to_string(r->width) +
-           "x" + std::to_string(r->height);
+namespace logtext = kelo::switching::logtext;
+
+// What the switcher logs, with kelo's own texts: the recent list ("AppB, AppC, AppA"),
+// a showing with its rows, a query.
+QString recentApps(const QString& apps) {
+    return QString::fromLatin1(logtext::kRecentApps) + ' ' + apps;
+}
+QString switcherShown(int rows = -1) {
+    const QString shown = QString::fromLatin1(logtext::kSwitcherShown);
+    return rows < 0 ? shown : shown + QStringLiteral(" %1 rows").arg(rows);
+}
+QString switcherQuery(const QString& query) {
+    return QString::fromLatin1(logtext::kSwitcherQuery) + QStringLiteral(" \"") + query + '"';
 }
 
 QString artifactPath(const QString& name) {
@@ -33,17 +45,14 @@ QString artifactPath(const QString& name) {
     return QStringLiteral(KELO_SWITCHING_ARTIFACTS) + "/" + name;
 }
 
-class SwitchingE2E : public DesktopTest {
+class SwitchingE2E : public KeloDesktopTest {
 protected:
     std::vector<std::unique_ptr<TestClient>> clients;
-    std::unique_ptr<KeloApp> kelo;
 
     void SetUp() override {
-        DesktopTest::SetUp();
+        KeloDesktopTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        if (KeloApp::binaryPath().isEmpty())
-            GTEST_SKIP() << "kelo is not built";
         // Three apps, each its own process.
         int x = 100;
         for (const char* name : {"AppA", "AppB", "AppC"}) {
@@ -59,19 +68,12 @@ protected:
             x += 300;
         }
         KeloOptions options;
-        options.env["QT_LOGGING_RULES"] =
-            "kelo.app.debug=true\nkelo.switching.debug=true\nkelo.dashboard.insights.debug=true\n"
-            "kelo.windows.debug=true";
-        kelo = desktop->startKelo(options);
-        ASSERT_TRUE(kelo);
-        ASSERT_TRUE(kelo->waitUntilLaunched()) << kelo->stderrText().toStdString();
+        options.env["QT_LOGGING_RULES"] = "kelo.switching.debug=true\nkelo.dashboard.insights."
+                                          "debug=true\nkelo.windows.debug=true";
+        startKelo(options);
     }
 
     TestClient& client(int i) { return *clients[std::size_t(i)]; }
-
-    bool logged(const QString& text, int times = 1) {
-        return waitUntil([&] { return kelo->stderrText().count(text) >= times; }, 10s);
-    }
 
     void activate(int i) {
         ASSERT_TRUE(
@@ -111,22 +113,22 @@ TEST_F(SwitchingE2E, ActivationsFillTheListAndReturnSplitsThePickedAndThePreviou
     activate(0);
     activate(2);
     activate(1);
-    ASSERT_TRUE(logged("recent apps: AppB, AppC, AppA")) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(logged(recentApps("AppB, AppC, AppA"))) << kelo->stderrText().toStdString();
 
     ASSERT_TRUE(desktop->xdotool({"key", "ctrl+alt+super+space"}));
     ASSERT_TRUE(waitUntil([&] { return switcherMapped(); }, 10s))
         << kelo->stderrText().toStdString();
-    ASSERT_TRUE(logged("switcher shown with 3 rows")) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(logged(switcherShown(3))) << kelo->stderrText().toStdString();
     // The typing reaches the search field: the query narrows the list to AppA.
     ASSERT_TRUE(desktop->xdotool({"type", "--delay", "30", "appa"}));
-    ASSERT_TRUE(logged("switcher query: \"appa\"")) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(logged(switcherQuery("appa"))) << kelo->stderrText().toStdString();
     desktop->saveScreenshot(artifactPath("switcher-filtered.png"));
     ASSERT_TRUE(desktop->xdotool({"key", "Return"}));
 
     EXPECT_TRUE(waitUntil([&] { return client(0).frame() == kLeft; }, 10s))
-        << show(client(0).frame());
+        << describeFrame(client(0).frame());
     EXPECT_TRUE(waitUntil([&] { return client(1).frame() == kRight; }, 10s))
-        << show(client(1).frame());
+        << describeFrame(client(1).frame());
     EXPECT_TRUE(waitUntil([&] { return !switcherMapped(); }, 10s));
     EXPECT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == client(0).window(); }))
         << "the picked app is in front";
@@ -135,7 +137,6 @@ TEST_F(SwitchingE2E, ActivationsFillTheListAndReturnSplitsThePickedAndThePreviou
     // Escape closes it and moves nothing.
     ASSERT_TRUE(desktop->xdotool({"key", "ctrl+alt+super+space"}));
     ASSERT_TRUE(waitUntil([&] { return switcherMapped(); }, 10s));
-    ASSERT_TRUE(logged("switcher shown with", 2));
     ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
     EXPECT_TRUE(waitUntil([&] { return !switcherMapped(); }, 10s));
     EXPECT_EQ(client(0).frame(), kLeft);
@@ -159,15 +160,15 @@ TEST_F(SwitchingE2E, KeysTypedRightAfterTheKeyPickWhatWasTypedAndNoneReachTheApp
     activate(0);
     activate(2);
     activate(1);
-    ASSERT_TRUE(logged("recent apps: AppB, AppC, AppA")) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(logged(recentApps("AppB, AppC, AppA"))) << kelo->stderrText().toStdString();
 
     ASSERT_TRUE(desktop->xdotool(
         {"key", "--delay", "0", "ctrl+alt+super+space", "a", "p", "p", "a", "Return"}));
     EXPECT_TRUE(waitUntil([&] { return client(0).frame() == kLeft; }, 10s))
-        << show(client(0).frame()) << kelo->stderrText().toStdString();
+        << describeFrame(client(0).frame()) << kelo->stderrText().toStdString();
     EXPECT_TRUE(waitUntil([&] { return client(1).frame() == kRight; }, 10s))
-        << show(client(1).frame());
-    EXPECT_TRUE(logged("switcher query: \"appa\"")) << kelo->stderrText().toStdString();
+        << describeFrame(client(1).frame());
+    EXPECT_TRUE(logged(switcherQuery("appa"))) << kelo->stderrText().toStdString();
     EXPECT_TRUE(waitUntil([&] { return !switcherMapped(); }, 10s));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(client(i).typedKeys(), QStringList{}) << "app " << i;
@@ -231,7 +232,7 @@ TEST_F(SwitchingCompositedE2E, AShowDuringTheFadeOutKeepsThePanel) {
     ASSERT_TRUE(waitUntil([&] { return switcherOpacity() > 0.99; }, 10s));
     desktop->saveScreenshot(artifactPath("switcher-composited.png"));
     ASSERT_TRUE(desktop->xdotool({"key", "Escape", "ctrl+alt+super+space"}));
-    ASSERT_TRUE(logged("switcher shown with", 2)) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(logged(switcherShown(), 2)) << kelo->stderrText().toStdString();
     pumpFor(600ms); // well past the first fade-out's end
     EXPECT_TRUE(switcherMapped());
     EXPECT_TRUE(waitUntil([&] { return switcherOpacity() > 0.99; }, 10s));
@@ -262,7 +263,7 @@ void expectTheSwitcherIsOnlyItsCard(Desktop& desktop,
             return onlyTheCard(rect);
         },
         10s))
-        << show(rect);
+        << describeFrame(rect);
     desktop.saveScreenshot(artifactPath(screenshot));
 }
 } // namespace
@@ -311,7 +312,9 @@ TEST_F(SwitchingE2E, APanelFirstOpenedAfterACompositorStartedIsSeeThrough) {
 TEST_F(SwitchingE2E, AKilledKeloKeepsTheUsageEventsItSaved) {
     activate(0);
     activate(1);
-    ASSERT_TRUE(logged("usage event: AppB")) << kelo->stderrText().toStdString();
+    // Saved as it came: the store holds it before anything ends kelo.
+    ASSERT_TRUE(waitUntil([&] { return usageRows().size() == 2; }, 10s))
+        << usageRows().join(' ').toStdString();
     ASSERT_EQ(::kill(kelo->pid(), SIGKILL), 0);
     ASSERT_TRUE(waitUntil([&] { return !kelo->isRunning(); }, 10s));
     EXPECT_EQ(usageRows(), (QStringList{"AppA|", "AppB|AppA"}));
@@ -319,7 +322,7 @@ TEST_F(SwitchingE2E, AKilledKeloKeepsTheUsageEventsItSaved) {
 
 TEST_F(SwitchingE2E, AnAppOpenedWhileKeloRunsIsListedOnceFocused) {
     activate(0);
-    ASSERT_TRUE(logged("recent apps: AppA, ")) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(logged(recentApps("AppA, "))) << kelo->stderrText().toStdString();
     ClientOptions o;
     o.title = "AppD window";
     o.wmClass = "AppD";
@@ -327,9 +330,9 @@ TEST_F(SwitchingE2E, AnAppOpenedWhileKeloRunsIsListedOnceFocused) {
     clients.push_back(openClient(o));
     ASSERT_TRUE(clients.back());
     activate(3);
-    EXPECT_TRUE(logged("recent apps: AppD, AppA")) << kelo->stderrText().toStdString();
+    EXPECT_TRUE(logged(recentApps("AppD, AppA"))) << kelo->stderrText().toStdString();
     activate(0);
-    EXPECT_TRUE(logged("recent apps: AppA, AppD")) << kelo->stderrText().toStdString();
+    EXPECT_TRUE(logged(recentApps("AppA, AppD"))) << kelo->stderrText().toStdString();
 }
 
 TEST_F(SwitchingE2E, AStoreFileKeloCannotUseLeavesItRunningInMemoryAndTheFileUntouched) {
@@ -341,13 +344,13 @@ TEST_F(SwitchingE2E, AStoreFileKeloCannotUseLeavesItRunningInMemoryAndTheFileUnt
     file.write(garbage);
     file.close();
 
-    ASSERT_TRUE(kelo->start());
-    ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().count("Kelo is running") >= 2; }, 10s))
-        << kelo->stderrText().toStdString();
-    EXPECT_TRUE(kelo->stderrText().contains("using a store in memory"))
+    startKelo();
+    // Only its log says that it runs on a store in memory, and that the events still come.
+    EXPECT_TRUE(kelo->runText().contains(QString::fromLatin1(kelo::store::logtext::kInMemory)))
         << kelo->stderrText().toStdString();
     activate(1);
-    EXPECT_TRUE(logged("usage event: AppB")) << kelo->stderrText().toStdString();
+    EXPECT_TRUE(logged(QString::fromLatin1(kelo::dashboard::logtext::kUsageEvent) + " AppB"))
+        << kelo->stderrText().toStdString();
     EXPECT_TRUE(kelo->isRunning());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), garbage);
@@ -372,7 +375,7 @@ TEST_F(SwitchingE2E, ClickingRowsAgainAndAgainPicksEachClickedApp) {
     activate(2);
     activate(1);
     activate(0);
-    ASSERT_TRUE(logged("recent apps: AppA, AppB, AppC")) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(logged(recentApps("AppA, AppB, AppC"))) << kelo->stderrText().toStdString();
     std::vector<int> recent{0, 1, 2}; // most recent first, as the rows show them
     for (int round = 0; round < 10; ++round) {
         const int row = 1 + round % 2;
@@ -391,11 +394,11 @@ TEST_F(SwitchingE2E, ClickingRowsAgainAndAgainPicksEachClickedApp) {
                         client(picked).frame() == kLeft && !switcherMapped());
             },
             10s))
-            << "round " << round << ": " << show(client(picked).frame());
+            << "round " << round << ": " << describeFrame(client(picked).frame());
         ASSERT_TRUE(kelo->isRunning()) << "round " << round << ": kelo died\n"
                                        << kelo->stderrText().toStdString();
         EXPECT_TRUE(waitUntil([&] { return client(previous).frame() == kRight; }, 10s))
-            << "round " << round << ": " << show(client(previous).frame());
+            << "round " << round << ": " << describeFrame(client(previous).frame());
         recent.erase(recent.begin() + row);
         recent.insert(recent.begin(), picked);
     }
@@ -408,11 +411,11 @@ TEST_F(SwitchingE2E, AnAppThatQuitsWhileTheSwitcherShowsLosesItsRow) {
     activate(2);
     activate(1);
     activate(0);
-    ASSERT_TRUE(logged("recent apps: AppA, AppB, AppC")) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(logged(recentApps("AppA, AppB, AppC"))) << kelo->stderrText().toStdString();
     ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "ctrl+alt+super+space"}));
     auto shown = awaitKeloWindow(*desktop, "App Switcher", tallerThanItsField);
     ASSERT_TRUE(shown);
-    ASSERT_TRUE(logged("switcher shown with 3 rows"));
+    ASSERT_TRUE(logged(switcherShown(3)));
     ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "Down"}));
 
     // AppB ends; this test, its parent, does not reap it: it stays a zombie.
@@ -437,12 +440,12 @@ TEST_F(SwitchingE2E, AnAppThatQuitsWhileTheSwitcherShowsLosesItsRow) {
             return after && after->height == shown->height - 52;
         },
         10s))
-        << show(shown) << " then " << show(after);
+        << describeFrame(shown) << " then " << describeFrame(after);
     ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "Return"}));
     EXPECT_TRUE(waitUntil([&] { return client(2).frame() == kLeft; }, 10s))
-        << show(client(2).frame());
+        << describeFrame(client(2).frame());
     EXPECT_TRUE(waitUntil([&] { return client(0).frame() == kRight; }, 10s))
-        << show(client(0).frame());
+        << describeFrame(client(0).frame());
 }
 
 // An app whose only window is on another desktop, or minimized, is picked: its
@@ -452,13 +455,13 @@ TEST_F(SwitchingE2E, APickedAppsWindowFromAnotherDesktopOrMinimizedComesHereAndS
     activate(2);
     activate(1);
     activate(0);
-    ASSERT_TRUE(logged("recent apps: AppA, AppB, AppC")) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(logged(recentApps("AppA, AppB, AppC"))) << kelo->stderrText().toStdString();
     auto pick = [&](const QString& query, int times) {
         ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "ctrl+alt+super+space"}));
         ASSERT_TRUE(waitUntil([&] { return switcherMapped(); }, 10s));
-        ASSERT_TRUE(logged("switcher shown with", times));
+        ASSERT_TRUE(logged(switcherShown(), times));
         ASSERT_TRUE(desktop->xdotool({"type", "--delay", "30", query}));
-        ASSERT_TRUE(logged("switcher query: \"" + query + "\""));
+        ASSERT_TRUE(logged(switcherQuery(query)));
         ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "Return"}));
     };
 
@@ -468,10 +471,10 @@ TEST_F(SwitchingE2E, APickedAppsWindowFromAnotherDesktopOrMinimizedComesHereAndS
     pick("appc", 1);
     EXPECT_TRUE(waitUntil(
         [&] { return desktop->probe().isMapped(away) && client(2).frame() == kLeft; }, 10s))
-        << show(client(2).frame()) << "\n"
+        << describeFrame(client(2).frame()) << "\n"
         << kelo->stderrText().toStdString();
     EXPECT_TRUE(waitUntil([&] { return client(0).frame() == kRight; }, 10s))
-        << show(client(0).frame());
+        << describeFrame(client(0).frame());
     auto onDesktop = desktop->probe().property32(away, "_NET_WM_DESKTOP");
     ASSERT_TRUE(onDesktop && !onDesktop->empty());
     EXPECT_EQ(onDesktop->front(), 0u);
@@ -482,8 +485,8 @@ TEST_F(SwitchingE2E, APickedAppsWindowFromAnotherDesktopOrMinimizedComesHereAndS
     pick("appb", 2);
     EXPECT_TRUE(waitUntil(
         [&] { return desktop->probe().isMapped(minimized) && client(1).frame() == kLeft; }, 10s))
-        << show(client(1).frame()) << "\n"
+        << describeFrame(client(1).frame()) << "\n"
         << kelo->stderrText().toStdString();
     EXPECT_TRUE(waitUntil([&] { return client(2).frame() == kRight; }, 10s))
-        << show(client(2).frame());
+        << describeFrame(client(2).frame());
 }

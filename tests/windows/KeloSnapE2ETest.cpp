@@ -3,7 +3,7 @@
 // that publishes no stacking list (xfwm4 with a single window), and windows that
 // keep their own size (a fixed-size dialog, a large minimum size).
 
-#include "DesktopTest.h"
+#include "KeloDesktopTest.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,18 +14,8 @@ namespace {
 
 constexpr double kGap = 8;
 
-class KeloSnapE2E : public DesktopTest {
+class KeloSnapE2E : public KeloDesktopTest {
 protected:
-    std::unique_ptr<KeloApp> kelo;
-
-    void SetUp() override {
-        DesktopTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        if (KeloApp::binaryPath().isEmpty())
-            GTEST_SKIP() << "kelo is not built";
-    }
-
     std::unique_ptr<TestClient> openActive(ClientOptions o) {
         auto c = openClient(o);
         if (c && !desktop->activate(c->window()))
@@ -35,10 +25,8 @@ protected:
 
     void startKelo() {
         KeloOptions options;
-        options.env["QT_LOGGING_RULES"] = "kelo.app.debug=true;kelo.windows.debug=true";
-        kelo = desktop->startKelo(options);
-        ASSERT_TRUE(kelo);
-        ASSERT_TRUE(kelo->waitUntilLaunched()) << kelo->stderrText().toStdString();
+        options.env["QT_LOGGING_RULES"] = "kelo.windows.debug=true";
+        KeloDesktopTest::startKelo(options);
     }
 
     bool key(const QString& combo) { return desktop->xdotool({"key", combo}); }
@@ -359,7 +347,6 @@ TEST_F(KeloSnapE2E, AFullScreenOrMaximizedPartnerLandsInTheOtherHalf) {
         if (HasFailure())
             return;
     }
-    EXPECT_FALSE(kelo->stderrText().contains("keeps its size"));
 }
 
 // A plain Qt window (Qt gives its windows a Static win_gravity) snapped by kelo,

@@ -1,6 +1,7 @@
 #include "platform/x11/LockWatchdogProcess.h"
 
 #include "platform/x11/EmergencyChord.h"
+#include "platform/x11/LockLogText.h"
 #include "platform/x11/LockWatchdog.h"
 #include "platform/x11/XcbConnection.h"
 
@@ -108,9 +109,9 @@ void LockWatchdogProcess::armTimer() {
 void LockWatchdogProcess::timerFired() {
     const Clock::time_point now = Clock::now();
     if (chordAt_ && now >= *chordAt_)
-        freeTheLock("the emergency chord");
+        freeTheLock(logtext::kChord);
     else if (now >= deadline_)
-        freeTheLock("the lock's deadline");
+        freeTheLock(logtext::kDeadline);
     else
         armTimer();
 }
@@ -133,10 +134,10 @@ void LockWatchdogProcess::freeTheLock(const char* why) {
     for (std::uint32_t veil : veils_)
         xcb_unmap_window(conn_, veil);
     x11::sync(conn_);
-    qCWarning(lcWatchdog).nospace() << "watchdog: " << why
-                                    << " passed and Kelo did not end the lock: its connection "
-                                       "was closed, the keyboard is free, "
-                                    << veils_.size() << " veil(s) taken down";
+    qCWarning(lcWatchdog).nospace()
+        << logtext::kWatchdog << " " << why << " " << logtext::kKeloDidNotEnd
+        << ": its connection was closed, the keyboard is free, " << veils_.size()
+        << " veil(s) taken down";
     leave();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/x11/X11KeyboardLock.h"
 
 #include "platform/x11/EmergencyChord.h"
+#include "platform/x11/LockLogText.h"
 #include "platform/x11/LockWatchdog.h"
 #include "platform/x11/X11Keyboard.h"
 #include "platform/x11/X11Permissions.h"
@@ -215,7 +216,7 @@ KeyboardLock::Outcome X11KeyboardLock::lock(Millis deadline) {
     });
     ::pthread_setname_np(s->thread.native_handle(), kThreadName);
     session_ = std::move(s);
-    qCDebug(lcLock) << "keyboard locked for at most" << deadline.count() << "ms";
+    qCDebug(lcLock) << logtext::kLockedAtMost << deadline.count() << "ms";
     return Outcome::Locked;
 }
 
@@ -238,7 +239,7 @@ void X11KeyboardLock::sessionEnded(quint64 generation, End why) {
     session_.reset();
     switch (why) {
     case End::Chord:
-        qCInfo(lcLock) << "emergency chord: keyboard unlocked";
+        qCInfo(lcLock) << logtext::kChordUnlocked;
         emit emergencyChordPressed();
         break;
     case End::Deadline:

@@ -22,6 +22,7 @@ SettingsRow {
             width: 200
             anchors.verticalCenter: parent.verticalCenter
             focusPolicy: Qt.NoFocus
+            Accessible.name: row.label
             from: row.from
             to: row.to
             stepSize: row.stepSize

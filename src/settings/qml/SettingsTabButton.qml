@@ -12,6 +12,12 @@ Rectangle {
     width: 72
     height: 48
     radius: 6
+    // To a screen reader: a tab by its label, the current one selected.
+    Accessible.role: Accessible.PageTab
+    Accessible.name: label
+    Accessible.selected: selected
+    Accessible.onPressAction: tab.clicked()
+
     color: selected ? PanelColors.hintFill : (area.containsMouse ? PanelColors.fieldFill
                                                                  : "transparent")
 

@@ -11,6 +11,8 @@ SettingsRow {
         id: toggle
         objectName: row.objectName + "-switch"
         focusPolicy: Qt.NoFocus
+        // The switch has no text of its own: a screen reader names it by its row.
+        Accessible.name: row.label
         checked: row.checked
         onToggled: {
             row.toggled(checked)

@@ -25,6 +25,8 @@ Item {
             width: 96
             height: 24
             focusPolicy: Qt.NoFocus
+            // A screen reader reads the keys (the button's text) and the action they do.
+            Accessible.description: row.label
             text: row.recording ? "Press keys…" : row.modelData.keys
             font.pixelSize: 11
             font.weight: Font.Medium
@@ -127,6 +129,8 @@ Item {
             anchors.rightMargin: 24
             anchors.verticalCenter: parent.verticalCenter
             text: shortcutsView.notice
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
             wrapMode: Text.Wrap
             font.pixelSize: 12
             color: "#c76f00"

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,15 @@
 namespace kelo::e2e {
 
 namespace {
+
+// Not on PATH: distributions keep it with the programs only other programs start.
+QString accessibilityBusLauncher() {
+    for (const char* path :
+         {"/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher"})
+        if (QFileInfo(QString::fromLatin1(path)).isExecutable())
+            return QString::fromLatin1(path);
+    return {};
+}
 
 QString openboxConfigPath(bool stockKeyBindings) {
 #ifdef KELO_OPENBOX_RC
@@ -137,6 +147,10 @@ std::optional<QString> Desktop::missingPrerequisite(const DesktopOptions& option
     if (options.windowManager == WindowManager::xfwm4 &&
         !haveProgram(QStringLiteral("dbus-daemon")))
         return QStringLiteral("dbus-daemon is not installed: xfwm4 needs a session bus");
+    if (options.accessibility &&
+        (!haveProgram(QStringLiteral("dbus-daemon")) || accessibilityBusLauncher().isEmpty()))
+        return QStringLiteral("dbus-daemon or at-spi-bus-launcher is not installed: "
+                              "scripts/install-deps.sh installs them");
     if (options.scale != 1 && !haveProgram(QStringLiteral("xrdb")))
         return QStringLiteral("xrdb is not installed: scripts/install-deps.sh installs it");
     return std::nullopt;
@@ -184,6 +198,8 @@ std::unique_ptr<Desktop> Desktop::start(const DesktopOptions& options, QString* 
         return nullptr;
     }
     if (!d->startWindowManager(options, error))
+        return nullptr;
+    if (options.accessibility && !d->startAccessibilityBus(error))
         return nullptr;
     if (options.tray && !d->startTray({}, error))
         return nullptr;
@@ -315,6 +331,38 @@ bool Desktop::startSessionBus(QString* error) {
     }
     m_helpers.push_back(std::move(bus));
     m_sessionBus = QStringLiteral("unix:path=") + socket;
+    return true;
+}
+
+bool Desktop::startAccessibilityBus(QString* error) {
+    if (m_sessionBus.isEmpty() && !startSessionBus(error))
+        return false;
+    // The launcher owns org.a11y.Bus on the session bus, runs the accessibility bus
+    // and its registry, and answers the bus's address to Qt programs and to the test.
+    // A launcher that came before the new session bus took connections ends at once:
+    // another one is started then.
+    std::unique_ptr<Process> launcher;
+    int attempts = 0;
+    const bool up = waitUntil(
+        [&] {
+            if (!launcher || !launcher->isRunning())
+                launcher =
+                    spawn(QStringLiteral("at-spi-bus-launcher-%1").arg(attempts++),
+                          accessibilityBusLauncher(), {QStringLiteral("--launch-immediately")});
+            return launcher && launcher->isRunning() &&
+                   run(QStringLiteral("dbus-send"),
+                       {QStringLiteral("--bus=") + m_sessionBus, QStringLiteral("--print-reply"),
+                        QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                        QStringLiteral("org.a11y.Bus.GetAddress")})
+                       .ok();
+        },
+        10s);
+    if (!up) {
+        setError(error, QStringLiteral("the accessibility bus did not start: ") + logs());
+        return false;
+    }
+    m_helpers.push_back(std::move(launcher));
+    m_accessibility = true;
     return true;
 }
 
@@ -485,6 +533,9 @@ std::map<QString, QString> Desktop::environment() const {
     env[QStringLiteral("XDG_SESSION_TYPE")] = QStringLiteral("x11");
     if (!m_sessionBus.isEmpty())
         env[QStringLiteral("DBUS_SESSION_BUS_ADDRESS")] = m_sessionBus;
+    // Qt publishes its controls only while a screen reader asks for them, unless told to.
+    if (m_accessibility)
+        env[QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")] = QStringLiteral("1");
     return env;
 }
 

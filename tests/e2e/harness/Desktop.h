@@ -51,6 +51,11 @@ struct DesktopOptions {
     // desktop set up for a dense screen, so every Qt program on it (Kelo; not the
     // xcb test client) lays out at this device pixel ratio.
     int scale = 1;
+    // A private session bus with an accessibility bus behind it (at-spi-bus-launcher and
+    // its registry), and Qt programs told to publish their controls there: a test reads
+    // Kelo's controls, their places and their states, as a screen reader does
+    // (AccessibleUi.h).
+    bool accessibility = false;
 
     // A 3200x1080 screen with the primary 1920x1080 monitor on the left and a 1280x1024
     // one beside it, top-aligned.
@@ -124,6 +129,9 @@ public:
     // plus DISPLAY, HOME and XDG_RUNTIME_DIR of this desktop; no WAYLAND_DISPLAY.
     std::map<QString, QString> environment() const;
     XProbe& probe() { return *m_probe; }
+    // DBUS_SESSION_BUS_ADDRESS of the desktop's private session bus (xfwm4 or
+    // `accessibility`), or empty.
+    QString sessionBus() const { return m_sessionBus; }
 
     // Starts trayer (a 24 px dock at the top hosting a system tray) and waits until it owns
     // the tray; stopTray() ends it and waits until the tray is gone. A desktop made with
@@ -182,6 +190,7 @@ private:
     bool startServer(const DesktopOptions& options, QString* error);
     bool startWindowManager(const DesktopOptions& options, QString* error);
     bool startSessionBus(QString* error);
+    bool startAccessibilityBus(QString* error);
     bool setScale(int scale, QString* error);
     void keepFailureEvidence();
     std::unique_ptr<Process> spawn(const QString& name, const QString& program,
@@ -193,6 +202,7 @@ private:
     std::unique_ptr<XProbe> m_probe;
     std::vector<std::unique_ptr<Process>> m_helpers; // window manager, session bus
     QString m_sessionBus;          // DBUS_SESSION_BUS_ADDRESS of a private bus, when one runs
+    bool m_accessibility = false;  // Qt programs publish their controls on the bus
     int m_width = 0, m_height = 0; // the screen's size
     std::unique_ptr<Process> m_tray;
     std::unique_ptr<Process> m_compositor;

@@ -2,6 +2,8 @@
 
 #include "Wait.h"
 
+#include "app/AppLogText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -77,6 +79,7 @@ bool KeloApp::start() {
         spec.env[k] = v;
     spec.stdoutPath = m_root.path() + QStringLiteral("/kelo.stdout");
     spec.stderrPath = stderrPath();
+    m_runStart = stderrText().size();
     m_process = Process::start(spec);
     return bool(m_process);
 }
@@ -89,12 +92,16 @@ std::optional<int> KeloApp::stop(std::chrono::milliseconds grace) {
     return m_process->exitCode();
 }
 
+QString KeloApp::runText() const {
+    return stderrText().mid(m_runStart);
+}
+
 bool KeloApp::waitUntilLaunched(std::chrono::milliseconds timeout) {
     return waitUntil(
         [&] {
-            const QString text = stderrText();
-            return text.contains(QStringLiteral("listening for key combinations")) &&
-                   text.contains(QStringLiteral("Kelo is running"));
+            const QString text = runText();
+            return text.contains(QLatin1String(app::logtext::kListeningForKeys)) &&
+                   text.contains(QLatin1String(app::logtext::kRunning));
         },
         timeout);
 }

@@ -43,9 +43,13 @@ public:
     bool isRunning() { return m_process && m_process->isRunning(); }
     std::optional<int> exitCode() { return m_process ? m_process->exitCode() : std::nullopt; }
     pid_t pid() const { return m_process ? m_process->pid() : -1; }
-    // Waits until the whole launch has run once (its hotkeys listening, its last
-    // step logged). Needs kelo.app at debug level, the default.
+    // Waits until this run's whole launch has run (its hotkeys listening, its last
+    // step logged): after a stop() and start() the log holds the earlier runs' lines
+    // too, and only this run's count. Needs kelo.app at debug level
+    // (QT_LOGGING_RULES "kelo.app.debug=true").
     bool waitUntilLaunched(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // What this run has logged so far (stderrText() holds every run's).
+    QString runText() const;
 
     QString home() const { return m_root.path() + QStringLiteral("/home"); }
     QString configHome() const { return home() + QStringLiteral("/.config"); }
@@ -61,6 +65,7 @@ private:
     KeloOptions m_options;
     QTemporaryDir m_root;
     std::unique_ptr<Process> m_process;
+    qsizetype m_runStart = 0; // where this run's lines begin in stderrText()
 };
 
 } // namespace kelo::e2e
