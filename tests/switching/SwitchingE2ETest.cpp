@@ -305,7 +305,7 @@ TEST_F(SwitchingE2E, APanelFirstOpenedAfterACompositorStartedIsSeeThrough) {
             return rect && rect->width == 560 && rect->height == 560;
         },
         10s))
-        << show(rect) << " is not the whole 560 x 560 panel";
+        << describeFrame(rect) << " is not the whole 560 x 560 panel";
     desktop->saveScreenshot(artifactPath("switcher-first-opened-composited.png"));
 }
 
