@@ -17,12 +17,21 @@
 // Ctrl+Alt+Super+F10 / F11, which nothing else binds), through the same key-downs. Kelo
 // takes its combinations with a passive grab as well as watching raw keys; that
 // figure against the daemon's says what Kelo's path costs over the floor of a
-// key-driven mover.
+// key-driven mover. Timestamps on that path (loaded machine, two cores) put the raw
+// press reaching kelo as late as it reaches the daemon, and the grab's KeyPress only
+// after the move (the raw press acts); between the raw press and the request kelo
+// spent 1.7 ms, 1.1 of it naming every running app three times over; the front app
+// is now named from its own windows, and the partner's lookup waits for the request.
+//
+// KELO_BENCH_PROGRAM runs another kelo build (an older commit's) on the same rig,
+// and KELO_BENCH_CONFIG names a settings file for it (a shortcutMap giving it the
+// combinations pressed here), so that two builds compare in one session.
 
 #include "ClipboardOwner.h"
 #include "KeloRig.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -89,6 +98,15 @@ Rig& rig() {
         auto r = std::make_unique<Rig>();
         KeloOptions k;
         k.env["QT_LOGGING_RULES"] = "kelo.app.debug=true";
+        // Another build in kelo's place (an older commit's), timed on the same rig;
+        // its settings file gives it the combinations pressed here.
+        if (qEnvironmentVariableIsSet("KELO_BENCH_PROGRAM"))
+            k.program = qEnvironmentVariable("KELO_BENCH_PROGRAM");
+        if (qEnvironmentVariableIsSet("KELO_BENCH_CONFIG")) {
+            QFile f(qEnvironmentVariable("KELO_BENCH_CONFIG"));
+            if (f.open(QIODevice::ReadOnly))
+                k.configIni = QString::fromUtf8(f.readAll());
+        }
         bool started = r->start(
             [&](Desktop& d) {
                 ClientOptions b;

@@ -497,13 +497,11 @@ AppDelegate::screenShowing(const Rect& frame, std::optional<platform::ScreenInfo
 }
 
 void AppDelegate::applyLayout(windows::WindowLayout layout) {
-    auto front = platform_.applications().frontmostApp();
+    // The window's move goes out before anything else: what only the partner and
+    // the preview need is looked up once it has.
     std::optional<platform::Pid> frontPid;
-    if (front)
-        frontPid = front->pid;
+    auto placed = resize().snap(layout, &frontPid);
     auto previewScreen = mainOrFirstScreen();
-
-    auto placed = resize().snap(layout);
     std::optional<Rect> frame = placed;
     if (!frame && previewScreen)
         frame = resize().layoutFrame(layout, *previewScreen);

@@ -193,7 +193,8 @@ Rect WindowResizeService::cycledHalfFrame(WindowLayout half, const ScreenInfo& s
     return frame;
 }
 
-std::optional<Rect> WindowResizeService::snap(WindowLayout layout) {
+std::optional<Rect> WindowResizeService::snap(WindowLayout layout,
+                                              std::optional<platform::Pid>* placedApp) {
     auto& p = platform();
     auto front = p.applications().frontmostApp();
     if (!front)
@@ -218,6 +219,8 @@ std::optional<Rect> WindowResizeService::snap(WindowLayout layout) {
     // this one, so a window that keeps its own size still cycles.
     if (cycling && settled->given.isFinite())
         lastCycleCGFrame_ = settled->given;
+    if (placedApp)
+        *placedApp = front->pid;
     return settled->frame;
 }
 

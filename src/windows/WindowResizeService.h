@@ -26,8 +26,11 @@ public:
     static WindowResizeService& shared();
 
     // Places the frontmost application's focused window; the frame computed,
-    // or none (no frontmost app, no focused window, no screen).
-    std::optional<Rect> snap(WindowLayout layout);
+    // or none (no frontmost app, no focused window, no screen). `placedApp`, when
+    // given, is set to the process of the window placed (left as it is when
+    // nothing was).
+    std::optional<Rect> snap(WindowLayout layout,
+                             std::optional<platform::Pid>* placedApp = nullptr);
 
     // Places `app`'s focused window with the given share for halves; never
     // touches the cycle.

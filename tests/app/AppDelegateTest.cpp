@@ -375,6 +375,31 @@ TEST_F(Shell, LeftHalfPlacesThePartnerAndFlashesBoth) {
     EXPECT_EQ(overlay.state().indicator(), QString("2/3"));
 }
 
+TEST_F(Shell, TheWindowsMoveGoesOutBeforeThePartnerIsSoughtAndTheFlashIsDrawn) {
+    launch();
+    struct AtRequest {
+        platform::WindowId window;
+        bool flashed;
+        int appListings;
+    };
+    std::vector<AtRequest> seen;
+    p.windowSystem.onFrameRequest = [&](const test::FakeWindowSystem::FrameRequest& r) {
+        seen.push_back({r.window, overlay.surface() != nullptr, p.apps.listings});
+    };
+    const int listingsBefore = p.apps.listings;
+    press(123, kCtrlAltSuper);
+    ASSERT_EQ(seen.size(), 2u);
+    // The key's own window first, with nothing else done yet: no app listed (the
+    // partner search lists them), nothing drawn.
+    EXPECT_EQ(seen[0].window, 1u);
+    EXPECT_FALSE(seen[0].flashed);
+    EXPECT_EQ(seen[0].appListings, listingsBefore);
+    // Then the partner, still before the flash.
+    EXPECT_EQ(seen[1].window, 2u);
+    EXPECT_FALSE(seen[1].flashed);
+    EXPECT_NE(overlay.surface(), nullptr);
+}
+
 TEST_F(Shell, MaximizeHasNoPartner) {
     launch();
     press(36, kCtrlAltSuper);

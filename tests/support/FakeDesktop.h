@@ -66,7 +66,11 @@ public:
             emit activated(*a);
     }
 
-    std::vector<platform::RunningApp> runningApps() override { return apps; }
+    int listings = 0; // runningApps() calls
+    std::vector<platform::RunningApp> runningApps() override {
+        ++listings;
+        return apps;
+    }
     std::optional<platform::RunningApp> app(platform::Pid pid) override {
         for (const auto& a : apps)
             if (a.pid == pid)

@@ -71,6 +71,8 @@ std::optional<Rect> FakeWindowSystem::frame(WindowId window) {
 
 bool FakeWindowSystem::requestFrame(WindowId window, const Rect& outerFrame) {
     frameRequests.push_back({window, outerFrame});
+    if (onFrameRequest)
+        onFrameRequest(frameRequests.back());
     auto* w = find(window);
     if (!w)
         return false;

@@ -55,6 +55,8 @@ public:
         Rect frame;
     };
     std::vector<FrameRequest> frameRequests;
+    // Called at each frame request, before it lands: what else had happened by then.
+    std::function<void(const FrameRequest&)> onFrameRequest;
     std::vector<std::pair<platform::WindowId, Rect>> heldFrames; // of slow windows
     std::vector<platform::WindowId> raised;
     std::vector<platform::WindowId> broughtOnScreen;

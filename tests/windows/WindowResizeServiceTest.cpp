@@ -164,6 +164,20 @@ TEST_F(Desk, FailedSnapChangesNothing) {
     EXPECT_EQ(p.windowSystem.frameRequests.size(), requests);
 }
 
+TEST_F(Desk, ASnapTellsWhoseWindowItPlacedAndANoneNamesNoOne) {
+    // The partner search leaves that process out, so it must be the one placed.
+    p.apps.frontmostPid = 200;
+    p.windowSystem.setActive(2);
+    std::optional<platform::Pid> placed;
+    ASSERT_TRUE(service.snap(WindowLayout::leftHalf, &placed));
+    EXPECT_EQ(placed, 200);
+
+    p.windowSystem.setActive(std::nullopt);
+    std::optional<platform::Pid> none;
+    EXPECT_EQ(service.snap(WindowLayout::rightHalf, &none), std::nullopt);
+    EXPECT_EQ(none, std::nullopt);
+}
+
 TEST_F(Desk, NoScreenAtAllPlacesNothing) {
     p.screenList.list.clear();
     EXPECT_EQ(service.snap(WindowLayout::leftHalf), std::nullopt);

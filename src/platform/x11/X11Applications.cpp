@@ -20,13 +20,13 @@ X11Applications::X11Applications(X11WindowSystem& windows, AppIdentityResolver& 
             &X11Applications::onActiveWindowChanged);
 }
 
-std::vector<X11Applications::Found> X11Applications::collect() {
+std::vector<X11Applications::Found> X11Applications::collect(std::optional<Pid> only) {
     identity_.entries().refreshIfChanged();
     // Front to back, so an app's first window is its topmost.
     const std::vector<ClientFacts> facts = windows_.frontToBackFacts();
     std::vector<Found> out;
     for (const ClientFacts& f : facts) {
-        if (!f.exists || !f.pid)
+        if (!f.exists || !f.pid || (only && *f.pid != *only))
             continue;
         auto it = std::find_if(out.begin(), out.end(),
                                [&](const Found& a) { return a.app.pid == *f.pid; });
@@ -57,9 +57,10 @@ std::vector<RunningApp> X11Applications::runningApps() {
 }
 
 std::optional<RunningApp> X11Applications::app(Pid pid) {
-    for (Found& f : collect())
-        if (f.app.pid == pid)
-            return f.app;
+    // On the path of every snap key (the front app): the other apps' identities
+    // and start times would only delay the window's move.
+    for (Found& f : collect(pid))
+        return f.app;
     return std::nullopt;
 }
 
@@ -76,9 +77,7 @@ std::optional<RunningApp> X11Applications::frontmostApp() {
 QImage X11Applications::icon(Pid pid, int preferredSize) {
     if (preferredSize <= 0)
         return {};
-    for (Found& f : collect()) {
-        if (f.app.pid != pid)
-            continue;
+    for (Found& f : collect(pid)) {
         // Theme icons need the GUI application (pixmaps are GUI objects).
         if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && f.identity.entry &&
             !f.identity.entry->icon.isEmpty()) {
@@ -101,8 +100,8 @@ QImage X11Applications::icon(Pid pid, int preferredSize) {
 }
 
 bool X11Applications::activate(Pid pid) {
-    for (Found& f : collect())
-        if (f.app.pid == pid && !f.windows.empty())
+    for (Found& f : collect(pid))
+        if (!f.windows.empty())
             return windows_.raise(f.windows.front());
     return false;
 }

@@ -31,7 +31,9 @@ private:
         AppIdentity identity;
         std::vector<xcb_window_t> windows; // front to back
     };
-    std::vector<Found> collect();
+    // The apps of the listed windows, front to back; with `only`, that process's
+    // alone, so that asking for one app names and dates no other.
+    std::vector<Found> collect(std::optional<Pid> only = std::nullopt);
     void onActiveWindowChanged(WindowId window);
 
     X11WindowSystem& windows_;
