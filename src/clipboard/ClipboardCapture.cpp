@@ -2,6 +2,7 @@
 
 #include "clipboard/ClipboardImage.h"
 #include "clipboard/ClipboardLog.h"
+#include "clipboard/ClipboardLogText.h"
 #include "clipboard/FileUriList.h"
 
 #include <QUrl>
@@ -62,7 +63,7 @@ std::optional<QByteArray> readPng(platform::ClipboardSource& clipboard, const QS
         return std::nullopt;
     auto r = clipboard.read(type, kMaxImageBytes);
     if (r.status == platform::ClipboardRead::Status::TooLarge) {
-        qCInfo(lcClipboard) << "an image over" << kMaxImageBytes << "bytes was not recorded";
+        qCInfo(lcClipboard) << logtext::kImageOver << kMaxImageBytes << "bytes was not recorded";
         return std::nullopt;
     }
     if (!r.ok()) {
@@ -71,7 +72,7 @@ std::optional<QByteArray> readPng(platform::ClipboardSource& clipboard, const QS
     }
     auto png = pngForStore(r.bytes, type == QLatin1String("image/png"));
     if (!png)
-        qCInfo(lcClipboard) << "an image that does not decode within the bounds was not recorded";
+        qCInfo(lcClipboard) << logtext::kImageUndecodable;
     return png;
 }
 
@@ -94,11 +95,11 @@ std::optional<ClipboardCapture> captureClipboard(platform::ClipboardSource& clip
     const auto types = clipboard.types();
     qCDebug(lcClipboard) << "types" << types.value_or(QStringList{"unreadable"});
     if (!types) {
-        qCDebug(lcClipboard) << "the clipboard's types could not be read; nothing recorded";
+        qCDebug(lcClipboard) << logtext::kTypesUnreadable;
         return std::nullopt;
     }
     if (isConcealed(*types)) {
-        qCDebug(lcClipboard) << "a concealed copy was not recorded";
+        qCDebug(lcClipboard) << logtext::kConcealed;
         return std::nullopt;
     }
 
@@ -112,7 +113,7 @@ std::optional<ClipboardCapture> captureClipboard(platform::ClipboardSource& clip
         if (r.ok())
             text = QString::fromUtf8(r.bytes);
         else if (r.status == platform::ClipboardRead::Status::TooLarge)
-            qCInfo(lcClipboard) << "a text over" << kMaxTextBytes << "bytes was not recorded";
+            qCInfo(lcClipboard) << logtext::kTextOver << kMaxTextBytes << "bytes was not recorded";
     }
     const QString trimmed = text ? text->trimmed() : QString();
     // The image is decoded only when the text would not win anyway.

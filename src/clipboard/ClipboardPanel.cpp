@@ -1,6 +1,7 @@
 #include "clipboard/ClipboardPanel.h"
 
 #include "clipboard/ClipboardLog.h"
+#include "clipboard/ClipboardLogText.h"
 
 #include "ui/PanelNavigationKeys.h"
 #include "windows/ScreenGeometry.h"
@@ -90,13 +91,13 @@ void ClipboardPanel::hideClipboardPanel() {
         return;
     service_.setSearchText(QString());
     model_.setFollowing(false);
-    qCDebug(lcClipboard) << "history hidden";
+    qCDebug(lcClipboard) << logtext::kHistoryHidden;
 }
 
 void ClipboardPanel::viewPopupChanged() {
     const QObject* root = panel_ ? panel_->surface().contentRoot() : nullptr;
-    qCDebug(lcClipboard) << (root && root->property("popupOpen").toBool() ? "history popup opened"
-                                                                          : "history popup closed");
+    qCDebug(lcClipboard) << (root && root->property("popupOpen").toBool() ? logtext::kPopupOpened
+                                                                          : logtext::kPopupClosed);
 }
 
 void ClipboardPanel::toggle() {

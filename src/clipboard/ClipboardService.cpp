@@ -4,6 +4,7 @@
 
 #include "clipboard/ClipboardCapture.h"
 #include "clipboard/ClipboardLog.h"
+#include "clipboard/ClipboardLogText.h"
 #include "platform/Platform.h"
 #include "store/Persistence.h"
 #include "store/StoreClock.h"
@@ -233,7 +234,7 @@ void ClipboardService::record(quint64 count, const ClipboardCapture& capture) {
     }
     Item* inserted = context().insert(std::move(item));
     // Never the content: the history may hold secrets.
-    qCDebug(lcClipboard).noquote() << "recorded" << inserted->kindRaw() << "from"
+    qCDebug(lcClipboard).noquote() << logtext::kRecorded << inserted->kindRaw() << "from"
                                    << inserted->sourceAppName().value_or(QStringLiteral("no app"));
     if (inserted->persistentId() == 0) {
         // The store did not take the row (yet): what it holds decides.

@@ -4,6 +4,7 @@
 
 #include "dragsnap/DragGeometry.h"
 #include "dragsnap/DragLog.h"
+#include "dragsnap/DragLogText.h"
 #include "dragsnap/DragTargetPickerOverlay.h"
 
 namespace kelo::dragsnap {
@@ -11,8 +12,8 @@ namespace kelo::dragsnap {
 using windows::SnapEngine::DragMode;
 
 void WindowDragController::handleMouseUp(Point point) {
-    qCDebug(lcDrag, "drag session ended: hadSession=%s mode=%s", session_ ? "true" : "false",
-            session_ ? modeName(session_->mode) : "none");
+    qCDebug(lcDrag, "%s: hadSession=%s mode=%s", logtext::kSessionEnded,
+            session_ ? "true" : "false", session_ ? modeName(session_->mode) : "none");
     // A move Kelo carries ends where the button went up.
     carryTo(point);
     endCarriedMove();

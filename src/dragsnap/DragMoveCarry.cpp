@@ -9,6 +9,7 @@
 
 #include "dragsnap/DragGeometry.h"
 #include "dragsnap/DragLog.h"
+#include "dragsnap/DragLogText.h"
 #include "dragsnap/DragTargetPickerOverlay.h"
 #include "dragsnap/TimerRetirement.h"
 
@@ -48,8 +49,8 @@ void WindowDragController::retryTakeOver() {
         // The window manager's move is over: the window is Kelo's to move from
         // here, back under the pointer where the window manager put it back.
         carry_->pointerHeld = true;
-        qCDebug(lcDrag, "the window manager ended its move of window %u: Kelo moves it",
-                carry_->window);
+        qCDebug(lcDrag, "the window manager ended its move of window %u: %s", carry_->window,
+                logtext::kKeloMovesIt);
         carryTo(lastCursorPoint_);
     }
     const bool keys = !session_->pickerShown || picker_.retakeKeyboard();

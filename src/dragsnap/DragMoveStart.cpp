@@ -11,6 +11,7 @@
 
 #include "dragsnap/DragGeometry.h"
 #include "dragsnap/DragLog.h"
+#include "dragsnap/DragLogText.h"
 #include "dragsnap/TimerRetirement.h"
 
 #include <cmath>
@@ -26,10 +27,8 @@ void WindowDragController::armMoveStart(platform::WindowId window, Point press, 
     if (!onTitleBar)
         return;
     if (platform_.keyGrabs().windowManagerTakesSuperPress(window, press)) {
-        qCDebug(lcDrag,
-                "Super press on the title bar of window %u: the window manager takes it "
-                "itself",
-                window);
+        qCDebug(lcDrag, "Super press on the title bar of window %u: %s", window,
+                logtext::kWindowManagerMovesIt);
         return;
     }
     moveStart_ = MoveStart{window, press};

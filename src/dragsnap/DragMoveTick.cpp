@@ -4,6 +4,7 @@
 
 #include "dragsnap/DragGeometry.h"
 #include "dragsnap/DragLog.h"
+#include "dragsnap/DragLogText.h"
 #include "dragsnap/DragMoveTarget.h"
 #include "dragsnap/DragTargetPickerOverlay.h"
 
@@ -52,9 +53,9 @@ void WindowDragController::moveTick(Point cursor) {
     const Rect free = SE::availableRect(target.anchor, rects, screen->visibleFrame);
 
     if (free.width <= kSmallestTarget || free.height <= kSmallestTarget) {
-        qCDebug(lcDrag, "move: %ld obstacles, anchor=%s → rect too small (%s), skipping this tick",
+        qCDebug(lcDrag, "move: %ld obstacles, anchor=%s → %s (%s), skipping this tick",
                 static_cast<long>(rects.size()), qPrintable(describe(target.anchor)),
-                qPrintable(describe(free)));
+                logtext::kTooSmall, qPrintable(describe(free)));
         // A release now snaps nothing, so nothing may look like a target.
         session_->lastAvailableRect.reset();
         endDragPreview();

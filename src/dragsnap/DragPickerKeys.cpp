@@ -4,6 +4,7 @@
 
 #include "dragsnap/DragGeometry.h"
 #include "dragsnap/DragLog.h"
+#include "dragsnap/DragLogText.h"
 #include "dragsnap/DragMoveTarget.h"
 #include "dragsnap/DragTargetPickerOverlay.h"
 
@@ -43,8 +44,8 @@ void WindowDragController::retargetFromPicker() {
     const auto picked = picker_.state().selectedCandidate();
     if (!picked)
         return;
-    qCDebug(lcDrag, "target list \"%s\" picks window %u (%s)",
-            qUtf8Printable(picker_.state().searchText()), picked->windowID,
+    qCDebug(lcDrag, "%s \"%s\" %s %u (%s)", logtext::kTargetList,
+            qUtf8Printable(picker_.state().searchText()), logtext::kPicksWindow, picked->windowID,
             qUtf8Printable(picked->title));
     const auto others = obstacles();
     const auto rects = boundsOf(others);

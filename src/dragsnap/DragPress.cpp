@@ -4,6 +4,7 @@
 
 #include "dragsnap/DragGeometry.h"
 #include "dragsnap/DragLog.h"
+#include "dragsnap/DragLogText.h"
 
 namespace kelo::dragsnap {
 
@@ -13,8 +14,7 @@ void WindowDragController::handleMouseDown(Point point, bool superHeld) {
     disarmMoveStart();
     endCarriedMove();
     if (!dragSnapEnabled() && !adjacentResizeEnabled()) {
-        qCDebug(lcDrag, "mouseDown at %.*f,%.*f — both features disabled in Settings", 0, point.x,
-                0, point.y);
+        qCDebug(lcDrag, "mouseDown at %.*f,%.*f — %s", 0, point.x, 0, point.y, logtext::kBothOff);
         return;
     }
     const auto hit = windowService_.hitTestWindow(point);
@@ -64,10 +64,9 @@ void WindowDragController::handleMouseDown(Point point, bool superHeld) {
     s.originalFrame = *frame;
     s.lastLiveFrame = *frame;
     session_ = s;
-    qCDebug(lcDrag,
-            "drag session started: pid=%d windowID=%u (correlated against %ld windows for that "
-            "pid) frame=%s",
-            s.pid, matched.value_or(0), ofProcess, qPrintable(describe(s.originalFrame)));
+    qCDebug(lcDrag, "%s: pid=%d windowID=%u (correlated against %ld windows for that pid) frame=%s",
+            logtext::kSessionStarted, s.pid, matched.value_or(0), ofProcess,
+            qPrintable(describe(s.originalFrame)));
     // Only for a move that can snap: with drag snapping off, the press is left
     // as the window manager took it.
     if (superHeld && dragSnapEnabled())

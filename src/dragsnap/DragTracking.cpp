@@ -4,6 +4,7 @@
 
 #include "dragsnap/DragGeometry.h"
 #include "dragsnap/DragLog.h"
+#include "dragsnap/DragLogText.h"
 #include "dragsnap/DragTargetPickerOverlay.h"
 
 #include <cmath>
@@ -57,8 +58,8 @@ void WindowDragController::handleDrag(Point point, bool commandDown) {
             session_->mode = DragMode::move;
         else
             return;
-        qCDebug(lcDrag, "classified as %s — original=%s live=%s", modeName(session_->mode),
-                qPrintable(describe(o)), qPrintable(describe(*live)));
+        qCDebug(lcDrag, "%s %s — original=%s live=%s", logtext::kClassifiedAs,
+                modeName(session_->mode), qPrintable(describe(o)), qPrintable(describe(*live)));
     }
     if (*session_->mode == DragMode::move)
         moveTick(point);

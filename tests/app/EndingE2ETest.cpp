@@ -4,12 +4,12 @@
 // holds every change kelo saved. A broken pipe ends nothing.
 
 #include "KeloDesktopTest.h"
+#include "StoreQuery.h"
 
 #include "app/AppLogText.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -72,28 +72,23 @@ protected:
 
     // The copied texts in the store as kelo keeps it (its file and its log of changes).
     QStringList storedTexts() {
-        QProcess sqlite;
-        sqlite.start(QStringLiteral("sqlite3"),
-                     {kelo->dataHome() + QStringLiteral("/Kelo/Kelo.store"),
-                      QStringLiteral("SELECT text FROM clipboard_item ORDER BY id")});
-        if (!sqlite.waitForFinished(10000) || sqlite.exitCode() != 0)
-            return {};
-        return QString::fromUtf8(sqlite.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        return queryStore(kelo->storeFile(), kTexts).value_or(QStringList{});
     }
 
     // The copied texts in a copy of the store file alone, oldest first, one a line.
     std::string textsInTheStoreFileAlone() {
         QTemporaryDir copy;
         const QString alone = copy.filePath(QStringLiteral("Kelo.store"));
-        if (!QFile::copy(kelo->dataHome() + QStringLiteral("/Kelo/Kelo.store"), alone))
+        if (!QFile::copy(kelo->storeFile(), alone))
             return "no store file";
-        QProcess sqlite;
-        sqlite.start(QStringLiteral("sqlite3"),
-                     {alone, QStringLiteral("SELECT text FROM clipboard_item ORDER BY id")});
-        if (!sqlite.waitForFinished(10000) || sqlite.exitCode() != 0)
-            return "sqlite3 failed: " + sqlite.readAllStandardError().toStdString();
-        return sqlite.readAllStandardOutput().toStdString();
+        QString error;
+        const auto texts = queryStore(alone, kTexts, &error);
+        if (!texts)
+            return error.toStdString();
+        return texts->isEmpty() ? std::string() : (texts->join('\n') + '\n').toStdString();
     }
+
+    static constexpr char kTexts[] = "SELECT text FROM clipboard_item ORDER BY id";
 
     std::unique_ptr<TestClient> source;
 };

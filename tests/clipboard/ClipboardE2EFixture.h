@@ -1,8 +1,10 @@
 #pragma once
 
-#include "DesktopTest.h"
+#include "KeloDesktopTest.h"
 #include "QtPrinters.h"
+#include "StoreQuery.h"
 
+#include "clipboard/ClipboardLogText.h"
 #include "store/Persistence.h"
 
 #include <QFile>
@@ -11,19 +13,18 @@ namespace kelo::e2e {
 
 // The real kelo with its clipboard log on, beside a test client ("SourceApp")
 // that is active when the copies are made.
-class ClipboardE2E : public DesktopTest {
+class ClipboardE2E : public KeloDesktopTest {
 protected:
     std::unique_ptr<TestClient> source;
-    std::unique_ptr<KeloApp> kelo;
 
     void SetUp() override {
-        DesktopTest::SetUp();
+        KeloDesktopTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        if (KeloApp::binaryPath().isEmpty())
-            GTEST_SKIP() << "kelo is not built";
         if (!QFile::exists(QStringLiteral("/usr/bin/xclip")))
             GTEST_SKIP() << "xclip is not installed";
+        if (!haveProgram(QStringLiteral("sqlite3")))
+            GTEST_SKIP() << "sqlite3 is not installed";
         ClientOptions o;
         o.title = "Source";
         o.wmClass = "SourceApp";
@@ -33,20 +34,43 @@ protected:
         ASSERT_TRUE(source);
         ASSERT_TRUE(desktop->activate(source->window()));
         KeloOptions k;
-        k.env["QT_LOGGING_RULES"] =
-            "kelo.clipboard.debug=true;kelo.app.debug=true;kelo.platform.debug=true";
-        kelo = desktop->startKelo(k);
-        ASSERT_TRUE(kelo);
-        ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().contains("Kelo is running"); }, 10s))
-            << kelo->stderrText().toStdString();
+        k.env["QT_LOGGING_RULES"] = "kelo.clipboard.debug=true;kelo.platform.debug=true";
+        startKelo(k);
     }
 
-    // Waits until kelo's log has said `line` `times` times.
-    bool logSays(const QString& line, int times = 1) {
-        return waitUntil([&] { return kelo->stderrText().count(line) >= times; }, 10s);
+    // Waits until kelo's log has said `line` `times` times: for what only its log
+    // shows (the text comes from the clipboard's header of log texts).
+    bool logSays(const QString& line, int times = 1) { return logged(line, times); }
+    // How often the history took a copy of this kind ("text", "image", "file") in.
+    int recordedCount(const QString& kind) {
+        return int(kelo->stderrText().count(
+            QStringLiteral("%1 %2 ").arg(QLatin1String(clipboard::logtext::kRecorded), kind)));
     }
 
-    QString storeFolder() const { return kelo->dataHome() + QStringLiteral("/Kelo"); }
+    QString storeFolder() const { return kelo->storeFolder(); }
+
+    // The history as kelo has saved it while it runs, newest first, one
+    // "kind|text|app in front" a row (no text for an image or a file list); the
+    // failure, when sqlite3 fails.
+    QStringList savedEntries() {
+        QString error;
+        return queryStore(kelo->storeFile(),
+                          QStringLiteral("SELECT kind_raw, IFNULL(text, ''), "
+                                         "IFNULL(source_app_name, '') FROM clipboard_item "
+                                         "ORDER BY id DESC"),
+                          &error)
+            .value_or(QStringList{error});
+    }
+    // The saved entries, for a failure's message.
+    std::string describeSaved() { return savedEntries().join('\n').toStdString(); }
+    // Waits until kelo has saved `count` entries (at least).
+    bool saved(int count) {
+        return waitUntil([&] { return savedEntries().size() >= count; }, 10s);
+    }
+    // Waits until the newest saved entry is `entry` ("kind|text|app").
+    bool savedNewest(const QString& entry) {
+        return waitUntil([&] { return savedEntries().value(0) == entry; }, 10s);
+    }
 
     // The texts in the store file, newest first, once kelo has quit.
     std::vector<QString> storedTexts() {

@@ -39,15 +39,15 @@ qint64 peakRssKiB(pid_t pid) {
 
 TEST_F(ClipboardE2E, RecordsTextImagesAndFileListsWithTheirSourceApp) {
     ASSERT_TRUE(desktop->setClipboard("copied with xclip"));
-    ASSERT_TRUE(logSays("recorded text from SourceApp"));
+    ASSERT_TRUE(savedNewest("text|copied with xclip|SourceApp")) << describeSaved();
     QImage image(32, 16, QImage::Format_RGB32);
     image.fill(Qt::red);
     const QByteArray png = pngBytes(image);
     ASSERT_TRUE(desktop->setClipboard(png, "image/png"));
-    ASSERT_TRUE(logSays("recorded image from SourceApp"));
+    ASSERT_TRUE(savedNewest("image||SourceApp")) << describeSaved();
     ASSERT_TRUE(
         desktop->setClipboard("file:///tmp/a%20b.txt\r\nfile:///etc/hosts\r\n", "text/uri-list"));
-    ASSERT_TRUE(logSays("recorded file from SourceApp"));
+    ASSERT_TRUE(savedNewest("file||SourceApp")) << describeSaved();
     ASSERT_TRUE(kelo->stop());
 
     store::Persistence persistence({storeFolder(), {}});
@@ -70,10 +70,12 @@ TEST_F(ClipboardE2E, APasswordManagersCopyNeverReachesTheStoreFile) {
     auto vault = openClient(o);
     ASSERT_TRUE(vault);
     ASSERT_TRUE(waitUntil([&] { return desktop->clipboard() == secret; }, 10s));
-    ASSERT_TRUE(logSays("a concealed copy was not recorded"));
-    // A later ordinary copy proves that the poll went on past the secret.
+    ASSERT_TRUE(logSays(clipboard::logtext::kConcealed));
+    // A later ordinary copy proves that the poll went on past the secret: it is the
+    // one entry, made with the password manager's window in front.
     ASSERT_TRUE(desktop->setClipboard("an ordinary copy"));
-    ASSERT_TRUE(logSays("recorded text"));
+    ASSERT_TRUE(savedNewest("text|an ordinary copy|VaultApp")) << describeSaved();
+    EXPECT_EQ(savedEntries().size(), 1) << describeSaved();
     ASSERT_TRUE(kelo->stop());
 
     const QDir folder(storeFolder());
@@ -105,31 +107,31 @@ TEST_F(ClipboardE2E, HugeImagesAreRefusedWithoutTheMemoryToHoldThem) {
     }
     auto hugeOwner = ClipboardOwner::start(*desktop, {"--target-file", "image/png=" + hugeFile});
     ASSERT_TRUE(hugeOwner);
-    ASSERT_TRUE(logSays("an image over"));
+    ASSERT_TRUE(logSays(clipboard::logtext::kImageOver));
 
     // 60 megapixels in a small file: refused from its header, never decoded.
     QImage tall(10000, 6000, QImage::Format_Mono);
     tall.fill(0);
     ASSERT_TRUE(desktop->setClipboard(pngBytes(tall), "image/png"));
-    ASSERT_TRUE(logSays("an image that does not decode within the bounds"));
+    ASSERT_TRUE(logSays(clipboard::logtext::kImageUndecodable));
 
     ASSERT_TRUE(desktop->setClipboard("after the images"));
-    ASSERT_TRUE(logSays("recorded text"));
+    ASSERT_TRUE(savedNewest("text|after the images|SourceApp")) << describeSaved();
     const qint64 after = peakRssKiB(kelo->pid());
     EXPECT_LT(after - before, 40 * 1024)
         << "peak RSS grew from " << before << " to " << after << " KiB";
-    EXPECT_FALSE(kelo->stderrText().contains("recorded image"));
+    EXPECT_EQ(savedEntries(), QStringList{"text|after the images|SourceApp"});
 }
 
 TEST_F(ClipboardE2E, AltVDownReturnPastesTheChosenEntryIntoTheWindowTheUserCameFrom) {
     ASSERT_TRUE(desktop->setClipboard("the older entry"));
-    ASSERT_TRUE(logSays("recorded text from SourceApp"));
+    ASSERT_TRUE(savedNewest("text|the older entry|SourceApp")) << describeSaved();
     ASSERT_TRUE(desktop->setClipboard("the newer entry"));
-    ASSERT_TRUE(logSays("recorded text from SourceApp", 2));
+    ASSERT_TRUE(savedNewest("text|the newer entry|SourceApp")) << describeSaved();
     ASSERT_TRUE(desktop->activate(source->window()));
 
     ASSERT_TRUE(desktop->xdotool({"key", "alt+super+v"}));
-    ASSERT_TRUE(logSays("history shown with 2 rows"));
+    ASSERT_TRUE(awaitKeloWindow(*desktop, "Clipboard History"));
     ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() != source->window(); }, 5s))
         << "the panel takes the keyboard";
     pumpFor(400ms); // the fade-in, so the screenshot shows the panel
@@ -145,7 +147,7 @@ TEST_F(ClipboardE2E, AltVDownReturnPastesTheChosenEntryIntoTheWindowTheUserCameF
     EXPECT_EQ(desktop->probe().activeWindow(), source->window());
     // The write-back is no new copy.
     pumpFor(1200ms);
-    EXPECT_EQ(kelo->stderrText().count("recorded text"), 2);
+    EXPECT_EQ(savedEntries().size(), 2) << describeSaved();
 }
 
 // Typed with no delay at all, the query and Return after the history's key are on
@@ -153,9 +155,9 @@ TEST_F(ClipboardE2E, AltVDownReturnPastesTheChosenEntryIntoTheWindowTheUserCameF
 // only key the window behind gets is the paste's own Ctrl+V.
 TEST_F(ClipboardE2E, KeysTypedRightAfterTheKeyPasteTheEntryTypedForAndNoneReachTheWindow) {
     ASSERT_TRUE(desktop->setClipboard("the older entry"));
-    ASSERT_TRUE(logSays("recorded text from SourceApp"));
+    ASSERT_TRUE(savedNewest("text|the older entry|SourceApp")) << describeSaved();
     ASSERT_TRUE(desktop->setClipboard("the newer entry"));
-    ASSERT_TRUE(logSays("recorded text from SourceApp", 2));
+    ASSERT_TRUE(savedNewest("text|the newer entry|SourceApp")) << describeSaved();
     ASSERT_TRUE(desktop->activate(source->window()));
 
     ASSERT_TRUE(desktop->xdotool(
@@ -174,15 +176,16 @@ TEST_F(ClipboardE2E, AHungClipboardOwnerCostsOneBoundedWaitAndRecordsNothing) {
     o.hungClipboard = true;
     auto hung = openClient(o);
     ASSERT_TRUE(hung);
-    ASSERT_TRUE(logSays("the clipboard's types could not be read"));
+    ASSERT_TRUE(logSays(clipboard::logtext::kTypesUnreadable));
     // Kelo still answers at once: the panel opens, and the next copy is recorded.
     ASSERT_TRUE(desktop->activate(source->window()));
     ASSERT_TRUE(desktop->xdotool({"key", "alt+super+v"}));
-    ASSERT_TRUE(logSays("history shown with 0 rows"));
+    ASSERT_TRUE(awaitKeloWindow(*desktop, "Clipboard History"));
+    EXPECT_EQ(savedEntries(), QStringList{});
     ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
     ASSERT_TRUE(desktop->setClipboard("after the hung owner"));
-    ASSERT_TRUE(logSays("recorded text"));
-    EXPECT_EQ(kelo->stderrText().count("recorded text"), 1);
+    ASSERT_TRUE(savedNewest("text|after the hung owner|SourceApp")) << describeSaved();
+    EXPECT_EQ(savedEntries().size(), 1) << describeSaved();
 }
 
 namespace {
@@ -210,7 +213,7 @@ TEST_F(ClipboardE2E, ClickingRowsAgainAndAgainPastesEachClickedEntry) {
     const QStringList entries{"first entry", "second entry", "third entry"};
     for (int i = 0; i < entries.size(); ++i) {
         ASSERT_TRUE(desktop->setClipboard(entries[i].toUtf8()));
-        ASSERT_TRUE(logSays("recorded text from SourceApp", i + 1));
+        ASSERT_TRUE(savedNewest("text|" + entries[i] + "|SourceApp")) << describeSaved();
     }
     // Newest first, as the rows show them; the write-back of a paste is no new copy.
     const QStringList rows{entries[2], entries[1], entries[0]};
@@ -234,11 +237,17 @@ TEST_F(ClipboardE2E, ClickingRowsAgainAndAgainPastesEachClickedEntry) {
 }
 
 TEST_F(ClipboardE2E, ClickingPinsAgainAndAgainReordersTheRowsAndKeepsKeloRunning) {
-    int copies = 0;
     for (const char* text : {"alpha", "beta", "gamma"}) {
         ASSERT_TRUE(desktop->setClipboard(text));
-        ASSERT_TRUE(logSays(QStringLiteral("recorded text from SourceApp"), ++copies));
+        ASSERT_TRUE(savedNewest(QStringLiteral("text|%1|SourceApp").arg(text))) << describeSaved();
     }
+    // The pinned entries as saved: each click pins or unpins one.
+    auto pinned = [&] {
+        QString error;
+        return queryStore(kelo->storeFile(),
+                          "SELECT text FROM clipboard_item WHERE is_pinned ORDER BY id", &error)
+            .value_or(QStringList{error});
+    };
     auto rect = openHistory(*desktop, *source);
     ASSERT_TRUE(rect);
     // The last row's pin, again and again: each click pins or unpins an entry and
@@ -246,8 +255,10 @@ TEST_F(ClipboardE2E, ClickingPinsAgainAndAgainReordersTheRowsAndKeepsKeloRunning
     auto [x, y] = historyRowPoint(*rect, 2, 6);
     ASSERT_TRUE(desktop->xdotool({"mousemove", QString::number(x), QString::number(y)}));
     for (int round = 0; round < 8; ++round) {
+        const QStringList before = pinned();
         ASSERT_TRUE(desktop->xdotool({"click", "1"}));
-        ASSERT_TRUE(logSays(QStringLiteral("pinned an entry"), round + 1) || !kelo->isRunning());
+        ASSERT_TRUE(waitUntil([&] { return !kelo->isRunning() || pinned() != before; }, 10s))
+            << "round " << round << ": still pinned " << before.join(", ").toStdString();
         ASSERT_TRUE(kelo->isRunning()) << "round " << round << ": kelo died\n"
                                        << kelo->stderrText().toStdString();
     }

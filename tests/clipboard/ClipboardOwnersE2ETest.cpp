@@ -61,7 +61,7 @@ TEST_F(ClipboardOwnersE2E, RecordsTheExactBytesOfAReplyInEachPropertyFormat) {
         owners.push_back(
             owner({"--target", QStringLiteral("UTF8_STRING:%1=%2").arg(c.format).arg(c.text)}));
         ASSERT_TRUE(owners.back());
-        ASSERT_TRUE(logSays("recorded text", int(owners.size())));
+        ASSERT_TRUE(saved(int(owners.size()))) << describeSaved();
     }
     const auto texts = storedTexts();
     ASSERT_EQ(texts.size(), cases.size());
@@ -81,7 +81,7 @@ TEST_F(ClipboardOwnersE2E, ACopyMarkedSecretIsNeverStoredWhileTwoOwnersTakeTurns
     ASSERT_TRUE(o);
     ASSERT_TRUE(o->waitFor("own 7 0")) << o->log().join('\n').toStdString();
     // The last take, ordinary and left alone, is what a sound read records.
-    ASSERT_TRUE(logSays("recorded text")) << o->log().join('\n').toStdString();
+    ASSERT_TRUE(saved(1)) << o->log().join('\n').toStdString();
     EXPECT_EQ(storedTexts(), std::vector<QString>{"an ordinary copy 7"});
     EXPECT_FALSE(storeBytes(storeFolder()).contains("hunter2-vault-entry"));
 }
@@ -98,21 +98,21 @@ TEST_F(ClipboardOwnersE2E, AfterARefusedCopyTheNextCopiesAreRecordedExactly) {
     }
     auto refused = owner({"--incr-chunk", "1048575", "--target-file", "UTF8_STRING=" + file});
     ASSERT_TRUE(refused);
-    ASSERT_TRUE(logSays("a text over"));
+    ASSERT_TRUE(logSays(clipboard::logtext::kTextOver));
 
     // The next copies: whole, then incremental like the refused one, then UTF-8.
     ASSERT_TRUE(desktop->setClipboard("fghij"));
-    ASSERT_TRUE(logSays("recorded text"));
+    ASSERT_TRUE(saved(1)) << describeSaved();
     const QString chunked = QStringLiteral("sent in chunks ").repeated(100);
     // Its chunks come a little after each delete, so that a chunk of the refused
     // copy, pushed into a property shared with it, would come first.
     auto next = owner(
         {"--incr-chunk", "256", "--chunk-delay-ms", "100", "--target", "UTF8_STRING=" + chunked});
     ASSERT_TRUE(next);
-    ASSERT_TRUE(logSays("recorded text", 2));
+    ASSERT_TRUE(saved(2)) << describeSaved();
     const QString unicode = QStringLiteral("Grüße, ünïcødé ✓");
     ASSERT_TRUE(desktop->setClipboard(unicode.toUtf8()));
-    ASSERT_TRUE(logSays("recorded text", 3));
+    ASSERT_TRUE(saved(3)) << describeSaved();
     EXPECT_EQ(storedTexts(), (std::vector<QString>{unicode, chunked, "fghij"}));
 }
 
@@ -131,7 +131,7 @@ TEST_F(ClipboardOwnersE2E, KeyboardSnappingLandsWhileAnOwnerTricklesItsCopy) {
     ASSERT_TRUE(waitUntil(snapped, 10s)) << describeFrame(source->frame());
     EXPECT_EQ(slow->count("incr-done UTF8_STRING"), 0)
         << "the snap waited for the copy: " << slow->log().join('\n').toStdString();
-    ASSERT_TRUE(logSays("recorded text")) << slow->log().join('\n').toStdString();
+    ASSERT_TRUE(saved(1)) << slow->log().join('\n').toStdString();
     EXPECT_EQ(storedTexts(), std::vector<QString>{text});
 }
 
@@ -140,7 +140,7 @@ TEST_F(ClipboardOwnersE2E, CopiesMadeInQuickSuccessionAreEachRecorded) {
         owner({"--interval-ms", "400", "--copies", "6", "--target", "UTF8_STRING=copy %n"});
     ASSERT_TRUE(quick);
     ASSERT_TRUE(quick->waitFor("own 6 0"));
-    EXPECT_TRUE(logSays("recorded text", 6)) << quick->log().join('\n').toStdString();
+    EXPECT_TRUE(saved(6)) << quick->log().join('\n').toStdString();
     EXPECT_EQ(storedTexts(),
               (std::vector<QString>{"copy 6", "copy 5", "copy 4", "copy 3", "copy 2", "copy 1"}));
 }
@@ -153,8 +153,10 @@ TEST_F(ClipboardOwnersE2E, QuittingRightAfterABurstOfCopiesKeepsEveryRecordedCop
     ASSERT_TRUE(burst);
     ASSERT_TRUE(burst->waitFor("own 30 0"));
     ASSERT_TRUE(desktop->setClipboard("file:///etc/hosts\r\n", "text/uri-list"));
-    ASSERT_TRUE(logSays("recorded file"));
-    const int recorded = int(kelo->stderrText().count("recorded text")) + 1;
+    // Taken into the history, the file list may still wait to be saved: only the
+    // log says what the history held before the quit.
+    ASSERT_TRUE(waitUntil([&] { return recordedCount("file") == 1; }, 10s));
+    const int recorded = recordedCount("text") + 1;
     ASSERT_GE(recorded, 2);
     const std::vector<QString> stored = storedTexts(); // quits kelo first
     EXPECT_EQ(int(stored.size()), recorded) << kelo->stderrText().toStdString();

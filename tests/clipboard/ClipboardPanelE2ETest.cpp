@@ -28,17 +28,13 @@ protected:
     // panel open over the source window.
     void openPanelWithTwoEntries() {
         ASSERT_TRUE(desktop->setClipboard("alpha entry"));
-        ASSERT_TRUE(logSays("recorded text from SourceApp"));
+        ASSERT_TRUE(savedNewest("text|alpha entry|SourceApp")) << describeSaved();
         ASSERT_TRUE(desktop->setClipboard("beta entry"));
-        ASSERT_TRUE(logSays("recorded text from SourceApp", 2));
+        ASSERT_TRUE(savedNewest("text|beta entry|SourceApp")) << describeSaved();
         ASSERT_TRUE(desktop->activate(source->window()));
         ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "alt+super+v"}));
-        ASSERT_TRUE(logSays("history shown with 2 rows"));
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                return (card = mappedKeloWindowRect(*desktop, "Clipboard History")).has_value();
-            },
-            5s));
+        card = awaitKeloWindow(*desktop, "Clipboard History");
+        ASSERT_TRUE(card) << "the panel did not open";
         ASSERT_TRUE(
             waitUntil([&] { return desktop->probe().activeWindow() != source->window(); }, 5s))
             << "the panel takes the keyboard";
@@ -77,10 +73,10 @@ class RowMenuActionE2E : public ClipboardPanelE2E,
 TEST_P(RowMenuActionE2E, LeavesTheSearchFieldTakingTyping) {
     openPanelWithTwoEntries();
     ASSERT_TRUE(rightClickFirstRow());
-    ASSERT_TRUE(logSays("history popup opened")); // the menu, under the pointer
+    ASSERT_TRUE(logSays(clipboard::logtext::kPopupOpened)); // the menu, under the pointer
     ASSERT_TRUE(desktop->xdotool(
         {"mousemove_relative", "--", "30", QString::number(GetParam().itemY), "click", "1"}));
-    ASSERT_TRUE(logSays("history popup closed"));
+    ASSERT_TRUE(logSays(clipboard::logtext::kPopupClosed));
     if (!GetParam().pins) {
         ASSERT_TRUE(waitUntil([&] { return desktop->clipboard() == "beta entry"; }, 5s))
             << "Copy wrote the entry";
@@ -104,20 +100,22 @@ INSTANTIATE_TEST_SUITE_P(Clipboard, RowMenuActionE2E,
 TEST_F(ClipboardPanelE2E, EscapeWithTheRowMenuOpenClosesOnlyTheMenu) {
     openPanelWithTwoEntries();
     ASSERT_TRUE(rightClickFirstRow());
-    ASSERT_TRUE(logSays("history popup opened"));
+    ASSERT_TRUE(logSays(clipboard::logtext::kPopupOpened));
     ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "Escape"}));
-    ASSERT_TRUE(logSays("history popup closed"));
+    ASSERT_TRUE(logSays(clipboard::logtext::kPopupClosed));
     typeAlphaAndPick();
-    EXPECT_EQ(kelo->stderrText().count("history hidden"), 1) << "only the pick closed it";
+    EXPECT_EQ(kelo->stderrText().count(clipboard::logtext::kHistoryHidden), 1)
+        << "only the pick closed it";
 }
 
 TEST_F(ClipboardPanelE2E, ReturnInTheClearConfirmationAnswersItsDefaultButtonCancel) {
     openPanelWithTwoEntries();
     ASSERT_TRUE(clickAt(card->width - kClearFromRight, card->height - kClearFromBottom));
-    ASSERT_TRUE(logSays("history popup opened")); // the confirmation
+    ASSERT_TRUE(logSays(clipboard::logtext::kPopupOpened)); // the confirmation
     ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "Return"}));
-    ASSERT_TRUE(logSays("history popup closed"));
-    EXPECT_EQ(kelo->stderrText().count("history hidden"), 0) << "Return picked the entry";
+    ASSERT_TRUE(logSays(clipboard::logtext::kPopupClosed));
+    EXPECT_EQ(kelo->stderrText().count(clipboard::logtext::kHistoryHidden), 0)
+        << "Return picked the entry";
     // The panel is still there, with both entries and the field taking typing.
     typeAlphaAndPick();
     EXPECT_EQ(storedTexts().size(), 2u) << "Cancel deletes nothing";
@@ -127,7 +125,7 @@ TEST_F(ClipboardPanelE2E, APickPastesIntoATerminalWithItsOwnPasteKeys) {
     if (!QFile::exists(QStringLiteral("/usr/bin/xfce4-terminal")))
         GTEST_SKIP() << "xfce4-terminal is not installed";
     ASSERT_TRUE(desktop->setClipboard("echo pasted into a terminal"));
-    ASSERT_TRUE(logSays("recorded text"));
+    ASSERT_TRUE(saved(1)) << describeSaved();
 
     // A terminal whose program writes every byte it receives to a file.
     const QString out = desktop->scratchDir() + "/terminal-input";
@@ -157,7 +155,7 @@ TEST_F(ClipboardPanelE2E, APickPastesIntoATerminalWithItsOwnPasteKeys) {
         << "the terminal did not come up";
 
     ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "alt+super+v"}));
-    ASSERT_TRUE(logSays("history shown with 1 rows"));
+    ASSERT_TRUE(awaitKeloWindow(*desktop, "Clipboard History"));
     ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() != window; }, 5s));
     ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "Return"}));
     auto typed = [&] {

@@ -4,11 +4,11 @@
 // entry; the workspace outlives a restart.
 
 #include "KeloDesktopTest.h"
+#include "StoreQuery.h"
 
 #include "dashboard/DashboardLogText.h"
 
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -143,13 +143,9 @@ protected:
         return out;
     }
 
-    QString storeFile() const { return kelo->dataHome() + "/Kelo/Kelo.store"; }
     QStringList query(const QString& sql) {
-        QProcess sqlite;
-        sqlite.start("sqlite3", {storeFile(), sql});
-        if (!sqlite.waitForFinished(10000) || sqlite.exitCode() != 0)
-            return {QStringLiteral("sqlite3 failed: ") + sqlite.readAllStandardError()};
-        return QString::fromUtf8(sqlite.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QString error;
+        return queryStore(kelo->storeFile(), sql, &error).value_or(QStringList{error});
     }
 
     // The window of a title that none of our clients owns: one kelo launched.

@@ -1,8 +1,11 @@
 // Drag-to-snap in the real kelo: the program's own drag controller, started at
 // launch, snaps a real window that openbox moves under a Super-drag.
 
-#include "DesktopTest.h"
+#include "KeloDesktopTest.h"
+#include "KeloWindows.h"
+#include "RootMessages.h"
 
+#include "dragsnap/DragLogText.h"
 #include "windows/SnapEngine.h"
 
 #include <QRect>
@@ -10,18 +13,22 @@
 #include <cmath>
 
 using namespace kelo::e2e;
+namespace logtext = kelo::dragsnap::logtext;
 
 namespace {
 
-class KeloDragE2E : public DesktopTest {
+class KeloDragE2E : public KeloDesktopTest {
 protected:
     std::vector<std::unique_ptr<TestClient>> clients;
-    std::unique_ptr<KeloApp> kelo;
+    // What is asked of the window manager, watched from before kelo starts.
+    std::unique_ptr<RootMessages> rootMessages;
 
     void SetUp() override {
-        if (KeloApp::binaryPath().isEmpty())
-            GTEST_SKIP() << "kelo is not built";
-        DesktopTest::SetUp();
+        KeloDesktopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        rootMessages = std::make_unique<RootMessages>(desktop->display());
+        ASSERT_TRUE(rootMessages->isConnected());
     }
 
     TestClient* client(const QString& title, int x, int y, int w, int h) {
@@ -39,15 +46,33 @@ protected:
         KeloOptions options;
         options.env["QT_LOGGING_RULES"] = "kelo.drag.debug=true";
         options.configIni = ini;
-        kelo = desktop->startKelo(options);
-        ASSERT_TRUE(kelo);
-        ASSERT_TRUE(waitUntil(
-            [&] { return kelo->stderrText().contains("event tap created and enabled"); }, 10s))
-            << kelo->stderrText().toStdString();
+        KeloDesktopTest::startKelo(options);
     }
 
-    bool logged(const QString& text) {
-        return waitUntil([&] { return kelo->stderrText().contains(text); }, 5s);
+    // How often kelo has asked the window manager to move a window (_NET_WM_MOVERESIZE,
+    // direction 8): its start of a move under a press that the window manager left alone.
+    int moveRequests() {
+        int n = 0;
+        for (const auto& m : rootMessages->received(QStringLiteral("_NET_WM_MOVERESIZE")))
+            n += m.data[2] == 8 ? 1 : 0;
+        return n;
+    }
+    bool askedToMove() {
+        return waitUntil([&] { return moveRequests() >= 1; }, 10s);
+    }
+    // Waits until the preview shows a target: kelo took the drag for a move and
+    // found room for the window.
+    bool previewShown() {
+        return waitUntil([&] { return !snapPreviewShape(*desktop).empty(); }, 10s);
+    }
+    bool previewShows(const XRect& target) {
+        return waitUntil([&] { return snapPreviewShows(*desktop, target); }, 10s);
+    }
+    std::string previewText() {
+        std::string text = "the preview's shape:";
+        for (const XRect& r : snapPreviewShape(*desktop))
+            text.append(" ").append(describeFrame(r));
+        return text;
     }
 
     bool xdo(const QStringList& args) { return desktop->xdotool(args); }
@@ -56,7 +81,7 @@ protected:
     void superDrag(QPoint at, int steps, int dx, int dy) {
         ASSERT_TRUE(xdo({"mousemove", QString::number(at.x()), QString::number(at.y())}));
         ASSERT_TRUE(xdo({"mousedown", "1"}));
-        ASSERT_TRUE(logged("drag session started")) << kelo->stderrText().toStdString();
+        ASSERT_TRUE(logged(logtext::kSessionStarted)) << kelo->stderrText().toStdString();
         for (int i = 0; i < steps; ++i) {
             if (i == 2) {
                 ASSERT_TRUE(xdo({"keydown", "super"}));
@@ -71,11 +96,10 @@ protected:
         ASSERT_TRUE(xdo({"keydown", "super"}));
         ASSERT_TRUE(xdo({"mousemove", QString::number(at.x()), QString::number(at.y())}));
         ASSERT_TRUE(xdo({"mousedown", "1"}));
-        ASSERT_TRUE(logged("drag session started")) << kelo->stderrText().toStdString();
+        ASSERT_TRUE(logged(logtext::kSessionStarted)) << kelo->stderrText().toStdString();
         for (int i = 0; i < steps; ++i) {
             if (i == steps / 2) {
-                ASSERT_TRUE(logged("asked the window manager to move it"))
-                    << kelo->stderrText().toStdString();
+                ASSERT_TRUE(askedToMove()) << kelo->stderrText().toStdString();
             }
             ASSERT_TRUE(
                 xdo({"mousemove_relative", "--", QString::number(dx), QString::number(dy)}));
@@ -101,8 +125,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return alpha->frame() == XRect{0, 0, 802, 1080}; }));
     }
     void expectSnappedBesideBeta() {
-        ASSERT_TRUE(logged("classified as move")) << kelo->stderrText().toStdString();
-        ASSERT_TRUE(logged("move: ")) << kelo->stderrText().toStdString();
+        ASSERT_TRUE(previewShows(XRect{802, 0, 398, 1080})) << previewText();
         release();
         EXPECT_TRUE(waitUntil(
             [&] {
@@ -136,15 +159,16 @@ TEST_F(KeloDragE2E, EdgeDragBetweenKeloPlacedHalvesMovesTheNeighbour) {
 
     // The bottom handle of the top window's frame, then down.
     superDrag({t0.x + t0.width / 2, t0.y + t0.height - 2}, 10, 0, 6);
-    ASSERT_TRUE(logged("classified as resize")) << kelo->stderrText().toStdString();
-    EXPECT_TRUE(waitUntil([&] {
-        auto t = top->frame();
-        auto b = bottom->frame();
-        return t && b && t->height > t0.height + 20 && b->y == t->y + t->height + 8 &&
-               b->y + b->height == b0.y + b0.height;
-    })) << "top "
-        << t0.height << " -> " << (top->frame() ? top->frame()->height : -1) << ", bottom y "
-        << b0.y << " -> " << (bottom->frame() ? bottom->frame()->y : -1);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            auto t = top->frame();
+            auto b = bottom->frame();
+            return t && b && t->height > t0.height + 20 && b->y == t->y + t->height + 8 &&
+                   b->y + b->height == b0.y + b0.height;
+        },
+        10s))
+        << "top " << t0.height << " -> " << (top->frame() ? top->frame()->height : -1)
+        << ", bottom y " << b0.y << " -> " << (bottom->frame() ? bottom->frame()->y : -1);
     release();
     EXPECT_EQ(bottom->frame()->x, b0.x);
     EXPECT_EQ(bottom->frame()->width, b0.width);
@@ -203,7 +227,7 @@ TEST_P(KeloDropTarget, FollowsTheCursorsLastPosition) {
     }
     startKelo();
     superDrag(c.press, c.steps, c.dx, c.dy);
-    ASSERT_TRUE(logged("move: ")) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(previewShown()) << kelo->stderrText().toStdString();
     const auto at = desktop->probe().pointer();
     ASSERT_TRUE(at);
     const QPoint cursor(at->first, at->second);
@@ -263,18 +287,18 @@ TEST_P(KeloDropBesideSnapped, FillsTheRoomPastTheGap) {
     startKelo();
 
     superDrag({1350, 160}, c.steps, c.dx, c.dy);
-    ASSERT_TRUE(logged("classified as move")) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(previewShown()) << kelo->stderrText().toStdString();
     const auto at = desktop->probe().pointer();
     ASSERT_TRUE(at);
     ASSERT_TRUE(c.cursorIn.contains(at->first, at->second))
         << c.name << ": the pointer ended at " << at->first << "," << at->second;
-    ASSERT_TRUE(logged("move: ")) << kelo->stderrText().toStdString();
     release();
     EXPECT_TRUE(waitUntil([&] { return dragged->frame() == c.expected; }, 5s))
         << c.name << ": expected " << describeFrame(c.expected) << ", got "
         << describeFrame(dragged->frame()) << "\n"
         << kelo->stderrText().toStdString();
-    EXPECT_FALSE(kelo->stderrText().contains("rect too small ((0, 536, 1920, 8))"));
+    EXPECT_FALSE(kelo->stderrText().contains(
+        QStringLiteral("%1 ((0, 536, 1920, 8))").arg(QLatin1String(logtext::kTooSmall))));
     EXPECT_EQ(topLeft->frame(), (XRect{8, 8, 948, 528}));
     EXPECT_EQ(bottomRight->frame(), (XRect{964, 544, 948, 528}));
 }
@@ -329,19 +353,19 @@ TEST_F(KeloDropBesideSnappedAtScaleTwo, FillsTheRoomPastTheGap) {
     // From the top-right quarter down into the empty bottom-left one, nearest the
     // top-left quarter's centre.
     superDrag({start.x + start.width / 2, start.y + e->top / 2}, 20, -85, 60);
-    ASSERT_TRUE(logged("classified as move")) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(previewShown()) << kelo->stderrText().toStdString();
     const auto at = desktop->probe().pointer();
     ASSERT_TRUE(at);
     ASSERT_TRUE(QRect(0, 1200, 1900, 900).contains(at->first, at->second))
         << "the pointer ended at " << at->first << "," << at->second;
-    ASSERT_TRUE(logged("move: ")) << kelo->stderrText().toStdString();
     release();
     const XRect expected{0, 1076, 1924, 1084};
     EXPECT_TRUE(waitUntil([&] { return dragged->frame() == expected; }, 10s))
         << "expected " << describeFrame(expected) << ", got " << describeFrame(dragged->frame())
         << "\n"
         << kelo->stderrText().toStdString();
-    EXPECT_FALSE(kelo->stderrText().contains("rect too small ((0, 1076, 3840, 8))"));
+    EXPECT_FALSE(kelo->stderrText().contains(
+        QStringLiteral("%1 ((0, 1076, 3840, 8))").arg(QLatin1String(logtext::kTooSmall))));
     EXPECT_EQ(topLeft->frame(), topLeftFrame);
     EXPECT_EQ(bottomRight->frame(), bottomRightFrame);
 }
@@ -403,7 +427,7 @@ TEST_P(KeloDragOrders, SuperFirstThenTheTitleBarDrag) {
     startKelo();
     superFirstDrag({1100, 110}, 12, 2, 30);
     expectSnappedBesideBeta();
-    EXPECT_EQ(kelo->stderrText().count("asked the window manager to move it"), 1);
+    EXPECT_EQ(moveRequests(), 1);
 }
 
 TEST_P(KeloDragOrders, PressFirstThenSuper) {
@@ -412,7 +436,7 @@ TEST_P(KeloDragOrders, PressFirstThenSuper) {
     superDrag({1100, 110}, 12, 2, 30);
     expectSnappedBesideBeta();
     // The window manager was already moving it: kelo asked for nothing.
-    EXPECT_FALSE(kelo->stderrText().contains("asked the window manager to move it"));
+    EXPECT_EQ(moveRequests(), 0);
 }
 
 // Both orders of Super and the press, with the pointer moved by absolute moves
@@ -478,14 +502,13 @@ TEST_P(KeloDragRoads, TheTargetFollowsThePointerAndTheDropSnaps) {
     }
     moveTo(press);
     ASSERT_TRUE(xdo({"mousedown", "1"}));
-    ASSERT_TRUE(logged("drag session started")) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(logged(logtext::kSessionStarted)) << kelo->stderrText().toStdString();
     for (int i = 1; i <= steps; ++i) {
         if (!road.superFirst && i == 3) {
             ASSERT_TRUE(xdo({"keydown", "super"}));
         }
         if (road.superFirst && i == steps / 2) {
-            ASSERT_TRUE(logged("asked the window manager to move it"))
-                << kelo->stderrText().toStdString();
+            ASSERT_TRUE(askedToMove()) << kelo->stderrText().toStdString();
         }
         if (road.absolute) {
             moveTo(press + QPoint(i * dx, i * dy));
@@ -494,15 +517,11 @@ TEST_P(KeloDragRoads, TheTargetFollowsThePointerAndTheDropSnaps) {
                 xdo({"mousemove_relative", "--", QString::number(dx), QString::number(dy)}));
         }
     }
-    ASSERT_TRUE(logged("classified as move")) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(previewShown()) << kelo->stderrText().toStdString();
     ASSERT_EQ(desktop->probe().pointer(), std::pair(cursor.x(), cursor.y()));
     // Before the release, the preview already shows the target of where the pointer is.
-    ASSERT_TRUE(logged(QStringLiteral("rect=(%1, %2, %3, %4)")
-                           .arg(expected.x)
-                           .arg(expected.y)
-                           .arg(expected.width)
-                           .arg(expected.height)))
-        << "expected " << describeFrame(expected) << "\n"
+    ASSERT_TRUE(previewShows(expected))
+        << "expected " << describeFrame(expected) << ", " << previewText() << "\n"
         << kelo->stderrText().toStdString();
     release();
     EXPECT_TRUE(waitUntil([&] { return moved->frame() == expected; }, 10s))
@@ -542,14 +561,14 @@ TEST_F(KeloDragSuperMovingWM, SuperFirstIsLeftToTheWindowManager) {
     ASSERT_TRUE(xdo({"keydown", "super"}));
     ASSERT_TRUE(xdo({"mousemove", "1100", "110"}));
     ASSERT_TRUE(xdo({"mousedown", "1"}));
-    ASSERT_TRUE(logged("drag session started")) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(logged(logtext::kSessionStarted)) << kelo->stderrText().toStdString();
     // Kelo saw the window manager's grab of the Super press on the frame, so however
     // late its move starts on a loaded machine, Kelo asks for none.
-    ASSERT_TRUE(logged("the window manager takes it itself")) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(logged(logtext::kWindowManagerMovesIt)) << kelo->stderrText().toStdString();
     for (int i = 0; i < 12; ++i)
         ASSERT_TRUE(xdo({"mousemove_relative", "--", "2", "30"}));
     expectSnappedBesideBeta();
-    EXPECT_FALSE(kelo->stderrText().contains("asked the window manager to move it"));
+    EXPECT_EQ(moveRequests(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Openbox, KeloDragOrders, ::testing::Values(false, true),
@@ -583,8 +602,7 @@ protected:
         startKelo();
         // On the middle of the title bar, then down and right.
         superDrag({start.x + start.width / 2, start.y + extents->top / 2}, 12, 2, 30);
-        ASSERT_TRUE(logged("classified as move")) << kelo->stderrText().toStdString();
-        ASSERT_TRUE(logged("move: ")) << kelo->stderrText().toStdString();
+        ASSERT_TRUE(previewShown()) << kelo->stderrText().toStdString();
         const auto at = desktop->probe().pointer();
         ASSERT_TRUE(at);
         const QPoint cursor(at->first, at->second);
@@ -648,7 +666,7 @@ TEST_F(KeloDragE2E, APressOnTheGlidingWindowEndsTheGlideAtItsTarget) {
     threeWindows();
     startKelo();
     superDrag({1100, 110}, 12, 2, 30);
-    ASSERT_TRUE(logged("rect=(802, 0, 398, 1080)")) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(previewShows(XRect{802, 0, 398, 1080})) << previewText();
     const auto dropped = dragged->frame();
     ASSERT_TRUE(dropped);
     ASSERT_TRUE(xdo({"mouseup", "1"})); // Super stays down
@@ -658,19 +676,19 @@ TEST_F(KeloDragE2E, APressOnTheGlidingWindowEndsTheGlideAtItsTarget) {
     ASSERT_TRUE(waitUntil([&] { return dragged->frame() != dropped; }, 5s))
         << "the glide never started";
     ASSERT_TRUE(xdo({"mousedown", "1"}));
-    ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().count("drag session started") == 2; }))
-        << kelo->stderrText().toStdString();
+    ASSERT_TRUE(logged(logtext::kSessionStarted, 2)) << kelo->stderrText().toStdString();
     for (int i = 0; i < 4; ++i)
         ASSERT_TRUE(xdo({"mousemove_relative", "--", "4", "4"}));
     ASSERT_TRUE(xdo({"mouseup", "1"}));
     ASSERT_TRUE(xdo({"keyup", "super"}));
-    ASSERT_TRUE(waitUntil([&] { return kelo->stderrText().count("drag session ended") == 2; }));
+    ASSERT_TRUE(logged(logtext::kSessionEnded, 2)) << kelo->stderrText().toStdString();
     EXPECT_TRUE(waitUntil([&] {
         return dragged->frame() == XRect{802, 0, 398, 1080};
     })) << describeFrame(dragged->frame())
         << "\n"
         << kelo->stderrText().toStdString();
-    EXPECT_FALSE(kelo->stderrText().contains("classified as resize"));
+    EXPECT_FALSE(kelo->stderrText().contains(
+        QStringLiteral("%1 resize").arg(QLatin1String(logtext::kClassifiedAs))));
     EXPECT_EQ(alpha->frame(), (XRect{0, 0, 802, 1080}));
     EXPECT_EQ(beta->frame(), (XRect{1200, 600, 402, 325}));
 }
@@ -681,7 +699,7 @@ TEST_F(KeloDragE2E, TheTargetListShowsAboveThePreview) {
     threeWindows();
     startKelo();
     superDrag({1100, 110}, 12, 2, 30);
-    ASSERT_TRUE(logged("move: ")) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(previewShown()) << kelo->stderrText().toStdString();
     // xwininfo lists the root's children top first.
     auto stackIndex = [&](const QByteArray& listing, const char* name) {
         const QList<QByteArray> lines = listing.split('\n');
@@ -709,7 +727,7 @@ TEST_F(KeloDragE2E, SwitchedOffInTheSettingsNothingSnaps) {
 
     ASSERT_TRUE(xdo({"mousemove", "1100", "110"}));
     ASSERT_TRUE(xdo({"mousedown", "1"}));
-    ASSERT_TRUE(logged("both features disabled in Settings")) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(logged(logtext::kBothOff)) << kelo->stderrText().toStdString();
     ASSERT_TRUE(xdo({"keydown", "super"}));
     for (int i = 0; i < 6; ++i)
         ASSERT_TRUE(xdo({"mousemove_relative", "--", "2", "30"}));
@@ -728,7 +746,7 @@ TEST_F(KeloDragE2E, ClicksOnTheTargetListsRowsChangeNothing) {
     threeWindows();
     startKelo();
     superDrag({1100, 110}, 12, 2, 30);
-    ASSERT_TRUE(logged("move: ")) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(previewShown()) << kelo->stderrText().toStdString();
     std::optional<XRect> list;
     ASSERT_TRUE(waitUntil([&] {
         auto shown = desktop->probe().mappedOverrideRedirectWindows("Kelo drag target list");
@@ -807,7 +825,7 @@ TEST_P(KeloDragTypedTarget, LettersTypedIntoTheListReachOnlyTheList) {
     startKelo();
 
     superDrag({start.x + start.width / 2, start.y + extents->top / 2}, 12, 2, 30);
-    ASSERT_TRUE(logged("move: ")) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(previewShown()) << kelo->stderrText().toStdString();
     ASSERT_TRUE(waitUntil([&] {
         return !desktop->probe().mappedOverrideRedirectWindows("Kelo drag target list").empty();
     }));
@@ -817,15 +835,17 @@ TEST_P(KeloDragTypedTarget, LettersTypedIntoTheListReachOnlyTheList) {
             << kelo->stderrText().toStdString();
         // Kelo's hold, not the window manager's move, which holds the keyboard too.
         EXPECT_TRUE(waitUntil([&] {
-            return kelo->stderrText().contains("Kelo moves it") ||
+            return kelo->stderrText().contains(logtext::kKeloMovesIt) ||
                    c.windowManager == WindowManager::fluxbox;
         })) << kelo->stderrText().toStdString();
         // Super+E and Super+D on the way, and Escape.
         ASSERT_TRUE(xdo({"key", "--delay", "0", "e", "d", "Escape", "BackSpace", "BackSpace"}));
     }
     ASSERT_TRUE(xdo({"key", "--delay", "0", "d", "r", "a", "f", "t"}));
-    ASSERT_TRUE(logged(
-        QStringLiteral("target list \"draft\" picks window %1 (Alpha Draft)").arg(alpha->window())))
+    ASSERT_TRUE(
+        logged(QStringLiteral("%1 \"draft\" %2 %3 (Alpha Draft)")
+                   .arg(QLatin1String(logtext::kTargetList), QLatin1String(logtext::kPicksWindow))
+                   .arg(alpha->window())))
         << kelo->stderrText().toStdString();
     if (c.keloHoldsTheKeyboard) {
         // Escape ended no move: the window goes on after the pointer.

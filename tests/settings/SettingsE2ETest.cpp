@@ -6,6 +6,7 @@
 
 #include "AccessibleUi.h"
 #include "KeloDesktopTest.h"
+#include "StoreQuery.h"
 
 #include "app/AppLogText.h"
 #include "settings/SettingsLogText.h"
@@ -17,7 +18,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QSettings>
 
 #include <functional>
@@ -238,15 +238,7 @@ protected:
     QString autostartEntry() { return kelo->configHome() + "/autostart/kelo.desktop"; }
 
     // One number the store's sqlite3 answers, or -1.
-    int storeCount(const QString& sql) {
-        QProcess sqlite;
-        sqlite.start("sqlite3", {kelo->dataHome() + "/Kelo/Kelo.store", sql});
-        if (!sqlite.waitForFinished(10000) || sqlite.exitCode() != 0)
-            return -1;
-        bool ok = false;
-        const int n = QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed().toInt(&ok);
-        return ok ? n : -1;
-    }
+    int storeCount(const QString& sql) { return ::kelo::e2e::storeCount(kelo->storeFile(), sql); }
 
     // A frame as the layout works it out, before the window manager rounds each edge
     // to a pixel: with an odd gap the half's width ends in a half pixel.

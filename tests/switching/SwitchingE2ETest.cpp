@@ -4,6 +4,7 @@
 
 #include "KeloDesktopTest.h"
 #include "KeloWindows.h"
+#include "StoreQuery.h"
 
 #include "dashboard/DashboardLogText.h"
 #include "store/StoreLogText.h"
@@ -11,7 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 #include <cmath>
 #include <csignal>
@@ -94,16 +94,15 @@ protected:
         return w && desktop->probe().isMapped(*w);
     }
 
-    QString storeFile() const { return kelo->dataHome() + "/Kelo/Kelo.store"; }
+    QString storeFile() const { return kelo->storeFile(); }
     // "bundle|previous" per usage event, oldest first.
     QStringList usageRows() {
-        QProcess sqlite;
-        sqlite.start("sqlite3", {storeFile(), "SELECT bundle_id || '|' || "
-                                              "IFNULL(previous_bundle_id, '') FROM "
-                                              "app_usage_event ORDER BY id"});
-        if (!sqlite.waitForFinished(10000) || sqlite.exitCode() != 0)
-            return {QStringLiteral("sqlite3 failed: ") + sqlite.readAllStandardError()};
-        return QString::fromUtf8(sqlite.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QString error;
+        return queryStore(storeFile(),
+                          "SELECT bundle_id, IFNULL(previous_bundle_id, '') FROM "
+                          "app_usage_event ORDER BY id",
+                          &error)
+            .value_or(QStringList{error});
     }
 };
 

@@ -4,6 +4,7 @@
 // keep their own size (a fixed-size dialog, a large minimum size).
 
 #include "KeloDesktopTest.h"
+#include "KeloWindows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -224,13 +225,7 @@ namespace {
 // preview window is shaped to what it draws.
 struct PreviewShape {
     Desktop& desktop;
-    std::vector<XRect> rects() {
-        std::vector<XRect> all;
-        for (WindowId w : desktop.probe().mappedOverrideRedirectWindows("Kelo snap preview"))
-            for (const XRect& r : desktop.probe().boundingShape(w))
-                all.push_back(r);
-        return all;
-    }
+    std::vector<XRect> rects() { return snapPreviewShape(desktop); }
     bool covers(int x, int y) {
         const auto all = rects();
         return std::any_of(all.begin(), all.end(), [&](const XRect& r) {

@@ -56,6 +56,8 @@ public:
     QString dataHome() const { return home() + QStringLiteral("/.local/share"); }
     QString runtimeDir() const { return m_root.path() + QStringLiteral("/runtime"); }
     QString configFile() const { return configHome() + QStringLiteral("/Kelo/Kelo.conf"); }
+    QString storeFolder() const { return dataHome() + QStringLiteral("/Kelo"); }
+    QString storeFile() const { return storeFolder() + QStringLiteral("/Kelo.store"); }
     QString stderrPath() const { return m_root.path() + QStringLiteral("/kelo.stderr"); }
     QString stderrText() const;
     QString stdoutText() const;

@@ -1,5 +1,7 @@
 #include "KeloWindows.h"
 
+#include <algorithm>
+
 namespace kelo::e2e {
 
 std::optional<XRect> keloWindowOfSize(Desktop& desktop, int width, int height) {
@@ -46,6 +48,31 @@ std::optional<XRect> awaitKeloWindow(Desktop& desktop, const QString& title,
     if (lastSeen)
         *lastSeen = rect;
     return shown ? rect : std::nullopt;
+}
+
+std::vector<XRect> snapPreviewShape(Desktop& desktop) {
+    std::vector<XRect> all;
+    for (WindowId w : desktop.probe().mappedOverrideRedirectWindows("Kelo snap preview"))
+        for (const XRect& r : desktop.probe().boundingShape(w))
+            all.push_back(r);
+    return all;
+}
+
+bool snapPreviewShows(Desktop& desktop, const XRect& target) {
+    const auto shape = snapPreviewShape(desktop);
+    auto covers = [&](int x, int y) {
+        return std::any_of(shape.begin(), shape.end(), [&](const XRect& r) {
+            return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+        });
+    };
+    const int inset = 6, margin = 2;
+    const int left = target.x + inset, top = target.y + inset;
+    const int right = target.x + target.width - inset, bottom = target.y + target.height - inset;
+    const int midX = (left + right) / 2, midY = (top + bottom) / 2;
+    return covers(left + margin, midY) && covers(right - 1 - margin, midY) &&
+           covers(midX, top + margin) && covers(midX, bottom - 1 - margin) &&
+           !covers(left - margin, midY) && !covers(right - 1 + margin, midY) &&
+           !covers(midX, top - margin) && !covers(midX, bottom - 1 + margin);
 }
 
 } // namespace kelo::e2e

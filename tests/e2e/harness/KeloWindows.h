@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace kelo::e2e {
 
@@ -25,5 +26,15 @@ std::optional<XRect> awaitKeloWindow(Desktop& desktop, const QString& title,
                                      const std::function<bool(const XRect&)>& ready = {},
                                      std::optional<XRect>* lastSeen = nullptr,
                                      std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// The snap preview's tiles as the X server has them, in root coordinates: without
+// a compositor the preview window is shaped to what it draws. Empty while it shows
+// nothing.
+std::vector<XRect> snapPreviewShape(Desktop& desktop);
+// Whether the preview shows the tile of `target` (a screen at scale 1, without a
+// compositor): the tile, the target less 6 px on each side with round corners,
+// covers the middle of each of its edges from inside, and the preview nothing just
+// outside them (where the outline of the window beside it never reaches).
+bool snapPreviewShows(Desktop& desktop, const XRect& target);
 
 } // namespace kelo::e2e
