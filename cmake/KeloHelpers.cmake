@@ -64,3 +64,24 @@ function(kelo_add_test name)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
   endif()
 endfunction()
+
+# A folder's QML as a module of its library (kelo_add_qml_module(kelo_ui URI Kelo.Ui
+# QML_FILES ... RESOURCES ...)): compiled ahead by qmlcachegen and checked by qmllint
+# (<target>_qmllint, part of all_qmllint). It goes under qrc:/qt-project.org/imports,
+# which is in every QML engine's import path in Qt 6.4, so a view just writes
+# `import Kelo.<Name>`. No plugin: the module is linked into its library. The files
+# sit at the module's root, as the qmldir names them; resources keep their folders.
+function(kelo_add_qml_module target)
+  cmake_parse_arguments(ARG "" "URI" "QML_FILES;RESOURCES" ${ARGN})
+  foreach(file IN LISTS ARG_QML_FILES)
+    cmake_path(GET file FILENAME name)
+    set_source_files_properties(${file} PROPERTIES QT_RESOURCE_ALIAS ${name})
+  endforeach()
+  qt_add_qml_module(${target}
+    URI ${ARG_URI}
+    VERSION 1.0
+    RESOURCE_PREFIX /qt-project.org/imports
+    NO_PLUGIN
+    QML_FILES ${ARG_QML_FILES}
+    RESOURCES ${ARG_RESOURCES})
+endfunction()

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>
@@ -21,9 +22,13 @@ namespace kelo::cleaning {
 // veil's "Unlock Now" button or by the emergency chord. Main thread only.
 class CleaningModeController : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Kelo makes the one controller")
     Q_PROPERTY(bool isActive READ isActive NOTIFY isActiveChanged)
-    Q_PROPERTY(qint64 remaining READ remaining NOTIFY remainingChanged)
-    Q_PROPERTY(qint64 total READ total NOTIFY totalChanged)
+    // Whole seconds, which the view reads as plain numbers: QML's tools know no
+    // 64-bit integer type.
+    Q_PROPERTY(double remaining READ remaining NOTIFY remainingChanged)
+    Q_PROPERTY(double total READ total NOTIFY totalChanged)
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
     Q_PROPERTY(QString emergencyHint READ emergencyHint CONSTANT)
 public:

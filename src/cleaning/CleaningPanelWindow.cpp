@@ -9,16 +9,23 @@
 #include <QQmlEngine>
 #include <QQuickView>
 
+// The registration of the module's C++ types, made by the build. A static
+// library keeps an object file only when something refers to it, so the window
+// that loads the module refers to this.
+void qml_register_types_Kelo_Cleaning();
+
 namespace kelo::cleaning {
 
 namespace {
-const QUrl kView(QStringLiteral("qrc:/kelo/cleaning/qml/CleaningModeView.qml"));
+const QUrl kView(QStringLiteral("qrc:/qt-project.org/imports/Kelo/Cleaning/CleaningModeView.qml"));
 } // namespace
 
 CleaningPanelWindow::CleaningPanelWindow(QQmlEngine& engine, CleaningModeController& controller,
                                          bool compositing)
     : overlay_(ui::FadingOverlay::Options{kTitle, /*clickThrough=*/false, &engine, lcCleaning}),
       compositing_(compositing) {
+    volatile auto registration = &qml_register_types_Kelo_Cleaning;
+    Q_UNUSED(registration);
     // Without a compositor transparent pixels would show black anyway; the veil
     // is then an opaque black sheet.
     overlay_.view().setColor(compositing_ ? QColor(Qt::transparent) : QColor(Qt::black));

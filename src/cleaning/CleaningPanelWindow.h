@@ -5,6 +5,7 @@
 #include "ui/FadingOverlay.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -21,6 +22,8 @@ class CleaningModeController;
 // compositing manager it is translucent; without one it is drawn opaque.
 class CleaningPanelWindow final : public QObject, public CleaningPanel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The controller makes the veils")
     Q_PROPERTY(bool compositing READ compositing CONSTANT)
     // The symbol's pulse runs only while this is true.
     Q_PROPERTY(bool shown READ isShown NOTIFY shownChanged)

@@ -3,12 +3,15 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 namespace kelo::settings {
 
 // The About pane's version line.
 class AboutSettingsView : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The settings window makes its panes")
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
 public:
     using QObject::QObject;

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 
@@ -13,6 +14,8 @@ namespace kelo::settings {
 // clearing the history after a confirmation. Main thread only.
 class ClipboardSettingsView : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The settings window makes its panes")
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
     Q_PROPERTY(double limit READ limit WRITE setLimit NOTIFY limitChanged)
     Q_PROPERTY(QString limitText READ limitText NOTIFY limitChanged)

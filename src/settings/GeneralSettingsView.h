@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 namespace kelo::settings {
 
@@ -14,6 +15,8 @@ namespace kelo::settings {
 // too) follows its `changed` signal. Main thread only.
 class GeneralSettingsView : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The settings window makes its panes")
     Q_PROPERTY(
         bool launchAtLogin READ launchAtLogin WRITE setLaunchAtLogin NOTIFY launchAtLoginChanged)
     Q_PROPERTY(double edgeGap READ edgeGap WRITE setEdgeGap NOTIFY edgeGapChanged)

@@ -7,14 +7,22 @@
 #include <QQuickItem>
 #include <QScreen>
 
+// The registration of the module's C++ types, made by the build. A static
+// library keeps an object file only when something refers to it, so the window
+// that loads the module refers to this.
+void qml_register_types_Kelo_Settings();
+
 namespace kelo::settings {
 
 namespace {
-const QUrl kRootView(QStringLiteral("qrc:/kelo/settings/qml/SettingsRootView.qml"));
+const QUrl
+    kRootView(QStringLiteral("qrc:/qt-project.org/imports/Kelo/Settings/SettingsRootView.qml"));
 } // namespace
 
-SettingsWindow::SettingsWindow(QQmlEngine& engine, Panes panes)
-    : panes_(std::move(panes)), context_(engine.rootContext()) {
+SettingsWindow::SettingsWindow(QQmlEngine& engine, Panes panes) : panes_(std::move(panes)) {
+    volatile auto registration = &qml_register_types_Kelo_Settings;
+    Q_UNUSED(registration);
+
     // Titled and closable only: no minimise or maximise button.
     setFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
              Qt::WindowCloseButtonHint);
@@ -24,13 +32,14 @@ SettingsWindow::SettingsWindow(QQmlEngine& engine, Panes panes)
     setMaximumSize(kContentSize);
     centre();
 
-    context_.setContextProperty(QStringLiteral("generalView"), panes_.general.get());
-    context_.setContextProperty(QStringLiteral("shortcutsView"), panes_.shortcuts.get());
-    context_.setContextProperty(QStringLiteral("clipboardView"), panes_.clipboard.get());
-    context_.setContextProperty(QStringLiteral("aboutView"), panes_.about.get());
-
     QQmlComponent component(&engine, kRootView);
-    QObject* made = component.isReady() ? component.create(&context_) : nullptr;
+    const QVariantMap inputs{
+        {QStringLiteral("generalView"), QVariant::fromValue(panes_.general.get())},
+        {QStringLiteral("shortcutsView"), QVariant::fromValue(panes_.shortcuts.get())},
+        {QStringLiteral("clipboardView"), QVariant::fromValue(panes_.clipboard.get())},
+        {QStringLiteral("aboutView"), QVariant::fromValue(panes_.about.get())},
+    };
+    QObject* made = component.isReady() ? component.createWithInitialProperties(inputs) : nullptr;
     root_ = qobject_cast<QQuickItem*>(made);
     if (!root_) {
         qCWarning(lcSettings) << "settings view failed:" << component.errorString();

@@ -5,7 +5,6 @@
 #include "settings/GeneralSettingsView.h"
 #include "settings/ShortcutsSettingsView.h"
 
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
 
@@ -47,7 +46,6 @@ private:
     void centre();
 
     Panes panes_;
-    QQmlContext context_;
     QQuickItem* root_ = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <functional>
@@ -26,6 +27,8 @@ namespace kelo::settings {
 // window is the active one, and holds Kelo's own hotkeys back. Main thread only.
 class ShortcutsSettingsView : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The settings window makes its panes")
     Q_PROPERTY(QVariantList globalRows READ globalRows NOTIFY rowsChanged)
     Q_PROPERTY(QVariantList snapRows READ snapRows NOTIFY rowsChanged)
     Q_PROPERTY(QVariantList resizeStepRows READ resizeStepRows NOTIFY rowsChanged)

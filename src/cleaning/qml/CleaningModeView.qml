@@ -1,12 +1,13 @@
 import QtQuick
+import Kelo.Cleaning
 
 // One veil of cleaning mode: a dark sheet over the whole screen with the
 // countdown ring, the title, the hint, the "Unlock Now" button and the
 // reminder of the emergency chord. Its only control is the button.
 Item {
     id: root
-    required property var controller
-    required property var panel
+    required property CleaningModeController controller
+    required property CleaningPanelWindow panel
 
     // The dark scheme's foreground levels.
     readonly property color secondaryStyle: Qt.rgba(1, 1, 1, 0.62)

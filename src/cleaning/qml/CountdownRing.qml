@@ -66,8 +66,9 @@ Item {
         Image {
             id: symbol
             anchors.horizontalCenter: parent.horizontalCenter
-            source: "qrc:/kelo/cleaning/icons/bubbles.and.sparkles.svg"
-            sourceSize: Qt.size(40, 34)
+            source: Qt.resolvedUrl("icons/bubbles.and.sparkles.svg")
+            sourceSize.width: 40
+            sourceSize.height: 34
             opacity: 0.62
 
             SequentialAnimation {

@@ -1,9 +1,12 @@
 import QtQuick
 import Kelo.Ui
+import Kelo.Settings
 
 // The About pane: the symbol, the name, the version line and what Kelo does.
 Item {
+    id: pane
     objectName: "aboutPane"
+    required property AboutSettingsView view
     Column {
         anchors.centerIn: parent
         spacing: 14
@@ -11,8 +14,9 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 48
             height: 48
-            sourceSize: Qt.size(96, 96)
-            source: "qrc:/kelo/settings/icons/rectangle.split.2x1.svg"
+            sourceSize.width: 96
+            sourceSize.height: 96
+            source: Qt.resolvedUrl("icons/rectangle.split.2x1.svg")
         }
         Column {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -27,7 +31,7 @@ Item {
             Text {
                 objectName: "versionLine"
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: aboutView.versionText
+                text: pane.view.versionText
                 font.pixelSize: 11
                 color: PanelColors.secondaryLabel
             }

@@ -2,12 +2,14 @@ import QtQuick
 import QtQuick.Controls.Fusion
 import QtQuick.Layouts
 import Kelo.Ui
+import Kelo.Settings
 
 // The Clipboard pane: recording on or off, how many unpinned entries to keep,
 // and clearing the history after a confirmation.
 SettingsForm {
     id: pane
     objectName: "clipboardPane"
+    required property ClipboardSettingsView view
 
     SettingsSection {
         title: "History"
@@ -15,8 +17,8 @@ SettingsForm {
             objectName: "recordClipboard"
             first: true
             label: "Record clipboard history"
-            checked: clipboardView.enabled
-            onToggled: on => clipboardView.enabled = on
+            checked: pane.view.enabled
+            onToggled: on => pane.view.enabled = on
         }
         SettingsSliderRow {
             objectName: "keepUpTo"
@@ -25,10 +27,10 @@ SettingsForm {
             to: 1000
             stepSize: 50
             valueWidth: 68
-            sliderEnabled: clipboardView.enabled
-            value: clipboardView.limit
-            valueText: clipboardView.limitText
-            onMoved: v => clipboardView.limit = v
+            sliderEnabled: pane.view.enabled
+            value: pane.view.limit
+            valueText: pane.view.limitText
+            onMoved: v => pane.view.limit = v
         }
         SettingsFootnote {
             text: "Pinned items are always kept. Content that a password manager marks as confidential is never recorded."
@@ -46,11 +48,11 @@ SettingsForm {
                 anchors.verticalCenter: parent.verticalCenter
                 focusPolicy: Qt.NoFocus
                 text: "Clear History…"
-                onClicked: clipboardView.confirmClear = true
+                onClicked: pane.view.confirmClear = true
             }
         }
         SettingsFootnote {
-            visible: clipboardView.clearFailed
+            visible: pane.view.clearFailed
             text: "The history could not be cleared."
             color: "#d33b2f"
         }
@@ -65,9 +67,9 @@ SettingsForm {
         padding: 16
         topPadding: 8
         modal: true
-        visible: clipboardView.confirmClear
+        visible: pane.view.confirmClear
         title: "Clear clipboard history?"
-        onClosed: clipboardView.confirmClear = false
+        onClosed: pane.view.confirmClear = false
         header: Text {
             text: confirm.title
             padding: 16
@@ -85,14 +87,14 @@ SettingsForm {
         footer: DialogButtonBox {
             Button {
                 text: "Cancel"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                DialogButtonBox.buttonRole: Dialog.RejectRole
             }
             Button {
                 objectName: "confirmClear"
                 text: "Clear History"
                 palette.buttonText: "#d33b2f"
-                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
-                onClicked: { clipboardView.clearHistory(); confirm.close() }
+                DialogButtonBox.buttonRole: Dialog.DestructiveRole
+                onClicked: { pane.view.clearHistory(); confirm.close() }
             }
         }
     }

@@ -2,9 +2,11 @@ import QtQuick
 
 // One of the settings window's symbols, by name.
 Image {
+    id: icon
     property string name
     width: 16
     height: 16
-    sourceSize: Qt.size(32, 32)
-    source: name ? "qrc:/kelo/settings/icons/" + name + ".svg" : ""
+    sourceSize.width: 32
+    sourceSize.height: 32
+    source: icon.name ? Qt.resolvedUrl("icons/" + icon.name + ".svg") : ""
 }

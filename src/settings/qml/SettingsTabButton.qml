@@ -26,8 +26,9 @@ Rectangle {
         y: 5
         width: 22
         height: 22
-        sourceSize: Qt.size(44, 44)
-        source: "qrc:/kelo/settings/icons/" + tab.icon + ".svg"
+        sourceSize.width: 44
+        sourceSize.height: 44
+        source: Qt.resolvedUrl("icons/" + tab.icon + ".svg")
         opacity: tab.selected ? 1.0 : 0.8
     }
     Text {

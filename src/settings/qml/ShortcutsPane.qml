@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Fusion
 import QtQuick.Layouts
 import Kelo.Ui
+import Kelo.Settings
 
 // The Shortcuts pane: every action with its key combination. A click on a key
 // button records a new one; Escape alone cancels. A warning stays at the pane's
@@ -9,16 +10,19 @@ import Kelo.Ui
 Item {
     id: pane
     objectName: "shortcutsPane"
+    required property ShortcutsSettingsView view
 
     component ShortcutRow: SettingsRow {
         id: row
         required property var modelData
         required property int index
-        readonly property bool recording: shortcutsView.recording === modelData.action
-        objectName: "shortcut-" + modelData.title
-        first: index === 0
-        label: modelData.title
-        note: modelData.heldBy
+        // The pane's logic, the same for every row.
+        required property ShortcutsSettingsView view
+        readonly property bool recording: row.view.recording === row.modelData.action
+        objectName: "shortcut-" + row.modelData.title
+        first: row.index === 0
+        label: row.modelData.title
+        note: row.modelData.heldBy
 
         Button {
             objectName: row.objectName + "-keys"
@@ -32,7 +36,7 @@ Item {
             font.weight: Font.Medium
             font.family: "DejaVu Sans Mono"
             palette.buttonText: row.recording ? PanelColors.accent : PanelColors.label
-            onClicked: shortcutsView.toggleRecording(row.modelData.action)
+            onClicked: row.view.toggleRecording(row.modelData.action)
         }
         // The slot stays when the button hides, so the key buttons line up.
         Item {
@@ -51,7 +55,7 @@ Item {
                     anchors.fill: parent
                     anchors.margins: -3
                     hoverEnabled: true
-                    onClicked: shortcutsView.resetToDefault(row.modelData.action)
+                    onClicked: row.view.resetToDefault(row.modelData.action)
                 }
                 ToolTip.visible: resetArea.containsMouse
                 ToolTip.delay: 600
@@ -60,6 +64,9 @@ Item {
         }
     }
 
+    // Each row takes the pane's logic from the pane; Qt 6.4's linter does not find
+    // the pane's id from inside a delegate (the engine does), so those lines are
+    // left out of its check.
     SettingsForm {
         id: form
         anchors.top: parent.top
@@ -69,15 +76,15 @@ Item {
 
     SettingsSection {
         title: "Global"
-        Repeater { model: shortcutsView.globalRows; ShortcutRow {} }
+        Repeater { model: pane.view.globalRows; ShortcutRow { view: pane.view } } // qmllint disable unqualified
     }
     SettingsSection {
         title: "Window Snapping"
-        Repeater { model: shortcutsView.snapRows; ShortcutRow {} }
+        Repeater { model: pane.view.snapRows; ShortcutRow { view: pane.view } } // qmllint disable unqualified
     }
     SettingsSection {
         title: "Resize Steps"
-        Repeater { model: shortcutsView.resizeStepRows; ShortcutRow {} }
+        Repeater { model: pane.view.resizeStepRows; ShortcutRow { view: pane.view } } // qmllint disable unqualified
         SettingsFootnote {
             text: "Steps the focused window between preset sizes (90/70/50/30% of the screen), centered on the screen."
         }
@@ -92,7 +99,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 focusPolicy: Qt.NoFocus
                 text: "Restore Defaults"
-                onClicked: shortcutsView.restoreDefaults()
+                onClicked: pane.view.restoreDefaults()
             }
         }
         SettingsFootnote {
@@ -104,7 +111,7 @@ Item {
     Rectangle {
         id: notice
         objectName: "shortcutNotice"
-        visible: shortcutsView.notice !== ""
+        visible: pane.view.notice !== ""
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
@@ -128,9 +135,9 @@ Item {
             anchors.right: parent.right
             anchors.rightMargin: 24
             anchors.verticalCenter: parent.verticalCenter
-            text: shortcutsView.notice
+            text: pane.view.notice
             Accessible.role: Accessible.AlertMessage
-            Accessible.name: text
+            Accessible.name: noticeText.text
             wrapMode: Text.Wrap
             font.pixelSize: 12
             color: "#c76f00"
