@@ -18,6 +18,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -63,7 +64,7 @@ void BM_DashboardShowToFirstFrame(benchmark::State& state) {
     dashboard::StatusPopoverView view(settings, scheduler, host, {});
 
     QQmlEngine engine;
-    dashboard::installDashboardQml(engine, scheduler);
+    dashboard::installDashboardQml(*engine.rootContext(), scheduler);
     QQmlComponent component(&engine, dashboard::kStatusPopoverViewUrl);
     auto* root = qobject_cast<QQuickItem*>(component.createWithInitialProperties(
         {{"view", QVariant::fromValue<QObject*>(&view)},

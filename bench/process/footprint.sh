@@ -3,7 +3,9 @@
 # time to a running launch, resident memory after start and after 40 key snaps,
 # the CPU time it spends idle for 5 s (wake-ups that cost battery all day), and the
 # dashboard: tray click to the popover mapped, and resident memory once it has shown,
-# then once every panel has been opened. Beside it, where CopyQ is installed
+# then once every panel has been opened (with what each panel's first opening added).
+# Beside it a bare Qt Quick program with one window (the floor Qt and its libraries
+# set), and, where CopyQ is installed
 # (scripts/install-deps.sh --peers), CopyQ's server on the same desktop: the clipboard
 # manager a user would compare Kelo's weight with. Figures are printed only.
 set -euo pipefail
@@ -67,12 +69,20 @@ xdotool mousemove 1908 12 click 1
 until kelo_dashboard_mapped; do [ $(($(ms) - click)) -lt 5000 ] || break; done
 kelo_dashboard_mapped && reopen_ms=$(($(ms) - click))
 xdotool mousemove 300 700 click 1
-# Every floating panel once, each opened by its keys and closed with Escape.
-for keys in ctrl+alt+super+space alt+super+space alt+super+v; do
-    xdotool key "$keys"
+sleep 1
+rss_before_panels=$(status_kb $pid VmRSS)
+# Every floating panel once, each opened by its keys and closed with Escape; what
+# each first opening added, read once it has closed again.
+panel_figures=""
+for panel in "switcher ctrl+alt+super+space" "palette alt+super+space" "clipboard alt+super+v"; do
+    set -- $panel
+    before=$(status_kb $pid VmRSS)
+    xdotool key "$2"
     sleep 1.5
+    open_kb=$(status_kb $pid VmRSS)
     xdotool key Escape
-    sleep 0.5
+    sleep 1
+    panel_figures+="$1 +$(mib $((open_kb - before))) MiB open, +$(mib $(($(status_kb $pid VmRSS) - before))) MiB closed; "
 done
 rss_panels=$(status_kb $pid VmRSS)
 # What one poll of the window list costs, which both figures include.
@@ -82,7 +92,25 @@ echo "kelo resident after start: $(mib $rss_start) MiB (anonymous $(mib $anon_st
 echo "kelo CPU while idle: $(( (t1 - t0) * 1000 / hz )) ms over 5 s"
 echo "kelo tray click to dashboard mapped: first $open_ms ms, again $reopen_ms ms (polled through xdotool at $poll_ms ms a poll, so upper bounds)"
 echo "kelo resident with the dashboard shown: $((rss_dashboard / 1024)) MiB (before it first showed: $((rss_snaps / 1024)) MiB)"
-echo "kelo resident once every panel has opened: $(mib $rss_panels) MiB"
+echo "kelo resident once every panel has opened: $(mib $rss_panels) MiB (from $(mib $rss_before_panels) MiB: ${panel_figures%; })"
+
+# The floor: a bare Qt Quick program with one small window, as kelo draws it, on the
+# same desktop. What no change to kelo can go under.
+floor=${KELO_BUILD_DIR:-build}/bench/process/kelo-qt-floor
+if [ -x "$floor" ]; then
+    for kind in "" --widgets; do
+        "$floor" $kind >"$desktop_scratch/floor.log" 2>&1 &
+        floor_pid=$!
+        desktop_track $floor_pid
+        if wait_for 20 grep -q "floor shown" "$desktop_scratch/floor.log"; then
+            sleep 1
+            echo "floor (QGuiApplication${kind:+ as QApplication} + one QQuickView) resident: $(mib $(status_kb $floor_pid VmRSS)) MiB (anonymous $(mib $(status_kb $floor_pid RssAnon)) MiB)"
+        else
+            echo "floor: did not show"
+        fi
+        kill $floor_pid 2>/dev/null || true
+    done
+fi
 
 # The peer, on the same desktop with its own private settings.
 if command -v copyq >/dev/null; then

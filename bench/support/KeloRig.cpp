@@ -57,6 +57,7 @@ void KeloRig::chord(std::initializer_list<xcb_keycode_t> codes) {
 xcb_window_t KeloRig::learnPanel(const QString& title, std::initializer_list<xcb_keycode_t> open,
                                  xcb_keycode_t close) {
     chord(open);
+    const auto t0 = std::chrono::steady_clock::now();
     xcb_window_t panel = 0;
     if (!e2e::waitUntil(
             [&] {
@@ -69,6 +70,8 @@ xcb_window_t KeloRig::learnPanel(const QString& title, std::initializer_list<xcb
         error = title + " did not open";
         return 0;
     }
+    firstOpenMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     chord({close});
     if (!pollUntil([&] { return !viewable(panel); })) {
         error = title + " did not close";

@@ -21,6 +21,7 @@ struct KeloRig {
     xcb_connection_t* conn = nullptr;
     xcb_window_t root = 0;
     QString error; // empty once everything runs
+    double firstOpenMs = 0;
 
     ~KeloRig();
 
@@ -36,6 +37,9 @@ struct KeloRig {
 
     // Opens a panel with `open`, learns its window by `title` once it has the
     // focus, and closes it with `close`. 0, with `error` set, when it failed.
+    // `firstOpenMs` is then the time from the keys to that focus: the panel's
+    // first opening, which may build its window (an upper bound, as every poll
+    // reads the window list).
     xcb_window_t learnPanel(const QString& title, std::initializer_list<xcb_keycode_t> open,
                             xcb_keycode_t close);
 

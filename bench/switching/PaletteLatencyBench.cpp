@@ -3,7 +3,8 @@
 // focus (its rows are listed before it maps), and to the first window picture
 // drawn in it (the selected app's windows have a colour of their own, looked for
 // in the palette's pixels on screen). The real kelo on a private Xvfb + openbox
-// desktop.
+// desktop. `first_open_ms` is the first opening, which also makes the palette's
+// window and view.
 
 #include "KeloRig.h"
 
@@ -161,6 +162,7 @@ void BM_AltSuperSpace(benchmark::State& state, bool toPicture) {
         state.SetIterationTime(s);
     }
     state.counters["median_ms"] = kelo::bench::medianOf(ms);
+    state.counters["first_open_ms"] = r.firstOpenMs;
     state.counters["windows"] = kApps * kWindowsPerApp;
 }
 

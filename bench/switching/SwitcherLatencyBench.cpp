@@ -2,6 +2,7 @@
 // to the panel being mapped with the keyboard focus, with the real kelo on a
 // private Xvfb + openbox desktop holding 30 client windows. Printed beside the
 // keyboard snap latency (Ctrl+Alt+Super+← to the window's ConfigureNotify) of the same run.
+// `first_open_ms` is the first opening, which also makes the panel's window and view.
 
 #include "KeloRig.h"
 
@@ -101,6 +102,7 @@ void BM_SwitcherKeyToFocusedSwitcher(benchmark::State& state) {
         }
     }
     state.counters["median_ms"] = kelo::bench::medianOf(ms);
+    state.counters["first_open_ms"] = r.firstOpenMs;
 }
 
 void BM_SnapHotkeyToConfigureNotify(benchmark::State& state) {

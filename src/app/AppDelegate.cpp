@@ -11,6 +11,7 @@
 #include "dragsnap/AppIconProvider.h"
 #include "platform/SettingKeys.h"
 #include "switching/PaletteImageProvider.h"
+#include "ui/QmlEngine.h"
 
 #include "windows/ScreenGeometry.h"
 
@@ -50,17 +51,31 @@ AppDelegate::AppDelegate(platform::Platform& platform, QObject* parent)
     : AppDelegate(platform, Services{}, parent) {}
 
 AppDelegate::AppDelegate(platform::Platform& platform, Services services, QObject* parent)
-    : QObject(parent), platform_(platform), services_(std::move(services)) {
+    : QObject(parent), platform_(platform), services_(std::move(services)) {}
+
+QQmlEngine& AppDelegate::qmlEngine() {
+    if (engine_)
+        return *engine_;
+    engine_ = &ui::sharedQmlEngine();
     // Views outside the popover that call dismissPopover() reach this no-op.
-    engine_.rootContext()->setContextObject(new PopoverEnvironment({}, &engine_));
-    // "image://appicon/<pid>" in every panel.
-    engine_.addImageProvider(QStringLiteral("appicon"), new dragsnap::AppIconProvider);
-    // "image://palette/..." in the command palette: icons and window pictures.
-    engine_.addImageProvider(QStringLiteral("palette"),
-                             new switching::PaletteImageProvider(paletteState(), thumbnails()));
+    if (!engine_->rootContext()->contextObject())
+        engine_->rootContext()->setContextObject(new PopoverEnvironment({}, engine_));
+    // "image://appicon/<pid>" in every panel; it asks the current platform.
+    if (!engine_->imageProvider(QStringLiteral("appicon")))
+        engine_->addImageProvider(QStringLiteral("appicon"), new dragsnap::AppIconProvider);
+    // "image://palette/..." in the command palette: icons and window pictures of
+    // this delegate's palette, in place of any earlier delegate's.
+    engine_->removeImageProvider(QStringLiteral("palette"));
+    paletteImages_ = new switching::PaletteImageProvider(paletteState(), thumbnails());
+    engine_->addImageProvider(QStringLiteral("palette"), paletteImages_);
+    return *engine_;
 }
 
 AppDelegate::~AppDelegate() {
+    // The engine outlives the delegate: no picture request may reach the
+    // palette's state once it is gone.
+    if (engine_ && engine_->imageProvider(QStringLiteral("palette")) == paletteImages_)
+        engine_->removeImageProvider(QStringLiteral("palette"));
     if (workspaceObserver_)
         workspaceObserver_->stop();
     // The popover hides as it goes: no close handling on a half-gone delegate.
@@ -210,18 +225,23 @@ void AppDelegate::setupPopover() {
     showSwitcherKeys();
     connect(shortcuts, &ShortcutStore::mapChanged, insightsTile_.get(), showSwitcherKeys);
 
-    statusPopover_ = std::make_unique<StatusPopover>(engine_, [self] {
-        if (self)
-            self->closeStatusPopover();
-    });
-    dashboard::installDashboardQml(engine_, platform_.scheduler());
-    statusPopover_->setRootView(
-        dashboard::kStatusPopoverViewUrl,
-        {{QStringLiteral("view"), QVariant::fromValue<QObject*>(dashboardView_.get())},
-         {QStringLiteral("monitor"), QVariant::fromValue<QObject*>(&systemMonitor())},
-         {QStringLiteral("controls"), QVariant::fromValue<QObject*>(&monitorControls())},
-         {QStringLiteral("workspaces"), QVariant::fromValue<QObject*>(workspacesTile_.get())},
-         {QStringLiteral("insights"), QVariant::fromValue<QObject*>(insightsTile_.get())}});
+    statusPopover_ =
+        std::make_unique<StatusPopover>([this]() -> QQmlEngine& { return qmlEngine(); },
+                                        [self] {
+                                            if (self)
+                                                self->closeStatusPopover();
+                                        });
+    // Its views are made at the first opening: most sessions never open it.
+    statusPopover_->setRootViewOnFirstOpen(
+        {dashboard::kStatusPopoverViewUrl,
+         {{QStringLiteral("view"), QVariant::fromValue<QObject*>(dashboardView_.get())},
+          {QStringLiteral("monitor"), QVariant::fromValue<QObject*>(&systemMonitor())},
+          {QStringLiteral("controls"), QVariant::fromValue<QObject*>(&monitorControls())},
+          {QStringLiteral("workspaces"), QVariant::fromValue<QObject*>(workspacesTile_.get())},
+          {QStringLiteral("insights"), QVariant::fromValue<QObject*>(insightsTile_.get())}},
+         [scheduler = &platform_.scheduler()](QQmlContext& context) {
+             dashboard::installDashboardQml(context, *scheduler);
+         }});
     connect(statusPopover_.get(), &StatusPopover::closed, this, &AppDelegate::popoverDidClose);
 }
 
@@ -304,21 +324,17 @@ void AppDelegate::setupHotkeys() {
     hotkeyManager_->opensPanelNow = [self](HotkeyAction action) {
         if (!self)
             return false;
-        const ui::FloatingPanel* panel = nullptr;
+        // A panel not made yet is made by this opening.
         switch (action) {
         case HotkeyAction::toggleSwitcher:
-            panel = self->switcher_ ? self->switcher_->hudPanel() : nullptr;
-            break;
+            return self->switcher_ && self->switcher_->wouldShow();
         case HotkeyAction::clipboardHistory:
-            panel = self->clipboardPanel_ ? self->clipboardPanel_->panel() : nullptr;
-            break;
+            return self->clipboardPanel_ && self->clipboardPanel_->wouldShow();
         case HotkeyAction::commandPalette:
-            panel = self->palette_ ? self->palette_->commandPalettePanel() : nullptr;
-            break;
+            return self->palette_ && self->palette_->wouldShow();
         default:
-            break;
+            return false;
         }
-        return panel && !panel->isShown();
     };
     HotkeyManager::setCurrent(hotkeyManager_.get());
     hotkeyManager_->start();
@@ -344,7 +360,7 @@ void AppDelegate::setupHUDPanel() {
     if (!factory) {
         factory = [this](switching::HUDState& state) -> std::unique_ptr<ui::PanelSurface> {
             auto window = std::make_unique<PanelWindow>(
-                engine_, platform_.screens(), kSwitcherView,
+                qmlEngine(), platform_.screens(), kSwitcherView,
                 QVariantMap{{QStringLiteral("hud"), QVariant::fromValue(&state)}},
                 QStringLiteral("App Switcher"));
             if (!window->isValid())
@@ -367,7 +383,7 @@ void AppDelegate::setupClipboardPanel() {
     if (!factory) {
         factory = [this](clipboard::ClipboardService& service,
                          clipboard::ClipboardHistoryModel& model) {
-            return makeClipboardPanelSurface(engine_, platform_.screens(), service, model);
+            return makeClipboardPanelSurface(qmlEngine(), platform_.screens(), service, model);
         };
     }
     clipboardPanel_->setupClipboardPanel(factory);
@@ -423,7 +439,7 @@ void AppDelegate::setupCommandPalettePanel() {
         factory =
             [this](switching::CommandPaletteState& state) -> std::unique_ptr<ui::PanelSurface> {
             auto window = std::make_unique<PanelWindow>(
-                engine_, platform_.screens(), kPaletteView,
+                qmlEngine(), platform_.screens(), kPaletteView,
                 QVariantMap{{QStringLiteral("paletteState"), QVariant::fromValue(&state)},
                             {QStringLiteral("thumbnails"), QVariant::fromValue(&thumbnails())}},
                 QStringLiteral("Command Palette"));
@@ -526,7 +542,7 @@ void AppDelegate::openSettingsWindow() {
         QPointer<AppDelegate> self(this);
         ShortcutStore& store = services_.shortcuts ? *services_.shortcuts : ShortcutStore::shared();
         settingsWindow_ =
-            services_.settingsWindow({platform_, engine_, store,
+            services_.settingsWindow({platform_, qmlEngine(), store,
                                       [self](bool hold) {
                                           if (self && self->hotkeyManager_)
                                               self->hotkeyManager_->setSuspended(hold);
@@ -566,7 +582,7 @@ void AppDelegate::showPermissionNotice(const QString& title, const QString& mess
     auto panel = std::make_unique<KeyablePanel>();
     const bool translucent = platform_.screens().compositingActive();
     panel->setTranslucent(translucent);
-    if (!panel->setContent(engine_, kNoticeView,
+    if (!panel->setContent(qmlEngine(), kNoticeView,
                            {{"title", title}, {"message", message}, {"translucent", translucent}}))
         return;
     QQuickItem* root = panel->contentRoot();

@@ -157,8 +157,10 @@ public:
     dashboard::InsightsTileModel* insightsTile() const { return insightsTile_.get(); }
     dashboard::SystemMonitor& systemMonitor() const;
     dashboard::MonitorControlService& monitorControls() const;
-    // The engine every panel of the application shares.
-    QQmlEngine& qmlEngine() { return engine_; }
+    // The engine every view of the application shares (ui::sharedQmlEngine),
+    // with what the delegate's views find in it; made by the first view that
+    // needs it, not at launch.
+    QQmlEngine& qmlEngine();
 
     // X11 grants nothing to ask for: the notice says what the desktop lacks.
     static inline const QString kAccessibilityTitle = QStringLiteral("Desktop Support Missing");
@@ -206,7 +208,10 @@ private:
 
     platform::Platform& platform_;
     Services services_;
-    QQmlEngine engine_;
+    // Null until qmlEngine() was first asked for.
+    QQmlEngine* engine_ = nullptr;
+    // The palette's picture provider this delegate put in the engine.
+    QQmlImageProviderBase* paletteImages_ = nullptr;
     std::unique_ptr<StatusItem> statusItem_;
     std::unique_ptr<dashboard::SystemMonitor> ownMonitor_;
     std::unique_ptr<dashboard::MonitorControlService> ownControls_;

@@ -9,9 +9,11 @@ std::unique_ptr<ui::PanelSurface>
 makeClipboardPanelSurface(QQmlEngine& engine, platform::Screens& screens,
                           clipboard::ClipboardService& service,
                           clipboard::ClipboardHistoryModel& model) {
+    // This service's pictures, in place of those of a service made earlier in the
+    // same engine (the engine is the program's one, and may outlive a service).
     const QString provider = QStringLiteral("clipboard");
-    if (!engine.imageProvider(provider))
-        engine.addImageProvider(provider, new clipboard::ClipboardThumbnails(service));
+    engine.removeImageProvider(provider);
+    engine.addImageProvider(provider, new clipboard::ClipboardThumbnails(service));
     auto window = std::make_unique<PanelWindow>(
         engine, screens, QUrl(QStringLiteral("qrc:/kelo/clipboard/qml/ClipboardHistoryView.qml")),
         QVariantMap{{QStringLiteral("service"), QVariant::fromValue<QObject*>(&service)},

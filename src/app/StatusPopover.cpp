@@ -10,17 +10,16 @@
 #include <QQuickItem>
 #include <QScreen>
 
+#include <utility>
+
 namespace kelo::app {
 
-StatusPopover::StatusPopover(QQmlEngine& engine, std::function<void()> dismiss)
-    : engine_(engine), environment_(std::move(dismiss)), context_(engine.rootContext()) {
+StatusPopover::StatusPopover(EngineSource engine, std::function<void()> dismiss)
+    : engine_(std::move(engine)), environment_(std::move(dismiss)) {
     setFlags(Qt::Popup | Qt::FramelessWindowHint);
     resize(kContentSize);
     setMinimumSize(kContentSize);
     setMaximumSize(kContentSize);
-    // The dashboard's views call dismissPopover() by name; in this context it is
-    // the popover's own close.
-    context_.setContextObject(&environment_);
     connect(this, &QWindow::visibleChanged, this, [this](bool visible) {
         if (visible)
             return;
@@ -36,13 +35,25 @@ StatusPopover::~StatusPopover() {
     delete root_;
 }
 
+QQmlContext& StatusPopover::context() {
+    if (!context_) {
+        QQmlEngine& engine = engine_();
+        context_ = std::make_unique<QQmlContext>(engine.rootContext());
+        // The dashboard's views call dismissPopover() by name; in this context it
+        // is the popover's own close.
+        context_->setContextObject(&environment_);
+    }
+    return *context_;
+}
+
 bool StatusPopover::setRootView(const QUrl& url, const QVariantMap& initialProperties) {
-    QQmlComponent component(&engine_, url);
+    QQmlContext& home = context();
+    QQmlComponent component(home.engine(), url);
     if (!component.isReady()) {
         qCWarning(lcApp) << "popover content failed:" << url << component.errorString();
         return false;
     }
-    QObject* made = component.createWithInitialProperties(initialProperties, &context_);
+    QObject* made = component.createWithInitialProperties(initialProperties, &home);
     auto* item = qobject_cast<QQuickItem*>(made);
     if (!item) {
         qCWarning(lcApp) << "popover content failed:" << url << component.errorString();
@@ -51,12 +62,25 @@ bool StatusPopover::setRootView(const QUrl& url, const QVariantMap& initialPrope
     }
     delete root_;
     root_ = item;
+    pending_.reset();
     item->setParentItem(contentItem());
     item->setSize(QSizeF(kContentSize));
     return true;
 }
 
+void StatusPopover::setRootViewOnFirstOpen(Content content) {
+    pending_ = std::move(content);
+}
+
 void StatusPopover::open(std::optional<QRect> anchor) {
+    // Made before the window maps, so the first frame already shows it. A view
+    // that fails is not tried again at every opening.
+    if (pending_) {
+        const Content content = *std::exchange(pending_, std::nullopt);
+        if (content.prepare)
+            content.prepare(context());
+        setRootView(content.url, content.initialProperties);
+    }
     QPoint pointer = QCursor::pos();
     QPoint probe = anchor && !anchor->isEmpty() ? anchor->center() : pointer;
     QScreen* screen = QGuiApplication::screenAt(probe);

@@ -8,6 +8,7 @@
 #include <QQuickWindow>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kelo::app {
@@ -21,13 +22,31 @@ class StatusPopover : public QQuickWindow {
 public:
     static constexpr QSize kContentSize{380, 600};
 
+    // The engine the content is made in, asked for only when the content is
+    // made (an engine is megabytes that a popover never opened need not cost).
+    using EngineSource = std::function<QQmlEngine&()>;
+    // The content to make at the first opening: `prepare` readies the popover's
+    // context for it (what only the content uses) just before it is made.
+    struct Content {
+        QUrl url;
+        QVariantMap initialProperties;
+        std::function<void(QQmlContext&)> prepare;
+    };
+
     // `dismiss` is what `dismissPopover()` runs in the content's QML.
-    StatusPopover(QQmlEngine& engine, std::function<void()> dismiss);
+    StatusPopover(EngineSource engine, std::function<void()> dismiss);
     ~StatusPopover() override;
 
     // The content's root item, made from `url` in the popover's own context.
     bool setRootView(const QUrl& url, const QVariantMap& initialProperties = {});
+    // The same, made only when the popover first opens: until then the dashboard
+    // costs no items, no fonts and no pictures.
+    void setRootViewOnFirstOpen(Content content);
+    // Null until the content is made.
     QQuickItem* rootView() const { return root_; }
+    // The popover's own context, where its content finds what only it uses;
+    // made (with the engine) on first use.
+    QQmlContext& context();
 
     // Opens hanging under `anchor` (Qt coordinates), else at the pointer.
     void open(std::optional<QRect> anchor);
@@ -45,10 +64,12 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    QQmlEngine& engine_;
+    EngineSource engine_;
     PopoverEnvironment environment_;
-    QQmlContext context_;
+    std::unique_ptr<QQmlContext> context_;
     QQuickItem* root_ = nullptr;
+    // The content still to be made at the first opening.
+    std::optional<Content> pending_;
     bool grabbed_ = false;
 };
 

@@ -40,6 +40,13 @@ bool TypeAheadKeys::holdForPanel() {
         return false;
     }
     state_ = State::holding;
+    startWait();
+    return true;
+}
+
+void TypeAheadKeys::startWait() {
+    if (wait_)
+        wait_->cancel();
     QPointer<TypeAheadKeys> self(this);
     wait_ = scheduler_.singleShot(kPanelWait, [self] {
         if (!self || self->state_ != State::holding)
@@ -47,7 +54,6 @@ bool TypeAheadKeys::holdForPanel() {
         qCDebug(lcApp) << "no panel took the keyboard; it goes back";
         self->end();
     });
-    return true;
 }
 
 void TypeAheadKeys::actionRan() {
@@ -58,8 +64,13 @@ void TypeAheadKeys::actionRan() {
 }
 
 void TypeAheadKeys::panelShowing(QWindow& panel) {
-    if (state_ == State::holding && !panel_)
-        panel_ = &panel;
+    if (state_ != State::holding || panel_)
+        return;
+    panel_ = &panel;
+    // The wait starts again here: a panel's first opening also makes its window
+    // and view, which on a loaded machine may take longer than the whole wait,
+    // and this panel is coming. What is left is its exposure and its grab.
+    startWait();
 }
 
 void TypeAheadKeys::panelTookKeyboard(QWindow& panel) {

@@ -42,7 +42,8 @@ public:
     // The panel's action ran. One that showed no panel (it could not) leaves nothing
     // to take the keyboard over: it goes back at once.
     void actionRan();
-    // A panel window shows and wants the keyboard: the keys are kept for it.
+    // A panel window shows and wants the keyboard: the keys are kept for it, for
+    // up to kPanelWait from now.
     void panelShowing(QWindow& panel);
     // That window's own grab replaced Kelo's hold: the keys kept so far reach it now.
     void panelTookKeyboard(QWindow& panel);
@@ -50,12 +51,15 @@ public:
     // or after taking it: a hold it never took over ends.
     void panelLetGo(QWindow& panel);
 
-    // A panel that does not take the keyboard by then is not coming (no screen, a
-    // window that is never exposed): the keyboard goes back.
+    // A panel that does not show by then, or does not take the keyboard by then
+    // once shown, is not coming (no screen, a window that is never exposed): the
+    // keyboard goes back.
     static constexpr std::chrono::milliseconds kPanelWait{2000};
 
 private:
     enum class State { idle, holding, handedOver };
+    // (Re)starts the wait for the panel.
+    void startWait();
     void keyTyped(const platform::HeldKey& key);
     void deliver(const platform::HeldKey& key);
     void end();

@@ -4,6 +4,7 @@
 #include "cleaning/CleaningModeController.h"
 
 #include "platform/Platform.h"
+#include "ui/QmlEngine.h"
 
 #include <QQmlEngine>
 #include <QQuickView>
@@ -70,11 +71,9 @@ quint64 CleaningPanelWindow::nativeWindow() {
 }
 
 std::unique_ptr<CleaningPanel> makeCleaningPanelWindow(CleaningModeController& controller) {
-    // One engine for every veil of every lock; kept until exit.
-    static auto* engine = new QQmlEngine;
     const bool compositing = platform::Platform::hasCurrent() &&
                              platform::Platform::current().screens().compositingActive();
-    return std::make_unique<CleaningPanelWindow>(*engine, controller, compositing);
+    return std::make_unique<CleaningPanelWindow>(ui::sharedQmlEngine(), controller, compositing);
 }
 
 } // namespace kelo::cleaning

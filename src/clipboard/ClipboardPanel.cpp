@@ -8,6 +8,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace kelo::clipboard {
 
 using ui::KeyVerdict;
@@ -20,12 +22,23 @@ ClipboardPanel::ClipboardPanel(platform::Platform& platform, ClipboardService& s
 ClipboardPanel::~ClipboardPanel() = default;
 
 void ClipboardPanel::setupClipboardPanel(const SurfaceFactory& factory) {
-    if (panel_ || !factory)
+    if (panel_ || factory_ || !factory)
         return;
-    auto surface = factory(service_, model_);
+    factory_ = factory;
+    // Hidden: the rows are built when it shows.
+    model_.setFollowing(false);
+}
+
+bool ClipboardPanel::makePanel() {
+    if (panel_)
+        return true;
+    if (!factory_)
+        return false;
+    // One try: a view that failed to load fails the same way again.
+    auto surface = std::exchange(factory_, {})(service_, model_);
     if (!surface) {
         qCWarning(lcClipboard) << "the clipboard history has no panel";
-        return;
+        return false;
     }
     // Queued: the paste hides the panel and may reload its rows, which must not
     // happen inside the row's own click handler.
@@ -35,8 +48,7 @@ void ClipboardPanel::setupClipboardPanel(const SurfaceFactory& factory) {
     }
     panel_ =
         std::make_unique<ui::FloatingPanel>(std::move(surface), kFades, &platform_.scheduler());
-    // Hidden: the rows are built when it shows.
-    model_.setFollowing(false);
+    return true;
 }
 
 Rect ClipboardPanel::panelFrame(const platform::ScreenInfo& screen) {
@@ -44,7 +56,7 @@ Rect ClipboardPanel::panelFrame(const platform::ScreenInfo& screen) {
 }
 
 void ClipboardPanel::showClipboardPanel() {
-    if (!panel_)
+    if (!makePanel())
         return;
     auto screen = windows::ScreenGeometry::mainOrFirst(platform_.screens());
     if (!screen)

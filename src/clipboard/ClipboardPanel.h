@@ -29,9 +29,13 @@ public:
                    QObject* parent = nullptr);
     ~ClipboardPanel() override;
 
-    // Makes the panel once; without a surface show does nothing.
+    // Keeps `factory` for the panel, which is made at its first show; once.
+    // Without a surface show does nothing.
     void setupClipboardPanel(const SurfaceFactory& factory);
+    // The panel, once a show made it.
     ui::FloatingPanel* panel() const { return panel_.get(); }
+    // Whether a show would show a panel now: one that is not shown, or not made yet.
+    bool wouldShow() const { return (panel_ || factory_) && !(panel_ && panel_->isShown()); }
     ClipboardHistoryModel& model() { return model_; }
     PasteBack& pasteBack() { return pasteBack_; }
 
@@ -68,11 +72,14 @@ private slots:
 
 private:
     void moveSelection(int delta);
+    // Makes the panel from the factory on the first call; false without one.
+    bool makePanel();
 
     platform::Platform& platform_;
     ClipboardService& service_;
     ClipboardHistoryModel model_;
     PasteBack pasteBack_;
+    SurfaceFactory factory_;
     std::unique_ptr<ui::FloatingPanel> panel_;
     std::optional<platform::WindowId> returnWindow_;
 };

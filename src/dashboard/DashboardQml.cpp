@@ -1,11 +1,10 @@
 #include "dashboard/DashboardQml.h"
 
-#include "dashboard/AnimatedValue.h"
-#include "dashboard/DashboardFormatter.h"
 #include "dashboard/MotionClock.h"
 #include "dashboard/SystemStatus.h"
 
 #include <QQmlContext>
+#include <QQmlEngine>
 
 // The registration of the module's C++ types, made by the build. A static
 // library keeps an object file only when something refers to it, so the views'
@@ -14,14 +13,11 @@ void qml_register_types_Kelo_Dashboard();
 
 namespace kelo::dashboard {
 
-void installDashboardQml(QQmlEngine& engine, platform::Scheduler& scheduler) {
+void installDashboardQml(QQmlContext& context, platform::Scheduler& scheduler) {
     volatile auto registration = &qml_register_types_Kelo_Dashboard;
     Q_UNUSED(registration);
     qRegisterMetaType<SystemStatus>();
-    if (engine.rootContext()->contextProperty(MotionClock::kContextName).isValid())
-        return;
-    engine.rootContext()->setContextProperty(MotionClock::kContextName,
-                                             new MotionClock(scheduler, &engine));
+    context.setContextProperty(MotionClock::kContextName, new MotionClock(scheduler, &context));
 }
 
 } // namespace kelo::dashboard

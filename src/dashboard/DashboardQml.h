@@ -2,7 +2,7 @@
 
 #include "platform/Scheduler.h"
 
-#include <QQmlEngine>
+#include <QQmlContext>
 #include <QUrl>
 
 namespace kelo::dashboard {
@@ -11,10 +11,13 @@ namespace kelo::dashboard {
 inline const QUrl kStatusPopoverViewUrl{
     QStringLiteral("qrc:/qt-project.org/imports/Kelo/Dashboard/StatusPopoverView.qml")};
 
-// Makes the dashboard's views loadable in `engine`: the module Kelo.Dashboard's
-// types (the `Dashboard` formatter every view prints its numbers with among
-// them), the sample's value type, and `Motion`, the clock their moving values
-// (AnimatedValue) step on, which they find in their context.
-void installDashboardQml(QQmlEngine& engine, platform::Scheduler& scheduler);
+// Makes the dashboard's views loadable in `context` (and the contexts made
+// under it): the module Kelo.Dashboard's types (the `Dashboard` formatter
+// every view prints its numbers with among them), the sample's value type, and
+// `Motion`, the clock their moving values (AnimatedValue) step on, which they
+// find in their context. Once per context; the clock lives as long as it. The
+// popover's own context, not the engine's root: the engine is shared by every
+// view of the program, and the clock belongs to one scheduler.
+void installDashboardQml(QQmlContext& context, platform::Scheduler& scheduler);
 
 } // namespace kelo::dashboard

@@ -4,9 +4,9 @@
 #include "dragsnap/DragLog.h"
 
 #include "platform/Platform.h"
+#include "ui/QmlEngine.h"
 
 #include <QGuiApplication>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -19,7 +19,8 @@ std::unique_ptr<DragTargetPickerSurface>
 DragTargetPickerWindow::create(DragTargetPickerState& state) {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return nullptr;
-    auto view = std::make_unique<QQuickView>();
+    QQmlEngine& engine = ui::sharedQmlEngine();
+    auto view = std::make_unique<QQuickView>(&engine, nullptr);
     view->setFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                    Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
     QSurfaceFormat format = view->format();
@@ -28,7 +29,9 @@ DragTargetPickerWindow::create(DragTargetPickerState& state) {
     view->setColor(Qt::transparent);
     view->setTitle(QStringLiteral("Kelo drag target list"));
     view->setResizeMode(QQuickView::SizeViewToRootObject);
-    view->engine()->addImageProvider(QStringLiteral("dragsnapicon"), new AppIconProvider);
+    // "image://dragsnapicon/<pid>": one provider for the engine, kept with it.
+    if (!engine.imageProvider(QStringLiteral("dragsnapicon")))
+        engine.addImageProvider(QStringLiteral("dragsnapicon"), new AppIconProvider);
     const bool compositing = platform::Platform::hasCurrent() &&
                              platform::Platform::current().screens().compositingActive();
     view->setInitialProperties(

@@ -8,6 +8,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace kelo::switching {
 
 using windows::WindowLayout;
@@ -26,12 +28,21 @@ AppSwitcher::AppSwitcher(platform::Platform& platform, HUDState& state,
 AppSwitcher::~AppSwitcher() = default;
 
 void AppSwitcher::setupHUDPanel(const SurfaceFactory& factory) {
-    if (panel_ || !factory)
+    if (panel_ || factory_ || !factory)
         return;
-    auto surface = factory(state_);
+    factory_ = factory;
+}
+
+bool AppSwitcher::makePanel() {
+    if (panel_)
+        return true;
+    if (!factory_)
+        return false;
+    // One try: a view that failed to load fails the same way again.
+    auto surface = std::exchange(factory_, {})(state_);
     if (!surface) {
         qCWarning(lcSwitching) << "the app switcher has no panel";
-        return;
+        return false;
     }
     // Queued: the pick hides the panel and may rebuild its rows, which must not
     // happen inside the row's own click handler.
@@ -39,6 +50,7 @@ void AppSwitcher::setupHUDPanel(const SurfaceFactory& factory) {
         connect(root, SIGNAL(picked(int)), this, SLOT(pickedFromView(int)), Qt::QueuedConnection);
     panel_ =
         std::make_unique<ui::FloatingPanel>(std::move(surface), kFades, &platform_.scheduler());
+    return true;
 }
 
 Rect AppSwitcher::panelFrame(const platform::ScreenInfo& screen) {
@@ -46,7 +58,7 @@ Rect AppSwitcher::panelFrame(const platform::ScreenInfo& screen) {
 }
 
 void AppSwitcher::showHUD() {
-    if (!panel_)
+    if (!makePanel())
         return;
     auto screen = windows::ScreenGeometry::mainOrFirst(platform_.screens());
     if (!screen)

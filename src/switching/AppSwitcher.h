@@ -28,10 +28,14 @@ public:
                 windows::SnapPreviewOverlay& preview, QObject* parent = nullptr);
     ~AppSwitcher() override;
 
-    // Makes the panel once; without a surface the switcher stays without one and
-    // show does nothing.
+    // Keeps `factory` for the panel, which is made at its first show (a switcher
+    // never opened costs no window and no view); once. Without a surface the
+    // switcher stays without one and show does nothing.
     void setupHUDPanel(const SurfaceFactory& factory);
+    // The panel, once a show made it.
     ui::FloatingPanel* hudPanel() const { return panel_.get(); }
+    // Whether a show would show a panel now: one that is not shown, or not made yet.
+    bool wouldShow() const { return (panel_ || factory_) && !isShown(); }
 
     void showHUD();
     void hideHUD();
@@ -72,12 +76,15 @@ private:
     // outlive its window briefly.
     void appMayHaveQuit();
     bool bringAWindowOnScreen(const platform::RunningApp& app);
+    // Makes the panel from the factory on the first call; false without one.
+    bool makePanel();
     void dropEndedApps();
 
     platform::Platform& platform_;
     HUDState& state_;
     windows::WindowResizeService& resize_;
     windows::SnapPreviewOverlay& preview_;
+    SurfaceFactory factory_;
     std::unique_ptr<ui::FloatingPanel> panel_;
     // The rows as the view last drew them: Return picks from these.
     std::vector<platform::RunningApp> shownRows_;

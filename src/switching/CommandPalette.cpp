@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QPointer>
 
+#include <utility>
+
 namespace kelo::switching {
 
 CommandPalette::CommandPalette(platform::Platform& platform, CommandPaletteState& state,
@@ -34,12 +36,21 @@ const QString& CommandPalette::noticeMessage() {
 }
 
 void CommandPalette::setupCommandPalettePanel(const SurfaceFactory& factory) {
-    if (panel_ || !factory)
+    if (panel_ || factory_ || !factory)
         return;
-    auto surface = factory(state_);
+    factory_ = factory;
+}
+
+bool CommandPalette::makePanel() {
+    if (panel_)
+        return true;
+    if (!factory_)
+        return false;
+    // One try: a view that failed to load fails the same way again.
+    auto surface = std::exchange(factory_, {})(state_);
     if (!surface) {
         qCWarning(lcSwitching) << "the command palette has no panel";
-        return;
+        return false;
     }
     // Queued: a click changes the selection and may raise a window and hide the
     // panel, rebuilding its rows, which must not happen inside the row's own click
@@ -52,6 +63,7 @@ void CommandPalette::setupCommandPalettePanel(const SurfaceFactory& factory) {
     }
     panel_ =
         std::make_unique<ui::FloatingPanel>(std::move(surface), kFades, &platform_.scheduler());
+    return true;
 }
 
 Rect CommandPalette::panelFrame(const platform::ScreenInfo& screen) {
@@ -59,7 +71,7 @@ Rect CommandPalette::panelFrame(const platform::ScreenInfo& screen) {
 }
 
 void CommandPalette::showCommandPalette() {
-    if (!panel_)
+    if (!makePanel())
         return;
     if (hideOtherPanels)
         hideOtherPanels();

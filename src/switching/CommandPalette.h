@@ -33,9 +33,13 @@ public:
     // Whether the permission notice is open: its keys are then its own.
     std::function<bool()> noticeShown;
 
-    // Makes the panel once; without a surface show does nothing.
+    // Keeps `factory` for the panel, which is made at its first show; once.
+    // Without a surface show does nothing.
     void setupCommandPalettePanel(const SurfaceFactory& factory);
+    // The panel, once a show made it.
     ui::FloatingPanel* commandPalettePanel() const { return panel_.get(); }
+    // Whether a show would show a panel now: one that is not shown, or not made yet.
+    bool wouldShow() const { return (panel_ || factory_) && !isShown(); }
 
     void showCommandPalette();
     void hideCommandPalette();
@@ -78,9 +82,13 @@ public slots:
     void clickGroupRow(int group);
 
 private:
+    // Makes the panel from the factory on the first call; false without one.
+    bool makePanel();
+
     platform::Platform& platform_;
     CommandPaletteState& state_;
     WindowThumbnails& thumbnails_;
+    SurfaceFactory factory_;
     std::unique_ptr<ui::FloatingPanel> panel_;
     std::unique_ptr<platform::Timer> recheckTimer_;
     bool didRequest_ = false;

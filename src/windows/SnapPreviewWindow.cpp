@@ -5,8 +5,8 @@
 #include "windows/WindowsLog.h"
 
 #include "platform/Platform.h"
+#include "ui/QmlEngine.h"
 
-#include <QQmlContext>
 #include <QQuickView>
 
 #include <cmath>
@@ -14,14 +14,8 @@
 namespace kelo::windows {
 
 SnapPreviewWindow::SnapPreviewWindow(SnapPreviewState& state) : state_(state) {
-    overlay_ = std::make_unique<ui::FadingOverlay>(ui::FadingOverlay::Options{
-        QStringLiteral("Kelo snap preview"), /*clickThrough=*/true, nullptr, lcWindows});
-    overlay_->view().setColor(Qt::transparent);
     readCompositing();
-    overlay_->view().rootContext()->setContextProperty(QStringLiteral("previewState"), &state_);
-    overlay_->view().rootContext()->setContextProperty(QStringLiteral("preview"), this);
-    overlay_->load(QUrl(QStringLiteral("qrc:/kelo/windows/qml/SnapPreview.qml")));
-
+    makeView();
     for (auto sig : {&SnapPreviewState::primaryChanged, &SnapPreviewState::secondaryChanged,
                      &SnapPreviewState::guideChanged, &SnapPreviewState::highlightChanged})
         connect(&state_, sig, this, &SnapPreviewWindow::updateMask);
@@ -31,6 +25,33 @@ SnapPreviewWindow::SnapPreviewWindow(SnapPreviewState& state) : state_(state) {
                     readCompositing();
                     updateMask();
                 });
+}
+
+void SnapPreviewWindow::makeView() {
+    if (overlay_)
+        return;
+    overlay_ = std::make_unique<ui::FadingOverlay>(
+        ui::FadingOverlay::Options{QStringLiteral("Kelo snap preview"), /*clickThrough=*/true,
+                                   &ui::sharedQmlEngine(), lcWindows});
+    overlay_->view().setColor(Qt::transparent);
+    // Its own properties, not the shared engine's root context, which every
+    // other view sees.
+    overlay_->load(QUrl(QStringLiteral("qrc:/kelo/windows/qml/SnapPreview.qml")),
+                   {{QStringLiteral("previewState"), QVariant::fromValue(&state_)},
+                    {QStringLiteral("preview"), QVariant::fromValue(this)}});
+    // A view made again covers the screen the last one covered, with its shape.
+    if (coveredRatio_ > 0)
+        overlay_->cover(coveredRoot_, coveredRatio_);
+    if (!mask_.isEmpty())
+        overlay_->view().setMask(mask_);
+}
+
+void SnapPreviewWindow::releaseView() {
+    // The view draws into a picture the size of the whole screen (8 MiB at
+    // 1920 x 1080), kept by Qt for as long as the window exists, hidden or not:
+    // a preview that is gone keeps nothing. The next one makes the view again
+    // from the engine's compiled copy of its QML, in a few milliseconds.
+    overlay_.reset();
 }
 
 SnapPreviewWindow::~SnapPreviewWindow() = default;
@@ -52,8 +73,11 @@ void SnapPreviewWindow::cover(const platform::ScreenInfo& screen) {
                             .value_or(screen.frame.height);
     // X root coordinates are the top-left system in device pixels; Qt places
     // windows in logical pixels.
-    overlay_->cover(ScreenGeometry::convert(screen.frame, primaryHeight), screen.devicePixelRatio);
-    const double dpr = screen.devicePixelRatio > 0 ? screen.devicePixelRatio : 1.0;
+    coveredRoot_ = ScreenGeometry::convert(screen.frame, primaryHeight);
+    coveredRatio_ = screen.devicePixelRatio > 0 ? screen.devicePixelRatio : 1.0;
+    if (overlay_)
+        overlay_->cover(coveredRoot_, coveredRatio_);
+    const double dpr = coveredRatio_;
     if (pointScale_ != 1 / dpr || containerHeight_ != screen.frame.height) {
         pointScale_ = 1 / dpr;
         containerHeight_ = screen.frame.height;
@@ -70,26 +94,30 @@ void SnapPreviewWindow::updateMask() {
         mask_ = mask;
         // An empty mask means "no shape" to the window system: unmapping is
         // the only way to show nothing without a black full-screen rectangle.
-        overlay_->view().setMask(mask_);
+        if (overlay_)
+            overlay_->view().setMask(mask_);
     }
     updateMapping();
 }
 
 void SnapPreviewWindow::updateMapping() {
     const bool mapped = shown_ && (compositing_ || !mask_.isEmpty());
-    if (mapped && !overlay_->view().isVisible()) {
+    if (mapped && !(overlay_ && overlay_->view().isVisible())) {
+        makeView();
         overlay_->view().show();
         overlay_->view().raise();
-    } else if (!mapped && overlay_->view().isVisible()) {
+    } else if (!mapped && overlay_ && overlay_->view().isVisible()) {
         overlay_->view().hide();
     }
 }
 
 void SnapPreviewWindow::setOpacity(double opacity) {
+    makeView();
     overlay_->setOpacity(opacity);
 }
 
 void SnapPreviewWindow::animateOpacity(double to, std::chrono::milliseconds duration, Curve curve) {
+    makeView();
     overlay_->animateOpacity(to, duration,
                              curve == Curve::easeIn ? QEasingCurve::InQuad : QEasingCurve::OutQuad);
 }
@@ -100,7 +128,7 @@ void SnapPreviewWindow::orderFront() {
         emit shownChanged();
     }
     updateMapping();
-    if (overlay_->view().isVisible())
+    if (overlay_ && overlay_->view().isVisible())
         overlay_->view().raise();
 }
 
@@ -110,6 +138,7 @@ void SnapPreviewWindow::orderOut() {
         emit shownChanged();
     }
     updateMapping();
+    releaseView();
 }
 
 std::unique_ptr<SnapPreviewSurface> makeSnapPreviewWindow(SnapPreviewState& state) {

@@ -42,7 +42,8 @@ public:
     // The covered screen's height in points.
     double containerHeight() const { return containerHeight_; }
 
-    QQuickView* view() const { return &overlay_->view(); }
+    // Null once the preview is ordered out, until it is shown again.
+    QQuickView* view() const { return overlay_ ? &overlay_->view() : nullptr; }
     // The shape in use without a compositing manager (empty with one).
     QRegion currentMask() const { return mask_; }
 
@@ -52,6 +53,8 @@ signals:
     void geometryChanged();
 
 private:
+    void makeView();
+    void releaseView();
     void readCompositing();
     void updateMask();
     void updateMapping();
@@ -62,6 +65,10 @@ private:
     bool shown_ = false;
     double pointScale_ = 1;
     double containerHeight_ = 0;
+    // The covered screen in X root coordinates and its device pixels per point
+    // (0: none yet), kept for a view made again.
+    Rect coveredRoot_;
+    double coveredRatio_ = 0;
     QRegion mask_;
 };
 

@@ -7,9 +7,11 @@
 
 #include "dashboard/WorkflowInsightsService.h"
 #include "store/Persistence.h"
+#include "ui/QmlEngine.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QTemporaryDir>
 
@@ -129,38 +131,44 @@ struct Shell : ::testing::Test {
         p.windowSystem.add({2, 200, "Mail", "Inbox", {300, 200, 500, 400}});
         p.apps.frontmostPid = 100;
         p.windowSystem.setActive(1);
-        AppDelegate::Services services;
-        services.resize = &resize;
-        services.preview = &overlay;
-        services.shortcuts = &store;
-        services.picker = &picker;
+        AppDelegate::Services services = fixtureServices();
         services.openUrl = [this](const QUrl& u) {
             opened.push_back(u);
             return true;
         };
-        services.hud = &hud;
-        services.insights = &insights;
-        services.workspaces = &workspaces;
         services.switcherSurface = [this](switching::HUDState&) {
             auto s = std::make_unique<test::FakePanelSurface>();
             switcherPanel = s.get();
             return s;
         };
-        services.clipboard = &clipboardService;
         services.clipboardSurface = [this](clipboard::ClipboardService&,
                                            clipboard::ClipboardHistoryModel&) {
             auto s = std::make_unique<test::FakePanelSurface>();
             clipboardPanel = s.get();
             return s;
         };
-        services.palette = &palette;
-        services.thumbnails = &thumbnails;
         services.paletteSurface = [this](switching::CommandPaletteState&) {
             auto s = std::make_unique<test::FakePanelSurface>();
             palettePanel = s.get();
             return s;
         };
         delegate = std::make_unique<RecordingDelegate>(p, services);
+    }
+
+    // The fixture's services, without the panels' surfaces.
+    AppDelegate::Services fixtureServices() {
+        AppDelegate::Services services;
+        services.resize = &resize;
+        services.preview = &overlay;
+        services.shortcuts = &store;
+        services.picker = &picker;
+        services.hud = &hud;
+        services.insights = &insights;
+        services.workspaces = &workspaces;
+        services.clipboard = &clipboardService;
+        services.palette = &palette;
+        services.thumbnails = &thumbnails;
+        return services;
     }
 
     void launch() {
@@ -224,6 +232,89 @@ TEST_F(Shell, LaunchRunsItsStepsInOrderOnce) {
     ASSERT_TRUE(delegate->dragController());
     EXPECT_EQ(dragsnap::WindowDragController::current(), delegate->dragController());
     EXPECT_TRUE(delegate->dragController()->isListening());
+}
+
+TEST_F(Shell, ViewsAreMadeAtTheirFirstOpeningOnceAndNotAtLaunch) {
+    int made = 0;
+    auto counting = [&](test::FakePanelSurface*& slot) {
+        return [&made, &slot](auto&...) -> std::unique_ptr<ui::PanelSurface> {
+            ++made;
+            auto s = std::make_unique<test::FakePanelSurface>();
+            slot = s.get();
+            return s;
+        };
+    };
+    AppDelegate::Services services = fixtureServices();
+    services.switcherSurface = counting(switcherPanel);
+    services.clipboardSurface = counting(clipboardPanel);
+    services.paletteSurface = counting(palettePanel);
+    delegate.reset();
+    delegate = std::make_unique<RecordingDelegate>(p, services);
+    launch();
+    p.tray.appear();
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(delegate->appSwitcher()->hudPanel(), nullptr);
+    EXPECT_EQ(delegate->commandPalette()->commandPalettePanel(), nullptr);
+    EXPECT_EQ(delegate->clipboardPanel()->panel(), nullptr);
+    EXPECT_EQ(delegate->statusPopover()->rootView(), nullptr);
+
+    // Each panel's first show makes it, once, and shows it at once.
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        std::function<void()> close;
+        test::FakePanelSurface*& surface;
+    } panels[] = {
+        {"switcher", [&] { delegate->showHUD(); }, [&] { delegate->hideHUD(); }, switcherPanel},
+        {"clipboard", [&] { delegate->showClipboardPanel(); },
+         [&] { delegate->hideClipboardPanel(); }, clipboardPanel},
+        {"palette", [&] { delegate->showCommandPalette(); },
+         [&] { delegate->hideCommandPalette(); }, palettePanel},
+    };
+    int before = made;
+    for (const auto& panel : panels) {
+        panel.open();
+        EXPECT_EQ(made, before + 1) << panel.name;
+        ASSERT_TRUE(panel.surface) << panel.name;
+        EXPECT_TRUE(panel.surface->visible) << panel.name;
+        panel.close();
+        p.clock.advance(1s);
+        panel.open();
+        panel.close();
+        p.clock.advance(1s);
+        EXPECT_EQ(made, before + 1) << panel.name << " is made once";
+        before = made;
+    }
+
+    delegate->toggleStatusPopover();
+    ASSERT_TRUE(delegate->statusPopover()->rootView()) << "the dashboard's view, made as it opens";
+    EXPECT_EQ(delegate->statusPopover()->rootView()->objectName(), "statusPopoverView");
+    QQuickItem* view = delegate->statusPopover()->rootView();
+    EXPECT_EQ(::qmlEngine(view), &ui::sharedQmlEngine()) << "made in the program's one engine";
+    delegate->toggleStatusPopover();
+    delegate->toggleStatusPopover();
+    EXPECT_EQ(delegate->statusPopover()->rootView(), view) << "kept between openings";
+}
+
+TEST_F(Shell, APanelWhoseViewFailsIsTriedOnceAndItsKeysTakeNothing) {
+    int tries = 0;
+    AppDelegate::Services services = fixtureServices();
+    services.switcherSurface = [&](switching::HUDState&) {
+        ++tries;
+        return std::unique_ptr<ui::PanelSurface>();
+    };
+    delegate.reset();
+    delegate = std::make_unique<RecordingDelegate>(p, services);
+    launch();
+    ASSERT_TRUE(delegate->hotkeyManager()->opensPanelNow);
+    EXPECT_TRUE(delegate->hotkeyManager()->opensPanelNow(HotkeyAction::toggleSwitcher))
+        << "a panel not made yet opens with its keys";
+    delegate->showHUD();
+    delegate->showHUD();
+    EXPECT_EQ(tries, 1);
+    EXPECT_FALSE(delegate->appSwitcher()->isShown());
+    EXPECT_FALSE(delegate->hotkeyManager()->opensPanelNow(HotkeyAction::toggleSwitcher))
+        << "no panel to hold the keys for";
 }
 
 TEST_F(Shell, QuittingStopsTheDragController) {

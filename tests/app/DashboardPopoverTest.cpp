@@ -92,14 +92,16 @@ struct DashboardHost : ::testing::Test {
 };
 
 TEST_F(DashboardHost, OpeningStartsTheSamplerAndRefreshesSoundAndClosingStopsIt) {
-    ASSERT_TRUE(delegate->statusPopover()->rootView());
-    EXPECT_EQ(delegate->statusPopover()->rootView()->objectName(), "statusPopoverView");
+    EXPECT_FALSE(delegate->statusPopover()->rootView()) << "made at the first opening";
     p.audio.state->volume = 0.8;
     int audioReads = p.audio.reads;
     delegate->openStatusPopover(std::nullopt);
     EXPECT_TRUE(delegate->statusPopover()->isVisible());
+    ASSERT_TRUE(delegate->statusPopover()->rootView());
+    EXPECT_EQ(delegate->statusPopover()->rootView()->objectName(), "statusPopoverView");
     EXPECT_TRUE(monitor->isRunning());
-    EXPECT_EQ(p.audio.reads, audioReads + 1);
+    // The first opening also makes the sound tile, which reads on its own as it is made.
+    EXPECT_GE(p.audio.reads, audioReads + 1);
     EXPECT_DOUBLE_EQ(controls->volume(), 0.8);
     queue->drain();
     EXPECT_DOUBLE_EQ(monitor->status().cpuPercent, 20.0);
@@ -113,6 +115,15 @@ TEST_F(DashboardHost, OpeningStartsTheSamplerAndRefreshesSoundAndClosingStopsIt)
     EXPECT_FALSE(p.audio.following); // nothing listens while closed
     p.clock.advance(10s);
     EXPECT_TRUE(queue->items.empty()); // nothing sampled while closed
+
+    // Every later opening reads the sound once.
+    p.audio.state->volume = 0.6;
+    audioReads = p.audio.reads;
+    delegate->openStatusPopover(std::nullopt);
+    EXPECT_EQ(p.audio.reads, audioReads + 1);
+    EXPECT_DOUBLE_EQ(controls->volume(), 0.6);
+    EXPECT_TRUE(monitor->isRunning());
+    delegate->closeStatusPopover();
 }
 
 TEST_F(DashboardHost, FooterButtonsCloseThePopoverAndReachTheirHooks) {

@@ -98,8 +98,9 @@ TEST_F(Window, TheSwitcherViewDrawsTheRowsAndAClickPicksItsApp) {
         window = w.get();
         return w;
     });
-    ASSERT_TRUE(window);
+    EXPECT_FALSE(window) << "made at the first show";
     switcher.showHUD();
+    ASSERT_TRUE(window);
     std::function<int(QQuickItem*)> rowsIn = [&](QQuickItem* item) {
         int n = item->objectName() == "row" && item->isVisible() ? 1 : 0;
         for (QQuickItem* child : item->childItems())

@@ -80,6 +80,20 @@ TEST_F(TypeAhead, KeysTypedBeforeThePanelsGrabReachItInOrderOnceItHoldsTheKeyboa
     EXPECT_EQ(panel.got.last(), "g");
 }
 
+TEST_F(TypeAhead, APanelSlowToShowAtItsFirstOpeningStillGetsTheKeys) {
+    ASSERT_TRUE(keys.holdForPanel());
+    type({"m", "a"});
+    // Its window and view are being made: nearly the whole wait goes by.
+    p.clock.advance(TypeAheadKeys::kPanelWait - std::chrono::milliseconds(1));
+    keys.panelShowing(panel);
+    type({"i"});
+    p.clock.advance(TypeAheadKeys::kPanelWait - std::chrono::milliseconds(1));
+    ASSERT_TRUE(keys.isHolding()) << "the wait counts from the panel's show";
+    keys.panelTookKeyboard(panel);
+    EXPECT_EQ(panel.got, (QStringList{"m", "a", "i"}));
+    EXPECT_EQ(p.grabs.keyboardReleases, 0);
+}
+
 TEST_F(TypeAhead, AKeyThatClosesThePanelIsTheLastItGets) {
     ASSERT_TRUE(keys.holdForPanel());
     keys.panelShowing(panel);

@@ -19,6 +19,8 @@ class Panel : public ClipboardFixture {
 protected:
     std::unique_ptr<ClipboardPanel> panel;
     FakePanelSurface* surface = nullptr;
+    // The view the panel's surface shows, given to it when the first show makes it.
+    QObject* viewRoot = nullptr;
     int shows = 0;
 
     void SetUp() override {
@@ -33,6 +35,7 @@ protected:
         panel->setupClipboardPanel(
             [this](clipboard::ClipboardService&, clipboard::ClipboardHistoryModel&) {
                 auto s = std::make_unique<FakePanelSurface>();
+                s->root = viewRoot;
                 surface = s.get();
                 return s;
             });
@@ -88,7 +91,7 @@ TEST_F(Panel, ArrowsWrapOverTheVisibleRowsAndAreWithheldEvenWhenEmpty) {
 TEST_F(Panel, WhileAPopupIsOpenEveryKeyIsItsOwn) {
     addEntries(2);
     QObject view;
-    surface->root = &view;
+    viewRoot = &view;
     panel->showClipboardPanel();
     view.setProperty("popupOpen", true); // the row menu or the clear confirmation
     for (int k : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Down, Qt::Key_Up})

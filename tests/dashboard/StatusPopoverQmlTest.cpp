@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -133,7 +134,7 @@ struct PopoverQml : ::testing::Test {
             for (const auto& e : list)
                 warnings << e.toString();
         });
-        installDashboardQml(*engine, p.clock);
+        installDashboardQml(*engine->rootContext(), p.clock);
         QQmlComponent component(engine, kStatusPopoverViewUrl);
         ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
         QObject* made = component.createWithInitialProperties(

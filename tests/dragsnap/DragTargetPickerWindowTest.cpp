@@ -1,8 +1,8 @@
 #include "dragsnap/DragTargetPickerWindow.h"
 
 #include "FakePlatform.h"
+#include "ui/QmlEngine.h"
 
-#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickView>
 
@@ -13,26 +13,16 @@ namespace {
 using kelo::dragsnap::DragTargetPickerState;
 using kelo::dragsnap::DragTargetPickerWindow;
 
-void ensureGui() {
-    if (QCoreApplication::instance())
-        return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "test_dragsnap";
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
-}
-
 QQuickItem* child(QQuickView* view, const char* name) {
     return view->rootObject()->findChild<QQuickItem*>(name);
 }
 
 TEST(DragTargetPickerWindow, DrawsTheStateAndGrowsWithItsRows) {
-    ensureGui();
     DragTargetPickerState state;
     auto surface = DragTargetPickerWindow::create(state);
     ASSERT_TRUE(surface) << "the picker view did not load";
     auto* view = static_cast<DragTargetPickerWindow*>(surface.get())->view();
+    EXPECT_EQ(view->engine(), &kelo::ui::sharedQmlEngine()) << "made in the program's one engine";
 
     EXPECT_TRUE(child(view, "emptyText")->isVisible());
     EXPECT_EQ(child(view, "headerText")->property("text").toString(),
@@ -60,7 +50,6 @@ TEST(DragTargetPickerWindow, DrawsTheStateAndGrowsWithItsRows) {
 }
 
 TEST(DragTargetPickerWindow, DrawsForTheCompositorOfEachShow) {
-    ensureGui();
     kelo::test::FakePlatform platform;
     platform.screenList.compositing = true;
     DragTargetPickerState state;

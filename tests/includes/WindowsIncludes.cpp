@@ -1,7 +1,8 @@
 // Compiled against kelo_windows, which links kelo_platform and the panels' floor
 // (kelo_ui) and nothing else of Kelo.
 
-#if !__has_include("windows/WindowLayout.h") || !__has_include("platform/Geometry.h")
+#if !__has_include("windows/WindowLayout.h") || !__has_include("platform/Geometry.h") ||           \
+                                                               !__has_include("ui/QmlEngine.h")
 #error "a library cannot include its own headers or those of a library it links"
 #endif
 

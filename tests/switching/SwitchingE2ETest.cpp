@@ -276,10 +276,36 @@ TEST_F(SwitchingCompositedE2E, AfterTheCompositorQuitsThePanelIsOnlyItsCard) {
 
 TEST_F(SwitchingE2E, WithACompositorThatStartsLateThePanelIsOnlyItsCard) {
     activate(0);
+    // The panel's window is made at its first opening, here before any compositor
+    // runs, so without the alpha channel a see-through panel would need.
+    ASSERT_TRUE(desktop->xdotool({"key", "ctrl+alt+super+space"}));
+    ASSERT_TRUE(waitUntil([&] { return switcherMapped(); }, 10s));
+    ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
+    ASSERT_TRUE(waitUntil([&] { return !switcherMapped(); }, 10s));
     QString error;
     ASSERT_TRUE(desktop->startCompositor(&error)) << error.toStdString();
     expectTheSwitcherIsOnlyItsCard(
         *desktop, [&] { return switcherWindow(); }, "switcher-late-compositor.png");
+}
+
+// A panel first opened once a compositor runs is made then, with an alpha channel:
+// the whole see-through panel, as in a session that started with the compositor.
+TEST_F(SwitchingE2E, APanelFirstOpenedAfterACompositorStartedIsSeeThrough) {
+    activate(0);
+    QString error;
+    ASSERT_TRUE(desktop->startCompositor(&error)) << error.toStdString();
+    ASSERT_TRUE(desktop->xdotool({"key", "ctrl+alt+super+space"}));
+    std::optional<XRect> rect;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            auto w = switcherWindow();
+            rect =
+                w && desktop->probe().isMapped(*w) ? desktop->probe().clientRect(*w) : std::nullopt;
+            return rect && rect->width == 560 && rect->height == 560;
+        },
+        10s))
+        << describeFrame(rect) << " is not the whole 560 x 560 panel";
+    desktop->saveScreenshot(artifactPath("switcher-first-opened-composited.png"));
 }
 
 TEST_F(SwitchingE2E, AKilledKeloKeepsTheUsageEventsItSaved) {

@@ -277,6 +277,28 @@ TEST_F(KeloRefusedSizes, TheSecondPressPreviewsWhereTheDialogStays) {
 // manager restores the frame it had before: the partner's move comes after that
 // and lands exactly, time after time, and the restored frame is never taken for a
 // size the window keeps.
+// The preview draws into a picture the size of its screen, kept for as long as its
+// window exists: once a snap's flash has faded, no preview window is left on the
+// server, and the next snap shows one again.
+TEST_F(KeloSnapE2E, AFadedPreviewLeavesNoWindowBehind) {
+    ClientOptions o;
+    o.title = "Editor";
+    auto client = openActive(o);
+    ASSERT_TRUE(client);
+    startKelo();
+    const QString title = QStringLiteral("Kelo snap preview");
+    auto shown = [&] { return !desktop->probe().mappedOverrideRedirectWindows(title).empty(); };
+    auto gone = [&] { return desktop->probe().topLevelWindows(title).empty(); };
+    for (const char* combo : {"ctrl+alt+super+Left", "ctrl+alt+super+Right"}) {
+        ASSERT_TRUE(key(combo));
+        ASSERT_TRUE(waitUntil(shown, 10s)) << combo << ": the preview never showed\n"
+                                           << kelo->stderrText().toStdString();
+        EXPECT_TRUE(waitUntil(gone, 10s))
+            << combo << ": " << desktop->probe().topLevelWindows(title).size()
+            << " preview windows still on the server after the flash";
+    }
+}
+
 TEST_F(KeloSnapE2E, AFullScreenOrMaximizedPartnerLandsInTheOtherHalf) {
     ClientOptions p;
     p.title = "Player";

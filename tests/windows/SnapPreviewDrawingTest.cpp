@@ -2,6 +2,7 @@
 #include "windows/SnapPreviewWindow.h"
 
 #include "FakePlatform.h"
+#include "ui/QmlEngine.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -16,14 +17,6 @@ using namespace kelo;
 using namespace kelo::windows;
 
 namespace {
-
-QGuiApplication& app() {
-    static int argc = 1;
-    static char name[] = "test_windows";
-    static char* argv[] = {name, nullptr};
-    static auto* instance = new QGuiApplication(argc, argv);
-    return *instance;
-}
 
 // Lets the scene settle (bounded), then grabs it.
 QImage settle(SnapPreviewWindow& w) {
@@ -70,13 +63,13 @@ TEST(SnapPreviewMask, ShapesTilesBracketsBarAndRing) {
 class PreviewDrawing : public ::testing::TestWithParam<bool> {};
 
 TEST_P(PreviewDrawing, TileIsDrawnWhereItsFrameIs) {
-    app();
     test::FakePlatform p;
     p.screenList.setSingle(800, 600);
     p.screenList.compositing = GetParam();
     SnapPreviewState st;
     SnapPreviewWindow w(st);
     ASSERT_EQ(w.view()->status(), QQuickView::Ready);
+    EXPECT_EQ(w.view()->engine(), &ui::sharedQmlEngine()) << "made in the program's one engine";
     w.cover(p.screenList.list[0]);
     st.setAnimate(false);
     st.setPrimary({100, 100, 300, 200});
@@ -95,11 +88,22 @@ TEST_P(PreviewDrawing, TileIsDrawnWhereItsFrameIs) {
     EXPECT_LT(distance(inside, accent), distance(base, accent));
     EXPECT_EQ(w.currentMask().isEmpty(), GetParam());
     w.orderOut();
-    EXPECT_FALSE(w.view()->isVisible());
+    EXPECT_EQ(w.view(), nullptr) << "a preview that is gone keeps no screen-sized view";
+
+    // The next preview makes its view again, over the same screen and drawn the same.
+    w.setOpacity(1);
+    w.orderFront();
+    ASSERT_TRUE(w.view());
+    ASSERT_TRUE(w.view()->isVisible());
+    EXPECT_EQ(w.view()->geometry(), QRect(0, 0, 800, 600));
+    EXPECT_EQ(w.currentMask().isEmpty(), GetParam());
+    QImage again = settle(w);
+    ASSERT_FALSE(again.isNull());
+    EXPECT_LT(distance(again.pixelColor(140, 340), inside), 8);
+    EXPECT_LT(distance(again.pixelColor(600, 100), outside), 8);
 }
 
 TEST(PreviewDrawingNoCompositor, NothingToDrawUnmapsInsteadOfAnUnshapedWindow) {
-    app();
     test::FakePlatform p;
     p.screenList.setSingle(800, 600);
     p.screenList.compositing = false;
@@ -117,7 +121,6 @@ TEST(PreviewDrawingNoCompositor, NothingToDrawUnmapsInsteadOfAnUnshapedWindow) {
 INSTANTIATE_TEST_SUITE_P(Compositing, PreviewDrawing, ::testing::Bool());
 
 TEST(PreviewDrawingGeometry, CoversTheScreenInLogicalTopLeftPixels) {
-    app();
     test::FakePlatform p;
     p.screenList.list = {
         {"primary", {0, 0, 1600, 1200}, {0, 0, 1600, 1150}, 2.0},
@@ -144,7 +147,6 @@ TEST(PreviewDrawingGeometry, CoversTheScreenInLogicalTopLeftPixels) {
 }
 
 TEST(PreviewDrawingLook, FollowsThePalette) {
-    app();
     test::FakePlatform p;
     SnapPreviewState st;
     SnapPreviewWindow w(st);
@@ -173,7 +175,6 @@ TEST(PreviewDrawingLook, FollowsThePalette) {
 }
 
 TEST(PreviewDrawingLabel, KeepsItsLastTextWhenAbsentAndRollsInANewOne) {
-    app();
     test::FakePlatform p;
     p.screenList.setSingle(800, 600);
     SnapPreviewState st;

@@ -320,8 +320,9 @@ TEST_F(WindowsE2E, PreviewShowsTheTilesWithAndWithoutACompositor) {
             desk().saveScreenshot(artifactDir() + "/failed-tile.png");
             auto* w = dynamic_cast<SnapPreviewWindow*>(overlay.surface());
             FAIL() << "tile not drawn; shown " << overlay.surface()->isShown() << " visible "
-                   << (w && w->view()->isVisible()) << " opacity "
-                   << (w ? w->view()->opacity() : -1) << " compositing " << (w && w->compositing());
+                   << (w && w->view() && w->view()->isVisible()) << " opacity "
+                   << (w && w->view() ? w->view()->opacity() : -1) << " compositing "
+                   << (w && w->compositing());
         }
         pumpFor(400ms); // the fade-in's end
         // A loaded machine paints the outline later than the tile: wait for it

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
 import Kelo.Ui
 
 // The notice of a missing permission: title, message, "Later" (Escape) and

@@ -6,6 +6,11 @@ import Kelo.Ui
 Item {
     id: root
 
+    // What is shown (SnapPreviewState) and the window's look and geometry
+    // (SnapPreviewWindow).
+    required property var previewState
+    required property var preview
+
     readonly property real ch: preview.containerHeight
     readonly property real k: preview.pointScale
     // Without a compositor the window is shaped to the targets, so pieces jump

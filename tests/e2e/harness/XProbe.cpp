@@ -374,6 +374,15 @@ bool XProbe::keyboardIsFree() {
 }
 
 std::vector<WindowId> XProbe::mappedOverrideRedirectWindows(const QString& title) {
+    return rootChildrenTitled(title, true);
+}
+
+std::vector<WindowId> XProbe::topLevelWindows(const QString& title) {
+    return rootChildrenTitled(title, false);
+}
+
+std::vector<WindowId> XProbe::rootChildrenTitled(const QString& title,
+                                                 bool mappedOverrideRedirectOnly) {
     std::vector<WindowId> found;
     Reply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(m_conn, xcb_query_tree(m_conn, m_root), nullptr));
@@ -384,7 +393,8 @@ std::vector<WindowId> XProbe::mappedOverrideRedirectWindows(const QString& title
     for (int i = 0; i < n; ++i) {
         Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(
             m_conn, xcb_get_window_attributes(m_conn, children[i]), nullptr));
-        if (!a || !a->override_redirect || a->map_state != XCB_MAP_STATE_VIEWABLE)
+        if (!a || (mappedOverrideRedirectOnly &&
+                   (!a->override_redirect || a->map_state != XCB_MAP_STATE_VIEWABLE)))
             continue;
         if (this->title(children[i]) == title)
             found.push_back(children[i]);

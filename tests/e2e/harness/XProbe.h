@@ -89,6 +89,9 @@ public:
     bool keyboardIsFree();
     // Mapped override-redirect top-level windows with this title, bottom to top.
     std::vector<WindowId> mappedOverrideRedirectWindows(const QString& title);
+    // Every top-level window with this title, mapped or not, bottom to top: what a
+    // program still keeps on the server.
+    std::vector<WindowId> topLevelWindows(const QString& title);
     // The window's bounding shape (XShape) as rectangles in root coordinates: the
     // whole window when it is not shaped.
     std::vector<XRect> boundingShape(WindowId w);
@@ -100,6 +103,10 @@ public:
     xcb_connection_t* connection() const { return m_conn; }
 
 private:
+    // The root's children with this title; only the mapped override-redirect ones
+    // when `mappedOverrideRedirectOnly`.
+    std::vector<WindowId> rootChildrenTitled(const QString& title, bool mappedOverrideRedirectOnly);
+
     xcb_connection_t* m_conn = nullptr;
     WindowId m_root = 0;
 };
