@@ -3,8 +3,8 @@
 #include "dashboard/SystemStatus.h"
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 namespace kelo::dashboard {
 

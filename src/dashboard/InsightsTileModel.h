@@ -3,9 +3,9 @@
 #include "dashboard/WorkflowInsightsService.h"
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 namespace kelo::dashboard {
 

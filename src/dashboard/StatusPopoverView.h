@@ -7,8 +7,8 @@
 
 #include <QFont>
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>

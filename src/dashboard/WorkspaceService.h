@@ -6,9 +6,10 @@
 
 #include <QList>
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
+#include <QQmlListProperty>
 #include <QString>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <vector>
@@ -31,7 +32,9 @@ class WorkspaceService : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Kelo makes the one service")
-    Q_PROPERTY(QList<QObject*> workspaces READ workspaceObjects NOTIFY workspacesChanged)
+    // Read-only to the views: they restore and remove through the calls below.
+    Q_PROPERTY(QQmlListProperty<kelo::store::Workspace> workspaces READ workspaceList NOTIFY
+                   workspacesChanged)
     Q_PROPERTY(int count READ count NOTIFY workspacesChanged)
 public:
     // A launched application's windows are placed this long after the launch.
@@ -79,7 +82,7 @@ signals:
     void workspacesChanged();
 
 private:
-    QList<QObject*> workspaceObjects() const;
+    QQmlListProperty<store::Workspace> workspaceList();
     store::StoreContext& context() const;
     platform::Platform& platform() const;
     double primaryHeight() const;

@@ -5,8 +5,8 @@
 #include "platform/Scheduler.h"
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 namespace kelo::dashboard {
 
