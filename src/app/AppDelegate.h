@@ -45,8 +45,9 @@ namespace kelo::app {
 // permission notice and the hotkey manager. Main thread only.
 //
 // Later subsystems join here: their panels are built in the launch sequence
-// between setupPopover() and setupHotkeys(), their hotkey callbacks are wired in
-// setupHotkeys(), and their teardown goes in applicationWillTerminate().
+// between setupPopover() and setupHotkeys() (AppPanelSetup.cpp), their hotkey
+// callbacks are wired in setupHotkeys() (AppHotkeyDispatch.cpp), and their
+// teardown goes in applicationWillTerminate() (AppShutdown.cpp).
 class AppDelegate : public QObject {
     Q_OBJECT
 public:

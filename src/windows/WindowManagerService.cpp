@@ -191,27 +191,31 @@ WindowManagerService::hitTestWindow(Point windowServerPoint) {
 std::optional<WindowId> WindowManagerService::focusedWindow(const platform::RunningApp& app) {
     auto& p = platform();
     auto front = p.applications().frontmostApp();
-    if (front && front->pid == app.pid) {
-        auto active = p.windows().activeWindow();
-        if (!active)
-            return std::nullopt;
-        auto list = p.windows().windowList();
-        if (!list)
-            return std::nullopt;
-        const Pid own = p.applications().ownPid();
-        for (const auto& entry : *list) {
-            if (entry.number != *active)
-                continue;
-            auto a = accept(entry, own);
-            if (a && a->pid == app.pid)
-                return *active;
-            return std::nullopt;
-        }
-        return std::nullopt;
-    }
+    if (front && front->pid == app.pid)
+        return activeWindowOf(app);
     for (const auto& w : listWindowBounds())
         if (w.pid == app.pid)
             return w.windowID;
+    return std::nullopt;
+}
+
+std::optional<WindowId> WindowManagerService::activeWindowOf(const platform::RunningApp& front) {
+    auto& p = platform();
+    auto active = p.windows().activeWindow();
+    if (!active)
+        return std::nullopt;
+    auto list = p.windows().windowList();
+    if (!list)
+        return std::nullopt;
+    const Pid own = p.applications().ownPid();
+    for (const auto& entry : *list) {
+        if (entry.number != *active)
+            continue;
+        auto a = accept(entry, own);
+        if (a && a->pid == front.pid)
+            return *active;
+        return std::nullopt;
+    }
     return std::nullopt;
 }
 

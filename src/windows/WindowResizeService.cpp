@@ -199,7 +199,7 @@ std::optional<Rect> WindowResizeService::snap(WindowLayout layout,
     auto front = p.applications().frontmostApp();
     if (!front)
         return std::nullopt;
-    auto window = WindowManagerService(&p).focusedWindow(*front);
+    auto window = WindowManagerService(&p).activeWindowOf(*front);
     if (!window)
         return std::nullopt;
     auto screen = screenOfPlacement(*window);
@@ -279,7 +279,7 @@ std::optional<WindowResizeService::StepResult> WindowResizeService::stepResize(b
     auto front = p.applications().frontmostApp();
     if (!front)
         return std::nullopt;
-    auto window = wms.focusedWindow(*front);
+    auto window = wms.activeWindowOf(*front);
     if (!window)
         return std::nullopt;
     auto current = wms.frame(*window);
