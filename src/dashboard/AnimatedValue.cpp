@@ -3,6 +3,8 @@
 #include "dashboard/MotionClock.h"
 
 #include <QEasingCurve>
+#include <QQmlContext>
+#include <QQmlEngine>
 
 #include <cmath>
 
@@ -67,6 +69,11 @@ void AnimatedValue::setTarget(double target) {
 }
 
 void AnimatedValue::componentComplete() {
+    // A value made in a view without a clock of its own steps on the clock of
+    // the view's context.
+    for (QQmlContext* context = qmlContext(this); !clock_ && context;
+         context = context->parentContext())
+        setClock(context->contextProperty(MotionClock::kContextName).value<QObject*>());
     complete_ = true;
     jump(target_);
 }

@@ -3,18 +3,21 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlParserStatus>
+#include <QtQml/qqmlregistration.h>
 
 namespace kelo::dashboard {
 
 class MotionClock;
 
 // A number the dashboard draws that eases (in and out) to each new `target`
-// over `duration` on the shared MotionClock. `value` changes only by at least
+// over `duration` on the shared MotionClock (the one its view's context holds,
+// unless `clock` is set). `value` changes only by at least
 // `resolution` (what one pixel of the widget stands for) or when it arrives,
 // so a step no one could see draws nothing. Its first target is taken at once:
 // a widget's first appearance is not animated. Main thread only.
 class AnimatedValue : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QObject* clock READ clock WRITE setClock NOTIFY clockChanged)
     Q_PROPERTY(double target READ target WRITE setTarget NOTIFY targetChanged)

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 namespace kelo::dashboard {
 
@@ -11,6 +12,8 @@ namespace kelo::dashboard {
 // nothing themselves, so every number goes through the C-locale formatters.
 class DashboardFormatter : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Dashboard)
+    QML_SINGLETON
 public:
     using QObject::QObject;
 

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 namespace kelo::dashboard {
 
@@ -14,6 +15,8 @@ namespace kelo::dashboard {
 // insights service, which refreshes when the popover opens.
 class InsightsTileModel final : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Kelo makes the tile's model")
     // [{bundleID, name, progress, time}], at most three.
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
     // Empty without a suggestion.

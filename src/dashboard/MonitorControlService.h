@@ -4,6 +4,7 @@
 #include "platform/Backlight.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 namespace kelo::dashboard {
 
@@ -15,6 +16,8 @@ namespace kelo::dashboard {
 // synchronous. Main thread only.
 class MonitorControlService : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Kelo makes the one service")
     Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
     Q_PROPERTY(bool isMuted READ isMuted NOTIFY isMutedChanged)
     Q_PROPERTY(bool volumeAvailable READ volumeAvailable NOTIFY volumeAvailableChanged)

@@ -3,6 +3,8 @@
 #include "platform/Scheduler.h"
 
 #include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -14,11 +16,16 @@ namespace kelo::dashboard {
 // wakes between samples. Main thread only.
 class MotionClock final : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Kelo makes the clock")
 public:
     // 25 frames a second: smooth enough for a gauge easing in over half a
     // second, and a fifth of the frames the software scene graph draws when it
     // animates unthrottled (about 120 a second on an X server without vsync).
     static constexpr platform::Millis kFrameInterval{40};
+    // The name a view's context holds its clock by; the view's moving values
+    // find it there.
+    static inline const QString kContextName = QStringLiteral("Motion");
 
     explicit MotionClock(platform::Scheduler& scheduler, QObject* parent = nullptr);
     ~MotionClock() override;

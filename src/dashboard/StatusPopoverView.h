@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QObject>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>
@@ -20,6 +21,8 @@ namespace kelo::dashboard {
 // footer's chips and its three buttons. Main thread only.
 class StatusPopoverView : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(StatusPopoverState)
+    QML_UNCREATABLE("Kelo makes the popover's state")
     Q_PROPERTY(int tabIndex READ tabIndex WRITE setTabIndex NOTIFY tabChanged)
     Q_PROPERTY(QString tab READ tabRaw NOTIFY tabChanged)
     Q_PROPERTY(QStringList tabTitles READ tabTitles CONSTANT)

@@ -8,6 +8,7 @@
 #include "platform/SystemCounters.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -19,6 +20,8 @@ namespace kelo::dashboard {
 // read while it is stopped. Main thread only.
 class SystemMonitor : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Kelo makes the one sampler")
     Q_PROPERTY(kelo::dashboard::SystemStatus status READ status NOTIFY statusChanged)
     Q_PROPERTY(bool running READ isRunning NOTIFY runningChanged)
 public:

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QMetaType>
+#include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
 
@@ -11,6 +12,7 @@ namespace kelo::dashboard {
 // makes it and hands a copy to the main thread.
 struct SystemStatus {
     Q_GADGET
+    QML_VALUE_TYPE(systemStatus)
     Q_PROPERTY(double cpuPercent MEMBER cpuPercent)
     Q_PROPERTY(double cpuUser MEMBER cpuUser)
     Q_PROPERTY(double cpuSystem MEMBER cpuSystem)

@@ -43,12 +43,14 @@ platform::Platform& WorkspaceService::platform() const {
     return platform_ ? *platform_ : platform::Platform::current();
 }
 
-QList<QObject*> WorkspaceService::workspaceObjects() const {
-    QList<QObject*> out;
-    out.reserve(workspaces_.size());
-    for (store::Workspace* w : workspaces_)
-        out.push_back(w);
-    return out;
+QQmlListProperty<store::Workspace> WorkspaceService::workspaceList() {
+    using List = QQmlListProperty<store::Workspace>;
+    return List(
+        this, &workspaces_,
+        [](List* list) { return static_cast<QList<store::Workspace*>*>(list->data)->size(); },
+        [](List* list, qsizetype i) {
+            return static_cast<QList<store::Workspace*>*>(list->data)->at(i);
+        });
 }
 
 double WorkspaceService::primaryHeight() const {

@@ -6,8 +6,10 @@
 
 #include <QList>
 #include <QObject>
+#include <QQmlListProperty>
 #include <QString>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <vector>
@@ -26,9 +28,13 @@ namespace kelo::dashboard {
 // desktop-file id), never by process: a single-instance app may hand its windows
 // to another process. Main thread only; what could not be saved or started is
 // answered to the caller, which tells the user.
-class WorkspaceService final : public QObject {
+class WorkspaceService : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QList<QObject*> workspaces READ workspaceObjects NOTIFY workspacesChanged)
+    QML_ELEMENT
+    QML_UNCREATABLE("Kelo makes the one service")
+    // Read-only to the views: they restore and remove through the calls below.
+    Q_PROPERTY(QQmlListProperty<kelo::store::Workspace> workspaces READ workspaceList NOTIFY
+                   workspacesChanged)
     Q_PROPERTY(int count READ count NOTIFY workspacesChanged)
 public:
     // A launched application's windows are placed this long after the launch.
@@ -76,7 +82,7 @@ signals:
     void workspacesChanged();
 
 private:
-    QList<QObject*> workspaceObjects() const;
+    QQmlListProperty<store::Workspace> workspaceList();
     store::StoreContext& context() const;
     platform::Platform& platform() const;
     double primaryHeight() const;

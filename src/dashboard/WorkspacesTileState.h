@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 namespace kelo::dashboard {
 
@@ -13,6 +14,8 @@ namespace kelo::dashboard {
 // (the name field shows, with its Save and cancel buttons). Main thread only.
 class WorkspacesTileState final : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Kelo makes the tile's state")
     Q_PROPERTY(QString newName READ newName WRITE setNewName NOTIFY newNameChanged)
     Q_PROPERTY(bool isNaming READ isNaming NOTIFY isNamingChanged)
     // Set when the field should take the focus; the view clears it once it has.
@@ -20,7 +23,7 @@ class WorkspacesTileState final : public QObject {
     // Why the last save stored nothing, or which apps the last restore could
     // not start; empty otherwise.
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
-    Q_PROPERTY(QObject* service READ serviceObject CONSTANT)
+    Q_PROPERTY(kelo::dashboard::WorkspaceService* service READ serviceObject CONSTANT)
 public:
     static inline const QString kNothingToSave = QStringLiteral("No windows to save");
     // "Couldn't start Calculator", "… Calculator and Mail", "… A, B and C".
@@ -56,7 +59,7 @@ signals:
     void messageChanged();
 
 private:
-    QObject* serviceObject() const { return &service_; }
+    WorkspaceService* serviceObject() const { return &service_; }
     void setNaming(bool naming);
     void setMessage(const QString& message);
 

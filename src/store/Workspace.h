@@ -15,7 +15,7 @@ class WorkspaceWindow;
 
 // One saved window arrangement. It owns its windows: deleting it from the store
 // deletes them with it.
-class Workspace final : public StoreObject {
+class Workspace : public StoreObject {
     Q_OBJECT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(QString symbolName READ symbolName WRITE setSymbolName NOTIFY symbolNameChanged)

@@ -25,7 +25,6 @@ Item {
     // the bar itself applies at once.
     AnimatedValue {
         id: barMotion
-        clock: Motion
         target: Dashboard.progress(bar.progress)
         duration: 450
         resolution: bar.width > 0 ? 1 / bar.width : 0

@@ -14,14 +14,17 @@ RowLayout {
         model: bars.cores.length
         Item {
             id: core
+            required property int index
+            // The bar's load, from the view: Qt 6.4's linter does not find the
+            // file's ids from inside a delegate (the engine does).
+            readonly property real load: bars.cores[core.index] // qmllint disable unqualified
             Layout.fillWidth: true
             Layout.preferredHeight: 22
             readonly property real usage: usageMotion.value
             // A new load eases in over 0.4 s, a pixel of height at a time.
             AnimatedValue {
                 id: usageMotion
-                clock: Motion
-                target: Math.min(Math.max(bars.cores[index], 0), 100)
+                target: Math.min(Math.max(core.load, 0), 100)
                 duration: 400
                 resolution: core.height > 0 ? 100 / core.height : 0
             }
@@ -35,7 +38,7 @@ RowLayout {
                 width: parent.width
                 radius: 2
                 color: DashboardColors.accent
-                height: Dashboard.coreBarHeight(parent.height, parent.usage)
+                height: Dashboard.coreBarHeight(core.height, core.usage)
             }
         }
     }

@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Layouts
 
 // A footer chip: a symbol and a short text on a capsule card. Given less
-// width than its text needs, the text is cut with an ellipsis, or, when `fit`
-// is set, the chip shows fit(width, font): the owner decides what to cut.
+// width than its text needs, the text is cut with an ellipsis, unless the owner
+// sets `shownText`: its own cut of the text for `textWidth` in `textFont`.
 Rectangle {
     id: chip
     property string icon
     property string text
-    property var fit: null
+    property string shownText: chip.text
+    readonly property font textFont: label.font
     readonly property real textWidth: Math.max(0, width - 9 - 9 - 5 - 9)
 
     implicitWidth: 9 + 9 + 5 + Math.ceil(whole.advanceWidth) + 9
@@ -39,7 +40,7 @@ Rectangle {
         x: 9 + 9 + 5
         width: chip.textWidth
         anchors.verticalCenter: parent.verticalCenter
-        text: chip.fit ? chip.fit(chip.textWidth, font) : chip.text
+        text: chip.shownText
         font.pixelSize: 10
         font.family: "monospace"
         color: DashboardColors.secondaryLabel

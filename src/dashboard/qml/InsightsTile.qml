@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Kelo.Dashboard
 
 // "Focus Today": the three apps used longest today with a bar and a time each,
 // and the suggestion to put the two most switched between side by side. No
@@ -7,7 +8,7 @@ import QtQuick.Layouts
 MetricTile {
     id: tile
     objectName: "insightsTile"
-    property QtObject model // InsightsTileModel
+    property InsightsTileModel model
     readonly property var rows: model ? model.rows : []
     readonly property string suggestion: model ? model.suggestionText : ""
 
@@ -23,6 +24,7 @@ MetricTile {
         Repeater {
             model: tile.rows
             delegate: RowLayout {
+                id: usageRow
                 required property var modelData
                 objectName: "usageRow"
                 Layout.fillWidth: true
@@ -30,7 +32,7 @@ MetricTile {
                 Text {
                     Layout.preferredWidth: 110
                     Layout.maximumWidth: 110
-                    text: modelData.name
+                    text: usageRow.modelData.name
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     font.pixelSize: 11
@@ -38,12 +40,12 @@ MetricTile {
                 }
                 AccentBar {
                     Layout.fillWidth: true
-                    progress: modelData.progress
+                    progress: usageRow.modelData.progress
                 }
                 Text {
                     Layout.preferredWidth: 44
                     horizontalAlignment: Text.AlignRight
-                    text: modelData.time
+                    text: usageRow.modelData.time
                     font.pixelSize: 10
                     font.family: "monospace"
                     color: DashboardColors.tertiaryLabel

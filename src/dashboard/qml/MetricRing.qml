@@ -17,7 +17,6 @@ TileCard {
     // A new value eases in over 0.5 s, a pixel of arc at a time.
     AnimatedValue {
         id: arcMotion
-        clock: Motion
         target: ring.shown
         duration: 500
         resolution: gauge.radius > 0 ? 1 / (2 * Math.PI * gauge.radius) : 0

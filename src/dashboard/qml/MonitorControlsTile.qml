@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Layouts
+import Kelo.Dashboard
 
 // "Display & Sound": the backlight and the output volume, each row only where
 // it can be controlled; no tile at all when neither can.
 MetricTile {
     id: tile
     objectName: "monitorControlsTile"
-    property QtObject service
+    property MonitorControlService service
     readonly property bool anything: service !== null
                                      && (service.volumeAvailable || service.brightnessAvailable)
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 
 Item {
+    id: half
     property string icon
     property string label
     property string value
@@ -11,19 +12,19 @@ Item {
         id: row
         anchors.centerIn: parent
         spacing: 9
-        Symbol { anchors.verticalCenter: parent.verticalCenter; name: row.parent.icon; size: 13 }
+        Symbol { anchors.verticalCenter: parent.verticalCenter; name: half.icon; size: 13 }
         Column {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
             Text {
-                text: row.parent.label
+                text: half.label
                 font.pixelSize: 9
                 font.weight: Font.DemiBold
                 font.letterSpacing: 0.5
                 color: DashboardColors.tertiaryLabel
             }
             Text {
-                text: row.parent.value
+                text: half.value
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
                 color: DashboardColors.label

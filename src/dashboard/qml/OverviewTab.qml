@@ -1,11 +1,12 @@
 import QtQuick
 import QtQuick.Layouts
+import Kelo.Dashboard
 
 // The rings, the display and sound tile, and the battery where there is one.
 ColumnLayout {
     id: tab
     property var status
-    property QtObject controls
+    property MonitorControlService controls
     spacing: 12
 
     RowLayout {

@@ -30,19 +30,25 @@ Rectangle {
         Repeater {
             model: picker.titles
             Item {
-                objectName: "segment" + index
-                width: (picker.width - 4) / Math.max(1, picker.titles.length)
-                height: picker.height - 4
+                id: segment
+                required property int index
+                required property string modelData
+                // What the segment takes from the picker: Qt 6.4's linter does
+                // not find the file's ids from inside a delegate (the engine does).
+                readonly property bool current: segment.index === picker.currentIndex // qmllint disable unqualified
+                objectName: "segment" + segment.index
+                width: (picker.width - 4) / Math.max(1, picker.titles.length) // qmllint disable unqualified
+                height: picker.height - 4 // qmllint disable unqualified
                 Text {
                     anchors.centerIn: parent
-                    text: modelData
+                    text: segment.modelData
                     font.pixelSize: 12
-                    font.weight: index === picker.currentIndex ? Font.DemiBold : Font.Normal
+                    font.weight: segment.current ? Font.DemiBold : Font.Normal
                     color: DashboardColors.label
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: picker.picked(index)
+                    onClicked: picker.picked(segment.index) // qmllint disable unqualified
                 }
             }
         }

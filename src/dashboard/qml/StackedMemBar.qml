@@ -1,4 +1,5 @@
 import QtQuick
+import Kelo.Dashboard
 
 // Memory by kind as segments of one bar: app, wired, compressed and cached,
 // fading from the accent, on the track.
@@ -20,11 +21,16 @@ Item {
         Repeater {
             model: [1.0, 0.6, 0.35, 0.18]
             Rectangle {
+                id: segment
+                required property int index
+                required property real modelData
                 height: 8
-                width: Math.min(Dashboard.memorySegment(bar.status, index, bar.width), bar.width)
-                radius: index === 0 ? 4 : 0
+                // Qt 6.4's linter does not find the file's ids from inside a
+                // delegate (the engine does).
+                width: Math.min(Dashboard.memorySegment(bar.status, segment.index, bar.width), bar.width) // qmllint disable unqualified
+                radius: segment.index === 0 ? 4 : 0
                 color: Qt.rgba(DashboardColors.accent.r, DashboardColors.accent.g,
-                               DashboardColors.accent.b, modelData)
+                               DashboardColors.accent.b, segment.modelData)
             }
         }
     }

@@ -1,17 +1,18 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Shapes
+import Kelo.Dashboard
 
 // The dashboard: the header with the host, the tab picker, the selected tab's
 // tiles over one sample, and the footer with uptime, system and buttons.
 Rectangle {
     id: root
     objectName: "statusPopoverView"
-    property QtObject view      // StatusPopoverView: tab, texts, actions
-    property QtObject monitor   // SystemMonitor: the live sample
-    property QtObject controls  // MonitorControlService
-    property QtObject workspaces // WorkspacesTileState
-    property QtObject insights  // InsightsTileModel
+    property StatusPopoverState view  // the tab, the texts, the actions
+    property SystemMonitor monitor    // the live sample
+    property MonitorControlService controls
+    property WorkspacesTileState workspaces
+    property InsightsTileModel insights
 
     // One sample for every tile of a redraw.
     readonly property var status: monitor ? monitor.status : null
@@ -138,11 +139,12 @@ Rectangle {
                 text: { root.status; return root.view ? root.view.uptimeText() : "" }
             }
             InfoChip {
+                id: osChip
                 objectName: "osChip"
                 icon: "desktopcomputer"
                 text: root.view ? root.view.osVersionText : ""
                 // Cut so that the version stays whole.
-                fit: function(width, font) { return root.view ? root.view.osChipText(width, font) : "" }
+                shownText: root.view ? root.view.osChipText(osChip.textWidth, osChip.textFont) : ""
                 Layout.fillWidth: true
             }
             Item { Layout.fillWidth: true }
@@ -168,10 +170,12 @@ Rectangle {
         }
     }
 
-    Component { id: overviewTab; OverviewTab { status: root.status; controls: root.controls } }
-    Component { id: systemTab; SystemTab { status: root.status } }
+    // The tabs take their inputs from the view: Qt 6.4's linter does not find the
+    // file's ids from inside a component (the engine does).
+    Component { id: overviewTab; OverviewTab { status: root.status; controls: root.controls } } // qmllint disable unqualified
+    Component { id: systemTab; SystemTab { status: root.status } } // qmllint disable unqualified
     Component {
         id: workspaceTab
-        WorkspaceTab { view: root.view; workspaces: root.workspaces; insights: root.insights }
+        WorkspaceTab { view: root.view; workspaces: root.workspaces; insights: root.insights } // qmllint disable unqualified
     }
 }

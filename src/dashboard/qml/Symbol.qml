@@ -2,9 +2,10 @@ import QtQuick
 
 // A bundled symbol by name, drawn at `size` points.
 Image {
+    id: symbol
     property string name
     property real size: 13
-    source: name.length > 0 ? "qrc:/kelo/dashboard/icons/" + name + ".svg" : ""
+    source: symbol.name.length > 0 ? Qt.resolvedUrl("icons/" + symbol.name + ".svg") : ""
     sourceSize.width: Math.ceil(size)
     sourceSize.height: Math.ceil(size)
     width: size

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Kelo.Dashboard
 
 // Processor, memory, storage and network in detail.
 ColumnLayout {

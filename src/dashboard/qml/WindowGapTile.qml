@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Layouts
+import Kelo.Dashboard
 
 // The window gap: its text and a 0…40 slider that stores every step at once,
 // so the next snap and the settings window see the new gap.
 MetricTile {
     id: tile
     objectName: "windowGapTile"
-    property QtObject view // StatusPopoverView: edgeGap, gapText
+    property StatusPopoverState view // edgeGap, gapText
 
     icon: "rectangle.split.2x1"
     title: "Window Gap"

@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Layouts
+import Kelo.Dashboard
 
 // Saved arrangements, today's app usage and the window gap.
 ColumnLayout {
     id: tab
     objectName: "workspaceTab"
-    property QtObject view       // StatusPopoverView
-    property QtObject workspaces // WorkspacesTileState
-    property QtObject insights   // InsightsTileModel
+    property StatusPopoverState view
+    property WorkspacesTileState workspaces
+    property InsightsTileModel insights
     spacing: 12
 
     WorkspacesTile { Layout.fillWidth: true; tileState: tab.workspaces }

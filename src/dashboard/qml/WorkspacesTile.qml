@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls.Basic
+import Kelo.Dashboard
 
 // Saved window arrangements: one row per workspace (newest first) with its
 // restore button and a Restore / Delete menu, and the save button that turns
@@ -8,8 +9,8 @@ import QtQuick.Controls.Basic
 MetricTile {
     id: tile
     objectName: "workspacesTile"
-    property QtObject tileState // WorkspacesTileState
-    readonly property QtObject service: tileState ? tileState.service : null
+    property WorkspacesTileState tileState
+    readonly property WorkspaceService service: tileState ? tileState.service : null
     readonly property var workspaces: service ? service.workspaces : []
     readonly property bool naming: tileState !== null && tileState.isNaming
 
@@ -36,7 +37,7 @@ MetricTile {
             delegate: Item {
                 id: row
                 objectName: "workspaceRow"
-                required property QtObject modelData
+                required property Workspace modelData
                 Layout.fillWidth: true
                 implicitHeight: rowLayout.implicitHeight + 4
 
@@ -88,7 +89,7 @@ MetricTile {
                             anchors.fill: parent
                             anchors.margins: -3
                             hoverEnabled: true
-                            onClicked: tile.tileState.restore(row.modelData)
+                            onClicked: tile.tileState.restore(row.modelData) // qmllint disable unqualified
                         }
                         ToolTip.visible: restoreMouse.containsMouse
                         ToolTip.delay: 600
@@ -98,12 +99,12 @@ MetricTile {
 
                 Menu {
                     id: menu
-                    MenuItem { text: "Restore"; onTriggered: tile.tileState.restore(row.modelData) }
+                    MenuItem { text: "Restore"; onTriggered: tile.tileState.restore(row.modelData) } // qmllint disable unqualified
                     MenuSeparator {}
                     MenuItem {
                         text: "Delete"
                         palette.windowText: "#d70015"
-                        onTriggered: tile.tileState.deleteWorkspace(row.modelData)
+                        onTriggered: tile.tileState.deleteWorkspace(row.modelData) // qmllint disable unqualified
                     }
                 }
             }
