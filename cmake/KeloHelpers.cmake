@@ -71,8 +71,10 @@ endfunction()
 # which is in every QML engine's import path in Qt 6.4, so a view just writes
 # `import Kelo.<Name>`. No plugin: the module is linked into its library. The files
 # sit at the module's root, as the qmldir names them; resources keep their folders.
+# DEPENDENCIES names the modules whose types the module's C++ types use (QtQml for
+# a `rect` property), so that qmllint finds them.
 function(kelo_add_qml_module target)
-  cmake_parse_arguments(ARG "" "URI" "QML_FILES;RESOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "URI" "QML_FILES;RESOURCES;DEPENDENCIES" ${ARGN})
   foreach(file IN LISTS ARG_QML_FILES)
     cmake_path(GET file FILENAME name)
     set_source_files_properties(${file} PROPERTIES QT_RESOURCE_ALIAS ${name})
@@ -82,6 +84,7 @@ function(kelo_add_qml_module target)
     VERSION 1.0
     RESOURCE_PREFIX /qt-project.org/imports
     NO_PLUGIN
+    DEPENDENCIES ${ARG_DEPENDENCIES}
     QML_FILES ${ARG_QML_FILES}
     RESOURCES ${ARG_RESOURCES})
 endfunction()

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QRectF>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -16,6 +17,8 @@ namespace kelo::windows {
 // rectangle reads as a null QRectF plus a has* flag when absent.
 class SnapPreviewState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Kelo makes the preview's state")
     Q_PROPERTY(QRectF primary READ primaryRect NOTIFY primaryChanged)
     Q_PROPERTY(QRectF secondary READ secondaryRect NOTIFY secondaryChanged)
     Q_PROPERTY(bool hasSecondary READ hasSecondary NOTIFY secondaryChanged)

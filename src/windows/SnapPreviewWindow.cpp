@@ -11,7 +11,16 @@
 
 #include <cmath>
 
+// The registration of the module's C++ types, made by the build. A static
+// library keeps an object file only when something refers to it, so the window
+// that loads the module refers to this.
+void qml_register_types_Kelo_Windows();
+
 namespace kelo::windows {
+
+namespace {
+const QUrl kView(QStringLiteral("qrc:/qt-project.org/imports/Kelo/Windows/SnapPreview.qml"));
+} // namespace
 
 SnapPreviewWindow::SnapPreviewWindow(SnapPreviewState& state) : state_(state) {
     readCompositing();
@@ -36,9 +45,10 @@ void SnapPreviewWindow::makeView() {
     overlay_->view().setColor(Qt::transparent);
     // Its own properties, not the shared engine's root context, which every
     // other view sees.
-    overlay_->load(QUrl(QStringLiteral("qrc:/kelo/windows/qml/SnapPreview.qml")),
-                   {{QStringLiteral("previewState"), QVariant::fromValue(&state_)},
-                    {QStringLiteral("preview"), QVariant::fromValue(this)}});
+    volatile auto registration = &qml_register_types_Kelo_Windows;
+    Q_UNUSED(registration);
+    overlay_->load(kView, {{QStringLiteral("previewState"), QVariant::fromValue(&state_)},
+                           {QStringLiteral("preview"), QVariant::fromValue(this)}});
     // A view made again covers the screen the last one covered, with its shape.
     if (coveredRatio_ > 0)
         overlay_->cover(coveredRoot_, coveredRatio_);

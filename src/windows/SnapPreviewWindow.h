@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QRegion>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -20,6 +21,8 @@ namespace kelo::windows {
 // colours are the panels' theme (Kelo.Ui), read by the view itself.
 class SnapPreviewWindow final : public QObject, public SnapPreviewSurface {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Kelo makes the preview's window")
     Q_PROPERTY(bool compositing READ compositing NOTIFY lookChanged)
     // Animations that run forever (the guide's pulse, the outline's march) run
     // only while this is true.

@@ -8,7 +8,9 @@ PreviewPiece {
     property bool compositing: true
     // Runs only while the window is up: no wake-ups for an invisible preview.
     property bool running: false
-    property real glow: 0 // 0: the resting glow, 1: the full one
+    // 0: the resting glow (where it starts), 1: the full one. No initial value:
+    // the animation below is its one source.
+    property real glow
 
     readonly property real barW: Math.max(drawn.width, 1) * k
     readonly property real barH: Math.max(drawn.height, 1) * k

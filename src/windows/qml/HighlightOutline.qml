@@ -8,7 +8,8 @@ PreviewPiece {
     id: outline
 
     property bool running: false
-    property real phase: 0 // points
+    // Points, from 0; no initial value: the animation below is its one source.
+    property real phase
 
     readonly property real lw: 3 * k
     readonly property real outW: Math.max(drawn.width, 1) * k

@@ -14,14 +14,27 @@ Item {
     Repeater {
         model: shadow.steps
         Rectangle {
+            id: ring
+            required property int index
+            // What the ring takes from the shadow, in one place: Qt 6.4's linter
+            // does not find the file's ids from inside a delegate (the engine
+            // does), so these lines are left out of its check.
+            // qmllint disable unqualified
             readonly property real grow: shadow.radius * (index + 1) / shadow.steps
-            x: -grow
-            y: -grow + shadow.offsetY
-            width: shadow.width + 2 * grow
-            height: shadow.height + 2 * grow
-            radius: shadow.cornerRadius + grow
-            color: Qt.rgba(shadow.color.r, shadow.color.g, shadow.color.b,
-                           shadow.color.a * 2.2 / (shadow.steps * (index + 2)))
+            readonly property real offsetY: shadow.offsetY
+            readonly property real baseWidth: shadow.width
+            readonly property real baseHeight: shadow.height
+            readonly property real baseRadius: shadow.cornerRadius
+            readonly property color tint: shadow.color
+            readonly property int steps: shadow.steps
+            // qmllint enable unqualified
+            x: -ring.grow
+            y: -ring.grow + ring.offsetY
+            width: ring.baseWidth + 2 * ring.grow
+            height: ring.baseHeight + 2 * ring.grow
+            radius: ring.baseRadius + ring.grow
+            color: Qt.rgba(ring.tint.r, ring.tint.g, ring.tint.b,
+                           ring.tint.a * 2.2 / (ring.steps * (ring.index + 2)))
         }
     }
 }
