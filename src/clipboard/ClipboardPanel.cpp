@@ -17,38 +17,32 @@ using ui::KeyVerdict;
 ClipboardPanel::ClipboardPanel(platform::Platform& platform, ClipboardService& service,
                                QObject* parent)
     : QObject(parent), platform_(platform), service_(service), model_(service),
-      pasteBack_(platform.windows(), platform.keyInjection(), platform.scheduler()) {}
+      pasteBack_(platform.windows(), platform.keyInjection(), platform.scheduler()),
+      panel_(kFades, &platform.scheduler(), lcClipboard, "the clipboard history has no panel") {}
 
 ClipboardPanel::~ClipboardPanel() = default;
 
 void ClipboardPanel::setupClipboardPanel(const SurfaceFactory& factory) {
-    if (panel_ || factory_ || !factory)
+    if (!factory)
         return;
-    factory_ = factory;
+    const bool setUp =
+        panel_.setUp([this, factory] { return factory(service_, model_); },
+                     [this](QObject& root) {
+                         // Queued: the paste hides the panel and may reload
+                         // its rows, which must not happen inside the row's
+                         // own click handler.
+                         connect(&root, SIGNAL(picked(int)), this, SLOT(pickedFromView(int)),
+                                 Qt::QueuedConnection);
+                         connect(&root, SIGNAL(popupOpenChanged()), this, SLOT(viewPopupChanged()));
+                     });
+    if (!setUp)
+        return;
     // Hidden: the rows are built when it shows.
     model_.setFollowing(false);
 }
 
 bool ClipboardPanel::makePanel() {
-    if (panel_)
-        return true;
-    if (!factory_)
-        return false;
-    // One try: a view that failed to load fails the same way again.
-    auto surface = std::exchange(factory_, {})(service_, model_);
-    if (!surface) {
-        qCWarning(lcClipboard) << "the clipboard history has no panel";
-        return false;
-    }
-    // Queued: the paste hides the panel and may reload its rows, which must not
-    // happen inside the row's own click handler.
-    if (QObject* root = surface->contentRoot()) {
-        connect(root, SIGNAL(picked(int)), this, SLOT(pickedFromView(int)), Qt::QueuedConnection);
-        connect(root, SIGNAL(popupOpenChanged()), this, SLOT(viewPopupChanged()));
-    }
-    panel_ =
-        std::make_unique<ui::FloatingPanel>(std::move(surface), kFades, &platform_.scheduler());
-    return true;
+    return panel_.make() != nullptr;
 }
 
 Rect ClipboardPanel::panelFrame(const platform::ScreenInfo& screen) {

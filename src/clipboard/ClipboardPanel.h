@@ -6,6 +6,7 @@
 
 #include "platform/Platform.h"
 #include "ui/FloatingPanel.h"
+#include "ui/PanelOnFirstUse.h"
 
 #include <QObject>
 
@@ -35,7 +36,7 @@ public:
     // The panel, once a show made it.
     ui::FloatingPanel* panel() const { return panel_.get(); }
     // Whether a show would show a panel now: one that is not shown, or not made yet.
-    bool wouldShow() const { return (panel_ || factory_) && !(panel_ && panel_->isShown()); }
+    bool wouldShow() const { return panel_.isSetUp() && !(panel_ && panel_->isShown()); }
     ClipboardHistoryModel& model() { return model_; }
     PasteBack& pasteBack() { return pasteBack_; }
 
@@ -79,8 +80,8 @@ private:
     ClipboardService& service_;
     ClipboardHistoryModel model_;
     PasteBack pasteBack_;
-    SurfaceFactory factory_;
-    std::unique_ptr<ui::FloatingPanel> panel_;
+    // Made from the factory at the first show.
+    ui::PanelOnFirstUse panel_;
     std::optional<platform::WindowId> returnWindow_;
 };
 

@@ -17,7 +17,8 @@ using windows::WindowLayout;
 AppSwitcher::AppSwitcher(platform::Platform& platform, HUDState& state,
                          windows::WindowResizeService& resize, windows::SnapPreviewOverlay& preview,
                          QObject* parent)
-    : QObject(parent), platform_(platform), state_(state), resize_(resize), preview_(preview) {
+    : QObject(parent), platform_(platform), state_(state), resize_(resize), preview_(preview),
+      panel_(kFades, &platform.scheduler(), lcSwitching, "the app switcher has no panel") {
     connect(&state_, &HUDState::searchTextChanged, this,
             [this] { qCDebug(lcSwitching) << logtext::kSwitcherQuery << state_.searchText(); });
     connect(&state_, &HUDState::rowsChanged, this, [this] { shownRows_ = state_.visibleApps(); });
@@ -28,29 +29,19 @@ AppSwitcher::AppSwitcher(platform::Platform& platform, HUDState& state,
 AppSwitcher::~AppSwitcher() = default;
 
 void AppSwitcher::setupHUDPanel(const SurfaceFactory& factory) {
-    if (panel_ || factory_ || !factory)
+    if (!factory)
         return;
-    factory_ = factory;
+    panel_.setUp([this, factory] { return factory(state_); },
+                 [this](QObject& root) {
+                     // Queued: the pick hides the panel and may rebuild its rows, which
+                     // must not happen inside the row's own click handler.
+                     connect(&root, SIGNAL(picked(int)), this, SLOT(pickedFromView(int)),
+                             Qt::QueuedConnection);
+                 });
 }
 
 bool AppSwitcher::makePanel() {
-    if (panel_)
-        return true;
-    if (!factory_)
-        return false;
-    // One try: a view that failed to load fails the same way again.
-    auto surface = std::exchange(factory_, {})(state_);
-    if (!surface) {
-        qCWarning(lcSwitching) << "the app switcher has no panel";
-        return false;
-    }
-    // Queued: the pick hides the panel and may rebuild its rows, which must not
-    // happen inside the row's own click handler.
-    if (QObject* root = surface->contentRoot())
-        connect(root, SIGNAL(picked(int)), this, SLOT(pickedFromView(int)), Qt::QueuedConnection);
-    panel_ =
-        std::make_unique<ui::FloatingPanel>(std::move(surface), kFades, &platform_.scheduler());
-    return true;
+    return panel_.make() != nullptr;
 }
 
 Rect AppSwitcher::panelFrame(const platform::ScreenInfo& screen) {

@@ -2,6 +2,7 @@
 
 #include "switching/HUDState.h"
 #include "ui/FloatingPanel.h"
+#include "ui/PanelOnFirstUse.h"
 
 #include "platform/Platform.h"
 #include "windows/SnapPreviewOverlay.h"
@@ -35,7 +36,7 @@ public:
     // The panel, once a show made it.
     ui::FloatingPanel* hudPanel() const { return panel_.get(); }
     // Whether a show would show a panel now: one that is not shown, or not made yet.
-    bool wouldShow() const { return (panel_ || factory_) && !isShown(); }
+    bool wouldShow() const { return panel_.isSetUp() && !isShown(); }
 
     void showHUD();
     void hideHUD();
@@ -84,8 +85,8 @@ private:
     HUDState& state_;
     windows::WindowResizeService& resize_;
     windows::SnapPreviewOverlay& preview_;
-    SurfaceFactory factory_;
-    std::unique_ptr<ui::FloatingPanel> panel_;
+    // Made from the factory at the first show.
+    ui::PanelOnFirstUse panel_;
     // The rows as the view last drew them: Return picks from these.
     std::vector<platform::RunningApp> shownRows_;
     std::unique_ptr<platform::Timer> quitCheck_;

@@ -16,7 +16,8 @@ namespace kelo::switching {
 
 CommandPalette::CommandPalette(platform::Platform& platform, CommandPaletteState& state,
                                WindowThumbnails& thumbnails, QObject* parent)
-    : QObject(parent), platform_(platform), state_(state), thumbnails_(thumbnails) {
+    : QObject(parent), platform_(platform), state_(state), thumbnails_(thumbnails),
+      panel_(kFades, &platform.scheduler(), lcSwitching, "the command palette has no panel") {
     connect(&state_, &CommandPaletteState::searchTextChanged, this, [this] {
         // The view's reaction to typing: the selection stays inside the matches.
         state_.clampSelection();
@@ -36,34 +37,22 @@ const QString& CommandPalette::noticeMessage() {
 }
 
 void CommandPalette::setupCommandPalettePanel(const SurfaceFactory& factory) {
-    if (panel_ || factory_ || !factory)
+    if (!factory)
         return;
-    factory_ = factory;
+    panel_.setUp([this, factory] { return factory(state_); },
+                 [this](QObject& root) {
+                     // Queued: a click changes the selection and may raise a window and
+                     // hide the panel, rebuilding its rows, which must not happen inside
+                     // the row's own click handler.
+                     connect(&root, SIGNAL(windowClicked(int, int)), this,
+                             SLOT(clickWindowRow(int, int)), Qt::QueuedConnection);
+                     connect(&root, SIGNAL(groupClicked(int)), this, SLOT(clickGroupRow(int)),
+                             Qt::QueuedConnection);
+                 });
 }
 
 bool CommandPalette::makePanel() {
-    if (panel_)
-        return true;
-    if (!factory_)
-        return false;
-    // One try: a view that failed to load fails the same way again.
-    auto surface = std::exchange(factory_, {})(state_);
-    if (!surface) {
-        qCWarning(lcSwitching) << "the command palette has no panel";
-        return false;
-    }
-    // Queued: a click changes the selection and may raise a window and hide the
-    // panel, rebuilding its rows, which must not happen inside the row's own click
-    // handler.
-    if (QObject* root = surface->contentRoot()) {
-        connect(root, SIGNAL(windowClicked(int, int)), this, SLOT(clickWindowRow(int, int)),
-                Qt::QueuedConnection);
-        connect(root, SIGNAL(groupClicked(int)), this, SLOT(clickGroupRow(int)),
-                Qt::QueuedConnection);
-    }
-    panel_ =
-        std::make_unique<ui::FloatingPanel>(std::move(surface), kFades, &platform_.scheduler());
-    return true;
+    return panel_.make() != nullptr;
 }
 
 Rect CommandPalette::panelFrame(const platform::ScreenInfo& screen) {

@@ -3,6 +3,7 @@
 #include "switching/CommandPaletteState.h"
 #include "switching/WindowThumbnails.h"
 #include "ui/FloatingPanel.h"
+#include "ui/PanelOnFirstUse.h"
 
 #include "platform/Platform.h"
 
@@ -39,7 +40,7 @@ public:
     // The panel, once a show made it.
     ui::FloatingPanel* commandPalettePanel() const { return panel_.get(); }
     // Whether a show would show a panel now: one that is not shown, or not made yet.
-    bool wouldShow() const { return (panel_ || factory_) && !isShown(); }
+    bool wouldShow() const { return panel_.isSetUp() && !isShown(); }
 
     void showCommandPalette();
     void hideCommandPalette();
@@ -88,8 +89,8 @@ private:
     platform::Platform& platform_;
     CommandPaletteState& state_;
     WindowThumbnails& thumbnails_;
-    SurfaceFactory factory_;
-    std::unique_ptr<ui::FloatingPanel> panel_;
+    // Made from the factory at the first show.
+    ui::PanelOnFirstUse panel_;
     std::unique_ptr<platform::Timer> recheckTimer_;
     bool didRequest_ = false;
 };
