@@ -2,6 +2,7 @@
 
 #include "app/PanelWindow.h"
 #include "clipboard/ClipboardThumbnails.h"
+#include "clipboard/ClipboardViews.h"
 
 namespace kelo::app {
 
@@ -15,7 +16,7 @@ makeClipboardPanelSurface(QQmlEngine& engine, platform::Screens& screens,
     engine.removeImageProvider(provider);
     engine.addImageProvider(provider, new clipboard::ClipboardThumbnails(service));
     auto window = std::make_unique<PanelWindow>(
-        engine, screens, QUrl(QStringLiteral("qrc:/kelo/clipboard/qml/ClipboardHistoryView.qml")),
+        engine, screens, clipboard::historyViewUrl(),
         QVariantMap{{QStringLiteral("service"), QVariant::fromValue<QObject*>(&service)},
                     {QStringLiteral("history"), QVariant::fromValue<QObject*>(&model)}},
         QStringLiteral("Clipboard History"));

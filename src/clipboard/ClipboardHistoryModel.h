@@ -3,6 +3,7 @@
 #include "clipboard/ClipboardService.h"
 
 #include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
 
 namespace kelo::clipboard {
 
@@ -12,6 +13,8 @@ namespace kelo::clipboard {
 // text changes.
 class ClipboardHistoryModel final : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Kelo makes the history's rows")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     enum Role {

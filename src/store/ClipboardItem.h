@@ -15,7 +15,7 @@ namespace kelo::store {
 // One captured clipboard content. File paths are kept as the raw bytes the file
 // system uses, so names that are not valid UTF-8 come back unchanged; the image
 // bytes are read from the store only when asked for.
-class ClipboardItem final : public StoreObject {
+class ClipboardItem : public StoreObject {
     Q_OBJECT
     Q_PROPERTY(QString kindRaw READ kindRaw WRITE setKindRaw NOTIFY kindRawChanged)
     Q_PROPERTY(QString text READ textOrEmpty NOTIFY textChanged)

@@ -1,6 +1,7 @@
 #include "ClipboardFixture.h"
 
 #include "clipboard/ClipboardHistoryModel.h"
+#include "clipboard/ClipboardViews.h"
 #include "clipboard/RelativeTime.h"
 
 #include <QQmlComponent>
@@ -20,7 +21,7 @@ protected:
 
     void load() {
         model = std::make_unique<clipboard::ClipboardHistoryModel>(*service);
-        QQmlComponent component(&engine, QUrl("qrc:/kelo/clipboard/qml/ClipboardHistoryView.qml"));
+        QQmlComponent component(&engine, clipboard::historyViewUrl());
         ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
         root.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
             {{"service", QVariant::fromValue<QObject*>(service.get())},

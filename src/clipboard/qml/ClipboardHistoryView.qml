@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Kelo.Ui
+import Kelo.Clipboard
 
 // The clipboard history: a search field over at most 60 entries, newest first
 // with the pinned ones on top, and a footer with key hints and "Clear…". It
@@ -9,8 +10,8 @@ import Kelo.Ui
 // the field sees them, and a click on a row asks for that entry to be pasted.
 Item {
     id: root
-    property QtObject service
-    property var history
+    required property ClipboardService service
+    required property ClipboardHistoryModel history
     property bool translucent: true
     signal picked(int row)
 
@@ -67,7 +68,7 @@ Item {
                 id: field
                 objectName: "searchField"
                 width: parent.width
-                iconSource: "qrc:/kelo/clipboard/icons/doc.on.clipboard.svg"
+                iconSource: Qt.resolvedUrl("icons/doc.on.clipboard.svg")
                 placeholder: "Search clipboard history…"
                 text: root.service ? root.service.searchText : ""
                 onTextChanged: if (root.service && root.service.searchText !== text) root.service.searchText = text
@@ -101,7 +102,7 @@ Item {
                     spacing: 8
                     Image {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        source: "qrc:/kelo/clipboard/icons/clipboard.svg"
+                        source: Qt.resolvedUrl("icons/clipboard.svg")
                         sourceSize.width: 28
                         sourceSize.height: 28
                     }
@@ -118,31 +119,41 @@ Item {
                 delegate: Rectangle {
                     id: row
                     required property int index
-                    required property QtObject item
+                    required property ClipboardItem item
                     required property string kind
                     required property string previewText
                     required property string timeText
                     required property string thumbnail
-                    readonly property bool isSelected: index === root.selected
-                    readonly property bool pinned: item ? item.isPinned : false
+                    readonly property bool pinned: row.item ? row.item.isPinned : false
+                    // What the row takes from the view, in one place: Qt 6.4's linter
+                    // does not find the file's ids from inside a delegate (the engine
+                    // does), so these lines are left out of its check.
+                    // qmllint disable unqualified
+                    readonly property bool isSelected: row.index === root.selected
+                    function openMenu() {
+                        rowMenu.target = row.item
+                        rowMenu.popup()
+                    }
+                    function paste() { root.picked(row.index) }
+                    function togglePin() { root.service.togglePin(row.item) }
+                    // qmllint enable unqualified
 
                     objectName: "row"
                     width: ListView.view.width
                     height: content.implicitHeight + 16
                     radius: 11
-                    color: isSelected ? PanelColors.selectionFill : "transparent"
-                    border.width: isSelected ? 1.5 : 0
+                    color: row.isSelected ? PanelColors.selectionFill : "transparent"
+                    border.width: row.isSelected ? 1.5 : 0
                     border.color: PanelColors.selectionStroke
 
                     MouseArea {
                         anchors.fill: parent
                         acceptedButtons: Qt.LeftButton | Qt.RightButton
                         onClicked: (mouse) => {
-                            if (mouse.button === Qt.RightButton) {
-                                rowMenu.target = row.item
-                                rowMenu.popup()
-                            } else
-                                root.picked(row.index)
+                            if (mouse.button === Qt.RightButton)
+                                row.openMenu()
+                            else
+                                row.paste()
                         }
                     }
 
@@ -162,9 +173,9 @@ Item {
                             color: PanelColors.fieldFill
                             Image {
                                 anchors.centerIn: parent
-                                source: "qrc:/kelo/clipboard/icons/"
+                                source: Qt.resolvedUrl("icons/"
                                         + (row.kind === "image" ? "photo" : row.kind === "file" ? "doc" : "text.alignleft")
-                                        + ".svg"
+                                        + ".svg")
                                 sourceSize.width: 14
                                 sourceSize.height: 14
                             }
@@ -226,7 +237,7 @@ Item {
                             Image {
                                 objectName: "pinButton"
                                 anchors.verticalCenter: parent.verticalCenter
-                                source: "qrc:/kelo/clipboard/icons/" + (row.pinned ? "pin.fill" : "pin") + ".svg"
+                                source: Qt.resolvedUrl("icons/" + (row.pinned ? "pin.fill" : "pin") + ".svg")
                                 sourceSize.width: 12
                                 sourceSize.height: 12
                                 ToolTip.visible: pinArea.containsMouse
@@ -236,7 +247,7 @@ Item {
                                     anchors.fill: parent
                                     anchors.margins: -6
                                     hoverEnabled: true
-                                    onClicked: root.service.togglePin(row.item)
+                                    onClicked: row.togglePin()
                                 }
                             }
                             Text {
@@ -282,7 +293,7 @@ Item {
     Menu {
         id: rowMenu
         objectName: "rowMenu"
-        property QtObject target
+        property ClipboardItem target
         MenuItem {
             text: rowMenu.target && rowMenu.target.isPinned ? "Unpin" : "Pin"
             onTriggered: root.service.togglePin(rowMenu.target)
@@ -303,7 +314,9 @@ Item {
         }
     }
 
-    // Cancel is the default button: Return never deletes the history.
+    // Cancel is the default button: Return never deletes the history. The buttons'
+    // roles are named through Dialog, which holds the same roles as DialogButtonBox
+    // and whose type description (unlike DialogButtonBox's in Qt 6.4) lists them.
     Dialog {
         id: confirm
         objectName: "confirmClear"
@@ -322,7 +335,7 @@ Item {
             Button {
                 objectName: "clearHistoryButton"
                 text: "Clear History"
-                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                DialogButtonBox.buttonRole: Dialog.DestructiveRole
                 onClicked: {
                     root.service.clearHistory()
                     confirm.close()
@@ -333,7 +346,7 @@ Item {
                 objectName: "cancelButton"
                 text: "Cancel"
                 highlighted: true
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                DialogButtonBox.buttonRole: Dialog.RejectRole
                 onClicked: confirm.close()
             }
         }
