@@ -6,15 +6,11 @@
 #include "app/ClipboardPanelSurface.h"
 #include "app/PanelWindow.h"
 #include "dashboard/DashboardQml.h"
+#include "switching/SwitchingViews.h"
 
 #include <QQmlContext>
 
 namespace kelo::app {
-
-namespace {
-const QUrl kSwitcherView(QStringLiteral("qrc:/kelo/switching/qml/SwitcherHUD.qml"));
-const QUrl kPaletteView(QStringLiteral("qrc:/kelo/switching/qml/CommandPaletteView.qml"));
-} // namespace
 
 void AppDelegate::setupPopover() {
     // The dashboard's services live as long as the delegate, one each.
@@ -89,7 +85,7 @@ void AppDelegate::setupHUDPanel() {
     if (!factory) {
         factory = [this](switching::HUDState& state) -> std::unique_ptr<ui::PanelSurface> {
             auto window = std::make_unique<PanelWindow>(
-                qmlEngine(), platform_.screens(), kSwitcherView,
+                qmlEngine(), platform_.screens(), switching::switcherViewUrl(),
                 QVariantMap{{QStringLiteral("hud"), QVariant::fromValue(&state)}},
                 QStringLiteral("App Switcher"));
             if (!window->isValid())
@@ -140,7 +136,7 @@ void AppDelegate::setupCommandPalettePanel() {
         factory =
             [this](switching::CommandPaletteState& state) -> std::unique_ptr<ui::PanelSurface> {
             auto window = std::make_unique<PanelWindow>(
-                qmlEngine(), platform_.screens(), kPaletteView,
+                qmlEngine(), platform_.screens(), switching::paletteViewUrl(),
                 QVariantMap{{QStringLiteral("paletteState"), QVariant::fromValue(&state)},
                             {QStringLiteral("thumbnails"), QVariant::fromValue(&thumbnails())}},
                 QStringLiteral("Command Palette"));

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 #include <vector>
@@ -25,8 +26,10 @@ namespace kelo::switching {
 //
 // The selection indices are not kept in range by the data: every reader checks
 // them.
-class CommandPaletteState final : public QObject {
+class CommandPaletteState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Kelo makes the palette's state")
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(qint64 groupIndex READ groupIndex WRITE setGroupIndex NOTIFY groupIndexChanged)
     Q_PROPERTY(qint64 rowIndex READ rowIndex WRITE setRowIndex NOTIFY rowIndexChanged)
@@ -34,8 +37,9 @@ class CommandPaletteState final : public QObject {
     // What the view draws: one map per filtered group (see visibleGroups()).
     Q_PROPERTY(QVariantList visibleGroups READ visibleGroups NOTIFY viewChanged)
     // Changes with every refresh, so the view's image addresses never reach a
-    // picture of an earlier listing.
-    Q_PROPERTY(quint64 listing READ listing NOTIFY allGroupsChanged)
+    // picture of an earlier listing. A double for the view, as QML has no 64-bit
+    // integer (exact up to 2^53 refreshes).
+    Q_PROPERTY(double listing READ listingForView NOTIFY allGroupsChanged)
 public:
     // `platform` null: the current platform at every use; `hud` null: shared().
     explicit CommandPaletteState(platform::Platform* platform = nullptr, HUDState* hud = nullptr,
@@ -67,6 +71,7 @@ public:
     bool focusSearch() const { return focusSearch_; }
     void setFocusSearch(bool focus);
     quint64 listing() const { return listing_; }
+    double listingForView() const { return double(listing_); }
 
     // One map per filtered group: id, appName, count, subtitle ("" for none),
     // selected, expanded, hasIcon, and for an expanded group `windows`, one map

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <vector>
 
@@ -13,8 +14,10 @@ namespace kelo::switching {
 // The app switcher's shared state: the recently activated applications (newest
 // first, at most 6, never Kelo itself), the switcher's query, its request to
 // focus the search field and its selection. Main thread only.
-class HUDState final : public QObject {
+class HUDState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Kelo makes the switcher's state")
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(bool focusSearch READ focusSearch WRITE setFocusSearch NOTIFY focusSearchChanged)
     Q_PROPERTY(

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSet>
 #include <QSize>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 
@@ -16,10 +17,13 @@ namespace kelo::switching {
 // the palette empties each time it hides, so every opening shows current
 // pictures. Only successful captures are kept; a failure stores nothing, so the
 // next request tries again. Main thread only.
-class WindowThumbnails final : public QObject {
+class WindowThumbnails : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Kelo makes the palette's pictures")
     // Changes each time the cache is emptied; part of the view's image addresses.
-    Q_PROPERTY(quint64 generation READ generation NOTIFY generationChanged)
+    // A double for the view, as QML has no 64-bit integer (exact up to 2^53).
+    Q_PROPERTY(double generation READ generationForView NOTIFY generationChanged)
 public:
     using Completion = std::function<void(QImage)>;
 
@@ -41,6 +45,7 @@ public:
     std::optional<QImage> cached(platform::WindowId window) const;
     int count() const { return int(cache_.size()); }
     quint64 generation() const { return generation_; }
+    double generationForView() const { return double(generation_); }
 
     // The view's request, at the palette's size: true when the picture is
     // already there; else `ready` follows when a capture gives one. A window

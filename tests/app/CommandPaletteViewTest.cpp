@@ -4,6 +4,7 @@
 
 #include "switching/CommandPaletteState.h"
 #include "switching/PaletteImageProvider.h"
+#include "switching/SwitchingViews.h"
 #include "switching/WindowThumbnails.h"
 
 #include <QQuickItem>
@@ -18,7 +19,7 @@ using kelo::test::FakePlatform;
 
 namespace {
 
-const QUrl kPalette(QStringLiteral("qrc:/kelo/switching/qml/CommandPaletteView.qml"));
+const QUrl kPalette = switching::paletteViewUrl();
 
 // The real palette view on the fakes: Editor (two windows) and Mail (one).
 struct PaletteView : ::testing::Test {

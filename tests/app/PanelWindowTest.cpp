@@ -5,6 +5,7 @@
 
 #include "switching/AppSwitcher.h"
 #include "switching/HUDState.h"
+#include "switching/SwitchingViews.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -19,7 +20,7 @@ using kelo::test::FakePlatform;
 
 namespace {
 
-const QUrl kSwitcher(QStringLiteral("qrc:/kelo/switching/qml/SwitcherHUD.qml"));
+const QUrl kSwitcher = switching::switcherViewUrl();
 
 struct Window : ::testing::Test {
     FakePlatform p;

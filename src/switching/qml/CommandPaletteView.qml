@@ -1,5 +1,6 @@
 import QtQuick
 import Kelo.Ui
+import Kelo.Switching
 
 // The command palette: a search field over the windows grouped by app, and a
 // footer of key hints, on a card in the middle of a larger transparent panel.
@@ -8,8 +9,8 @@ import Kelo.Ui
 // Escape and the arrows are handled before the field sees them.
 Item {
     id: root
-    property QtObject paletteState
-    property QtObject thumbnails
+    required property CommandPaletteState paletteState
+    required property WindowThumbnails thumbnails
     property bool translucent: true
     signal windowClicked(int group, int row)
     signal groupClicked(int group)
@@ -32,8 +33,16 @@ Item {
             root.paletteState.focusSearch = false
             // Each opening starts at the top, whatever the wheel left last time.
             flick.contentY = 0
-            Qt.callLater(root.revealSelection)
+            root.revealSoon()
         }
+    }
+
+    // revealSelection() once the rows of this turn exist; asked several times in
+    // one turn, it runs once.
+    function revealSoon() {
+        // Qt 6.4's linter takes Qt.callLater for a property (6.5 knows it is a
+        // method): the line is left out of its type check.
+        Qt.callLater(root.revealSelection) // qmllint disable type
     }
 
     // Scrolls as little as brings the selected row into view (with its group's
@@ -107,7 +116,7 @@ Item {
                 spacing: 8
                 Image {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    source: "qrc:/kelo/switching/icons/magnifyingglass.large.svg"
+                    source: Qt.resolvedUrl("icons/magnifyingglass.large.svg")
                     sourceSize.width: 26
                     sourceSize.height: 26
                     opacity: 0.5
@@ -143,7 +152,19 @@ Item {
                             id: section
                             required property var modelData
                             required property int index
-                            width: list.width
+                            // What the group takes from the view, in one place: Qt 6.4's
+                            // linter does not find the file's ids from inside a delegate
+                            // (the engine does), so these lines are left out of its check.
+                            // qmllint disable unqualified
+                            readonly property real rowWidth: list.width
+                            readonly property string listing: root.listing
+                            readonly property string generation: root.generation
+                            readonly property WindowThumbnails thumbnails: root.thumbnails
+                            function revealSoon() { root.revealSoon() }
+                            function windowClicked(row) { root.windowClicked(section.index, row) }
+                            function groupClicked() { root.groupClicked(section.index) }
+                            // qmllint enable unqualified
+                            width: section.rowWidth
                             spacing: 3
 
                             // Header of an opened group.
@@ -162,7 +183,7 @@ Item {
                                     height: 22
                                     sourceSize.width: 44
                                     sourceSize.height: 44
-                                    source: visible ? "image://palette/group/" + root.listing + "/" + section.modelData.id : ""
+                                    source: visible ? "image://palette/group/" + section.listing + "/" + section.modelData.id : ""
                                     fillMode: Image.PreserveAspectFit
                                     smooth: true
                                 }
@@ -185,16 +206,26 @@ Item {
                             Repeater {
                                 model: section.modelData.expanded ? section.modelData.windows : []
                                 PaletteRow {
+                                    id: windowRow
                                     required property var modelData
                                     required property int index
                                     objectName: "windowRow"
-                                    width: list.width
-                                    title: modelData.title
-                                    selected: modelData.selected
-                                    windowID: modelData.windowID
+                                    // The group's, from inside the rows' delegate: Qt 6.4's
+                                    // linter does not find the file's ids here (the engine
+                                    // does), so these lines are left out of its check.
+                                    // qmllint disable unqualified
+                                    width: section.rowWidth
+                                    listing: section.listing
+                                    generation: section.generation
+                                    thumbnails: section.thumbnails
+                                    onClicked: section.windowClicked(windowRow.index)
+                                    onRevealAsked: section.revealSoon()
+                                    // qmllint enable unqualified
+                                    title: windowRow.modelData.title
+                                    selected: windowRow.modelData.selected
+                                    windowID: windowRow.modelData.windowID
                                     showThumbnail: true
-                                    iconSource: modelData.hasIcon ? "image://palette/window/" + root.listing + "/" + modelData.windowID : ""
-                                    onClicked: root.windowClicked(section.index, index)
+                                    iconSource: windowRow.modelData.hasIcon ? "image://palette/window/" + windowRow.listing + "/" + windowRow.modelData.windowID : ""
                                 }
                             }
 
@@ -203,12 +234,14 @@ Item {
                                 objectName: "groupRow"
                                 visible: !section.modelData.expanded
                                 height: visible ? implicitHeight : 0
-                                width: list.width
+                                width: section.rowWidth
+                                listing: section.listing
                                 title: section.modelData.appName
                                 subtitle: section.modelData.subtitle
                                 selected: section.modelData.selected
-                                iconSource: section.modelData.hasIcon ? "image://palette/group/" + root.listing + "/" + section.modelData.id : ""
-                                onClicked: root.groupClicked(section.index)
+                                iconSource: section.modelData.hasIcon ? "image://palette/group/" + section.listing + "/" + section.modelData.id : ""
+                                onClicked: section.groupClicked()
+                                onRevealAsked: section.revealSoon()
                             }
                         }
                     }
@@ -228,9 +261,16 @@ Item {
     }
 
     // One row: its icon (an app icon, or a window's live picture), a title and
-    // an optional subtitle, and the return mark when selected.
+    // an optional subtitle, and the return mark when selected. What it needs of
+    // the view comes in through its properties; it asks the view to bring it
+    // into sight when it is selected (revealAsked).
     component PaletteRow: Rectangle {
         id: row
+        // The view's listing and picture generation, and its pictures (rows
+        // with a thumbnail only).
+        property string listing: "0"
+        property string generation: "0"
+        property WindowThumbnails thumbnails: null
         property string title: ""
         property string subtitle: ""
         property bool selected: false
@@ -239,6 +279,7 @@ Item {
         property var windowID: 0
         property bool hasThumbnail: false
         signal clicked()
+        signal revealAsked()
 
         implicitHeight: Math.max(24, texts.implicitHeight) + 16
         radius: 11
@@ -249,22 +290,21 @@ Item {
         // The picture is asked for when the row appears, for another window,
         // and at every opening (a row may outlive an opening with the same
         // window); an opening that ended drops its answer.
-        readonly property string listing: root.listing
         function askForThumbnail() {
-            if (!showThumbnail || !root.thumbnails || !windowID)
+            if (!showThumbnail || !row.thumbnails || !windowID)
                 return
-            hasThumbnail = root.thumbnails.request(windowID)
+            hasThumbnail = row.thumbnails.request(windowID)
         }
         Component.onCompleted: {
             askForThumbnail()
             if (selected)
-                Qt.callLater(root.revealSelection)
+                row.revealAsked()
         }
-        onSelectedChanged: if (selected) Qt.callLater(root.revealSelection)
+        onSelectedChanged: if (selected) row.revealAsked()
         onWindowIDChanged: askForThumbnail()
         onListingChanged: askForThumbnail()
         Connections {
-            target: row.showThumbnail ? root.thumbnails : null
+            target: row.showThumbnail ? row.thumbnails : null
             function onReady(window) { if (window === row.windowID) row.hasThumbnail = true }
             function onGenerationChanged() { row.hasThumbnail = false }
         }
@@ -287,7 +327,7 @@ Item {
                 objectName: "thumbnail"
                 anchors.fill: parent
                 visible: row.showThumbnail && row.hasThumbnail
-                source: visible ? "image://palette/thumb/" + root.generation + "/" + row.windowID : ""
+                source: visible ? "image://palette/thumb/" + row.generation + "/" + row.windowID : ""
                 fillMode: Image.PreserveAspectCrop
                 smooth: true
                 cache: false

@@ -1,5 +1,6 @@
 import QtQuick
 import Kelo.Ui
+import Kelo.Switching
 
 // The app switcher: a search field over the recent apps and a footer of key
 // hints, on a card in the middle of a larger transparent panel. It only draws
@@ -7,7 +8,7 @@ import Kelo.Ui
 // field sees them.
 Item {
     id: root
-    property QtObject hud
+    required property HUDState hud
     property bool translucent: true
     signal picked(int pid)
 
@@ -70,13 +71,14 @@ Item {
                 Repeater {
                     model: root.rows
                     Rectangle {
+                        id: row
                         required property var modelData
                         objectName: "row"
                         width: parent.width
                         height: 30 + 18
                         radius: 11
-                        color: modelData.selected ? PanelColors.selectionFill : "transparent"
-                        border.width: modelData.selected ? 1.5 : 0
+                        color: row.modelData.selected ? PanelColors.selectionFill : "transparent"
+                        border.width: row.modelData.selected ? 1.5 : 0
                         border.color: PanelColors.selectionStroke
 
                         Row {
@@ -89,14 +91,14 @@ Item {
                                 height: 30
                                 sourceSize.width: 60
                                 sourceSize.height: 60
-                                source: "image://appicon/" + modelData.pid
+                                source: "image://appicon/" + row.modelData.pid
                                 fillMode: Image.PreserveAspectFit
                                 smooth: true
                             }
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: parent.width - 30 - 11 - 11 - returnMark.width
-                                text: modelData.name.length > 0 ? modelData.name : "—"
+                                text: row.modelData.name.length > 0 ? row.modelData.name : "—"
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                                 font.pixelSize: 14
@@ -106,7 +108,7 @@ Item {
                             Text {
                                 id: returnMark
                                 anchors.verticalCenter: parent.verticalCenter
-                                visible: modelData.selected
+                                visible: row.modelData.selected
                                 text: "↩"
                                 font.pixelSize: 11
                                 font.weight: Font.DemiBold
@@ -116,7 +118,9 @@ Item {
 
                         MouseArea {
                             anchors.fill: parent
-                            onClicked: root.picked(modelData.pid)
+                            // Qt 6.4's linter does not find the view's id from inside a
+                            // delegate (the engine does): the line is left out of its check.
+                            onClicked: root.picked(row.modelData.pid) // qmllint disable unqualified
                         }
                     }
                 }
