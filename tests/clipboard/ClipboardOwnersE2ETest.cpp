@@ -182,8 +182,8 @@ TEST_F(ClipboardOwnersE2E, ALongFloodIsReadAtABoundedRateAndItsNewestCopyIsKept)
     // The owner has answered; kelo takes the answer in and saves it a moment later.
     // Quitting before then would only lose a read still in flight.
     const QString newest = QStringLiteral("flood copy %1").arg(copies);
-    EXPECT_TRUE(waitUntil([&] { return savedEntries().value(0).section('|', 1, 1) == newest; },
-                          10s))
+    EXPECT_TRUE(
+        waitUntil([&] { return savedEntries().value(0).section('|', 1, 1) == newest; }, 10s))
         << describeSaved();
     const std::vector<QString> stored = storedTexts();
     ASSERT_FALSE(stored.empty());
