@@ -179,9 +179,15 @@ TEST_F(ClipboardOwnersE2E, ALongFloodIsReadAtABoundedRateAndItsNewestCopyIsKept)
     // Up to fifty reads back to back, then one every 50 ms.
     const int reads = flood->log().filter(QStringLiteral("answer UTF8_STRING ")).size();
     EXPECT_LE(reads, 50 + int(lasted / 50ms) + 2) << "of " << copies << " copies";
+    // The owner has answered; kelo takes the answer in and saves it a moment later.
+    // Quitting before then would only lose a read still in flight.
+    const QString newest = QStringLiteral("flood copy %1").arg(copies);
+    EXPECT_TRUE(
+        waitUntil([&] { return savedEntries().value(0).section('|', 1, 1) == newest; }, 10s))
+        << describeSaved();
     const std::vector<QString> stored = storedTexts();
     ASSERT_FALSE(stored.empty());
-    EXPECT_EQ(stored.front(), QStringLiteral("flood copy %1").arg(copies));
+    EXPECT_EQ(stored.front(), newest);
     const QSet<QString> distinct(stored.begin(), stored.end());
     EXPECT_EQ(int(distinct.size()), int(stored.size())) << "no copy recorded twice";
 }
