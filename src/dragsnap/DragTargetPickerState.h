@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
 #include <optional>
@@ -16,8 +17,10 @@ namespace kelo::dragsnap {
 // The model of the "Align next to…" picker: the windows a moved window can be
 // placed beside, the query typed during the drag and the selection among the
 // matching windows. Main thread only.
-class DragTargetPickerState final : public QObject {
+class DragTargetPickerState : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Kelo makes the picker's state")
     Q_PROPERTY(QString searchText READ searchText NOTIFY searchTextChanged)
     Q_PROPERTY(qint64 selectedIndex READ selectedIndex NOTIFY selectedIndexChanged)
     Q_PROPERTY(bool userDidInteract READ userDidInteract NOTIFY userDidInteractChanged)

@@ -13,6 +13,11 @@
 
 #include <cmath>
 
+// The registration of the module's C++ types, made by the build. A static
+// library keeps an object file only when something refers to it, so the window
+// that loads the module refers to this.
+void qml_register_types_Kelo_DragSnap();
+
 namespace kelo::dragsnap {
 
 std::unique_ptr<DragTargetPickerSurface>
@@ -36,7 +41,10 @@ DragTargetPickerWindow::create(DragTargetPickerState& state) {
                              platform::Platform::current().screens().compositingActive();
     view->setInitialProperties(
         {{"pickerState", QVariant::fromValue(&state)}, {"translucent", compositing}});
-    view->setSource(QUrl(QStringLiteral("qrc:/kelo/dragsnap/qml/DragTargetPickerView.qml")));
+    volatile auto registration = &qml_register_types_Kelo_DragSnap;
+    Q_UNUSED(registration);
+    view->setSource(
+        QUrl(QStringLiteral("qrc:/qt-project.org/imports/Kelo/DragSnap/DragTargetPickerView.qml")));
     if (view->status() != QQuickView::Ready) {
         for (const auto& e : view->errors())
             qCWarning(lcDrag) << e.toString();

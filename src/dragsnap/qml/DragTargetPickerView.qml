@@ -1,11 +1,12 @@
 import QtQuick
 import Kelo.Ui
+import Kelo.DragSnap
 
 // The "Align next to…" list shown beside the cursor during a Super-move. It only
 // draws the picker state; keys reach the state through the drag controller.
 Item {
     id: root
-    property QtObject pickerState
+    required property DragTargetPickerState pickerState
     property bool translucent: true
 
     readonly property var rows: pickerState ? pickerState.visibleRows : []
@@ -105,13 +106,16 @@ Item {
             objectName: "rows"
             model: root.rows
             delegate: Rectangle {
+                id: row
                 required property var modelData
-                width: column.width
-                height: root.rowHeight
+                // Qt 6.4's linter does not find the view's ids from inside a
+                // delegate (the engine does): these lines are left out of its check.
+                width: column.width // qmllint disable unqualified
+                height: root.rowHeight // qmllint disable unqualified
                 radius: 9
-                color: modelData.selected ? PanelColors.selectionFill : "transparent"
+                color: row.modelData.selected ? PanelColors.selectionFill : "transparent"
                 border.width: 1.5
-                border.color: modelData.selected ? PanelColors.selectionStroke : "transparent"
+                border.color: row.modelData.selected ? PanelColors.selectionStroke : "transparent"
 
                 Row {
                     id: rowContent
@@ -133,18 +137,19 @@ Item {
                         Image {
                             id: icon
                             anchors.fill: parent
-                            sourceSize: Qt.size(40, 40)
-                            source: "image://dragsnapicon/" + modelData.pid
+                            sourceSize.width: 40
+                            sourceSize.height: 40
+                            source: "image://dragsnapicon/" + row.modelData.pid
                             smooth: true
                             cache: false
                         }
                     }
                     Column {
                         anchors.verticalCenter: parent.verticalCenter
-                        width: column.width - 14 - 28
+                        width: row.width - 14 - 28
                         Text {
                             width: parent.width
-                            text: modelData.appName
+                            text: row.modelData.appName
                             color: PanelColors.label
                             font.pixelSize: 12
                             font.weight: Font.Medium
@@ -153,7 +158,7 @@ Item {
                         }
                         Text {
                             width: parent.width
-                            text: modelData.title
+                            text: row.modelData.title
                             color: PanelColors.secondaryLabel
                             font.pixelSize: 10
                             elide: Text.ElideRight
