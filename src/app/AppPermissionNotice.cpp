@@ -10,7 +10,8 @@
 namespace kelo::app {
 
 namespace {
-const QUrl kNoticeView(QStringLiteral("qrc:/kelo/app/qml/PermissionNoticeView.qml"));
+const QUrl
+    kNoticeView(QStringLiteral("qrc:/qt-project.org/imports/Kelo/App/PermissionNoticeView.qml"));
 
 // Hides a panel and frees it once control is back in the event loop: the
 // panel may be the one whose button is being handled right now.
