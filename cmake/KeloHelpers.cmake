@@ -73,8 +73,15 @@ endfunction()
 # sit at the module's root, as the qmldir names them; resources keep their folders.
 # DEPENDENCIES names the modules whose types the module's C++ types use (QtQml for
 # a `rect` property), so that qmllint finds them.
+# The library's code loads a view by one call, kelo::<folder>::qmlModuleView("Foo.qml")
+# from "<folder>/QmlModuleViews.h", which the build writes into the library's include
+# folder: it gives the view's address and keeps the module's C++ types linked.
 function(kelo_add_qml_module target)
   cmake_parse_arguments(ARG "" "URI" "QML_FILES;RESOURCES;DEPENDENCIES" ${ARGN})
+  string(REGEX REPLACE "^kelo_" "" KELO_QML_FOLDER ${target})
+  string(REGEX REPLACE "^Kelo\\." "" KELO_QML_NAME ${ARG_URI})
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/QmlModuleViews.h.in
+                 ${PROJECT_BINARY_DIR}/include/${target}/${KELO_QML_FOLDER}/QmlModuleViews.h @ONLY)
   foreach(file IN LISTS ARG_QML_FILES)
     cmake_path(GET file FILENAME name)
     set_source_files_properties(${file} PROPERTIES QT_RESOURCE_ALIAS ${name})

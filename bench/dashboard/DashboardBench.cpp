@@ -65,7 +65,7 @@ void BM_DashboardShowToFirstFrame(benchmark::State& state) {
 
     QQmlEngine engine;
     dashboard::installDashboardQml(*engine.rootContext(), scheduler);
-    QQmlComponent component(&engine, dashboard::kStatusPopoverViewUrl);
+    QQmlComponent component(&engine, dashboard::statusPopoverViewUrl());
     auto* root = qobject_cast<QQuickItem*>(component.createWithInitialProperties(
         {{"view", QVariant::fromValue<QObject*>(&view)},
          {"monitor", QVariant::fromValue<QObject*>(&monitor)},

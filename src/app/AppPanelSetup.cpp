@@ -66,7 +66,7 @@ void AppDelegate::setupPopover() {
                                         });
     // Its views are made at the first opening: most sessions never open it.
     statusPopover_->setRootViewOnFirstOpen(
-        {dashboard::kStatusPopoverViewUrl,
+        {dashboard::statusPopoverViewUrl(),
          {{QStringLiteral("view"), QVariant::fromValue<QObject*>(dashboardView_.get())},
           {QStringLiteral("monitor"), QVariant::fromValue<QObject*>(&systemMonitor())},
           {QStringLiteral("controls"), QVariant::fromValue<QObject*>(&monitorControls())},

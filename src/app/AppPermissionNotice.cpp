@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppLog.h"
+#include "app/QmlModuleViews.h"
 
 #include <QDesktopServices>
 #include <QQuickItem>
@@ -10,9 +11,6 @@
 namespace kelo::app {
 
 namespace {
-const QUrl
-    kNoticeView(QStringLiteral("qrc:/qt-project.org/imports/Kelo/App/PermissionNoticeView.qml"));
-
 // Hides a panel and frees it once control is back in the event loop: the
 // panel may be the one whose button is being handled right now.
 void retire(std::unique_ptr<KeyablePanel>& panel) {
@@ -59,7 +57,7 @@ void AppDelegate::showPermissionNotice(const QString& title, const QString& mess
     auto panel = std::make_unique<KeyablePanel>();
     const bool translucent = platform_.screens().compositingActive();
     panel->setTranslucent(translucent);
-    if (!panel->setContent(qmlEngine(), kNoticeView,
+    if (!panel->setContent(qmlEngine(), qmlModuleView(QStringLiteral("PermissionNoticeView.qml")),
                            {{"title", title}, {"message", message}, {"translucent", translucent}}))
         return;
     QQuickItem* root = panel->contentRoot();

@@ -2,6 +2,7 @@
 
 #include "cleaning/CleaningLog.h"
 #include "cleaning/CleaningModeController.h"
+#include "cleaning/QmlModuleViews.h"
 
 #include "platform/Platform.h"
 #include "ui/QmlEngine.h"
@@ -9,28 +10,18 @@
 #include <QQmlEngine>
 #include <QQuickView>
 
-// The registration of the module's C++ types, made by the build. A static
-// library keeps an object file only when something refers to it, so the window
-// that loads the module refers to this.
-void qml_register_types_Kelo_Cleaning();
-
 namespace kelo::cleaning {
-
-namespace {
-const QUrl kView(QStringLiteral("qrc:/qt-project.org/imports/Kelo/Cleaning/CleaningModeView.qml"));
-} // namespace
 
 CleaningPanelWindow::CleaningPanelWindow(QQmlEngine& engine, CleaningModeController& controller,
                                          bool compositing)
     : overlay_(ui::FadingOverlay::Options{kTitle, /*clickThrough=*/false, &engine, lcCleaning}),
       compositing_(compositing) {
-    volatile auto registration = &qml_register_types_Kelo_Cleaning;
-    Q_UNUSED(registration);
     // Without a compositor transparent pixels would show black anyway; the veil
     // is then an opaque black sheet.
     overlay_.view().setColor(compositing_ ? QColor(Qt::transparent) : QColor(Qt::black));
-    overlay_.load(kView, {{QStringLiteral("controller"), QVariant::fromValue(&controller)},
-                          {QStringLiteral("panel"), QVariant::fromValue(this)}});
+    overlay_.load(qmlModuleView(QStringLiteral("CleaningModeView.qml")),
+                  {{QStringLiteral("controller"), QVariant::fromValue(&controller)},
+                   {QStringLiteral("panel"), QVariant::fromValue(this)}});
 }
 
 CleaningPanelWindow::~CleaningPanelWindow() = default;

@@ -7,9 +7,8 @@
 
 namespace kelo::dashboard {
 
-// The dashboard's root view.
-inline const QUrl kStatusPopoverViewUrl{
-    QStringLiteral("qrc:/qt-project.org/imports/Kelo/Dashboard/StatusPopoverView.qml")};
+// The dashboard's root view, in the QML module Kelo.Dashboard.
+QUrl statusPopoverViewUrl();
 
 // Makes the dashboard's views loadable in `context` (and the contexts made
 // under it): the module Kelo.Dashboard's types (the `Dashboard` formatter

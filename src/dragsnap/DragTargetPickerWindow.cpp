@@ -2,6 +2,7 @@
 
 #include "dragsnap/AppIconProvider.h"
 #include "dragsnap/DragLog.h"
+#include "dragsnap/QmlModuleViews.h"
 
 #include "platform/Platform.h"
 #include "ui/QmlEngine.h"
@@ -12,11 +13,6 @@
 #include <QQuickView>
 
 #include <cmath>
-
-// The registration of the module's C++ types, made by the build. A static
-// library keeps an object file only when something refers to it, so the window
-// that loads the module refers to this.
-void qml_register_types_Kelo_DragSnap();
 
 namespace kelo::dragsnap {
 
@@ -41,10 +37,7 @@ DragTargetPickerWindow::create(DragTargetPickerState& state) {
                              platform::Platform::current().screens().compositingActive();
     view->setInitialProperties(
         {{"pickerState", QVariant::fromValue(&state)}, {"translucent", compositing}});
-    volatile auto registration = &qml_register_types_Kelo_DragSnap;
-    Q_UNUSED(registration);
-    view->setSource(
-        QUrl(QStringLiteral("qrc:/qt-project.org/imports/Kelo/DragSnap/DragTargetPickerView.qml")));
+    view->setSource(qmlModuleView(QStringLiteral("DragTargetPickerView.qml")));
     if (view->status() != QQuickView::Ready) {
         for (const auto& e : view->errors())
             qCWarning(lcDrag) << e.toString();

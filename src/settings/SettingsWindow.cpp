@@ -1,5 +1,6 @@
 #include "settings/SettingsWindow.h"
 
+#include "settings/QmlModuleViews.h"
 #include "settings/SettingsLog.h"
 
 #include <QGuiApplication>
@@ -7,22 +8,9 @@
 #include <QQuickItem>
 #include <QScreen>
 
-// The registration of the module's C++ types, made by the build. A static
-// library keeps an object file only when something refers to it, so the window
-// that loads the module refers to this.
-void qml_register_types_Kelo_Settings();
-
 namespace kelo::settings {
 
-namespace {
-const QUrl
-    kRootView(QStringLiteral("qrc:/qt-project.org/imports/Kelo/Settings/SettingsRootView.qml"));
-} // namespace
-
 SettingsWindow::SettingsWindow(QQmlEngine& engine, Panes panes) : panes_(std::move(panes)) {
-    volatile auto registration = &qml_register_types_Kelo_Settings;
-    Q_UNUSED(registration);
-
     // Titled and closable only: no minimise or maximise button.
     setFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
              Qt::WindowCloseButtonHint);
@@ -32,7 +20,7 @@ SettingsWindow::SettingsWindow(QQmlEngine& engine, Panes panes) : panes_(std::mo
     setMaximumSize(kContentSize);
     centre();
 
-    QQmlComponent component(&engine, kRootView);
+    QQmlComponent component(&engine, qmlModuleView(QStringLiteral("SettingsRootView.qml")));
     const QVariantMap inputs{
         {QStringLiteral("generalView"), QVariant::fromValue(panes_.general.get())},
         {QStringLiteral("shortcutsView"), QVariant::fromValue(panes_.shortcuts.get())},

@@ -1,5 +1,6 @@
 #include "windows/SnapPreviewWindow.h"
 
+#include "windows/QmlModuleViews.h"
 #include "windows/ScreenGeometry.h"
 #include "windows/SnapPreviewMask.h"
 #include "windows/WindowsLog.h"
@@ -11,16 +12,7 @@
 
 #include <cmath>
 
-// The registration of the module's C++ types, made by the build. A static
-// library keeps an object file only when something refers to it, so the window
-// that loads the module refers to this.
-void qml_register_types_Kelo_Windows();
-
 namespace kelo::windows {
-
-namespace {
-const QUrl kView(QStringLiteral("qrc:/qt-project.org/imports/Kelo/Windows/SnapPreview.qml"));
-} // namespace
 
 SnapPreviewWindow::SnapPreviewWindow(SnapPreviewState& state) : state_(state) {
     readCompositing();
@@ -45,10 +37,9 @@ void SnapPreviewWindow::makeView() {
     overlay_->view().setColor(Qt::transparent);
     // Its own properties, not the shared engine's root context, which every
     // other view sees.
-    volatile auto registration = &qml_register_types_Kelo_Windows;
-    Q_UNUSED(registration);
-    overlay_->load(kView, {{QStringLiteral("previewState"), QVariant::fromValue(&state_)},
-                           {QStringLiteral("preview"), QVariant::fromValue(this)}});
+    overlay_->load(qmlModuleView(QStringLiteral("SnapPreview.qml")),
+                   {{QStringLiteral("previewState"), QVariant::fromValue(&state_)},
+                    {QStringLiteral("preview"), QVariant::fromValue(this)}});
     // A view made again covers the screen the last one covered, with its shape.
     if (coveredRatio_ > 0)
         overlay_->cover(coveredRoot_, coveredRatio_);

@@ -135,7 +135,7 @@ struct PopoverQml : ::testing::Test {
                 warnings << e.toString();
         });
         installDashboardQml(*engine->rootContext(), p.clock);
-        QQmlComponent component(engine, kStatusPopoverViewUrl);
+        QQmlComponent component(engine, statusPopoverViewUrl());
         ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
         QObject* made = component.createWithInitialProperties(
             {{"view", QVariant::fromValue<QObject*>(view.get())},
