@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "store/Persistence.h"
 #include "store/StoreClock.h"
+#include "ui/FuzzyScore.h"
 
 #include <QPointer>
 
@@ -366,15 +367,7 @@ void ClipboardService::setItems(QList<Item*> items) {
 }
 
 QList<ClipboardService::Item*> ClipboardService::filteredItems() const {
-    // Only spaces and tabs: a line break typed into the query is part of it.
-    QString query = searchText_;
-    qsizetype start = 0, end = query.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(query[start]))
-        ++start;
-    while (end > start && blank(query[end - 1]))
-        --end;
-    query = query.mid(start, end - start).toLower();
+    const QString query = ui::trimmedQuery(searchText_).toLower();
     if (query.isEmpty())
         return items_;
     QList<Item*> out;

@@ -12,10 +12,6 @@ namespace kelo::dragsnap {
 
 namespace {
 
-bool isTrimmedSpace(QChar c) {
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
-
 QVariantMap toMap(const DragTargetPickerState::Candidate& c) {
     return {{"windowID", static_cast<qulonglong>(c.windowID)},
             {"pid", c.pid},
@@ -33,16 +29,6 @@ DragTargetPickerState::DragTargetPickerState(QObject* parent) : QObject(parent) 
             &DragTargetPickerState::rowsChanged);
     connect(this, &DragTargetPickerState::selectedIndexChanged, this,
             &DragTargetPickerState::rowsChanged);
-}
-
-QString DragTargetPickerState::trimmedQuery(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isTrimmedSpace(text[begin]))
-        ++begin;
-    while (end > begin && isTrimmedSpace(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 void DragTargetPickerState::setCandidates(std::vector<Candidate> candidates) {
@@ -63,7 +49,7 @@ void DragTargetPickerState::setCandidates(std::vector<Candidate> candidates) {
 }
 
 std::vector<DragTargetPickerState::Candidate> DragTargetPickerState::filteredCandidates() const {
-    const QString query = trimmedQuery(searchText_);
+    const QString query = ui::trimmedQuery(searchText_);
     if (query.isEmpty())
         return candidates_;
     std::vector<std::pair<std::int64_t, Candidate>> scored;

@@ -64,9 +64,6 @@ public:
     QVariantList candidateList() const;
     QVariantList visibleRows() const;
 
-    // The query with spaces and tabs trimmed from both ends (line breaks kept).
-    static QString trimmedQuery(const QString& text);
-
 signals:
     void candidatesChanged();
     void searchTextChanged();

@@ -15,18 +15,6 @@ using windows::WindowInfo;
 
 namespace {
 
-// Spaces and tabs off both ends; line breaks stay, they are typed characters.
-QString trimmedQuery(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 std::optional<std::int64_t> better(std::optional<std::int64_t> a, std::optional<std::int64_t> b) {
     if (a && b)
         return std::max(*a, *b);
@@ -110,7 +98,7 @@ const std::vector<AppGroup>& CommandPaletteState::filteredGroups() const {
     filteredValid_ = true;
     filteredListing_ = listing_;
     filteredQuery_ = searchText_;
-    const QString query = trimmedQuery(searchText_);
+    const QString query = ui::trimmedQuery(searchText_);
     if (query.isEmpty()) {
         filtered_ = allGroups_;
         return filtered_;

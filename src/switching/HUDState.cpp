@@ -1,8 +1,7 @@
 #include "switching/HUDState.h"
 
-#include "dragsnap/DragTargetPickerState.h"
-
 #include "platform/Platform.h"
+#include "ui/FuzzyScore.h"
 
 #include <QVariantMap>
 
@@ -86,7 +85,7 @@ void HUDState::pruneTerminated() {
 }
 
 std::vector<platform::RunningApp> HUDState::filteredApps() const {
-    const QString query = dragsnap::DragTargetPickerState::trimmedQuery(searchText_).toLower();
+    const QString query = ui::trimmedQuery(searchText_).toLower();
     std::vector<platform::RunningApp> out;
     for (const auto& a : recentApps_) {
         if (isTerminated(a))

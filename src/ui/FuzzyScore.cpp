@@ -6,6 +6,17 @@
 
 namespace kelo::ui {
 
+QString trimmedQuery(const QString& text) {
+    auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && blank(text[begin]))
+        ++begin;
+    while (end > begin && blank(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 namespace {
 
 // User-perceived characters of an already lowercased text, each in composed form so

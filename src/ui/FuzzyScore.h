@@ -8,6 +8,11 @@
 
 namespace kelo::ui {
 
+// A search field's text as the query every panel searches with: the space
+// separators and tabs trimmed from both ends; line breaks stay, they are typed
+// characters.
+QString trimmedQuery(const QString& text);
+
 // How well `query` matches `text` as an in-order, case-insensitive subsequence:
 // consecutive matches and matches at word starts score higher, a late last match
 // costs a little. None when some query character does not occur in order. The

@@ -62,3 +62,19 @@ TEST(FuzzyQuery, TheShortcutAgreesWithTheGraphemeWalk) {
     EXPECT_EQ(fuzzyScore("e", "Cafe\u0301"), std::nullopt) << "é is one character, not e";
     EXPECT_EQ(fuzzyScore("\r", "a\r\nb"), std::nullopt) << "CR LF is one character";
 }
+
+TEST(TrimmedQuery, TrimsSpaceSeparatorsAndTabsButKeepsLineBreaks) {
+    struct Case {
+        QString typed, query;
+    };
+    const Case cases[] = {
+        {QStringLiteral("  term\t"), QStringLiteral("term")},
+        // A no-break space and an em space are spaces too.
+        {QString::fromUtf16(u"\u00a0te rm\u2003"), QStringLiteral("te rm")},
+        {QStringLiteral("\nterm\n"), QStringLiteral("\nterm\n")},
+        {QStringLiteral(" \t "), QString()},
+        {QString(), QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kelo::ui::trimmedQuery(c.typed), c.query) << c.typed.toStdString();
+}
