@@ -521,17 +521,26 @@ TEST_F(Shell, NoScreenNoNotice) {
     EXPECT_EQ(delegate->permissionNoticePanel(), nullptr);
 }
 
+// The default button says what it does: with no settings page to open it is
+// "OK", alone, and only closes the notice.
 TEST_F(Shell, SettingsButtonOpensAValidLinkAndAlwaysCloses) {
     struct Case {
         QString link;
         bool opens;
     } cases[] = {{AppDelegate::kAccessibilitySettingsLink, false},
+                 {switching::CommandPalette::kSettingsLink, false},
                  {"not a link", false},
                  {"settings://privacy/accessibility", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.link.toStdString());
         opened.clear();
         delegate->showPermissionNotice("T", "m", c.link);
+        EXPECT_EQ(noticeText("openSettingsButton"), c.opens ? "Open System Settings" : "OK");
+        auto* later =
+            delegate->permissionNoticePanel()->contentRoot()->findChild<QObject*>("laterButton");
+        ASSERT_TRUE(later);
+        EXPECT_EQ(later->property("visible").toBool(), c.opens)
+            << "\"Later\" beside \"OK\" would do the same";
         QPointer<QQuickItem> root = delegate->permissionNoticePanel()->contentRoot();
         // Through the view's own signal, as its button sends it.
         QMetaObject::invokeMethod(root, "openSettings");
