@@ -719,3 +719,65 @@ TEST_F(Shell, LaunchPrunesUsageEventsOlderThanTwoWeeks) {
     launch();
     EXPECT_EQ(ctx.fetchUsageEventsSince(QDateTime::fromMSecsSinceEpoch(0)).size(), 1);
 }
+
+// The switcher opens over the palette or the clipboard history: the panel under
+// it lets the keyboard go, takes it back when the switcher is closed, and closes
+// with the switcher when an app is picked, so no panel stays on screen unkeyed.
+TEST_F(Shell, APanelUnderTheSwitcherTakesTheKeysBackOrClosesWithIt) {
+    struct Case {
+        const char* name;
+        std::int64_t key; // with Alt+Super: Space the palette, V the history
+        test::FakePanelSurface* Shell::*panel;
+    } cases[] = {{"palette", 49, &Shell::palettePanel},
+                 {"clipboard history", 9, &Shell::clipboardPanel}};
+    launch();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        press(c.key, kAltSuper);
+        test::FakePanelSurface* under = this->*c.panel;
+        ASSERT_TRUE(under && under->visible && under->key);
+        press(49, kCtrlAltSuper);
+        ASSERT_TRUE(switcherPanel && switcherPanel->visible && switcherPanel->key);
+        EXPECT_FALSE(under->key) << "the switcher has the keyboard";
+        EXPECT_EQ(switcherPanel->press(Qt::Key_Escape), ui::KeyVerdict::withhold);
+        EXPECT_TRUE(under->visible && under->key) << "closing the switcher gives the keys back";
+        p.clock.advance(1s);
+        EXPECT_FALSE(switcherPanel->visible);
+        EXPECT_TRUE(under->visible && under->key);
+
+        // Picking an app goes on to that app: the panel under closes too.
+        press(49, kCtrlAltSuper);
+        ASSERT_TRUE(switcherPanel->visible && switcherPanel->key);
+        EXPECT_FALSE(under->key);
+        EXPECT_EQ(switcherPanel->press(Qt::Key_Return), ui::KeyVerdict::withhold);
+        p.clock.advance(1s);
+        EXPECT_FALSE(switcherPanel->visible);
+        EXPECT_FALSE(under->visible) << "no panel stays on screen without the keys";
+        EXPECT_EQ(frameOf(1), (Rect{8, 33, 708, 859})) << "the pick itself went ahead";
+    }
+}
+
+// The history opened over the palette takes its keys; closing the history gives
+// them back. The tray item closes every panel, none taking keys on the way.
+TEST_F(Shell, TheHistoryOverThePaletteGivesItsKeysBackAndTheTrayClosesBoth) {
+    launch();
+    press(49, kAltSuper); // Alt+Super+Space
+    press(9, kAltSuper);  // Alt+Super+V
+    ASSERT_TRUE(palettePanel && clipboardPanel);
+    EXPECT_TRUE(palettePanel->visible && clipboardPanel->visible);
+    EXPECT_FALSE(palettePanel->key);
+    EXPECT_TRUE(clipboardPanel->key);
+    EXPECT_EQ(clipboardPanel->press(Qt::Key_Escape), ui::KeyVerdict::withhold);
+    EXPECT_TRUE(palettePanel->key);
+
+    press(9, kAltSuper);
+    press(49, kCtrlAltSuper); // the switcher over both
+    ASSERT_TRUE(switcherPanel && switcherPanel->key);
+    const int paletteFronts = palettePanel->fronts;
+    const int historyFronts = clipboardPanel->fronts;
+    delegate->openSettingsWindow(); // closes every floating panel
+    p.clock.advance(1s);
+    EXPECT_FALSE(switcherPanel->visible || clipboardPanel->visible || palettePanel->visible);
+    EXPECT_EQ(palettePanel->fronts, paletteFronts) << "nothing took the keyboard on the way";
+    EXPECT_EQ(clipboardPanel->fronts, historyFronts);
+}

@@ -203,6 +203,76 @@ TEST_F(SwitchingE2E, AClickIntoAnotherWindowGivesItTheKeyboardAtOnce) {
         << "the first key after the click never reached the window";
 }
 
+// The switcher opened over the palette or the clipboard history, then closed
+// with Escape: the panel under it takes the keyboard back, so what the user types
+// next goes into it, never into the app behind a panel that looks active. Its own
+// Escape then closes it, and the keys reach the app again.
+TEST_F(SwitchingE2E, APanelUnderTheSwitcherTakesTheKeyboardBackWhenTheSwitcherCloses) {
+    struct Case {
+        const char* keys;
+        const char* title;
+    } cases[] = {{"alt+super+space", "Command Palette"}, {"alt+super+v", "Clipboard History"}};
+    activate(1);
+    activate(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        const auto typed = client(0).typedKeys().size();
+        auto mapped = [&] { return mappedKeloWindowRect(*desktop, c.title).has_value(); };
+        ASSERT_TRUE(desktop->xdotool({"key", c.keys}));
+        ASSERT_TRUE(waitUntil(mapped, 10s)) << kelo->stderrText().toStdString();
+        ASSERT_TRUE(
+            waitUntil([&] { return desktop->probe().activeWindow() != client(0).window(); }, 10s))
+            << "the panel takes the keyboard";
+        ASSERT_TRUE(desktop->xdotool({"key", "ctrl+alt+super+space"}));
+        ASSERT_TRUE(waitUntil([&] { return switcherMapped(); }, 10s));
+        ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
+        ASSERT_TRUE(waitUntil([&] { return !switcherMapped(); }, 10s));
+
+        ASSERT_TRUE(desktop->xdotool({"type", "--delay", "30", "zq"}));
+        if (QString(c.title) == "Command Palette") {
+            EXPECT_TRUE(logged(QString::fromLatin1(logtext::kPaletteQuery) + " zq "))
+                << "the palette's field took the typing\n"
+                << kelo->stderrText().toStdString();
+        }
+        EXPECT_TRUE(mapped()) << "the panel under the switcher is still open";
+        EXPECT_FALSE(desktop->probe().keyboardIsFree()) << "and holds the keyboard";
+        // Its own Escape reaches it and closes it.
+        ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
+        EXPECT_TRUE(waitUntil([&] { return !mapped(); }, 10s))
+            << "the panel did not get its Escape";
+        EXPECT_EQ(client(0).typedKeys().size(), typed)
+            << "typing reached the app behind: " << client(0).typedKeys().join(' ').toStdString();
+
+        // The control: with no panel left, the keys reach the app.
+        ASSERT_TRUE(
+            waitUntil([&] { return desktop->probe().activeWindow() == client(0).window(); }, 10s));
+        ASSERT_TRUE(desktop->xdotool({"type", "--delay", "30", "k"}));
+        EXPECT_TRUE(waitUntil([&] { return client(0).typedKeys().size() == typed + 1; }, 5s))
+            << client(0).typedKeys().join(' ').toStdString();
+    }
+}
+
+// Picking an app in the switcher over the palette goes on to that app: the
+// palette closes with the switcher instead of staying on screen without the keys.
+TEST_F(SwitchingE2E, PickingAnAppInTheSwitcherOverThePaletteClosesBoth) {
+    activate(1);
+    activate(0);
+    auto paletteMapped = [&] {
+        return mappedKeloWindowRect(*desktop, "Command Palette").has_value();
+    };
+    ASSERT_TRUE(desktop->xdotool({"key", "alt+super+space"}));
+    ASSERT_TRUE(waitUntil(paletteMapped, 10s)) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(desktop->xdotool({"key", "ctrl+alt+super+space"}));
+    ASSERT_TRUE(waitUntil([&] { return switcherMapped(); }, 10s));
+    ASSERT_TRUE(desktop->xdotool({"key", "Return"}));
+    EXPECT_TRUE(waitUntil([&] { return client(0).frame() == kLeft; }, 10s))
+        << describeFrame(client(0).frame());
+    EXPECT_TRUE(waitUntil([&] { return !switcherMapped() && !paletteMapped(); }, 10s));
+    EXPECT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == client(0).window(); }))
+        << "the picked app is in front";
+    EXPECT_TRUE(waitUntil([&] { return desktop->probe().keyboardIsFree(); }, 5s));
+}
+
 // With a compositing manager the panel fades; hiding and at once showing it again
 // leaves it on screen, opaque, although the first fade-out's end passes.
 class SwitchingCompositedE2E : public SwitchingE2E {
