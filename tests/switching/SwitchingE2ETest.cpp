@@ -2,6 +2,7 @@
 // list and the usage log, Ctrl+Alt+Super+Space opens the panel, typing filters it, Return
 // splits the screen between the picked app and the one used before it.
 
+#include "AccessibleUi.h"
 #include "KeloDesktopTest.h"
 #include "KeloWindows.h"
 #include "StoreQuery.h"
@@ -558,4 +559,63 @@ TEST_F(SwitchingE2E, APickedAppsWindowFromAnotherDesktopOrMinimizedComesHereAndS
         << kelo->stderrText().toStdString();
     EXPECT_TRUE(waitUntil([&] { return client(2).frame() == kRight; }, 10s))
         << describeFrame(client(2).frame());
+}
+
+// Two processes of one program, as two xterms are: the same class, so the same
+// name. With an accessibility bus, the switcher's rows as a screen reader reads them.
+class SwitchingTwinsE2E : public KeloDesktopTest {
+protected:
+    std::vector<std::unique_ptr<TestClient>> clients;
+    std::unique_ptr<AccessibleUi> ui;
+
+    DesktopOptions desktopOptions() const override {
+        DesktopOptions o = KeloDesktopTest::desktopOptions();
+        o.accessibility = true;
+        return o;
+    }
+    void SetUp() override {
+        KeloDesktopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        int x = 100;
+        for (const char* title : {"~/src — vim", "mail — mutt", "Other window"}) {
+            ClientOptions o;
+            o.title = QString::fromUtf8(title);
+            o.wmClass = QString(title) == "Other window" ? "Other" : "XTerm";
+            o.position = std::pair{x, 150};
+            clients.push_back(openClient(o));
+            ASSERT_TRUE(clients.back());
+            x += 300;
+        }
+        QString error;
+        ui = AccessibleUi::connect(*desktop, &error);
+        ASSERT_TRUE(ui) << qPrintable(error);
+        KeloOptions options;
+        options.env["QT_LOGGING_RULES"] = "kelo.switching.debug=true";
+        startKelo(options);
+    }
+    // The names of the switcher's rows, top to bottom.
+    QStringList rowNames() {
+        QStringList names;
+        for (const AccessibleControl& c : ui->controls("App Switcher"))
+            if (c.role == "list item")
+                names << c.name;
+        return names;
+    }
+};
+
+TEST_F(SwitchingTwinsE2E, TwoProcessesOfOneProgramAreTwoRowsThatReadDifferently) {
+    for (int i : {2, 1, 0})
+        ASSERT_TRUE(desktop->activate(clients[std::size_t(i)]->window()));
+    ASSERT_TRUE(logged(recentApps("XTerm, XTerm, Other"))) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(desktop->xdotool({"key", "ctrl+alt+super+space"}));
+    ASSERT_TRUE(logged(switcherShown(3))) << kelo->stderrText().toStdString();
+    QStringList names;
+    EXPECT_TRUE(waitUntil([&] { return (names = rowNames()).size() == 3; }, 10s))
+        << names.join(" | ").toStdString();
+    ASSERT_EQ(names.size(), 3) << "one row per app";
+    EXPECT_EQ(names[0], QString::fromUtf8("XTerm — ~/src — vim"));
+    EXPECT_EQ(names[1], QString::fromUtf8("XTerm — mail — mutt"));
+    EXPECT_EQ(names[2], "Other") << "a name of its own needs no title";
+    desktop->saveScreenshot(artifactPath("switcher-two-xterms.png"));
 }

@@ -73,7 +73,12 @@ Item {
                     Rectangle {
                         id: row
                         required property var modelData
+                        readonly property string name: row.modelData.name.length > 0 ? row.modelData.name : "—"
+                        readonly property string title: row.modelData.title
                         objectName: "row"
+                        Accessible.role: Accessible.ListItem
+                        Accessible.name: row.title.length > 0 ? row.name + " — " + row.title : row.name
+                        Accessible.selected: row.modelData.selected
                         width: parent.width
                         height: 30 + 18
                         radius: 11
@@ -95,15 +100,38 @@ Item {
                                 fillMode: Image.PreserveAspectFit
                                 smooth: true
                             }
-                            Text {
+                            // The name, and where another row has the same name, the
+                            // front window's title after it, cut to what is left.
+                            Row {
+                                id: texts
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: parent.width - 30 - 11 - 11 - returnMark.width
-                                text: row.modelData.name.length > 0 ? row.modelData.name : "—"
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                                font.pixelSize: 14
-                                font.weight: Font.Medium
-                                color: PanelColors.label
+                                spacing: 8
+                                Text {
+                                    id: nameText
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: titleText.visible
+                                           ? Math.min(implicitWidth, texts.width * 0.6) : texts.width
+                                    text: row.name
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    font.pixelSize: 14
+                                    font.weight: Font.Medium
+                                    color: PanelColors.label
+                                }
+                                Text {
+                                    id: titleText
+                                    objectName: "rowTitle"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    visible: row.title.length > 0
+                                    width: Math.max(0, texts.width - nameText.width - texts.spacing)
+                                    text: row.title
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    font.pixelSize: 12
+                                    color: PanelColors.secondaryLabel
+                                }
                             }
                             Text {
                                 id: returnMark
