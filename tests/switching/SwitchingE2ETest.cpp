@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <cmath>
 #include <csignal>
@@ -310,6 +311,99 @@ TEST_F(SwitchingCompositedE2E, AShowDuringTheFadeOutKeepsThePanel) {
     EXPECT_TRUE(waitUntil([&] { return !switcherMapped(); }, 10s));
 }
 
+// Under a compositor that draws a shadow around every window (xcompmgr -c) each
+// panel's window is only its card with room for the card's own shadow, so the
+// compositor draws nothing around the empty rest of the panel's frame: just outside
+// that frame, where the window shrank, the desktop stays bare.
+TEST_F(SwitchingE2E, TheCompositorDrawsNoShadowAroundAPanelsEmptyFrame) {
+    struct Case {
+        const char* keys;
+        const char* title;
+        double width, height, raise; // the panel's whole frame
+        // Where the card leaves much of that frame empty (its window 40 or more
+        // smaller): the history's card nearly fills its frame.
+        bool sides, ends;
+    } cases[] = {{"ctrl+alt+super+space", "App Switcher", 560, 560, 0.08, true, true},
+                 {"alt+super+space", "Command Palette", 720, 480, 0.06, true, false},
+                 {"alt+super+v", "Clipboard History", 552, 560, 0.06, false, false}};
+    if (!haveProgram(QStringLiteral("xcompmgr")))
+        GTEST_SKIP() << "xcompmgr is not installed";
+    // Before the panels are first opened, so that they are made see-through.
+    QProcess shadows;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : desktop->environment())
+        env.insert(name, value);
+    shadows.setProcessEnvironment(env);
+    shadows.start(QStringLiteral("xcompmgr"), {QStringLiteral("-c")});
+    ASSERT_TRUE(shadows.waitForStarted());
+    ASSERT_TRUE(waitUntil(
+        [&] { return desktop->probe().hasSelectionOwner(QStringLiteral("_NET_WM_CM_S0")); }, 15s));
+    activate(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        const double left = (1920 - c.width) / 2, right = left + c.width;
+        const double top = (1080 - c.height) / 2 - c.raise * 1080, bottom = top + c.height;
+        std::vector<QPoint> outside;
+        if (c.sides)
+            outside = {{int(left) - 8, int(top + c.height / 2)},
+                       {int(right) + 8, int(top + c.height / 2)}};
+        if (c.ends) {
+            outside.push_back({960, int(top) - 8});
+            outside.push_back({960, int(bottom) + 8});
+        }
+        const QImage bare = desktop->screenshot();
+        ASSERT_TRUE(desktop->xdotool({"key", c.keys}));
+        std::optional<XRect> rect;
+        ASSERT_TRUE(waitUntil(
+            [&] { return (rect = mappedKeloWindowRect(*desktop, c.title)).has_value(); }, 10s));
+        // Past the fade-in (the window's opacity, a fraction of 2^32 - 1, at its
+        // end), and the screen come to rest.
+        auto opaque = [&] {
+            for (WindowId w : desktop->probe().clientList())
+                if (desktop->probe().title(w) == QString(c.title)) {
+                    auto v = desktop->probe().property32(w, "_NET_WM_WINDOW_OPACITY");
+                    return !v || v->empty() || v->front() == 0xffffffffu;
+                }
+            return false;
+        };
+        ASSERT_TRUE(waitUntil(opaque, 10s));
+        const QPoint centre(rect->x + rect->width / 2, rect->y + rect->height / 2);
+        QImage shot, previous;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                previous = shot;
+                shot = desktop->screenshot();
+                return shot.pixel(centre) != bare.pixel(centre) && shot == previous;
+            },
+            10s));
+        auto shadowAt = [&](const QPoint& p) {
+            return std::abs(qGray(shot.pixel(p)) - qGray(bare.pixel(p))) > 4;
+        };
+        desktop->saveScreenshot(artifactPath(QStringLiteral("composited-%1.png").arg(c.title)));
+        rect = mappedKeloWindowRect(*desktop, c.title);
+        ASSERT_TRUE(rect);
+        EXPECT_LE(rect->width, c.width);
+        EXPECT_LE(rect->height, c.height);
+        EXPECT_TRUE(rect->width < c.width || rect->height < c.height) << describeFrame(rect);
+        if (c.sides) {
+            EXPECT_LE(rect->width, c.width - 40) << describeFrame(rect);
+        }
+        if (c.ends) {
+            EXPECT_LE(rect->height, c.height - 40) << describeFrame(rect);
+        }
+        for (const QPoint& p : outside)
+            EXPECT_FALSE(shadowAt(p))
+                << "a shadow at " << p.x() << "," << p.y() << " outside " << describeFrame(rect);
+        ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
+        ASSERT_TRUE(waitUntil([&] { return !mappedKeloWindowRect(*desktop, c.title); }, 10s));
+        // Gone from the screen too, before the next bare look.
+        ASSERT_TRUE(waitUntil(
+            [&] { return desktop->screenshot().pixel(centre) == bare.pixel(centre); }, 10s));
+    }
+    shadows.terminate();
+    shadows.waitForFinished(5000);
+}
+
 namespace {
 // Whether the switcher's window is only its card, centred on the screen (1920 wide):
 // what a window that cannot show transparent pixels must be, since they would draw
@@ -360,7 +454,8 @@ TEST_F(SwitchingE2E, WithACompositorThatStartsLateThePanelIsOnlyItsCard) {
 }
 
 // A panel first opened once a compositor runs is made then, with an alpha channel:
-// the whole see-through panel, as in a session that started with the compositor.
+// the see-through card with room for its shadow, as in a session that started with
+// the compositor.
 TEST_F(SwitchingE2E, APanelFirstOpenedAfterACompositorStartedIsSeeThrough) {
     activate(0);
     QString error;
@@ -372,10 +467,10 @@ TEST_F(SwitchingE2E, APanelFirstOpenedAfterACompositorStartedIsSeeThrough) {
             auto w = switcherWindow();
             rect =
                 w && desktop->probe().isMapped(*w) ? desktop->probe().clientRect(*w) : std::nullopt;
-            return rect && rect->width == 560 && rect->height == 560;
+            return rect && rect->width == 460 + 2 * 28;
         },
         10s))
-        << describeFrame(rect) << " is not the whole 560 x 560 panel";
+        << describeFrame(rect) << " is not the 460 wide card with room for its shadow";
     desktop->saveScreenshot(artifactPath("switcher-first-opened-composited.png"));
 }
 

@@ -26,8 +26,10 @@ Item {
         field.focused = true
     }
 
-    implicitWidth: translucent ? 552 : card.width
-    implicitHeight: translucent ? 560 : card.height
+    // The window is the card, with room for the card's shadow around it when
+    // see-through (none without a compositing manager).
+    implicitWidth: card.width + 2 * card.shadowMargin
+    implicitHeight: card.height + 2 * card.shadowMargin
 
     Connections {
         target: root.service

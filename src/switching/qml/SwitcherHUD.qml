@@ -14,9 +14,10 @@ Item {
 
     readonly property var rows: hud ? hud.visibleRows : []
 
-    // Without a compositing manager the window is only as large as the card.
-    implicitWidth: translucent ? 560 : card.width
-    implicitHeight: translucent ? 560 : card.height
+    // The window is the card, with room for the card's shadow around it when
+    // see-through (none without a compositing manager).
+    implicitWidth: card.width + 2 * card.shadowMargin
+    implicitHeight: card.height + 2 * card.shadowMargin
 
     Connections {
         target: root.hud
@@ -31,6 +32,7 @@ Item {
 
     PanelCard {
         id: card
+        objectName: "card"
         anchors.centerIn: parent
         width: 460
         height: column.implicitHeight + 32
