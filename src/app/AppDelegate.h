@@ -22,6 +22,7 @@
 #include "switching/HUDState.h"
 #include "switching/RecentApps.h"
 #include "switching/WindowThumbnails.h"
+#include "ui/PanelStack.h"
 
 #include "platform/Platform.h"
 #include "windows/SnapPreviewOverlay.h"
@@ -226,6 +227,9 @@ private:
     std::unique_ptr<switching::AppSwitcher> switcher_;
     std::unique_ptr<clipboard::ClipboardPanel> clipboardPanel_;
     std::unique_ptr<switching::CommandPalette> palette_;
+    // The switcher, the clipboard history and the palette as they lie over one
+    // another: only the top one holds the keyboard.
+    ui::PanelStack panelStack_;
     std::unique_ptr<switching::AppActivationObserver> workspaceObserver_;
     std::unique_ptr<QWindow> settingsWindow_;
     std::unique_ptr<platform::Timer> noticeTimer_;

@@ -12,6 +12,29 @@
 
 namespace kelo::app {
 
+namespace {
+// A panel as the stack of panels drives it: `panel` answers its floating panel
+// (made at its first show), `hide` is its own hide.
+ui::PanelStack::Member stackMember(std::function<ui::FloatingPanel*()> panel,
+                                   std::function<void()> hide) {
+    ui::PanelStack::Member m;
+    m.isShown = [panel] {
+        ui::FloatingPanel* p = panel();
+        return p && p->isShown();
+    };
+    m.takeKeyboard = [panel] {
+        if (ui::FloatingPanel* p = panel())
+            p->surface().makeKeyAndOrderFront();
+    };
+    m.letKeyboardGo = [panel] {
+        if (ui::FloatingPanel* p = panel())
+            p->surface().resignKey();
+    };
+    m.hide = std::move(hide);
+    return m;
+}
+} // namespace
+
 void AppDelegate::setupPopover() {
     // The dashboard's services live as long as the delegate, one each.
     if (!services_.monitor) {
@@ -94,15 +117,49 @@ void AppDelegate::setupHUDPanel() {
         };
     }
     switcher_->setupHUDPanel(factory);
+
+    QPointer<AppDelegate> self(this);
+    const auto id = panelStack_.add(stackMember(
+        [self]() -> ui::FloatingPanel* {
+            return self && self->switcher_ ? self->switcher_->hudPanel() : nullptr;
+        },
+        [self] {
+            if (self)
+                self->hideHUD();
+        }));
+    // Opening the switcher hides nothing: it opens over the palette or the
+    // clipboard history, which let it have the keyboard.
+    switcher_->onShow = [self, id] {
+        if (self)
+            self->panelStack_.showing(id);
+    };
+    switcher_->onHidden = [self, id](ui::PanelExit exit) {
+        if (self)
+            self->panelStack_.hidden(id, exit);
+    };
 }
 
 void AppDelegate::setupClipboardPanel() {
     clipboardPanel_ = std::make_unique<clipboard::ClipboardPanel>(platform_, clipboardService());
     QPointer<AppDelegate> self(this);
+    const auto id = panelStack_.add(stackMember(
+        [self]() -> ui::FloatingPanel* {
+            return self && self->clipboardPanel_ ? self->clipboardPanel_->panel() : nullptr;
+        },
+        [self] {
+            if (self)
+                self->hideClipboardPanel();
+        }));
     // Opening the clipboard history closes the app switcher.
-    clipboardPanel_->onShow = [self] {
+    clipboardPanel_->onShow = [self, id] {
+        if (!self)
+            return;
+        self->panelStack_.showing(id);
+        self->hideHUD();
+    };
+    clipboardPanel_->onHidden = [self, id](ui::PanelExit exit) {
         if (self)
-            self->hideHUD();
+            self->panelStack_.hidden(id, exit);
     };
     auto factory = services_.clipboardSurface;
     if (!factory) {
@@ -117,11 +174,24 @@ void AppDelegate::setupClipboardPanel() {
 void AppDelegate::setupCommandPalettePanel() {
     palette_ = std::make_unique<switching::CommandPalette>(platform_, paletteState(), thumbnails());
     QPointer<AppDelegate> self(this);
-    palette_->hideOtherPanels = [self] {
+    const auto id = panelStack_.add(stackMember(
+        [self]() -> ui::FloatingPanel* {
+            return self && self->palette_ ? self->palette_->commandPalettePanel() : nullptr;
+        },
+        [self] {
+            if (self)
+                self->hideCommandPalette();
+        }));
+    palette_->hideOtherPanels = [self, id] {
         if (!self)
             return;
+        self->panelStack_.showing(id);
         self->hideHUD();
         self->hideClipboardPanel();
+    };
+    palette_->onHidden = [self, id](ui::PanelExit exit) {
+        if (self)
+            self->panelStack_.hidden(id, exit);
     };
     palette_->showPermissionNotice = [self](const QString& title, const QString& message,
                                             const QString& link) {

@@ -88,6 +88,8 @@ void AppDelegate::hideCommandPalette() {
 }
 
 void AppDelegate::hideFloatingPanels() {
+    // All at once: none takes the keyboard back from another on its way out.
+    panelStack_.hideAll();
     hideHUD();
     hideClipboardPanel();
     hideCommandPalette();

@@ -8,9 +8,20 @@
 #include <QDesktopServices>
 #include <QQuickItem>
 
+#include <optional>
+
 namespace kelo::app {
 
 namespace {
+// What a notice's default button can open: a link with a scheme. An empty or
+// broken link opens nothing.
+std::optional<QUrl> settingsUrl(const QString& link) {
+    QUrl url(link, QUrl::StrictMode);
+    if (link.isEmpty() || !url.isValid() || url.scheme().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
 // Hides a panel and frees it once control is back in the event loop: the
 // panel may be the one whose button is being handled right now.
 void retire(std::unique_ptr<KeyablePanel>& panel) {
@@ -55,10 +66,17 @@ void AppDelegate::showPermissionNotice(const QString& title, const QString& mess
         return;
     }
     auto panel = std::make_unique<KeyablePanel>();
+    panel->setTitle(title);
     const bool translucent = platform_.screens().compositingActive();
     panel->setTranslucent(translucent);
+    // With no settings page to open, the default button only closes the notice,
+    // and says so.
+    const bool opensSettings = settingsUrl(settingsLink).has_value();
     if (!panel->setContent(qmlEngine(), qmlModuleView(QStringLiteral("PermissionNoticeView.qml")),
-                           {{"title", title}, {"message", message}, {"translucent", translucent}}))
+                           {{"title", title},
+                            {"message", message},
+                            {"translucent", translucent},
+                            {"opensSettings", opensSettings}}))
         return;
     QQuickItem* root = panel->contentRoot();
     connect(root, SIGNAL(openSettings()), this, SLOT(noticeOpenSettings()));
@@ -86,12 +104,11 @@ void AppDelegate::showPermissionNotice(const QString& title, const QString& mess
 }
 
 void AppDelegate::openPermissionSettings(const QString& settingsLink) {
-    QUrl url(settingsLink, QUrl::StrictMode);
-    if (!settingsLink.isEmpty() && url.isValid() && !url.scheme().isEmpty()) {
+    if (auto url = settingsUrl(settingsLink)) {
         if (services_.openUrl)
-            services_.openUrl(url);
+            services_.openUrl(*url);
         else
-            QDesktopServices::openUrl(url);
+            QDesktopServices::openUrl(*url);
     }
     closePermissionNotice();
 }

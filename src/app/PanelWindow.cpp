@@ -98,21 +98,22 @@ void PanelWindow::place() {
     const double ratio = screen_.devicePixelRatio > 0 ? screen_.devicePixelRatio : 1.0;
     // Transparent pixels show only in a window made with an alpha channel while a
     // compositing manager runs; one may have started or quit since the window was
-    // made. Otherwise the content lays out as its card alone, which this window
-    // becomes, centred where the whole panel would be.
+    // made. Otherwise the content lays out as its card alone.
     const bool seeThrough = drawsTransparency();
-    seeThrough_ = seeThrough;
     panel_->setTranslucent(seeThrough);
     if (QQuickItem* root = panel_->contentRoot())
         root->setProperty("translucent", seeThrough);
+    // The window is only what the content draws (its card, and the card's own
+    // shadow when see-through), centred where the whole panel would be, so the
+    // card sits where it would in the whole frame: a compositing manager draws
+    // its shadow around the window, which around an empty frame would be a
+    // shadow around nothing.
     Rect placed = frame_;
-    if (!seeThrough) {
-        QSize fit = panel_->fittingSize();
-        if (fit.isValid() && !fit.isEmpty()) {
-            const double w = std::min(frame_.width, fit.width() * ratio);
-            const double h = std::min(frame_.height, fit.height() * ratio);
-            placed = {frame_.midX() - w / 2, frame_.midY() - h / 2, w, h};
-        }
+    QSize fit = panel_->fittingSize();
+    if (fit.isValid() && !fit.isEmpty()) {
+        const double w = std::min(frame_.width, fit.width() * ratio);
+        const double h = std::min(frame_.height, fit.height() * ratio);
+        placed = {frame_.midX() - w / 2, frame_.midY() - h / 2, w, h};
     }
     const Rect topLeft = flipped(placed, primaryHeight);
     panel_->setGeometry(int(std::lround(topLeft.x / ratio)), int(std::lround(topLeft.y / ratio)),
@@ -125,7 +126,7 @@ void PanelWindow::place() {
 void PanelWindow::contentResized() {
     // A card that grows or shrinks (rows come or go) stays centred where the
     // panel was placed, as it does inside the whole see-through panel.
-    if (placed_ && !seeThrough_ && !placing_ && panel_->isVisible())
+    if (placed_ && !placing_ && panel_->isVisible())
         place();
 }
 

@@ -19,11 +19,12 @@ namespace kelo::app {
 // a window manager that refuses to focus a newly mapped window; it gives the
 // keyboard back when hidden or when the user moves the focus elsewhere.
 //
-// With a compositing manager the window has the frame it is given and fades
-// through the window opacity. Without one, transparent pixels would draw black:
-// the window then shrinks to its content, centred in that frame, and fades are
-// instant. Whether a compositing manager runs is looked at on every placement,
-// since one may start or quit while Kelo runs.
+// The window is as large as its content draws, centred in the frame it is
+// given: with a compositing manager the card with its own shadow around it, and
+// fades go through the window opacity. Without one, transparent pixels would
+// draw black: the content is then only its card, and fades are instant. Whether
+// a compositing manager runs is looked at on every placement, since one may
+// start or quit while Kelo runs.
 class PanelWindow final : public QObject, public ui::PanelSurface {
     Q_OBJECT
 public:
@@ -74,7 +75,6 @@ private:
     Rect frame_;
     platform::ScreenInfo screen_;
     bool placed_ = false;
-    bool seeThrough_ = false;
     bool placing_ = false;
 };
 

@@ -80,12 +80,14 @@ void ClipboardPanel::showClipboardPanel() {
     qCDebug(lcClipboard) << "history shown with" << model_.count() << "rows";
 }
 
-void ClipboardPanel::hideClipboardPanel() {
+void ClipboardPanel::hide(ui::PanelExit exit) {
     if (!panel_ || !panel_->dismiss())
         return;
     service_.setSearchText(QString());
     model_.setFollowing(false);
     qCDebug(lcClipboard) << logtext::kHistoryHidden;
+    if (onHidden)
+        onHidden(exit);
 }
 
 void ClipboardPanel::viewPopupChanged() {
@@ -137,10 +139,12 @@ void ClipboardPanel::pasteClipboardItem(store::ClipboardItem* item) {
     if (!item)
         return;
     service_.copyToPasteboard(item);
-    hideClipboardPanel();
     // With Kelo's own window in front, or none, the entry is only copied.
-    if (!returnWindow_)
+    if (!returnWindow_) {
+        hideClipboardPanel();
         return;
+    }
+    hide(ui::PanelExit::movedOn);
     pasteBack_.start(*returnWindow_);
 }
 

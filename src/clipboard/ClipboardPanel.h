@@ -7,6 +7,7 @@
 #include "platform/Platform.h"
 #include "ui/FloatingPanel.h"
 #include "ui/PanelOnFirstUse.h"
+#include "ui/PanelStack.h"
 
 #include <QObject>
 
@@ -41,7 +42,8 @@ public:
     PasteBack& pasteBack() { return pasteBack_; }
 
     void showClipboardPanel();
-    void hideClipboardPanel();
+    void hideClipboardPanel() { hide(ui::PanelExit::dismissed); }
+    void hide(ui::PanelExit exit);
     void toggle();
     bool isShown() const { return panel_ && panel_->isVisible(); }
 
@@ -55,6 +57,8 @@ public:
 
     // Called first on every show (the delegate hides the app switcher there).
     std::function<void()> onShow;
+    // Told once the panel has hidden, with how it went.
+    std::function<void(ui::PanelExit)> onHidden;
 
     static constexpr double kWidth = 552;
     static constexpr double kHeight = 560;

@@ -94,7 +94,12 @@ QString StatusPopoverView::osChipText(double width, const QFont& font) {
 }
 
 QString StatusPopoverView::uptimeText() const {
-    return dashboard::uptimeText(host_.uptimeSeconds());
+    QString text = dashboard::uptimeText(host_.uptimeSeconds());
+    if (text != shownUptime_) {
+        shownUptime_ = text;
+        qCDebug(lcDashboard).noquote() << logtext::kUptimeChip << text;
+    }
+    return text;
 }
 
 void StatusPopoverView::startCleaningMode() {

@@ -84,7 +84,8 @@ private:
     Actions actions_;
     QString hostName_;
     platform::OsRelease os_;
-    QString shownOsText_; // what the chip was last given, for the log
+    QString shownOsText_;         // what the chip was last given, for the log
+    mutable QString shownUptime_; // likewise
     // A delayed start survives a reopened popover: it is never cancelled.
     std::vector<std::unique_ptr<platform::Timer>> pendingStarts_;
 };

@@ -58,6 +58,8 @@ void AppSwitcher::showHUD() {
     state_.setSearchText(QString());
     state_.setSelectedIndex(0);
     shownRows_ = state_.visibleApps();
+    if (onShow)
+        onShow();
     panel_->surface().setFrame(panelFrame(*screen), *screen);
     panel_->orderFront();
     state_.setFocusSearch(true);
@@ -70,11 +72,13 @@ void AppSwitcher::showHUD() {
     emit shown();
 }
 
-void AppSwitcher::hideHUD() {
+void AppSwitcher::hide(ui::PanelExit exit) {
     if (!panel_ || !panel_->dismiss())
         return;
     state_.setSearchText(QString());
     qCDebug(lcSwitching) << "switcher hidden";
+    if (onHidden)
+        onHidden(exit);
 }
 
 void AppSwitcher::toggle() {
@@ -191,7 +195,7 @@ void AppSwitcher::switchToApp(const platform::RunningApp& app) {
         if (screen)
             preview_.flash(primary, secondary, std::nullopt, *screen);
     }
-    hideHUD();
+    hide(ui::PanelExit::movedOn);
 }
 
 } // namespace kelo::switching

@@ -3,6 +3,7 @@
 #include "switching/HUDState.h"
 #include "ui/FloatingPanel.h"
 #include "ui/PanelOnFirstUse.h"
+#include "ui/PanelStack.h"
 
 #include "platform/Platform.h"
 #include "windows/SnapPreviewOverlay.h"
@@ -38,8 +39,14 @@ public:
     // Whether a show would show a panel now: one that is not shown, or not made yet.
     bool wouldShow() const { return panel_.isSetUp() && !isShown(); }
 
+    // Told before the panel shows and takes the keyboard, and once it has hidden,
+    // with how it went (the delegate keeps the panels' order with them).
+    std::function<void()> onShow;
+    std::function<void(ui::PanelExit)> onHidden;
+
     void showHUD();
-    void hideHUD();
+    void hideHUD() { hide(ui::PanelExit::dismissed); }
+    void hide(ui::PanelExit exit);
     void toggle();
     bool isShown() const { return panel_ && panel_->isShown(); }
 

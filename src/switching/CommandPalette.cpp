@@ -89,11 +89,13 @@ void CommandPalette::showCommandPalette() {
     emit shown();
 }
 
-void CommandPalette::hideCommandPalette() {
+void CommandPalette::hide(ui::PanelExit exit) {
     if (!panel_ || !panel_->dismiss())
         return;
     thumbnails_.removeAllObjects();
     qCDebug(lcSwitching) << "palette hidden";
+    if (onHidden)
+        onHidden(exit);
 }
 
 void CommandPalette::toggle() {
@@ -131,7 +133,7 @@ void CommandPalette::focusWindow(const windows::WindowInfo& window) {
         platform_.applications().activate(window.pid);
     qCDebug(lcSwitching).noquote() << "palette raised window" << window.windowID << "of"
                                    << window.appName << (raised ? "" : "(gone)");
-    hideCommandPalette();
+    hide(ui::PanelExit::movedOn);
 }
 
 void CommandPalette::requestScreenRecordingIfNeeded() {

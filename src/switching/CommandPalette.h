@@ -4,6 +4,7 @@
 #include "switching/WindowThumbnails.h"
 #include "ui/FloatingPanel.h"
 #include "ui/PanelOnFirstUse.h"
+#include "ui/PanelStack.h"
 
 #include "platform/Platform.h"
 
@@ -33,6 +34,8 @@ public:
     std::function<void(const QString&, const QString&, const QString&)> showPermissionNotice;
     // Whether the permission notice is open: its keys are then its own.
     std::function<bool()> noticeShown;
+    // Told once the panel has hidden, with how it went.
+    std::function<void(ui::PanelExit)> onHidden;
 
     // Keeps `factory` for the panel, which is made at its first show; once.
     // Without a surface show does nothing.
@@ -43,7 +46,8 @@ public:
     bool wouldShow() const { return panel_.isSetUp() && !isShown(); }
 
     void showCommandPalette();
-    void hideCommandPalette();
+    void hideCommandPalette() { hide(ui::PanelExit::dismissed); }
+    void hide(ui::PanelExit exit);
     void toggle();
     bool isShown() const { return panel_ && panel_->isShown(); }
 

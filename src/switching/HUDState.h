@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Applications.h"
+#include "platform/WindowSystem.h"
 
 #include <QObject>
 #include <QString>
@@ -23,15 +24,18 @@ class HUDState : public QObject {
     Q_PROPERTY(
         qint64 selectedIndex READ selectedIndex WRITE setSelectedIndex NOTIFY selectedIndexChanged)
     // What the view draws: the first seven matching apps, each a map with pid,
-    // name and selected.
+    // name, title and selected. The title is empty but where two rows would read
+    // the same (two processes of one program): each then also shows its front
+    // window's title, so they differ.
     Q_PROPERTY(QVariantList visibleRows READ visibleRows NOTIFY rowsChanged)
 public:
     static constexpr int kMaxRecentApps = 6;
     static constexpr int kMaxRows = 7;
 
     // `apps` null: the current platform's at every use (it tells which apps have
-    // terminated).
-    explicit HUDState(platform::Applications* apps = nullptr, QObject* parent = nullptr);
+    // terminated); `windows` likewise (the windows' titles).
+    explicit HUDState(platform::Applications* apps = nullptr,
+                      platform::WindowSystem* windows = nullptr, QObject* parent = nullptr);
 
     static HUDState& shared();
 
@@ -71,9 +75,14 @@ signals:
 
 private:
     platform::Applications& apps() const;
+    platform::WindowSystem& windows() const;
     void listEdited();
+    // The title of each app's front window (on screen first, else its first
+    // window with a title), empty for an app with none; one listing for all.
+    std::vector<QString> frontTitles(const std::vector<platform::RunningApp>& apps) const;
 
     platform::Applications* apps_;
+    platform::WindowSystem* windows_;
     std::vector<platform::RunningApp> recentApps_;
     QString searchText_;
     bool focusSearch_ = false;

@@ -521,17 +521,26 @@ TEST_F(Shell, NoScreenNoNotice) {
     EXPECT_EQ(delegate->permissionNoticePanel(), nullptr);
 }
 
+// The default button says what it does: with no settings page to open it is
+// "OK", alone, and only closes the notice.
 TEST_F(Shell, SettingsButtonOpensAValidLinkAndAlwaysCloses) {
     struct Case {
         QString link;
         bool opens;
     } cases[] = {{AppDelegate::kAccessibilitySettingsLink, false},
+                 {switching::CommandPalette::kSettingsLink, false},
                  {"not a link", false},
                  {"settings://privacy/accessibility", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.link.toStdString());
         opened.clear();
         delegate->showPermissionNotice("T", "m", c.link);
+        EXPECT_EQ(noticeText("openSettingsButton"), c.opens ? "Open System Settings" : "OK");
+        auto* later =
+            delegate->permissionNoticePanel()->contentRoot()->findChild<QObject*>("laterButton");
+        ASSERT_TRUE(later);
+        EXPECT_EQ(later->property("visible").toBool(), c.opens)
+            << "\"Later\" beside \"OK\" would do the same";
         QPointer<QQuickItem> root = delegate->permissionNoticePanel()->contentRoot();
         // Through the view's own signal, as its button sends it.
         QMetaObject::invokeMethod(root, "openSettings");
@@ -709,4 +718,66 @@ TEST_F(Shell, LaunchPrunesUsageEventsOlderThanTwoWeeks) {
     ctx.save();
     launch();
     EXPECT_EQ(ctx.fetchUsageEventsSince(QDateTime::fromMSecsSinceEpoch(0)).size(), 1);
+}
+
+// The switcher opens over the palette or the clipboard history: the panel under
+// it lets the keyboard go, takes it back when the switcher is closed, and closes
+// with the switcher when an app is picked, so no panel stays on screen unkeyed.
+TEST_F(Shell, APanelUnderTheSwitcherTakesTheKeysBackOrClosesWithIt) {
+    struct Case {
+        const char* name;
+        std::int64_t key; // with Alt+Super: Space the palette, V the history
+        test::FakePanelSurface* Shell::*panel;
+    } cases[] = {{"palette", 49, &Shell::palettePanel},
+                 {"clipboard history", 9, &Shell::clipboardPanel}};
+    launch();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        press(c.key, kAltSuper);
+        test::FakePanelSurface* under = this->*c.panel;
+        ASSERT_TRUE(under && under->visible && under->key);
+        press(49, kCtrlAltSuper);
+        ASSERT_TRUE(switcherPanel && switcherPanel->visible && switcherPanel->key);
+        EXPECT_FALSE(under->key) << "the switcher has the keyboard";
+        EXPECT_EQ(switcherPanel->press(Qt::Key_Escape), ui::KeyVerdict::withhold);
+        EXPECT_TRUE(under->visible && under->key) << "closing the switcher gives the keys back";
+        p.clock.advance(1s);
+        EXPECT_FALSE(switcherPanel->visible);
+        EXPECT_TRUE(under->visible && under->key);
+
+        // Picking an app goes on to that app: the panel under closes too.
+        press(49, kCtrlAltSuper);
+        ASSERT_TRUE(switcherPanel->visible && switcherPanel->key);
+        EXPECT_FALSE(under->key);
+        EXPECT_EQ(switcherPanel->press(Qt::Key_Return), ui::KeyVerdict::withhold);
+        p.clock.advance(1s);
+        EXPECT_FALSE(switcherPanel->visible);
+        EXPECT_FALSE(under->visible) << "no panel stays on screen without the keys";
+        EXPECT_EQ(frameOf(1), (Rect{8, 33, 708, 859})) << "the pick itself went ahead";
+    }
+}
+
+// The history opened over the palette takes its keys; closing the history gives
+// them back. The tray item closes every panel, none taking keys on the way.
+TEST_F(Shell, TheHistoryOverThePaletteGivesItsKeysBackAndTheTrayClosesBoth) {
+    launch();
+    press(49, kAltSuper); // Alt+Super+Space
+    press(9, kAltSuper);  // Alt+Super+V
+    ASSERT_TRUE(palettePanel && clipboardPanel);
+    EXPECT_TRUE(palettePanel->visible && clipboardPanel->visible);
+    EXPECT_FALSE(palettePanel->key);
+    EXPECT_TRUE(clipboardPanel->key);
+    EXPECT_EQ(clipboardPanel->press(Qt::Key_Escape), ui::KeyVerdict::withhold);
+    EXPECT_TRUE(palettePanel->key);
+
+    press(9, kAltSuper);
+    press(49, kCtrlAltSuper); // the switcher over both
+    ASSERT_TRUE(switcherPanel && switcherPanel->key);
+    const int paletteFronts = palettePanel->fronts;
+    const int historyFronts = clipboardPanel->fronts;
+    delegate->openSettingsWindow(); // closes every floating panel
+    p.clock.advance(1s);
+    EXPECT_FALSE(switcherPanel->visible || clipboardPanel->visible || palettePanel->visible);
+    EXPECT_EQ(palettePanel->fronts, paletteFronts) << "nothing took the keyboard on the way";
+    EXPECT_EQ(clipboardPanel->fronts, historyFronts);
 }

@@ -1,8 +1,10 @@
 // The real kelo on a private Xvfb + openbox desktop with real X clients: key
 // combinations pressed through XTEST move real windows.
 
+#include "AccessibleUi.h"
 #include "KeloDesktopTest.h"
 #include "KeloWindows.h"
+#include "Process.h"
 
 #include "app/AppLogText.h"
 
@@ -12,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <csignal>
 
 #include <xcb/xcb.h>
 
@@ -808,4 +811,66 @@ TEST_F(AppE2E, AKeyTheWindowManagerTakesOnItsFramesStaysItsAndTheLogNamesIt) {
     ASSERT_TRUE(key("ctrl+alt+super+Return"));
     EXPECT_TRUE(waitUntil([&] { return nearFrame(front->frame(), 8, 8, kWorkW, kWorkH); }))
         << describeFrame(front->frame());
+}
+
+namespace {
+// A desktop whose window manager has quit, with an accessibility bus where the
+// notice's buttons are read as a screen reader reads them.
+class NoWindowManagerE2E : public KeloDesktopTest {
+protected:
+    DesktopOptions desktopOptions() const override {
+        DesktopOptions o = KeloDesktopTest::desktopOptions();
+        o.accessibility = true;
+        return o;
+    }
+    void SetUp() override {
+        KeloDesktopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (pid_t pid : processesOnDisplay("openbox", desktop->display()))
+            ::kill(pid, SIGTERM);
+        ASSERT_TRUE(waitUntil([&] {
+            return processesOnDisplay("openbox", desktop->display()).empty();
+        })) << "openbox did not quit";
+    }
+};
+} // namespace
+
+// With no window manager there is no settings page that could grant what is
+// missing: the notice's one button says what it does, "OK", and Return presses it.
+TEST_F(NoWindowManagerE2E, TheNoticesOneButtonSaysOK) {
+    QString error;
+    auto ui = AccessibleUi::connect(*desktop, &error);
+    ASSERT_TRUE(ui) << qPrintable(error);
+    kelo = desktop->startKelo({});
+    ASSERT_TRUE(kelo);
+    const QString title = QStringLiteral("Desktop Support Missing");
+    std::vector<AccessibleControl> controls;
+    auto buttons = [&] {
+        QStringList names;
+        for (const AccessibleControl& c : controls)
+            if (c.role == "push button" && c.showing)
+                names << c.name;
+        return names;
+    };
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            controls = ui->controls(title);
+            return !buttons().isEmpty();
+        },
+        10s))
+        << kelo->stderrText().toStdString();
+    EXPECT_EQ(buttons(), QStringList{"OK"});
+    desktop->saveScreenshot(QStringLiteral("/tmp/kelo-notice-no-window-manager.png"));
+
+    auto noticeMapped = [&] {
+        for (WindowId w : desktop->probe().topLevelWindows(title))
+            if (desktop->probe().isMapped(w))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(noticeMapped());
+    ASSERT_TRUE(desktop->xdotool({"key", "Return"}));
+    EXPECT_TRUE(waitUntil([&] { return !noticeMapped(); }, 10s)) << "OK closes the notice";
+    EXPECT_TRUE(kelo->isRunning());
 }

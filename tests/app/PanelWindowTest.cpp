@@ -62,7 +62,11 @@ TEST_F(Window, AKeyMonitorSeesOnlyItsOwnPanelsKeys) {
     EXPECT_EQ(seen.size(), 2u);
 }
 
-TEST_F(Window, WithACompositorThePanelTakesItsFrameElseItShrinksToTheCardAndFadesAreInstant) {
+// The window is what the panel draws, centred where the whole panel would be:
+// with a compositor the card and the room for its own shadow (a compositor's
+// shadow then falls around that, not around an empty square), without one the
+// card alone, and fades are instant.
+TEST_F(Window, ThePanelIsItsCardWithRoomForItsShadowOnlyWhereACompositorDrawsIt) {
     for (bool compositing : {true, false}) {
         SCOPED_TRACE(compositing);
         p.screenList.compositing = compositing;
@@ -71,13 +75,17 @@ TEST_F(Window, WithACompositorThePanelTakesItsFrameElseItShrinksToTheCardAndFade
         EXPECT_EQ(panel->fadesAnimate(), compositing);
         panel->setFrame({680, 346, 560, 560}, p.screenList.list[0]);
         const QRect g = panel->window().geometry();
-        if (compositing) {
-            EXPECT_EQ(g, QRect(680, 1080 - 346 - 560, 560, 560));
-        } else {
-            EXPECT_EQ(g.width(), 460);
-            EXPECT_LT(g.height(), 560);
-            EXPECT_EQ(g.center().x(), QRect(680, 174, 560, 560).center().x());
-        }
+        const QRect whole(680, 1080 - 346 - 560, 560, 560);
+        auto* card = panel->window().contentRoot()->findChild<QQuickItem*>("card");
+        ASSERT_TRUE(card);
+        const int margin = compositing ? 28 : 0;
+        EXPECT_EQ(g.width(), 460 + 2 * margin);
+        EXPECT_NEAR(g.height(), card->height() + 2 * margin, 1);
+        EXPECT_LT(g.height(), 560);
+        EXPECT_NEAR(g.center().x(), whole.center().x(), 1);
+        EXPECT_NEAR(g.center().y(), whole.center().y(), 1);
+        EXPECT_EQ(card->x(), margin) << "the card in the middle of the window";
+        EXPECT_EQ(card->y(), margin);
     }
 }
 

@@ -113,16 +113,19 @@ TEST_P(WindowScaleE2E, FloatingPanelsAreTheirCardsWhereTheyBelongAtEachOpening) 
         }
 }
 
-// With a compositing manager each floating panel is its whole see-through frame.
-TEST_P(WindowScaleE2E, WithACompositorThePanelsAreTheirWholeFrames) {
+// With a compositing manager each floating panel is its see-through card with
+// room for the card's own shadow (28 points a side), within the panel's whole
+// frame and centred where that would be: never an empty square a compositor
+// would draw its shadow around.
+TEST_P(WindowScaleE2E, WithACompositorThePanelsAreTheirCardsWithTheirShadows) {
     QString error;
     ASSERT_TRUE(desktop->startCompositor(&error)) << error.toStdString();
     openClients();
     startKelo();
     const FloatingPanelCase cases[] = {
-        {"ctrl+alt+super+space", "App Switcher", 560, 560, 0.08},
-        {"alt+super+space", "Command Palette", 720, 480, 0.06},
-        {"alt+super+v", "Clipboard History", 552, 560, 0.06},
+        {"ctrl+alt+super+space", "App Switcher", 460 + 56, 0, 0.08},
+        {"alt+super+space", "Command Palette", 620 + 56, 480, 0.06},
+        {"alt+super+v", "Clipboard History", 552, 0, 0.06},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);

@@ -4,9 +4,12 @@
 #include "clipboard/ClipboardViews.h"
 #include "clipboard/RelativeTime.h"
 
+#include <QAnimationDriver>
+#include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 using namespace kelo;
 using namespace kelo::test;
@@ -37,6 +40,75 @@ protected:
         context().insert(std::make_unique<store::ClipboardItem>(store::ClipboardItem::Kind::Text, t,
                                                                 std::nullopt, QList<QByteArray>{},
                                                                 std::nullopt, std::nullopt));
+    }
+};
+
+// Drives every animation of the program by hand: a test steps the time.
+class SteppedAnimations final : public QAnimationDriver {
+public:
+    SteppedAnimations() { install(); }
+    ~SteppedAnimations() override { uninstall(); }
+    qint64 elapsed() const override { return now_; }
+    void step(int ms) {
+        now_ += ms;
+        advance();
+    }
+
+private:
+    qint64 now_ = 0;
+};
+
+// The view in a window of the panel's size, its rows laid out as on screen.
+class HistoryViewOnScreen : public HistoryView {
+protected:
+    SteppedAnimations animations;
+    QQuickWindow window;
+    QQuickItem* list = nullptr;
+
+    void show() {
+        load();
+        ASSERT_TRUE(root);
+        window.resize(552, 560);
+        root->setParentItem(window.contentItem());
+        root->setSize(QSizeF(552, 560));
+        window.show();
+        list = root->findChild<QQuickItem*>("historyList");
+        ASSERT_TRUE(list);
+        settle();
+    }
+    // Lets the list lay its rows out and any scroll run to its end.
+    void settle() {
+        for (int i = 0; i < 25; ++i) {
+            animations.step(16);
+            QCoreApplication::processEvents();
+            list->polish();
+            window.contentItem()->ensurePolished();
+            list->ensurePolished();
+        }
+    }
+    // The selected row's place in the list's view, or a null rectangle when the
+    // list has no row for it.
+    QRectF selectedRowInView() {
+        QQuickItem* row = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row),
+                                  Q_ARG(int, service->selectedIndex()));
+        if (!row)
+            return {};
+        return row->mapRectToItem(list, QRectF(0, 0, row->width(), row->height()));
+    }
+    bool selectedRowWhollyInView() {
+        const QRectF r = selectedRowInView();
+        return !r.isNull() && r.top() >= -0.5 && r.bottom() <= list->height() + 0.5;
+    }
+    std::string describeSelected() {
+        const QRectF r = selectedRowInView();
+        return QString("row %1 at y %2..%3 in a view %4 high (contentY %5)")
+            .arg(service->selectedIndex())
+            .arg(r.top())
+            .arg(r.bottom())
+            .arg(list->height())
+            .arg(list->property("contentY").toDouble())
+            .toStdString();
     }
 };
 
@@ -84,6 +156,65 @@ TEST_F(HistoryView, ShowsAtMostSixtyRowsPinnedFirstAndADashForAnEmptyPreview) {
     service->setSearchText("entry 1");
     EXPECT_EQ(service->selectedIndex(), 0) << "typing moves the selection to the first row";
     EXPECT_EQ(model->count(), 11);
+}
+
+// One two-line entry among one-line ones, or an image among them: the list
+// estimates the rows it has not laid out from the ones it has, wrongly here. The
+// arrows wrap between the first and the last row, and step one row at a time;
+// whatever the heights, the selected row ends wholly in view.
+TEST_F(HistoryViewOnScreen, TheSelectedRowIsWhollyInViewWhateverTheRowsHeights) {
+    struct Case {
+        const char* name;
+        int oddRow; // where the taller entry sits in the rows shown
+        bool image;
+    } cases[] = {{"a two-line text near the top", 3, false},
+                 {"a two-line text near the bottom", 50, false},
+                 {"an image near the top", 2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        context().removeUnpinnedClipboardItems();
+        // Newest first: the entry inserted last is the first row.
+        const int total = 75;
+        for (int i = total - 1; i >= 0; --i) {
+            if (i == c.oddRow && c.image) {
+                platform.clock.advance(std::chrono::milliseconds(1));
+                context().insert(std::make_unique<store::ClipboardItem>(
+                    store::ClipboardItem::Kind::Image, std::nullopt, png(200, 80),
+                    QList<QByteArray>{}, std::nullopt, std::nullopt));
+            } else if (i == c.oddRow) {
+                insertText(QString("entry %1 that is long enough to wrap onto a second line "
+                                   "of the clipboard history's rows, which it does")
+                               .arg(i));
+            } else {
+                insertText(QString("entry %1").arg(i));
+            }
+        }
+        context().save();
+        service->reload();
+        service->setSelectedIndex(0);
+        show();
+        ASSERT_EQ(list->property("count").toInt(), 60);
+        ASSERT_TRUE(selectedRowWhollyInView()) << describeSelected();
+
+        service->setSelectedIndex(59); // Up from the first row
+        settle();
+        EXPECT_TRUE(selectedRowWhollyInView()) << describeSelected();
+        service->setSelectedIndex(0); // Down from the last
+        settle();
+        EXPECT_TRUE(selectedRowWhollyInView()) << describeSelected();
+        EXPECT_NEAR(selectedRowInView().top(), 0, 0.5) << "no gap above the first row";
+        for (int i = 1; i < 60; ++i) {
+            service->setSelectedIndex(i);
+            settle();
+            EXPECT_TRUE(selectedRowWhollyInView()) << describeSelected();
+        }
+        for (int i = 58; i >= 0; --i) {
+            service->setSelectedIndex(i);
+            settle();
+            EXPECT_TRUE(selectedRowWhollyInView()) << describeSelected();
+        }
+        root.reset();
+    }
 }
 
 TEST(RelativeTime, NamesHowLongAgo) {

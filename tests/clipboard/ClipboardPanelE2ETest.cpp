@@ -3,8 +3,11 @@
 // closes only the menu, Return in the clear confirmation answers its default
 // button, and a pick pastes into a terminal with the terminal's own paste keys.
 
+#include "AccessibleUi.h"
 #include "ClipboardE2EFixture.h"
 #include "KeloWindows.h"
+
+#include "store/ClipboardItem.h"
 
 #include <QFile>
 
@@ -168,4 +171,125 @@ TEST_F(ClipboardPanelE2E, APickPastesIntoATerminalWithItsOwnPasteKeys) {
     EXPECT_TRUE(waitUntil([&] { return typed().endsWith(entry); }, 10s))
         << "the terminal received: " << typed().toHex().toStdString();
     EXPECT_TRUE(typed() == entry || typed() == "\x1bv" + entry) << typed().toHex().toStdString();
+}
+
+// With an accessibility bus: the history's list and its rows as a screen reader
+// reads them, each row where it is on the screen and whether it is selected.
+class ClipboardScrollE2E : public ClipboardE2E {
+protected:
+    std::unique_ptr<AccessibleUi> ui;
+
+    DesktopOptions desktopOptions() const override {
+        DesktopOptions o = ClipboardE2E::desktopOptions();
+        o.accessibility = true;
+        return o;
+    }
+    void SetUp() override {
+        ClipboardE2E::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QString error;
+        ui = AccessibleUi::connect(*desktop, &error);
+        ASSERT_TRUE(ui) << qPrintable(error);
+    }
+
+    // 75 entries saved a minute apart, "entry 0" the oldest, with the one at
+    // `tallRow` of the rows shown (newest first) a text of two lines; kelo
+    // starts again over them.
+    void fillHistory(int tallRow) {
+        ASSERT_TRUE(kelo->stop());
+        {
+            store::Persistence persistence({storeFolder(), {}});
+            auto& ctx = persistence.context();
+            const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-3600 * 2);
+            for (int i = 0; i < 75; ++i) {
+                const int row = 74 - i;
+                const QString text =
+                    row == tallRow
+                        ? QStringLiteral("entry %1 that is long enough to wrap onto a second "
+                                         "line of the history's rows, which it does")
+                              .arg(i)
+                        : QStringLiteral("entry %1").arg(i);
+                auto item = std::make_unique<store::ClipboardItem>(
+                    store::ClipboardItem::Kind::Text, text, std::nullopt, QList<QByteArray>{},
+                    std::nullopt, std::nullopt);
+                item->setCreatedAt(start.addSecs(60 * i));
+                ctx.insert(std::move(item));
+            }
+            ctx.save();
+        }
+        startKelo();
+    }
+
+    struct Seen {
+        std::optional<AccessibleControl> list, selected;
+        bool operator==(const Seen& o) const {
+            auto same = [](const std::optional<AccessibleControl>& a,
+                           const std::optional<AccessibleControl>& b) {
+                return a.has_value() == b.has_value() &&
+                       (!a || (a->name == b->name && a->extents == b->extents));
+            };
+            return same(list, o.list) && same(selected, o.selected);
+        }
+    };
+    Seen look() {
+        Seen s;
+        for (const AccessibleControl& c : ui->controls("Clipboard History")) {
+            if (c.role == "list")
+                s.list = c;
+            else if (c.role == "list item" && c.selected)
+                s.selected = c;
+        }
+        return s;
+    }
+    // Waits until `row` is the selected row and the list has come to rest (two
+    // looks alike); answers what was seen last.
+    Seen settledOn(const QString& row) {
+        Seen last, now;
+        waitUntil(
+            [&] {
+                now = look();
+                const bool rest = now.selected && now.selected->name == row && now == last;
+                last = now;
+                return rest;
+            },
+            10s);
+        return now;
+    }
+    static std::string describe(const Seen& s) {
+        auto d = [](const std::optional<AccessibleControl>& c) {
+            return c ? c->name.toStdString() + " " + describeFrame(c->extents) : "none";
+        };
+        return "list " + d(s.list) + ", selected row " + d(s.selected);
+    }
+    static bool wholly(const Seen& s) {
+        if (!s.list || !s.selected)
+            return false;
+        const XRect& l = s.list->extents;
+        const XRect& r = s.selected->extents;
+        return r.height > 0 && r.y >= l.y && r.y + r.height <= l.y + l.height;
+    }
+};
+
+// One two-line entry among one-line ones: Up from the first row wraps to the
+// last, which is then wholly in view, so Return pastes an entry the user sees;
+// Down goes back to the first row, at the top of the list with no gap above it.
+TEST_F(ClipboardScrollE2E, UpFromTheFirstRowShowsTheLastWhollyWhateverTheRowsHeights) {
+    fillHistory(3);
+    ASSERT_TRUE(desktop->activate(source->window()));
+    ASSERT_TRUE(desktop->xdotool({"key", "alt+super+v"}));
+    ASSERT_TRUE(awaitKeloWindow(*desktop, "Clipboard History")) << "the panel did not open";
+    Seen first = settledOn("entry 74");
+    ASSERT_TRUE(wholly(first)) << describe(first);
+
+    ASSERT_TRUE(desktop->xdotool({"key", "Up"}));
+    const Seen last = settledOn("entry 15"); // the 60th row
+    EXPECT_TRUE(wholly(last)) << describe(last);
+
+    ASSERT_TRUE(desktop->xdotool({"key", "Down"}));
+    first = settledOn("entry 74");
+    EXPECT_TRUE(wholly(first)) << describe(first);
+    ASSERT_TRUE(first.list && first.selected);
+    EXPECT_LE(first.selected->extents.y - first.list->extents.y, 1)
+        << "a gap above the first row: " << describe(first);
 }

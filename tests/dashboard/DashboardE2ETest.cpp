@@ -447,6 +447,38 @@ TEST_F(DashboardE2E, TheSystemChipNamesTheSystemAndItsVersion) {
     image.save(Desktop::artifactsDir() + "/dashboard-e2e-footer.png");
 }
 
+// The uptime chip follows the system's uptime while the dashboard stays open:
+// within a minute and a bit of its first text, it shows the next minute's, the
+// same as /proc/uptime says then.
+TEST_F(DashboardE2E, TheUptimeChipMovesOnWhileTheDashboardIsOpen) {
+    auto uptime = [] {
+        QFile f("/proc/uptime");
+        if (!f.open(QIODevice::ReadOnly))
+            return -1.0;
+        return QString::fromLatin1(f.readAll()).split(' ').value(0).toDouble();
+    };
+    // The chip's text for s seconds, under a day.
+    auto text = [](double seconds) {
+        const int s = int(seconds);
+        return QString::asprintf("%dh %02dm", s / 3600, (s % 3600) / 60);
+    };
+    if (uptime() < 0 || uptime() > 86400 - 200)
+        GTEST_SKIP() << "no uptime under a day to follow";
+    auto r = openPopover();
+    ASSERT_TRUE(r);
+    const QLatin1String chipLine(kelo::dashboard::logtext::kUptimeChip);
+    ASSERT_TRUE(waitUntil([&] { return !lastLog(chipLine).isEmpty(); }, 10s))
+        << kelo->stderrText().toStdString();
+    const QString first = lastLog(chipLine);
+    EXPECT_TRUE(first == text(uptime()) || first == text(uptime() - 5)) << first.toStdString();
+    // The minute turns within 60 s; the samples come every 2 s.
+    EXPECT_TRUE(waitUntil([&] { return lastLog(chipLine) != first; }, 75s))
+        << "the chip still says " << first.toStdString() << " at " << uptime() << " s";
+    const QString next = lastLog(chipLine);
+    EXPECT_TRUE(next == text(uptime()) || next == text(uptime() - 5)) << next.toStdString();
+    EXPECT_TRUE(popover()) << "the dashboard stayed open";
+}
+
 TEST_F(DashboardE2E, TheMuteButtonsHelpShowsUnderItLeavingTheTitleBare) {
     auto r = openPopover();
     ASSERT_TRUE(r);

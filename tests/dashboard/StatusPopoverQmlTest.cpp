@@ -183,6 +183,24 @@ struct PopoverQml : ::testing::Test {
     }
 };
 
+// The uptime is no field of the sample, yet the chip shows it as of the sample
+// drawn last: it moves on with the samples while the popover is open.
+TEST_F(PopoverQml, TheUptimeChipMovesOnWithEverySampleDrawn) {
+    load();
+    monitor->start();
+    settle();
+    EXPECT_EQ(textOf("uptimeChip", "chipText"), "1h 02m");
+    p.host.uptime = 3725 + 60;
+    EXPECT_EQ(textOf("uptimeChip", "chipText"), "1h 02m") << "changes only with a redraw";
+    p.clock.advance(std::chrono::milliseconds(600)); // the second sample
+    settle();
+    EXPECT_EQ(textOf("uptimeChip", "chipText"), "1h 03m");
+    p.host.uptime = 90061;
+    p.clock.advance(std::chrono::milliseconds(2000));
+    settle();
+    EXPECT_EQ(textOf("uptimeChip", "chipText"), "1d 1h 1m");
+}
+
 TEST_F(PopoverQml, OverviewShowsTheRingsOfOneSampleAndTheFooter) {
     load();
     monitor->start();

@@ -239,3 +239,32 @@ TEST_F(Switcher, AnAppWhoseWindowIsAwayIsBroughtHereOrNothingMoves) {
     }
 }
 } // namespace
+
+// Two processes of one program are two rows with one name: each then also reads
+// its front window's title (the one on screen in front, else its first window
+// with a title), so the rows differ; rows with names of their own show none.
+TEST_F(Switcher, RowsThatWouldReadTheSameAlsoShowTheirFrontWindowsTitle) {
+    p.apps.apps = {app(100, "Editor"), app(400, "XTerm"), app(500, "XTerm"), app(600, "")};
+    p.windowSystem.add({41, 400, "XTerm", "~/src — vim", {0, 0, 400, 300}});
+    p.windowSystem.add({42, 400, "XTerm", "behind", {0, 0, 400, 300}});
+    auto& away = p.windowSystem.add({51, 500, "XTerm", "", {0, 0, 400, 300}});
+    away.title = "mail — mutt";
+    away.onScreen = false; // minimized
+    state.setRecentApps(p.apps.apps);
+    const int listings = p.windowSystem.listCalls;
+    auto rows = state.visibleRows();
+    ASSERT_EQ(rows.size(), 4);
+    auto title = [&](int i) { return rows[i].toMap().value("title").toString(); };
+    EXPECT_EQ(title(0), "");
+    EXPECT_EQ(title(1), "~/src — vim");
+    EXPECT_EQ(title(2), "mail — mutt");
+    EXPECT_EQ(title(3), "") << "one nameless app reads alone";
+    EXPECT_EQ(rows[1].toMap().value("name").toString(), "XTerm");
+    EXPECT_EQ(rows.size(), qsizetype(state.visibleApps().size())) << "one row per app stays";
+
+    state.setSearchText("edit"); // no two alike: the windows are not even listed
+    const int before = p.windowSystem.listCalls;
+    EXPECT_EQ(state.visibleRows().value(0).toMap().value("title").toString(), "");
+    EXPECT_EQ(p.windowSystem.listCalls, before);
+    EXPECT_GT(before, listings);
+}

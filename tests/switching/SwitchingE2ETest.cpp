@@ -2,6 +2,7 @@
 // list and the usage log, Ctrl+Alt+Super+Space opens the panel, typing filters it, Return
 // splits the screen between the picked app and the one used before it.
 
+#include "AccessibleUi.h"
 #include "KeloDesktopTest.h"
 #include "KeloWindows.h"
 #include "StoreQuery.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <cmath>
 #include <csignal>
@@ -203,6 +205,76 @@ TEST_F(SwitchingE2E, AClickIntoAnotherWindowGivesItTheKeyboardAtOnce) {
         << "the first key after the click never reached the window";
 }
 
+// The switcher opened over the palette or the clipboard history, then closed
+// with Escape: the panel under it takes the keyboard back, so what the user types
+// next goes into it, never into the app behind a panel that looks active. Its own
+// Escape then closes it, and the keys reach the app again.
+TEST_F(SwitchingE2E, APanelUnderTheSwitcherTakesTheKeyboardBackWhenTheSwitcherCloses) {
+    struct Case {
+        const char* keys;
+        const char* title;
+    } cases[] = {{"alt+super+space", "Command Palette"}, {"alt+super+v", "Clipboard History"}};
+    activate(1);
+    activate(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        const auto typed = client(0).typedKeys().size();
+        auto mapped = [&] { return mappedKeloWindowRect(*desktop, c.title).has_value(); };
+        ASSERT_TRUE(desktop->xdotool({"key", c.keys}));
+        ASSERT_TRUE(waitUntil(mapped, 10s)) << kelo->stderrText().toStdString();
+        ASSERT_TRUE(
+            waitUntil([&] { return desktop->probe().activeWindow() != client(0).window(); }, 10s))
+            << "the panel takes the keyboard";
+        ASSERT_TRUE(desktop->xdotool({"key", "ctrl+alt+super+space"}));
+        ASSERT_TRUE(waitUntil([&] { return switcherMapped(); }, 10s));
+        ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
+        ASSERT_TRUE(waitUntil([&] { return !switcherMapped(); }, 10s));
+
+        ASSERT_TRUE(desktop->xdotool({"type", "--delay", "30", "zq"}));
+        if (QString(c.title) == "Command Palette") {
+            EXPECT_TRUE(logged(QString::fromLatin1(logtext::kPaletteQuery) + " zq "))
+                << "the palette's field took the typing\n"
+                << kelo->stderrText().toStdString();
+        }
+        EXPECT_TRUE(mapped()) << "the panel under the switcher is still open";
+        EXPECT_FALSE(desktop->probe().keyboardIsFree()) << "and holds the keyboard";
+        // Its own Escape reaches it and closes it.
+        ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
+        EXPECT_TRUE(waitUntil([&] { return !mapped(); }, 10s))
+            << "the panel did not get its Escape";
+        EXPECT_EQ(client(0).typedKeys().size(), typed)
+            << "typing reached the app behind: " << client(0).typedKeys().join(' ').toStdString();
+
+        // The control: with no panel left, the keys reach the app.
+        ASSERT_TRUE(
+            waitUntil([&] { return desktop->probe().activeWindow() == client(0).window(); }, 10s));
+        ASSERT_TRUE(desktop->xdotool({"type", "--delay", "30", "k"}));
+        EXPECT_TRUE(waitUntil([&] { return client(0).typedKeys().size() == typed + 1; }, 5s))
+            << client(0).typedKeys().join(' ').toStdString();
+    }
+}
+
+// Picking an app in the switcher over the palette goes on to that app: the
+// palette closes with the switcher instead of staying on screen without the keys.
+TEST_F(SwitchingE2E, PickingAnAppInTheSwitcherOverThePaletteClosesBoth) {
+    activate(1);
+    activate(0);
+    auto paletteMapped = [&] {
+        return mappedKeloWindowRect(*desktop, "Command Palette").has_value();
+    };
+    ASSERT_TRUE(desktop->xdotool({"key", "alt+super+space"}));
+    ASSERT_TRUE(waitUntil(paletteMapped, 10s)) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(desktop->xdotool({"key", "ctrl+alt+super+space"}));
+    ASSERT_TRUE(waitUntil([&] { return switcherMapped(); }, 10s));
+    ASSERT_TRUE(desktop->xdotool({"key", "Return"}));
+    EXPECT_TRUE(waitUntil([&] { return client(0).frame() == kLeft; }, 10s))
+        << describeFrame(client(0).frame());
+    EXPECT_TRUE(waitUntil([&] { return !switcherMapped() && !paletteMapped(); }, 10s));
+    EXPECT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == client(0).window(); }))
+        << "the picked app is in front";
+    EXPECT_TRUE(waitUntil([&] { return desktop->probe().keyboardIsFree(); }, 5s));
+}
+
 // With a compositing manager the panel fades; hiding and at once showing it again
 // leaves it on screen, opaque, although the first fade-out's end passes.
 class SwitchingCompositedE2E : public SwitchingE2E {
@@ -237,6 +309,99 @@ TEST_F(SwitchingCompositedE2E, AShowDuringTheFadeOutKeepsThePanel) {
     EXPECT_TRUE(waitUntil([&] { return switcherOpacity() > 0.99; }, 10s));
     ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
     EXPECT_TRUE(waitUntil([&] { return !switcherMapped(); }, 10s));
+}
+
+// Under a compositor that draws a shadow around every window (xcompmgr -c) each
+// panel's window is only its card with room for the card's own shadow, so the
+// compositor draws nothing around the empty rest of the panel's frame: just outside
+// that frame, where the window shrank, the desktop stays bare.
+TEST_F(SwitchingE2E, TheCompositorDrawsNoShadowAroundAPanelsEmptyFrame) {
+    struct Case {
+        const char* keys;
+        const char* title;
+        double width, height, raise; // the panel's whole frame
+        // Where the card leaves much of that frame empty (its window 40 or more
+        // smaller): the history's card nearly fills its frame.
+        bool sides, ends;
+    } cases[] = {{"ctrl+alt+super+space", "App Switcher", 560, 560, 0.08, true, true},
+                 {"alt+super+space", "Command Palette", 720, 480, 0.06, true, false},
+                 {"alt+super+v", "Clipboard History", 552, 560, 0.06, false, false}};
+    if (!haveProgram(QStringLiteral("xcompmgr")))
+        GTEST_SKIP() << "xcompmgr is not installed";
+    // Before the panels are first opened, so that they are made see-through.
+    QProcess shadows;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : desktop->environment())
+        env.insert(name, value);
+    shadows.setProcessEnvironment(env);
+    shadows.start(QStringLiteral("xcompmgr"), {QStringLiteral("-c")});
+    ASSERT_TRUE(shadows.waitForStarted());
+    ASSERT_TRUE(waitUntil(
+        [&] { return desktop->probe().hasSelectionOwner(QStringLiteral("_NET_WM_CM_S0")); }, 15s));
+    activate(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        const double left = (1920 - c.width) / 2, right = left + c.width;
+        const double top = (1080 - c.height) / 2 - c.raise * 1080, bottom = top + c.height;
+        std::vector<QPoint> outside;
+        if (c.sides)
+            outside = {{int(left) - 8, int(top + c.height / 2)},
+                       {int(right) + 8, int(top + c.height / 2)}};
+        if (c.ends) {
+            outside.push_back({960, int(top) - 8});
+            outside.push_back({960, int(bottom) + 8});
+        }
+        const QImage bare = desktop->screenshot();
+        ASSERT_TRUE(desktop->xdotool({"key", c.keys}));
+        std::optional<XRect> rect;
+        ASSERT_TRUE(waitUntil(
+            [&] { return (rect = mappedKeloWindowRect(*desktop, c.title)).has_value(); }, 10s));
+        // Past the fade-in (the window's opacity, a fraction of 2^32 - 1, at its
+        // end), and the screen come to rest.
+        auto opaque = [&] {
+            for (WindowId w : desktop->probe().clientList())
+                if (desktop->probe().title(w) == QString(c.title)) {
+                    auto v = desktop->probe().property32(w, "_NET_WM_WINDOW_OPACITY");
+                    return !v || v->empty() || v->front() == 0xffffffffu;
+                }
+            return false;
+        };
+        ASSERT_TRUE(waitUntil(opaque, 10s));
+        const QPoint centre(rect->x + rect->width / 2, rect->y + rect->height / 2);
+        QImage shot, previous;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                previous = shot;
+                shot = desktop->screenshot();
+                return shot.pixel(centre) != bare.pixel(centre) && shot == previous;
+            },
+            10s));
+        auto shadowAt = [&](const QPoint& p) {
+            return std::abs(qGray(shot.pixel(p)) - qGray(bare.pixel(p))) > 4;
+        };
+        desktop->saveScreenshot(artifactPath(QStringLiteral("composited-%1.png").arg(c.title)));
+        rect = mappedKeloWindowRect(*desktop, c.title);
+        ASSERT_TRUE(rect);
+        EXPECT_LE(rect->width, c.width);
+        EXPECT_LE(rect->height, c.height);
+        EXPECT_TRUE(rect->width < c.width || rect->height < c.height) << describeFrame(rect);
+        if (c.sides) {
+            EXPECT_LE(rect->width, c.width - 40) << describeFrame(rect);
+        }
+        if (c.ends) {
+            EXPECT_LE(rect->height, c.height - 40) << describeFrame(rect);
+        }
+        for (const QPoint& p : outside)
+            EXPECT_FALSE(shadowAt(p))
+                << "a shadow at " << p.x() << "," << p.y() << " outside " << describeFrame(rect);
+        ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
+        ASSERT_TRUE(waitUntil([&] { return !mappedKeloWindowRect(*desktop, c.title); }, 10s));
+        // Gone from the screen too, before the next bare look.
+        ASSERT_TRUE(waitUntil(
+            [&] { return desktop->screenshot().pixel(centre) == bare.pixel(centre); }, 10s));
+    }
+    shadows.terminate();
+    shadows.waitForFinished(5000);
 }
 
 namespace {
@@ -289,7 +454,8 @@ TEST_F(SwitchingE2E, WithACompositorThatStartsLateThePanelIsOnlyItsCard) {
 }
 
 // A panel first opened once a compositor runs is made then, with an alpha channel:
-// the whole see-through panel, as in a session that started with the compositor.
+// the see-through card with room for its shadow, as in a session that started with
+// the compositor.
 TEST_F(SwitchingE2E, APanelFirstOpenedAfterACompositorStartedIsSeeThrough) {
     activate(0);
     QString error;
@@ -301,10 +467,10 @@ TEST_F(SwitchingE2E, APanelFirstOpenedAfterACompositorStartedIsSeeThrough) {
             auto w = switcherWindow();
             rect =
                 w && desktop->probe().isMapped(*w) ? desktop->probe().clientRect(*w) : std::nullopt;
-            return rect && rect->width == 560 && rect->height == 560;
+            return rect && rect->width == 460 + 2 * 28;
         },
         10s))
-        << describeFrame(rect) << " is not the whole 560 x 560 panel";
+        << describeFrame(rect) << " is not the 460 wide card with room for its shadow";
     desktop->saveScreenshot(artifactPath("switcher-first-opened-composited.png"));
 }
 
@@ -488,4 +654,63 @@ TEST_F(SwitchingE2E, APickedAppsWindowFromAnotherDesktopOrMinimizedComesHereAndS
         << kelo->stderrText().toStdString();
     EXPECT_TRUE(waitUntil([&] { return client(2).frame() == kRight; }, 10s))
         << describeFrame(client(2).frame());
+}
+
+// Two processes of one program, as two xterms are: the same class, so the same
+// name. With an accessibility bus, the switcher's rows as a screen reader reads them.
+class SwitchingTwinsE2E : public KeloDesktopTest {
+protected:
+    std::vector<std::unique_ptr<TestClient>> clients;
+    std::unique_ptr<AccessibleUi> ui;
+
+    DesktopOptions desktopOptions() const override {
+        DesktopOptions o = KeloDesktopTest::desktopOptions();
+        o.accessibility = true;
+        return o;
+    }
+    void SetUp() override {
+        KeloDesktopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        int x = 100;
+        for (const char* title : {"~/src — vim", "mail — mutt", "Other window"}) {
+            ClientOptions o;
+            o.title = QString::fromUtf8(title);
+            o.wmClass = QString(title) == "Other window" ? "Other" : "XTerm";
+            o.position = std::pair{x, 150};
+            clients.push_back(openClient(o));
+            ASSERT_TRUE(clients.back());
+            x += 300;
+        }
+        QString error;
+        ui = AccessibleUi::connect(*desktop, &error);
+        ASSERT_TRUE(ui) << qPrintable(error);
+        KeloOptions options;
+        options.env["QT_LOGGING_RULES"] = "kelo.switching.debug=true";
+        startKelo(options);
+    }
+    // The names of the switcher's rows, top to bottom.
+    QStringList rowNames() {
+        QStringList names;
+        for (const AccessibleControl& c : ui->controls("App Switcher"))
+            if (c.role == "list item")
+                names << c.name;
+        return names;
+    }
+};
+
+TEST_F(SwitchingTwinsE2E, TwoProcessesOfOneProgramAreTwoRowsThatReadDifferently) {
+    for (int i : {2, 1, 0})
+        ASSERT_TRUE(desktop->activate(clients[std::size_t(i)]->window()));
+    ASSERT_TRUE(logged(recentApps("XTerm, XTerm, Other"))) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(desktop->xdotool({"key", "ctrl+alt+super+space"}));
+    ASSERT_TRUE(logged(switcherShown(3))) << kelo->stderrText().toStdString();
+    QStringList names;
+    EXPECT_TRUE(waitUntil([&] { return (names = rowNames()).size() == 3; }, 10s))
+        << names.join(" | ").toStdString();
+    ASSERT_EQ(names.size(), 3) << "one row per app";
+    EXPECT_EQ(names[0], QString::fromUtf8("XTerm — ~/src — vim"));
+    EXPECT_EQ(names[1], QString::fromUtf8("XTerm — mail — mutt"));
+    EXPECT_EQ(names[2], "Other") << "a name of its own needs no title";
+    desktop->saveScreenshot(artifactPath("switcher-two-xterms.png"));
 }

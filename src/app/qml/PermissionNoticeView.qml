@@ -3,7 +3,9 @@ import QtQuick.Controls.Basic
 import Kelo.Ui
 
 // The notice of a missing permission: title, message, "Later" (Escape) and
-// "Open System Settings" (Return, the default). Dragging the background moves it.
+// "Open System Settings" (Return, the default). Where there is no settings page
+// to open, the one button is "OK", which closes the notice (Return or Escape).
+// Dragging the background moves it.
 // With a compositing manager the window leaves room around the card for its
 // shadow; without one transparent pixels would draw black, so the window is then
 // just the card.
@@ -12,6 +14,7 @@ Item {
     property string title: ""
     property string message: ""
     property bool translucent: true
+    property bool opensSettings: true
     signal openSettings()
     signal dismiss()
 
@@ -68,12 +71,13 @@ Item {
                 spacing: 8
                 Button {
                     objectName: "laterButton"
+                    visible: notice.opensSettings
                     text: "Later"
                     onClicked: notice.dismiss()
                 }
                 Button {
                     objectName: "openSettingsButton"
-                    text: "Open System Settings"
+                    text: notice.opensSettings ? "Open System Settings" : "OK"
                     highlighted: true
                     onClicked: notice.openSettings()
                 }

@@ -26,8 +26,10 @@ Item {
         field.focused = true
     }
 
-    implicitWidth: translucent ? 552 : card.width
-    implicitHeight: translucent ? 560 : card.height
+    // The window is the card, with room for the card's shadow around it when
+    // see-through (none without a compositing manager).
+    implicitWidth: card.width + 2 * card.shadowMargin
+    implicitHeight: card.height + 2 * card.shadowMargin
 
     Connections {
         target: root.service
@@ -37,17 +39,38 @@ Item {
             root.focusSearchField()
             root.service.focusSearch = false
         }
-        function onSelectedIndexChanged() {
-            if (root.selected < 0 || root.selected >= list.count)
-                return
-            // Scrolls as little as brings the row into view, eased out.
-            const from = list.contentY
-            list.positionViewAtIndex(root.selected, ListView.Contain)
-            const to = list.contentY
-            list.contentY = from
-            scroll.to = to
-            scroll.restart()
+        function onSelectedIndexChanged() { root.revealSelected() }
+    }
+
+    // Scrolls as little as brings the selected row wholly into view, eased out.
+    // The list knows the real place only of rows it has laid out: one it has
+    // not (a wrap from the first row to the last) it would place by the heights
+    // of the rows it has, wrongly once they differ (an image, a two-line text),
+    // so the list goes straight there and lays it out in place. A scroll that
+    // ends with the row still not wholly in view is finished at once.
+    function revealSelected() {
+        const i = root.selected
+        if (i < 0 || i >= list.count)
+            return
+        scroll.stop()
+        const row = list.itemAtIndex(i)
+        if (!row) {
+            list.positionViewAtIndex(i, ListView.Contain)
+            return
         }
+        const to = root.revealingY(row)
+        if (to === list.contentY)
+            return
+        scroll.to = to
+        scroll.restart()
+    }
+    // The nearest contentY that shows `row` whole.
+    function revealingY(row) {
+        if (row.y < list.contentY)
+            return row.y
+        if (row.y + row.height > list.contentY + list.height)
+            return row.y + row.height - list.height
+        return list.contentY
     }
 
     PanelCard {
@@ -80,11 +103,20 @@ Item {
                 property: "contentY"
                 duration: 150
                 easing.type: Easing.OutCubic
+                onFinished: {
+                    const row = list.itemAtIndex(root.selected)
+                    if (row)
+                        list.contentY = root.revealingY(row)
+                    else if (root.selected >= 0 && root.selected < list.count)
+                        list.positionViewAtIndex(root.selected, ListView.Contain)
+                }
             }
 
             ListView {
                 id: list
                 objectName: "historyList"
+                Accessible.role: Accessible.List
+                Accessible.name: "Clipboard history"
                 width: parent.width
                 height: 380
                 clip: true
@@ -139,6 +171,9 @@ Item {
                     // qmllint enable unqualified
 
                     objectName: "row"
+                    Accessible.role: Accessible.ListItem
+                    Accessible.name: row.previewText
+                    Accessible.selected: row.isSelected
                     width: ListView.view.width
                     height: content.implicitHeight + 16
                     radius: 11

@@ -135,8 +135,11 @@ Rectangle {
             InfoChip {
                 objectName: "uptimeChip"
                 icon: "clock"
-                // Recomputed with every sample.
-                text: { root.status; return root.view ? root.view.uptimeText() : "" }
+                // Computed again with every sample drawn. The uptime is no field
+                // of the sample, so the binding names the sample in its condition:
+                // a bare read of it, whose value goes unused, may be compiled away
+                // and with it the binding's one reason to run again.
+                text: root.status !== undefined && root.view ? root.view.uptimeText() : ""
             }
             InfoChip {
                 id: osChip

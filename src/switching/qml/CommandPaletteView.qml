@@ -19,9 +19,10 @@ Item {
     readonly property string listing: paletteState ? String(paletteState.listing) : "0"
     readonly property string generation: thumbnails ? String(thumbnails.generation) : "0"
 
-    // Without a compositing manager the window is only as large as the card.
-    implicitWidth: translucent ? 720 : card.width
-    implicitHeight: translucent ? 480 : card.height
+    // The window is the card, with room for the card's shadow around it when
+    // see-through (none without a compositing manager).
+    implicitWidth: card.width + 2 * card.shadowMargin
+    implicitHeight: card.height + 2 * card.shadowMargin
 
     Connections {
         target: root.paletteState

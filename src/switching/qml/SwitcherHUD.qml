@@ -14,9 +14,10 @@ Item {
 
     readonly property var rows: hud ? hud.visibleRows : []
 
-    // Without a compositing manager the window is only as large as the card.
-    implicitWidth: translucent ? 560 : card.width
-    implicitHeight: translucent ? 560 : card.height
+    // The window is the card, with room for the card's shadow around it when
+    // see-through (none without a compositing manager).
+    implicitWidth: card.width + 2 * card.shadowMargin
+    implicitHeight: card.height + 2 * card.shadowMargin
 
     Connections {
         target: root.hud
@@ -31,6 +32,7 @@ Item {
 
     PanelCard {
         id: card
+        objectName: "card"
         anchors.centerIn: parent
         width: 460
         height: column.implicitHeight + 32
@@ -73,7 +75,12 @@ Item {
                     Rectangle {
                         id: row
                         required property var modelData
+                        readonly property string name: row.modelData.name.length > 0 ? row.modelData.name : "—"
+                        readonly property string title: row.modelData.title
                         objectName: "row"
+                        Accessible.role: Accessible.ListItem
+                        Accessible.name: row.title.length > 0 ? row.name + " — " + row.title : row.name
+                        Accessible.selected: row.modelData.selected
                         width: parent.width
                         height: 30 + 18
                         radius: 11
@@ -95,15 +102,38 @@ Item {
                                 fillMode: Image.PreserveAspectFit
                                 smooth: true
                             }
-                            Text {
+                            // The name, and where another row has the same name, the
+                            // front window's title after it, cut to what is left.
+                            Row {
+                                id: texts
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: parent.width - 30 - 11 - 11 - returnMark.width
-                                text: row.modelData.name.length > 0 ? row.modelData.name : "—"
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                                font.pixelSize: 14
-                                font.weight: Font.Medium
-                                color: PanelColors.label
+                                spacing: 8
+                                Text {
+                                    id: nameText
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: titleText.visible
+                                           ? Math.min(implicitWidth, texts.width * 0.6) : texts.width
+                                    text: row.name
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    font.pixelSize: 14
+                                    font.weight: Font.Medium
+                                    color: PanelColors.label
+                                }
+                                Text {
+                                    id: titleText
+                                    objectName: "rowTitle"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    visible: row.title.length > 0
+                                    width: Math.max(0, texts.width - nameText.width - texts.spacing)
+                                    text: row.title
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    font.pixelSize: 12
+                                    color: PanelColors.secondaryLabel
+                                }
                             }
                             Text {
                                 id: returnMark
