@@ -10,6 +10,9 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --test
 # Code that warns does not pass: every warning in Kelo's code fails the build here.
 export KELO_WERROR=ON
+# An end-to-end test whose desktop cannot be had (no Xvfb, no window manager) fails
+# here, naming what is missing, rather than skipping and counting as passed.
+export KELO_E2E_REQUIRE_PREREQUISITES=1
 bash scripts/build.sh
 # The QML modules are checked by qmllint (their <module>_qmllint targets); any
 # warning fails the run, as a compiler's does.
