@@ -37,8 +37,14 @@ function(kelo_add_subsystem name)
   target_link_libraries(kelo_${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# One test executable per subsystem, registered with ctest:
+include(GoogleTest)
+
+# A test executable, registered with ctest:
 # kelo_add_test(windows SOURCES ... DEPS ... [LABELS e2e])
+# A unit test is one ctest test, named `name`. An end-to-end test (LABELS e2e) is one
+# ctest test per case, `name.Suite.Case`, read from the executable once it is built:
+# its cases mostly wait on their desktops, so ctest runs many of them at once, and a
+# case starts from a fresh program, free of what an earlier case left.
 function(kelo_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(test_${name} ${ARG_SOURCES})
@@ -52,13 +58,27 @@ function(kelo_add_test name)
     set_target_properties(test_${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
     return()
   endif()
-  add_test(NAME ${name} COMMAND test_${name})
   set(environment "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software")
   if(KELO_SANITIZE)
     # Every report ends the process that made it, and so fails the test (the
     # end-to-end harness also fails a test whose kelo or helper reported).
     list(APPEND environment ${KELO_SANITIZER_ENVIRONMENT})
   endif()
+  if("e2e" IN_LIST ARG_LABELS)
+    gtest_discover_tests(test_${name} TEST_PREFIX "${name}." NO_PRETTY_VALUES
+      DISCOVERY_TIMEOUT 60 TEST_LIST kelo_cases_${name}
+      PROPERTIES TIMEOUT ${KELO_E2E_CASE_TIMEOUT} LABELS "${ARG_LABELS}")
+    # The environment, a list, is set by a script of its own after the cases are read:
+    # a list does not pass through gtest_discover_tests' PROPERTIES.
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_environment.cmake)
+    file(WRITE ${script}
+      "if(DEFINED kelo_cases_${name})\n"
+      "  set_tests_properties(\${kelo_cases_${name}} PROPERTIES ENVIRONMENT [==[${environment}]==])\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+    return()
+  endif()
+  add_test(NAME ${name} COMMAND test_${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600 ENVIRONMENT "${environment}")
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
@@ -94,4 +114,11 @@ function(kelo_add_qml_module target)
     DEPENDENCIES ${ARG_DEPENDENCIES}
     QML_FILES ${ARG_QML_FILES}
     RESOURCES ${ARG_RESOURCES})
+  if(KELO_SANITIZE)
+    # The sanitizers watch Kelo's C++; the C++ qmlcachegen writes for the bindings is
+    # Qt's, and compiling it is a fifth of the build. The sanitizer build keeps the
+    # bindings as byte code (run by the engine, as any binding it cannot compile); the
+    # plain build checks the compiled ones.
+    set_target_properties(${target} PROPERTIES QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
+  endif()
 endfunction()

@@ -1,6 +1,7 @@
 // Restoring a workspace of 20 running windows on a real desktop (Xvfb with
 // openbox), from the call to the last frame placed, beside the floor: the same
 // 20 frames requested one by one with nothing else done.
+#include "Smoke.h"
 #include "dashboard/WorkspaceService.h"
 
 #include "store/Persistence.h"
@@ -165,14 +166,14 @@ void BM_Bare20FrameRequests(benchmark::State& state) {
 BENCHMARK(BM_Bare20FrameRequests)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(20)
-    ->Repetitions(3)
+    ->Iterations(kelo::bench::runs(20))
+    ->Repetitions(kelo::bench::runs(3))
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_Restore20Windows)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(20)
-    ->Repetitions(3)
+    ->Iterations(kelo::bench::runs(20))
+    ->Repetitions(kelo::bench::runs(3))
     ->ReportAggregatesOnly(true);
 
 } // namespace

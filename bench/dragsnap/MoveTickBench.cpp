@@ -1,5 +1,6 @@
 // One move tick of a Super-drag among 50 windows, on the fakes: listing, picker
 // candidates and order, free space and the preview update.
+#include "Smoke.h"
 #include "dragsnap/DragTargetPickerOverlay.h"
 #include "dragsnap/WindowDragController.h"
 
@@ -48,7 +49,7 @@ void BM_MoveTick50Windows(benchmark::State& st) {
     }
     benchmark::DoNotOptimize(c.session());
 }
-BENCHMARK(BM_MoveTick50Windows)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MoveTick50Windows)->Repetitions(kelo::bench::runs(5))->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The store's two hot paths: recording one clipboard item with its own save (the
 // clipboard capture does this on every copy) and loading the whole history newest
 // first (every reload of the history panel).
+#include "Smoke.h"
 #include "store/Persistence.h"
 
 #include <QTemporaryDir>
@@ -43,7 +44,7 @@ void BM_InsertWithOneSaveEach(benchmark::State& state) {
 BENCHMARK(BM_InsertWithOneSaveEach)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(3)
+    ->Repetitions(kelo::bench::runs(3))
     ->ReportAggregatesOnly(true);
 
 struct FilledStore {
@@ -80,7 +81,7 @@ void BM_FetchAllNewestFirstCold(benchmark::State& state) {
 }
 BENCHMARK(BM_FetchAllNewestFirstCold)
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
+    ->Repetitions(kelo::bench::runs(5))
     ->ReportAggregatesOnly(true);
 
 // The same context again, as in the history panel's reloads: rows map to the
@@ -96,7 +97,7 @@ void BM_FetchAllNewestFirstWarm(benchmark::State& state) {
 }
 BENCHMARK(BM_FetchAllNewestFirstWarm)
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
+    ->Repetitions(kelo::bench::runs(5))
     ->ReportAggregatesOnly(true);
 
 } // namespace

@@ -7,6 +7,7 @@
 // window and view.
 
 #include "KeloRig.h"
+#include "Smoke.h"
 
 #include <QCoreApplication>
 
@@ -167,11 +168,11 @@ void BM_AltSuperSpace(benchmark::State& state, bool toPicture) {
 }
 
 BENCHMARK_CAPTURE(BM_AltSuperSpace, to_palette_shown, false)
-    ->Iterations(15)
+    ->Iterations(kelo::bench::runs(15))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_AltSuperSpace, to_first_thumbnail, true)
-    ->Iterations(15)
+    ->Iterations(kelo::bench::runs(15))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,7 @@
 // fzy is installed: fzy's time less its time for a single title, so that its
 // start-up is not counted against it.
 
+#include "Smoke.h"
 #include "switching/CommandPaletteState.h"
 
 #include <QCoreApplication>
@@ -140,7 +141,7 @@ void BM_FzyFilterPerTitle(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PaletteRankingPerKeystroke)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FzyFilterPerTitle)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FzyFilterPerTitle)->Iterations(kelo::bench::runs(3))->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 // `first_open_ms` is the first opening, which also makes the panel's window and view.
 
 #include "KeloRig.h"
+#include "Smoke.h"
 
 #include <QCoreApplication>
 
@@ -147,11 +148,11 @@ void BM_SnapHotkeyToConfigureNotify(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SwitcherKeyToFocusedSwitcher)
-    ->Iterations(20)
+    ->Iterations(kelo::bench::runs(20))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SnapHotkeyToConfigureNotify)
-    ->Iterations(20)
+    ->Iterations(kelo::bench::runs(20))
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,6 @@
 // One keyboard snap on a real desktop: the listing, the frame request and the
 // wait for the window manager's answer, on a private Xvfb with openbox.
+#include "Smoke.h"
 #include "windows/WindowResizeService.h"
 
 #include "platform/Settings.h"
@@ -61,8 +62,8 @@ void BM_SnapRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_SnapRoundTrip)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(40)
-    ->Repetitions(3)
+    ->Iterations(kelo::bench::runs(40))
+    ->Repetitions(kelo::bench::runs(3))
     ->ReportAggregatesOnly(true); // mean, median, spread over the repetitions
 
 } // namespace

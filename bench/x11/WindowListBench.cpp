@@ -4,6 +4,7 @@
 // press), which the snapshot answers.
 
 #include "Desktop.h"
+#include "Smoke.h"
 
 #include "platform/x11/X11Platform.h"
 
@@ -76,7 +77,7 @@ void BM_WindowList50(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowList50)
     ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
+    ->Repetitions(kelo::bench::runs(5))
     ->ReportAggregatesOnly(true);
 
 void BM_WindowList50WithinOneKeyPress(benchmark::State& state) {

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 
 using namespace kelo::e2e;
@@ -214,9 +215,19 @@ TEST_F(WorkspacesE2E, ASavedLayoutComesBackExactlyAndAQuitAppIsLaunchedIntoItsFr
     ASSERT_TRUE(closePopover());
     EXPECT_FALSE(query("SELECT last_used_at FROM workspace").value(0).isEmpty());
 
-    // Beta quits and Alpha moves; the restore launches Beta from its entry.
+    // Beta quits and Alpha moves; the restore launches Beta from its entry. Beta's
+    // window must be gone first: a kill only starts its end, and a restore that still
+    // sees the window moves it instead of launching Beta.
+    const WindowId betaWindow = clients[2]->window();
     clients[2]->kill();
     clients[2].reset();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto list = desktop->probe().clientList();
+            return std::find(list.begin(), list.end(), betaWindow) == list.end();
+        },
+        5s))
+        << "Beta's window outlived its program";
     ASSERT_TRUE(
         desktop->xdotool({"windowmove", QString::number(clients[0]->window()), "700", "500"}));
     ASSERT_TRUE(waitUntil([&] { return clients[0]->frame()->x != saved[0].x; }, 5s));

@@ -13,6 +13,7 @@
 #include "platform/x11/LinuxPlatform.h"
 
 #include "Desktop.h"
+#include "DesktopTest.h"
 #include "FakeDesktop.h"
 
 #include <QDir>
@@ -45,7 +46,8 @@ struct Shared {
     std::unique_ptr<platform::Platform> platform;
     test::MemorySettingsBackend settingsStore;
     std::unique_ptr<Settings> settings;
-    QString skipReason;
+    QString missing;     // a program the desktop needs
+    QString startFailed; // why the desktop or the platform did not come up
 };
 
 Shared& shared() {
@@ -84,7 +86,7 @@ protected:
     static void SetUpTestSuite() {
         auto& s = shared();
         if (auto missing = Desktop::missingPrerequisite()) {
-            s.skipReason = *missing;
+            s.missing = *missing;
             return;
         }
         DesktopOptions o;
@@ -93,7 +95,7 @@ protected:
         QString error;
         s.desktop = Desktop::start(o, &error);
         if (!s.desktop) {
-            s.skipReason = "test desktop did not start: " + error;
+            s.startFailed = "test desktop did not start: " + error;
             return;
         }
         auto env = inProcessEnv(*s.desktop);
@@ -106,7 +108,7 @@ protected:
         new QGuiApplication(argc, argv); // kept until exit
         s.platform = platform::makeLinuxPlatform();
         if (!s.platform) {
-            s.skipReason = "no X11 platform on the test display";
+            s.startFailed = "no X11 platform on the test display";
             return;
         }
         platform::Platform::setCurrent(s.platform.get());
@@ -124,8 +126,9 @@ protected:
     }
 
     void SetUp() override {
-        if (!shared().skipReason.isEmpty())
-            GTEST_SKIP() << qPrintable(shared().skipReason);
+        if (!shared().missing.isEmpty())
+            KELO_E2E_MISSING(shared().missing);
+        ASSERT_TRUE(shared().startFailed.isEmpty()) << qPrintable(shared().startFailed);
         shared().settingsStore.values.clear();
     }
 

@@ -92,8 +92,8 @@ std::optional<int> readDisplayNumber(int fd, std::chrono::milliseconds timeout) 
 void removeAbandonedFolders() {
     QDir tmp(QDir::tempPath());
     const QStringList patterns{QStringLiteral("kelo-e2e-desktop-*"),
-                               QStringLiteral("kelo-e2e-app-*"),
-                               QStringLiteral("kelo-e2e-pulse-*")};
+                               QStringLiteral("kelo-e2e-app-*"), QStringLiteral("kelo-e2e-pulse-*"),
+                               QStringLiteral("kelo-e2e-pictures-*")};
     for (const QString& name : tmp.entryList(patterns, QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile owner(tmp.filePath(name) + QStringLiteral("/owner.pid"));
         if (!owner.open(QIODevice::ReadOnly))
@@ -106,7 +106,49 @@ void removeAbandonedFolders() {
     }
 }
 
+// Sorts the pictures a test saved in artifactsDir(): moved to the failures folder
+// when it failed, removed when it passed. What is saved outside a test (a suite's set
+// up) is sorted by the program's result at its end, when the folder goes too.
+class PictureSorter : public ::testing::EmptyTestEventListener {
+public:
+    explicit PictureSorter(QString dir) : m_dir(std::move(dir)) {}
+
+    void OnTestEnd(const ::testing::TestInfo& info) override { sort(info.result()->Failed()); }
+    void OnTestProgramEnd(const ::testing::UnitTest& test) override {
+        sort(test.Failed());
+        QDir(m_dir).removeRecursively();
+    }
+
+private:
+    void sort(bool failed) {
+        QDir dir(m_dir);
+        const QStringList pictures = dir.entryList(QDir::Files | QDir::NoDotAndDotDot);
+        for (const QString& name : pictures) {
+            if (name == QLatin1String("owner.pid"))
+                continue;
+            const QString from = dir.filePath(name);
+            if (failed) {
+                const QString to = Desktop::failuresDir() + QLatin1Char('/') + name;
+                QDir().mkpath(Desktop::failuresDir());
+                QFile::remove(to);
+                if (QFile::rename(from, to) || QFile::copy(from, to))
+                    std::fprintf(stderr, "picture of the failed test: %s\n", qPrintable(to));
+            }
+            QFile::remove(from);
+        }
+    }
+
+    QString m_dir;
+};
+
 } // namespace
+
+bool requiredPrerequisites() {
+    if (!qEnvironmentVariableIsEmpty("KELO_E2E_REQUIRE_PREREQUISITES"))
+        return true;
+    const QString ci = qEnvironmentVariable("CI").trimmed().toLower();
+    return !ci.isEmpty() && ci != QLatin1String("false") && ci != QLatin1String("0");
+}
 
 QString Desktop::testClientPath() {
 #ifdef KELO_TEST_CLIENT
@@ -232,7 +274,7 @@ void Desktop::keepFailureEvidence() {
         name = QString::fromUtf8(info->test_suite_name()) + QLatin1Char('.') +
                QString::fromUtf8(info->name());
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    QString dir = artifactsDir();
+    QString dir = failuresDir();
     QDir().mkpath(dir);
     QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
     if (saveScreenshot(path))
@@ -240,6 +282,18 @@ void Desktop::keepFailureEvidence() {
 }
 
 QString Desktop::artifactsDir() {
+    static const QString dir = [] {
+        const QString path =
+            QDir::tempPath() + QStringLiteral("/kelo-e2e-pictures-%1").arg(::getpid());
+        QDir().mkpath(path);
+        writeOwnerFile(path); // so that a crashed program's folder goes with the next run
+        ::testing::UnitTest::GetInstance()->listeners().Append(new PictureSorter(path));
+        return path;
+    }();
+    return dir;
+}
+
+QString Desktop::failuresDir() {
     QString dir = qEnvironmentVariable("KELO_E2E_ARTIFACTS");
     return dir.isEmpty() ? QDir::tempPath() + QStringLiteral("/kelo-e2e-failures") : dir;
 }

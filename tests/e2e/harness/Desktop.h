@@ -18,6 +18,12 @@
 
 namespace kelo::e2e {
 
+// Whether a missing prerequisite of an end-to-end test (Xvfb, the window manager,
+// the built kelo) fails it rather than skipping it: under the test command
+// ($KELO_E2E_REQUIRE_PREREQUISITES, which scripts/test.sh sets) and wherever $CI is set
+// (to anything but "false" or "0").
+bool requiredPrerequisites();
+
 // The window manager a desktop runs. openbox (with the test configuration) is the
 // default; the others run with their stock settings: icewm draws its own taskbar and
 // fluxbox its toolbar (both publish only _NET_WORKAREA for them, no strut), and xfwm4
@@ -177,9 +183,13 @@ public:
 
     // Logs of Xvfb, openbox and the helpers so far.
     QString logs() const;
-    // Where a failed test's screenshot goes: $KELO_E2E_ARTIFACTS, else
-    // <temp>/kelo-e2e-failures.
+    // Where a test saves pictures for a look (made when missing): a folder of this
+    // program's own, whose pictures are moved to failuresDir() when the test that saved
+    // them fails and removed when it passes, so that only failures leave pictures.
     static QString artifactsDir();
+    // Where a failed test's screenshot and pictures go: $KELO_E2E_ARTIFACTS, else
+    // <temp>/kelo-e2e-failures.
+    static QString failuresDir();
     // The kelo-test-client binary (for desktop entries that start it).
     static QString testClientPath();
     // The plain Qt window's binary (ClientOptions::qtWindow).

@@ -4,11 +4,28 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace kelo::e2e {
 
-// Base fixture for end-to-end tests: a fresh private desktop per test, skipped (with the
-// reason) only when Xvfb or the window manager is not installed. Members a test adds in a subclass
-// are destroyed before the desktop.
+// Ends the current test for want of `why` (a program the desktop needs, "Xvfb is not
+// installed"): a failure that names it under the test command and in CI
+// (requiredPrerequisites()), where a skipped test would count as a pass; elsewhere a
+// skip, said on stderr too, so that a developer's run without Xvfb shows what it left
+// out. Use it in SetUp() or a test body.
+#define KELO_E2E_MISSING(why)                                                                      \
+    do {                                                                                           \
+        const QString kelo_e2e_why = (why);                                                        \
+        if (::kelo::e2e::requiredPrerequisites())                                                  \
+            GTEST_FAIL() << "missing prerequisite: " << qPrintable(kelo_e2e_why);                  \
+        std::fprintf(stderr, "**** end-to-end test SKIPPED, not run: %s\n",                        \
+                     qPrintable(kelo_e2e_why));                                                    \
+        GTEST_SKIP() << qPrintable(kelo_e2e_why);                                                  \
+    } while (false)
+
+// Base fixture for end-to-end tests: a fresh private desktop per test, ended by
+// KELO_E2E_MISSING when Xvfb or the window manager is not installed. Members a test
+// adds in a subclass are destroyed before the desktop.
 class DesktopTest : public ::testing::Test {
 protected:
     // Override to ask for a tray panel, a compositor or another screen size.
@@ -16,7 +33,7 @@ protected:
 
     void SetUp() override {
         if (auto missing = Desktop::missingPrerequisite(desktopOptions()))
-            GTEST_SKIP() << qPrintable(*missing);
+            KELO_E2E_MISSING(*missing);
         QString error;
         desktop = Desktop::start(desktopOptions(), &error);
         ASSERT_TRUE(desktop) << "test desktop did not start: " << qPrintable(error);

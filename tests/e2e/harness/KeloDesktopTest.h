@@ -7,7 +7,7 @@
 
 namespace kelo::e2e {
 
-// A fresh desktop for the built kelo: skipped (with the reason) when kelo is not
+// A fresh desktop for the built kelo: ended by KELO_E2E_MISSING when kelo is not
 // built. A fixture derived from it opens its clients in its own SetUp after this
 // one's, then calls startKelo().
 class KeloDesktopTest : public DesktopTest {
@@ -17,7 +17,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         if (KeloApp::binaryPath().isEmpty())
-            GTEST_SKIP() << "kelo is not built";
+            KELO_E2E_MISSING(QStringLiteral("kelo is not built"));
     }
 
     // Starts kelo with these options (kelo.app at debug level added to its logging

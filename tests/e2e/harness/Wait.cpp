@@ -34,7 +34,9 @@ bool waitUntil(const std::function<bool()>& pred, std::chrono::milliseconds time
 }
 
 void pumpFor(std::chrono::milliseconds duration) {
-    auto deadline = std::chrono::steady_clock::now() + duration;
+    // A slower build needs the longer window too: what would happen late there must
+    // still fall inside it.
+    auto deadline = std::chrono::steady_clock::now() + duration * timeScale();
     while (std::chrono::steady_clock::now() < deadline)
         pumpOnce();
 }

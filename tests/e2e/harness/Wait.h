@@ -18,7 +18,8 @@ bool waitUntil(const std::function<bool()>& pred, std::chrono::milliseconds time
 int timeScale();
 
 // Keeps the event loop running for `duration` regardless: for proving that nothing
-// happens (no event arrives) within a window of time.
+// happens (no event arrives) within a window of time. The duration is multiplied by
+// timeScale(), as waitUntil's timeouts are.
 void pumpFor(std::chrono::milliseconds duration);
 
 // Makes a QCoreApplication when none exists (in-process tests of X11 code need one for
