@@ -135,3 +135,17 @@ INSTANTIATE_TEST_SUITE_P(
         // Two Latin groups: the active one's V (Dvorak's, keycode 60), not the first's.
         PasteLayout{"UsDvorakOnDvorak", {"-layout", "us,us", "-variant", ",dvorak"}, "v", 1, 60}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// kelo --help names the history's key as the layout labels it: on Dvorak the key at
+// V's US position is the one labelled K.
+TEST_F(ClipboardE2E, TheHelpNamesTheHistorysKeyAsTheLayoutLabelsIt) {
+    const QString needle = QStringLiteral("%1 for the clipboard history");
+    RunResult us = desktop->run(KeloApp::binaryPath(), {"--help"});
+    ASSERT_TRUE(us.ok());
+    EXPECT_TRUE(QString::fromUtf8(us.out).contains(needle.arg("Alt+Super+V"))) << us.out.data();
+    ASSERT_TRUE(desktop->run("setxkbmap", {"-layout", "us", "-variant", "dvorak"}).ok());
+    RunResult dvorak = desktop->run(KeloApp::binaryPath(), {"--help"});
+    ASSERT_TRUE(dvorak.ok());
+    EXPECT_TRUE(QString::fromUtf8(dvorak.out).contains(needle.arg("Alt+Super+K")))
+        << dvorak.out.data();
+}
