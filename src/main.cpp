@@ -11,6 +11,7 @@
 #include "platform/Settings.h"
 #include "platform/x11/LinuxPlatform.h"
 #include "platform/x11/X11DisplayClaim.h"
+#include "platform/x11/X11KeyboardLayout.h"
 #include "platform/x11/X11PanelHints.h"
 #include "settings/SettingsWindowFactory.h"
 
@@ -44,7 +45,13 @@ int main(int argc, char** argv) {
         QStringList args;
         for (int i = 1; i < argc; ++i)
             args << QString::fromLocal8Bit(argv[i]);
-        auto answer = kelo::app::answerCommandLine(args, QStringLiteral(KELO_VERSION));
+        // The help names the keys as the keyboard's layout labels them, when there is
+        // a display to ask.
+        std::unique_ptr<kelo::platform::KeyboardLayoutTable> layout;
+        if (kelo::app::asksForHelp(args) && !qEnvironmentVariableIsEmpty("DISPLAY"))
+            layout = kelo::platform::x11::X11KeyboardLayout::readOnce();
+        auto answer =
+            kelo::app::answerCommandLine(args, QStringLiteral(KELO_VERSION), layout.get());
         if (!answer.run) {
             std::fputs(answer.out.toLocal8Bit().constData(), stdout);
             std::fputs(answer.err.toLocal8Bit().constData(), stderr);

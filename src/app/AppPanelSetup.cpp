@@ -75,11 +75,15 @@ void AppDelegate::setupPopover() {
     insightsTile_ = std::make_unique<dashboard::InsightsTileModel>(insights());
     // The suggestion names the switcher's key combination as it is bound now.
     ShortcutStore* shortcuts = services_.shortcuts ? services_.shortcuts : &ShortcutStore::shared();
-    auto showSwitcherKeys = [tile = insightsTile_.get(), shortcuts] {
-        tile->setSwitcherKeys(shortcuts->combo(HotkeyAction::toggleSwitcher).displayString());
+    auto showSwitcherKeys = [tile = insightsTile_.get(), shortcuts,
+                             layout = &platform_.keyboardLayout()] {
+        tile->setSwitcherKeys(shortcuts->combo(HotkeyAction::toggleSwitcher).displayString(layout));
     };
     showSwitcherKeys();
     connect(shortcuts, &ShortcutStore::mapChanged, insightsTile_.get(), showSwitcherKeys);
+    // ...and names its key as the keyboard's layout of the moment gives it.
+    connect(&platform_.keyboardLayout(), &platform::KeyboardLayout::changed, insightsTile_.get(),
+            showSwitcherKeys);
 
     statusPopover_ =
         std::make_unique<StatusPopover>([this]() -> QQmlEngine& { return qmlEngine(); },

@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "app/ShortcutStore.h"
+
 #include "platform/SettingKeys.h"
 
 #include <utility>
@@ -7,21 +9,30 @@
 namespace kelo::app {
 
 namespace {
-const char* const kUsage =
-    "Usage: kelo [--help | --version]\n"
-    "\n"
-    "Kelo snaps and finds windows on an X11 desktop. It runs in the system tray and\n"
-    "takes its key combinations (Ctrl+Alt+Super+arrows for halves, Ctrl+Alt+Super+Return\n"
-    "to maximize, Ctrl+Alt+Super+Space for the app switcher, Alt+Super+Space for the\n"
-    "window palette, Alt+Super+V for the clipboard history, ...) and follows Super-drags\n"
-    "of windows. One Kelo runs per display.\n"
-    "\n"
-    "Options:\n"
-    "  -h, --help     show this help and exit\n"
-    "  -v, --version  show the version and exit\n"
-    "\n"
-    "Settings, in ~/.config/Kelo/Kelo.conf (the settings window writes them; edit the\n"
-    "file only while Kelo is not running):\n";
+// The usage text, with the default combinations named as `layout` gives their keys.
+QString usage(const platform::KeyboardLayout* layout) {
+    const auto& defaults = ShortcutStore::defaults();
+    auto keys = [&](HotkeyAction a) { return defaults.at(a).displayString(layout); };
+    return QStringLiteral(
+               "Usage: kelo [--help | --version]\n"
+               "\n"
+               "Kelo snaps and finds windows on an X11 desktop. It runs in the system tray and\n"
+               "takes its key combinations (Ctrl+Alt+Super+arrows for halves, %1\n"
+               "to maximize, %2 for the app switcher, %3 for the\n"
+               "window palette, %4 for the clipboard history, ...) and follows Super-drags\n"
+               "of windows. The combinations are key positions: they stay on the same keys in\n"
+               "every keyboard layout, and are named as the current layout labels those keys.\n"
+               "One Kelo runs per display.\n"
+               "\n"
+               "Options:\n"
+               "  -h, --help     show this help and exit\n"
+               "  -v, --version  show the version and exit\n"
+               "\n"
+               "Settings, in ~/.config/Kelo/Kelo.conf (the settings window writes them; edit the\n"
+               "file only while Kelo is not running):\n")
+        .arg(keys(HotkeyAction::snapMaximize), keys(HotkeyAction::toggleSwitcher),
+             keys(HotkeyAction::commandPalette), keys(HotkeyAction::clipboardHistory));
+}
 
 // What each settings key holds, for the help text.
 constexpr std::pair<const char*, const char*> kMeanings[] = {
@@ -48,11 +59,16 @@ QString settingsHelp() {
     return out;
 }
 
-CommandLineAnswer answerCommandLine(const QStringList& args, const QString& version) {
+bool asksForHelp(const QStringList& args) {
+    return args.contains(QLatin1String("-h")) || args.contains(QLatin1String("--help"));
+}
+
+CommandLineAnswer answerCommandLine(const QStringList& args, const QString& version,
+                                    const platform::KeyboardLayout* layout) {
     CommandLineAnswer a;
     for (const QString& arg : args) {
         if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
-            return {false, 0, QString::fromUtf8(kUsage) + settingsHelp(), {}};
+            return {false, 0, usage(layout) + settingsHelp(), {}};
         }
         if (arg == QLatin1String("-v") || arg == QLatin1String("--version")) {
             return {false, 0, QStringLiteral("kelo %1\n").arg(version), {}};

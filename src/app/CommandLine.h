@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace kelo::platform {
+class KeyboardLayout;
+}
+
 namespace kelo::app {
 
 // What the command line asks for, decided before anything else starts (no display
@@ -17,7 +21,11 @@ struct CommandLineAnswer {
 // One line for every settings key, with what it holds: the end of --help.
 QString settingsHelp();
 
-// `args` without the program name.
-CommandLineAnswer answerCommandLine(const QStringList& args, const QString& version);
+// `args` without the program name. --help names the keys as `layout` gives them (US
+// names without one).
+CommandLineAnswer answerCommandLine(const QStringList& args, const QString& version,
+                                    const platform::KeyboardLayout* layout = nullptr);
+// Whether the command line asks for the help text (which reads the keyboard's layout).
+bool asksForHelp(const QStringList& args);
 
 } // namespace kelo::app

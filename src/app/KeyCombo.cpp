@@ -1,5 +1,8 @@
 #include "app/KeyCombo.h"
 
+#include "platform/KeyboardLayout.h"
+#include "platform/Platform.h"
+
 #include <array>
 #include <utility>
 
@@ -40,7 +43,25 @@ bool KeyCombo::isBindableKeyCode(std::int64_t keyCode) {
     return false;
 }
 
+QString KeyCombo::keyName(std::int64_t keyCode, const platform::KeyboardLayout* layout) {
+    const QString given = layout ? platform::shortcutCharacter(*layout, keyCode) : QString();
+    if (given.isEmpty())
+        return keyName(keyCode);
+    // Keycaps show letters in capitals; one that has no single capital (ß) as it is.
+    const QString upper = given.toUpper();
+    return upper.size() == given.size() ? upper : given;
+}
+
+const platform::KeyboardLayout* KeyCombo::currentLayout() {
+    return platform::Platform::hasCurrent() ? &platform::Platform::current().keyboardLayout()
+                                            : nullptr;
+}
+
 QString KeyCombo::displayString() const {
+    return displayString(currentLayout());
+}
+
+QString KeyCombo::displayString(const platform::KeyboardLayout* layout) const {
     // The words on a PC keyboard's keycaps, joined as desktops write shortcuts.
     QString s;
     if (control)
@@ -51,7 +72,7 @@ QString KeyCombo::displayString() const {
         s += QStringLiteral("Shift+");
     if (command)
         s += QStringLiteral("Super+");
-    return s + keyName(keyCode);
+    return s + keyName(keyCode, layout);
 }
 
 } // namespace kelo::app

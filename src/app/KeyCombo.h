@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace kelo::platform {
+class KeyboardLayout;
+}
+
 #include <cstdint>
 
 namespace kelo::app {
@@ -18,12 +22,21 @@ struct KeyCombo {
     friend bool operator==(const KeyCombo&, const KeyCombo&) = default;
 
     // "Ctrl+Alt+Shift+Super+" (those held, in that order) followed by the key's
-    // name: "Ctrl+Alt+Super+←".
+    // name in `layout`: "Ctrl+Alt+Super+←". Without a layout, in the keyboard layout
+    // of the platform Kelo runs on (US names when it has none).
     QString displayString() const;
+    QString displayString(const platform::KeyboardLayout* layout) const;
 
-    // The key's name as its keycap reads ("A", "Space", "Return", "Esc", "←", "F5"),
-    // else "Key <code>".
+    // The key's name as its keycap reads on a US keyboard ("A", "Space", "Return",
+    // "Esc", "←", "F5"), else "Key <code>".
     static QString keyName(std::int64_t keyCode);
+    // The key's name in `layout`: what the layout gives that position ("J" for the C
+    // position on Dvorak, ":" for the "." position on AZERTY), in capitals for a
+    // letter; the US name for keys that give no character (Return, arrows, Space)
+    // and when no layout is known.
+    static QString keyName(std::int64_t keyCode, const platform::KeyboardLayout* layout);
+    // The platform's layout, or null when none runs (a test without a platform).
+    static const platform::KeyboardLayout* currentLayout();
 
     // Keys outside the named positions are kept as this base plus their X keycode
     // (8 to 255).

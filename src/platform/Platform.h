@@ -10,6 +10,7 @@
 #include "platform/InputMonitor.h"
 #include "platform/KeyGrabs.h"
 #include "platform/KeyInjection.h"
+#include "platform/KeyboardLayout.h"
 #include "platform/KeyboardLock.h"
 #include "platform/Permissions.h"
 #include "platform/Scheduler.h"
@@ -39,6 +40,8 @@ public:
     virtual Haptics& haptics() = 0;
     virtual Clipboard& clipboard() = 0;
     virtual KeyInjection& keyInjection() = 0;
+    // What the keyboard's layout gives each key position, for key texts.
+    virtual KeyboardLayout& keyboardLayout() = 0;
     // The one keyboard lock of cleaning mode.
     virtual KeyboardLock& keyboardLock() = 0;
     virtual KeyGrabs& keyGrabs() = 0;

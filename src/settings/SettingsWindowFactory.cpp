@@ -28,6 +28,7 @@ app::AppDelegate::SettingsWindowFactory settingsWindowFactory(SettingsWindowServ
             hooks.holder = [held](const app::KeyCombo& combo) { return held->holder(combo); };
         }
         hooks.suspendHotkeys = request.suspendHotkeys;
+        hooks.keyboardLayout = &platform.keyboardLayout();
         QPointer<app::HotkeyManager> hotkeys(request.hotkeys);
         hooks.heldBy = [hotkeys](const app::KeyCombo& combo) -> std::optional<QString> {
             return hotkeys ? hotkeys->heldBindings().heldBy(combo) : std::nullopt;

@@ -28,9 +28,18 @@ const QString& ShortcutsSettingsView::modifierNotice() {
     return text;
 }
 
-QString ShortcutsSettingsView::conflictNotice(const KeyCombo& combo, const QString& holder) {
-    return combo.displayString() + QStringLiteral(" is already used by “") + holder +
-           QStringLiteral("”.");
+QString ShortcutsSettingsView::conflictNotice(const KeyCombo& combo, const QString& holder,
+                                              const platform::KeyboardLayout* layout) {
+    return (layout ? combo.displayString(layout) : combo.displayString()) +
+           QStringLiteral(" is already used by “") + holder + QStringLiteral("”.");
+}
+
+const platform::KeyboardLayout* ShortcutsSettingsView::layout() const {
+    return hooks_.keyboardLayout ? hooks_.keyboardLayout : KeyCombo::currentLayout();
+}
+
+QString ShortcutsSettingsView::keyText(const KeyCombo& combo) const {
+    return combo.displayString(layout());
 }
 
 ShortcutsSettingsView::ShortcutsSettingsView(app::ShortcutStore& store,
@@ -38,6 +47,10 @@ ShortcutsSettingsView::ShortcutsSettingsView(app::ShortcutStore& store,
                                              QObject* parent)
     : QObject(parent), store_(store), scheduler_(scheduler), hooks_(std::move(hooks)) {
     connect(&store_, &app::ShortcutStore::mapChanged, this, &ShortcutsSettingsView::rowsChanged);
+    // The rows name the keys as the layout of the moment gives them.
+    if (const platform::KeyboardLayout* keyboard = layout())
+        connect(keyboard, &platform::KeyboardLayout::changed, this,
+                &ShortcutsSettingsView::rowsChanged);
 }
 
 ShortcutsSettingsView::~ShortcutsSettingsView() {
@@ -76,11 +89,12 @@ QVariantList ShortcutsSettingsView::rows(const std::vector<HotkeyAction>& action
         QVariantMap row;
         row[QStringLiteral("action")] = int(a);
         row[QStringLiteral("title")] = app::title(a);
-        row[QStringLiteral("keys")] = store_.combo(a).displayString();
+        row[QStringLiteral("keys")] = keyText(store_.combo(a));
         row[QStringLiteral("isDefault")] = store_.isDefault(a);
         const KeyCombo combo = store_.combo(a);
         const auto holder = hooks_.heldBy ? hooks_.heldBy(combo) : std::nullopt;
-        row[QStringLiteral("heldBy")] = holder ? conflictNotice(combo, *holder) : QString();
+        row[QStringLiteral("heldBy")] =
+            holder ? conflictNotice(combo, *holder, layout()) : QString();
         out.push_back(row);
     }
     return out;
@@ -173,12 +187,12 @@ void ShortcutsSettingsView::handleRecordedKey(const platform::KeyEvent& event) {
     KeyCombo combo{event.keyCode, m.command, m.option, m.control, m.shift};
     const HotkeyAction action = *recording_;
     if (auto holder = takenBy(combo, action)) {
-        setNotice(conflictNotice(combo, *holder));
+        setNotice(conflictNotice(combo, *holder, layout()));
         qCInfo(lcSettings).noquote() << "not recorded:" << notice_;
         return;
     }
     store_.set(combo, action);
-    qCInfo(lcSettings).noquote() << app::rawValue(action) << "is now" << combo.displayString();
+    qCInfo(lcSettings).noquote() << app::rawValue(action) << "is now" << keyText(combo);
     setNotice({});
     stopRecording();
 }
@@ -191,7 +205,7 @@ void ShortcutsSettingsView::resetToDefault(int index) {
     // two actions on one combination.
     const KeyCombo combo = app::ShortcutStore::defaults().at(*action);
     if (auto holder = takenBy(combo, *action)) {
-        setNotice(conflictNotice(combo, *holder));
+        setNotice(conflictNotice(combo, *holder, layout()));
         return;
     }
     store_.reset(*action);

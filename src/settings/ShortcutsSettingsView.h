@@ -3,6 +3,7 @@
 #include "app/ShortcutStore.h"
 
 #include "platform/InputMonitor.h"
+#include "platform/KeyboardLayout.h"
 #include "platform/Scheduler.h"
 
 #include <QObject>
@@ -51,11 +52,15 @@ public:
         // Who holds a bound combination, as Kelo's hotkeys last found it (no probe);
         // none when it is Kelo's.
         std::function<std::optional<QString>(const app::KeyCombo&)> heldBy;
+        // The keyboard's layout, which names the keys of every text; none: the
+        // platform's.
+        platform::KeyboardLayout* keyboardLayout = nullptr;
     };
 
     static const QString& modifierNotice();
     // "Ctrl+Alt+Super+← is already used by “Left Half”."
-    static QString conflictNotice(const app::KeyCombo& combo, const QString& holder);
+    static QString conflictNotice(const app::KeyCombo& combo, const QString& holder,
+                                  const platform::KeyboardLayout* layout = nullptr);
     // The hotkeys act again this long after a recording ends: the recorded key's
     // own press may still be on its way to them.
     static constexpr std::chrono::milliseconds kHotkeyResumeDelay{300};
@@ -100,6 +105,9 @@ signals:
 
 private:
     QVariantList rows(const std::vector<Action>& actions) const;
+    // The combination's text in the keyboard's layout of the moment.
+    QString keyText(const app::KeyCombo& combo) const;
+    const platform::KeyboardLayout* layout() const;
     void setNotice(const QString& text);
     void setRecording(std::optional<Action> action);
     // Who holds `combo` besides `action`: another action's title or another program.

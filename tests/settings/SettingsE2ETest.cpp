@@ -161,9 +161,11 @@ protected:
     }
 
     // A click at a root point.
+    // A click at a point of the accessibility tree, which Qt gives in points.
     bool clickAt(QPoint at) {
-        return desktop->xdotool(
-            {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+        const int scale = desktopOptions().scale;
+        return desktop->xdotool({"mousemove", QString::number(at.x() * scale),
+                                 QString::number(at.y() * scale), "click", "1"});
     }
     // Clicks the middle of that control once it shows.
     void press(const QString& role, const QString& name) {
@@ -555,3 +557,87 @@ TEST_F(HeldKeySettingsE2E, ACombinationOpenboxBindsIsRefusedWithItsName) {
     EXPECT_TRUE(keysBecome("Top Left", "Ctrl+Alt+Y")) << describe(keysOf("Top Left"));
     EXPECT_TRUE(waitUntil([&] { return notice().isEmpty(); })) << notice().toStdString();
 }
+
+// Combinations are key positions: the pane names each by what the layout of the moment
+// gives that key, and names it again when the layout changes.
+TEST_F(SettingsE2E, KeyTextsNameWhatTheLayoutGivesTheKeysAndFollowItsChanges) {
+    startKelo();
+    openTab("Shortcuts");
+    // The resize steps, at the foot of the pane, scrolled into view.
+    auto area = desktop->probe().clientRect(settingsWindow);
+    ASSERT_TRUE(area);
+    ASSERT_TRUE(desktop->xdotool({"mousemove", QString::number(area->x + area->width / 2),
+                                  QString::number(area->y + area->height / 2)}));
+    ASSERT_TRUE(waitUntil([&] {
+        desktop->xdotool({"click", "5"});
+        return keysOf("Shrink window").has_value() && keysOf("Grow window").has_value();
+    })) << shownControls();
+    ASSERT_TRUE(keysBecome("Shrink window", "Ctrl+Alt+Super+."))
+        << describe(keysOf("Shrink window"));
+
+    // AZERTY: the "." and "," positions are the keys labelled ":" and ";".
+    ASSERT_TRUE(desktop->run("setxkbmap", {"-layout", "fr"}).ok());
+    EXPECT_TRUE(keysBecome("Shrink window", "Ctrl+Alt+Super+:"))
+        << describe(keysOf("Shrink window"));
+    EXPECT_TRUE(keysBecome("Grow window", "Ctrl+Alt+Super+;")) << describe(keysOf("Grow window"));
+    saveWindowShot("shortcuts-azerty");
+
+    // Dvorak: the C position is the key labelled J, "."'s the one labelled V.
+    ASSERT_TRUE(desktop->run("setxkbmap", {"-layout", "us", "-variant", "dvorak"}).ok());
+    EXPECT_TRUE(keysBecome("Center", "Ctrl+Alt+Super+J")) << describe(keysOf("Center"));
+    EXPECT_TRUE(keysBecome("Shrink window", "Ctrl+Alt+Super+V"))
+        << describe(keysOf("Shrink window"));
+    // The stored map stays positions: back on US the same key is C again.
+    ASSERT_TRUE(desktop->run("setxkbmap", {"-layout", "us"}).ok());
+    EXPECT_TRUE(keysBecome("Center", "Ctrl+Alt+Super+C")) << describe(keysOf("Center"));
+}
+
+namespace {
+// The settings window at scale 1 and at scale 2.
+class ScaledSettingsE2E : public SettingsE2E, public ::testing::WithParamInterface<int> {
+protected:
+    DesktopOptions desktopOptions() const override {
+        DesktopOptions o = SettingsE2E::desktopOptions();
+        o.scale = GetParam();
+        o.width = 1920 * GetParam();
+        o.height = 1080 * GetParam();
+        return o;
+    }
+};
+} // namespace
+
+// Every key button fits its whole text, also the longest a user can record (four
+// modifiers and the longest key name), and the buttons line up.
+TEST_P(ScaledSettingsE2E, KeyButtonsHoldTheirWholeTextAndLineUp) {
+    const int scale = GetParam();
+    startKelo();
+    openTab("Shortcuts");
+    startRecording("Top Left");
+    const QString longest = QStringLiteral("Ctrl+Alt+Shift+Super+Backspace");
+    ASSERT_TRUE(key("ctrl+alt+shift+super+BackSpace"));
+    ASSERT_TRUE(keysBecome("Top Left", longest)) << describe(keysOf("Top Left"));
+    pumpFor(300ms); // the new width laid out and drawn, for the screenshot
+    saveWindowShot(QStringLiteral("shortcuts-scale%1").arg(scale));
+
+    // DejaVu Sans Mono advances 0.6 em a character: 6.6 points at 11 px. The tree
+    // gives places and sizes in points.
+    auto textWidth = [&](const QString& text) { return text.size() * 6.6; };
+    std::vector<AccessibleControl> buttons;
+    for (const AccessibleControl& c : ui->controls(kSettingsTitle))
+        if (c.showing && c.role == kButton && c.name.contains('+'))
+            buttons.push_back(c);
+    ASSERT_GE(buttons.size(), 8u) << shownControls();
+    for (const AccessibleControl& b : buttons) {
+        SCOPED_TRACE(b.description.toStdString());
+        EXPECT_GE(b.extents.width, textWidth(b.name)) << describe(b);
+        EXPECT_GE(b.extents.width, 76) << describe(b);
+        EXPECT_EQ(b.extents.width, buttons.front().extents.width) << describe(b);
+        EXPECT_EQ(b.extents.x, buttons.front().extents.x) << describe(b);
+    }
+    auto topLeft = keysOf("Top Left");
+    ASSERT_TRUE(topLeft);
+    EXPECT_GE(topLeft->extents.width, textWidth(longest)) << describe(topLeft);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ScaledSettingsE2E, ::testing::Values(1, 2),
+                         [](const auto& info) { return "Scale" + std::to_string(info.param); });

@@ -5,6 +5,7 @@
 #include "app/KeloApp.h"
 
 #include "FakePlatform.h"
+#include "KeyboardLayouts.h"
 
 #include <QKeyEvent>
 #include <QQuickItem>
@@ -111,4 +112,72 @@ TEST_F(Window, ReopeningReadsLaunchAtLoginAgain) {
     p.login.enabled = false;
     window()->rootView()->setProperty("currentTab", 0);
     EXPECT_FALSE(window()->general().launchAtLogin());
+}
+
+// Every key button of the Shortcuts pane draws its whole text (the button's content
+// fits the room inside it), also the longest combination a user can record and the
+// names other layouts give, and the buttons line up. The suite runs again at scale 2.
+TEST_F(Window, EveryKeyButtonHoldsItsWholeTextAndTheButtonsLineUp) {
+    // The longest a user can record: four modifiers and the longest key name.
+    store.set({51, true, true, true, true}, app::HotkeyAction::snapTopLeft);
+    p.layout.set({test::layouts::fr()});
+    delegate->openSettingsWindow();
+    ASSERT_TRUE(window());
+    window()->rootView()->setProperty("currentTab", 1);
+
+    auto keyButtons = [&] {
+        std::vector<QQuickItem*> out;
+        std::vector<QQuickItem*> todo{window()->rootView()};
+        while (!todo.empty()) {
+            QQuickItem* item = todo.back();
+            todo.pop_back();
+            if (item->objectName().startsWith("shortcut-") && item->objectName().endsWith("-keys"))
+                out.push_back(item);
+            for (QQuickItem* child : item->childItems())
+                todo.push_back(child);
+        }
+        return out;
+    };
+    auto describe = [](QQuickItem* b) {
+        return b->objectName().toStdString() + " \"" +
+               b->property("text").toString().toStdString() + "\": content " +
+               std::to_string(b->property("implicitContentWidth").toDouble()) + " in " +
+               std::to_string(b->property("availableWidth").toDouble()) + ", width " +
+               std::to_string(b->width());
+    };
+    auto fits = [](QQuickItem* b) {
+        return b->property("implicitContentWidth").toDouble() <=
+               b->property("availableWidth").toDouble() + 0.01;
+    };
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        (void)QTest::qWaitFor([&] { return !keyButtons().empty(); }, 2000);
+        const auto buttons = keyButtons();
+        ASSERT_EQ(buttons.size(), app::allHotkeyActions().size());
+        auto rightEdge = [](QQuickItem* b) { return b->mapToScene({b->width(), 0}).x(); };
+        auto settled = [&] {
+            return std::all_of(buttons.begin(), buttons.end(), [&](QQuickItem* b) {
+                return fits(b) && rightEdge(b) == rightEdge(buttons.front());
+            });
+        };
+        // Given the time to lay out; each button is then looked at.
+        (void)QTest::qWaitFor(settled, 2000);
+        for (QQuickItem* b : buttons) {
+            EXPECT_TRUE(fits(b)) << describe(b);
+            EXPECT_GE(b->width(), 76) << describe(b);
+            EXPECT_EQ(b->width(), buttons.front()->width()) << describe(b);
+            EXPECT_EQ(rightEdge(b), rightEdge(buttons.front())) << describe(b);
+        }
+    };
+    check("defaults and the longest combination, on AZERTY");
+    ASSERT_EQ(window()->shortcuts().snapRows().value(4).toMap().value("keys").toString(),
+              QStringLiteral("Ctrl+Alt+Shift+Super+Backspace"));
+    // Recording shows its own text in the button.
+    window()->shortcuts().toggleRecording(int(app::HotkeyAction::snapCenter));
+    check("recording");
+    window()->shortcuts().stopRecording();
+    // Without the longest combination the buttons shrink to the texts they show, to
+    // no less than 76.
+    store.reset(app::HotkeyAction::snapTopLeft);
+    check("defaults");
 }

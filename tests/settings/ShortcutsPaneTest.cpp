@@ -1,6 +1,7 @@
 #include "settings/ShortcutsSettingsView.h"
 
 #include "FakePlatform.h"
+#include "KeyboardLayouts.h"
 
 #include <QSignalSpy>
 
@@ -279,4 +280,34 @@ TEST(ConflictNotice, UsesCurlyQuotes) {
     EXPECT_EQ(ShortcutsSettingsView::conflictNotice(KeyCombo{49, true, false, false, true},
                                                     QStringLiteral("Openbox")),
               QStringLiteral("Shift+Super+Space is already used by \u201COpenbox\u201D."));
+}
+
+// The rows, the notices and the log name the keys as the layout of the moment gives
+// them, and the rows are drawn again when it changes; what is stored stays positions.
+TEST_F(Recorder, KeyTextsFollowTheKeyboardsLayout) {
+    auto keysOf = [&](HotkeyAction a) {
+        for (const QVariant& row : view->snapRows() + view->resizeStepRows())
+            if (row.toMap().value("action").toInt() == int(a))
+                return row.toMap().value("keys").toString().toStdString();
+        return std::string();
+    };
+    EXPECT_EQ(keysOf(HotkeyAction::snapCenter), "Ctrl+Alt+Super+C");
+    QSignalSpy rows(view.get(), &ShortcutsSettingsView::rowsChanged);
+    p.layout.set({test::layouts::fr()});
+    EXPECT_EQ(rows.count(), 1);
+    EXPECT_EQ(keysOf(HotkeyAction::shrinkWindow), "Ctrl+Alt+Super+:");
+    EXPECT_EQ(keysOf(HotkeyAction::growWindow), "Ctrl+Alt+Super+;");
+    p.layout.set({test::layouts::dvorak()});
+    EXPECT_EQ(rows.count(), 2);
+    EXPECT_EQ(keysOf(HotkeyAction::snapCenter), "Ctrl+Alt+Super+J");
+
+    // A conflict names the keys as the layout does; the combination is a position.
+    record(HotkeyAction::snapRightHalf);
+    press(8, kCtrlAltSuper); // the C position: the key labelled J on Dvorak
+    EXPECT_EQ(view->notice(), ShortcutsSettingsView::conflictNotice({8, true, true, true, false},
+                                                                    "Center", &p.layout));
+    EXPECT_TRUE(view->notice().startsWith("Ctrl+Alt+Super+J ")) << view->notice().toStdString();
+    press(47, kCtrlAlt); // the "." position: V on Dvorak
+    EXPECT_EQ(store.combo(HotkeyAction::snapRightHalf), (KeyCombo{47, false, true, true, false}));
+    EXPECT_EQ(keysOf(HotkeyAction::snapRightHalf), "Ctrl+Alt+V");
 }

@@ -32,6 +32,8 @@ public:
     FakeHaptics haptic;
     FakeClipboard clipboardFake;
     FakeKeyInjection keys;
+    // No groups: keys keep their US names until a test plays a layout.
+    platform::KeyboardLayoutTable layout;
     FakeKeyboardLock keyLock;
     FakeKeyGrabs grabs;
     FakeTrayHost tray;
@@ -55,6 +57,7 @@ public:
     platform::Haptics& haptics() override { return haptic; }
     platform::Clipboard& clipboard() override { return clipboardFake; }
     platform::KeyInjection& keyInjection() override { return keys; }
+    platform::KeyboardLayout& keyboardLayout() override { return layout; }
     platform::KeyboardLock& keyboardLock() override { return keyLock; }
     platform::KeyGrabs& keyGrabs() override { return grabs; }
     platform::TrayHost& trayHost() override { return tray; }

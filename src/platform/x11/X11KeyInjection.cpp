@@ -1,25 +1,20 @@
 #include "platform/x11/X11KeyInjection.h"
 
-#include "platform/x11/KeyPositions.h"
-
 #include <xcb/xtest.h>
-#include <xkbcommon/xkbcommon-x11.h>
-#include <xkbcommon/xkbcommon.h>
-
-#include <string>
 
 namespace kelo::platform::x11 {
 
 namespace {
-// The key position Kelo stores for V, and the XKB names of the left Control and
-// Shift keys.
-constexpr std::int64_t kVPosition = 9;
+// Where a US keyboard has V (a layout without V anywhere gets that key), and the XKB
+// names of the left Control and Shift keys.
+constexpr std::int64_t kUsVPosition = 9;
 constexpr const char* kControlName = "LCTL";
 constexpr const char* kShiftName = "LFSH";
 } // namespace
 
-X11KeyInjection::X11KeyInjection(XcbConnection& conn, WindowSystem& windows)
-    : conn_(conn), windows_(windows) {}
+X11KeyInjection::X11KeyInjection(XcbConnection& conn, WindowSystem& windows,
+                                 X11KeyboardLayout& layout)
+    : conn_(conn), windows_(windows), layout_(layout) {}
 
 bool X11KeyInjection::modifiersHeld() {
     xcb_connection_t* c = conn_.raw();
@@ -42,34 +37,14 @@ bool X11KeyInjection::modifiersHeld() {
 }
 
 std::optional<X11KeyInjection::Keys> X11KeyInjection::pasteKeys() {
-    xcb_connection_t* c = conn_.raw();
-    if (!xkbReady_) {
-        xkbReady_ = xkb_x11_setup_xkb_extension(
-            c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-            XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr);
-        if (!xkbReady_)
-            return std::nullopt;
-    }
-    // The keymap is read at every paste, so a layout change is always followed.
-    std::int32_t device = xkb_x11_get_core_keyboard_device_id(c);
-    xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    if (!context)
+    // A layout switched just before the paste has been announced by now.
+    layout_.catchUp();
+    const std::int64_t v = shortcutPosition(layout_, QLatin1Char('v'), kUsVPosition);
+    const Keys keys{layout_.keycodeOfName(kControlName), layout_.keycodeOfName(kShiftName),
+                    layout_.keycodeOf(v)};
+    auto usable = [](std::uint32_t k) { return k >= 8 && k < 256; };
+    if (!usable(keys.control) || !usable(keys.shift) || !usable(keys.v))
         return std::nullopt;
-    xkb_keymap* keymap = device < 0 ? nullptr
-                                    : xkb_x11_keymap_new_from_device(context, c, device,
-                                                                     XKB_KEYMAP_COMPILE_NO_FLAGS);
-    std::optional<Keys> keys;
-    if (keymap) {
-        const std::string vName(xkbNameForKeyCode(kVPosition));
-        xkb_keycode_t v = xkb_keymap_key_by_name(keymap, vName.c_str());
-        xkb_keycode_t control = xkb_keymap_key_by_name(keymap, kControlName);
-        xkb_keycode_t shift = xkb_keymap_key_by_name(keymap, kShiftName);
-        auto usable = [](xkb_keycode_t k) { return k != XKB_KEYCODE_INVALID && k < 256; };
-        if (usable(v) && usable(control) && usable(shift))
-            keys = Keys{xcb_keycode_t(control), xcb_keycode_t(shift), xcb_keycode_t(v)};
-        xkb_keymap_unref(keymap);
-    }
-    xkb_context_unref(context);
     return keys;
 }
 
@@ -84,8 +59,8 @@ bool X11KeyInjection::sendPaste(WindowId window, PasteKeys chord) {
     xcb_connection_t* c = conn_.raw();
     const xcb_window_t root = conn_.root();
     const bool shifted = chord == PasteKeys::controlShiftV;
-    auto key = [&](std::uint8_t type, xcb_keycode_t code) {
-        xcb_test_fake_input(c, type, code, XCB_CURRENT_TIME, root, 0, 0, 0);
+    auto key = [&](std::uint8_t type, std::uint32_t code) {
+        xcb_test_fake_input(c, type, std::uint8_t(code), XCB_CURRENT_TIME, root, 0, 0, 0);
     };
     key(XCB_KEY_PRESS, keys->control);
     if (shifted)

@@ -33,6 +33,30 @@ bool isAlt(xkb_keysym_t s) {
     return s == XKB_KEY_Alt_L || s == XKB_KEY_Alt_R || s == XKB_KEY_Meta_L || s == XKB_KEY_Meta_R;
 }
 
+// A dead key types nothing by itself; its keycap shows the accent it adds.
+char32_t deadKeyAccent(xkb_keysym_t s) {
+    switch (s) {
+    case XKB_KEY_dead_grave:
+        return U'`';
+    case XKB_KEY_dead_acute:
+        return U'\u00b4';
+    case XKB_KEY_dead_circumflex:
+        return U'^';
+    case XKB_KEY_dead_tilde:
+        return U'~';
+    case XKB_KEY_dead_diaeresis:
+        return U'\u00a8';
+    case XKB_KEY_dead_cedilla:
+        return U'\u00b8';
+    case XKB_KEY_dead_caron:
+        return U'\u02c7';
+    case XKB_KEY_dead_abovering:
+        return U'\u02da';
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 X11Keyboard::X11Keyboard() {
@@ -46,7 +70,7 @@ X11Keyboard::~X11Keyboard() {
     xkb_context_unref(m_context);
 }
 
-bool X11Keyboard::attach(xcb_connection_t* connection, bool followState) {
+bool X11Keyboard::attach(xcb_connection_t* connection, bool followState, bool groupsOnly) {
     m_conn = connection;
     std::uint8_t firstEvent = 0;
     if (!xkb_x11_setup_xkb_extension(
@@ -77,8 +101,13 @@ bool X11Keyboard::attach(xcb_connection_t* connection, bool followState) {
     xcb_xkb_select_events_details_t details{};
     details.affectNewKeyboard = XCB_XKB_NKN_DETAIL_KEYCODES;
     details.newKeyboardDetails = XCB_XKB_NKN_DETAIL_KEYCODES;
-    details.affectState = followState ? stateParts : 0;
-    details.stateDetails = followState ? stateParts : 0;
+    const std::uint16_t groupParts = XCB_XKB_STATE_PART_GROUP_BASE |
+                                     XCB_XKB_STATE_PART_GROUP_LATCH | XCB_XKB_STATE_PART_GROUP_LOCK;
+    const std::uint16_t followed = !followState ? 0
+                                   : groupsOnly ? groupParts
+                                                : std::uint16_t(stateParts);
+    details.affectState = followed;
+    details.stateDetails = followed;
     const std::uint16_t selected =
         std::uint16_t(followState ? events : events & ~XCB_XKB_EVENT_TYPE_STATE_NOTIFY);
     const x11::CheckedRequest selection(
@@ -260,6 +289,38 @@ std::vector<std::uint32_t> X11Keyboard::fingerprint() const {
                 out.push_back(n > 0 ? syms[0] : 0);
             }
     return out;
+}
+
+int X11Keyboard::groupCount() const {
+    return m_keymap ? int(xkb_keymap_num_layouts(m_keymap)) : 0;
+}
+
+int X11Keyboard::activeGroup() const {
+    return m_state ? int(xkb_state_serialize_layout(m_state, XKB_STATE_LAYOUT_EFFECTIVE)) : 0;
+}
+
+QString X11Keyboard::character(std::uint32_t keycode, int group) const {
+    if (!m_keymap || group < 0 || keycode < 8 || keycode > 255)
+        return {};
+    const xkb_keysym_t* syms = nullptr;
+    const int n =
+        xkb_keymap_key_get_syms_by_level(m_keymap, keycode, xkb_layout_index_t(group), 0, &syms);
+    if (n != 1)
+        return {};
+    char32_t c = xkb_keysym_to_utf32(syms[0]);
+    if (c == 0)
+        c = deadKeyAccent(syms[0]);
+    // Space, Return, Tab and the like keep their names.
+    if (c == 0 || !QChar::isPrint(c) || QChar::isSpace(c))
+        return {};
+    return QString::fromUcs4(&c, 1);
+}
+
+std::uint32_t X11Keyboard::keycodeOfName(const char* xkbName) const {
+    if (!m_keymap)
+        return 0;
+    const xkb_keycode_t kc = xkb_keymap_key_by_name(m_keymap, xkbName);
+    return kc != XKB_KEYCODE_INVALID && kc < 256 ? kc : 0;
 }
 
 QString X11Keyboard::text(std::uint32_t keycode) const {

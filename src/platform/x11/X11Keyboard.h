@@ -26,9 +26,10 @@ public:
     X11Keyboard& operator=(const X11Keyboard&) = delete;
 
     // Sets up XKB on the connection and selects its keymap events, and its state
-    // events when `followState` (text() needs them). False when the server has no
-    // usable XKB.
-    bool attach(xcb_connection_t* connection, bool followState = true);
+    // events when `followState` (text() needs them): only changes of the active
+    // group with `groupsOnly` (no event at each modifier press). False when the
+    // server has no usable XKB.
+    bool attach(xcb_connection_t* connection, bool followState = true, bool groupsOnly = false);
     // Reads the keymap, state and modifier map again. False when they cannot be read
     // (the previous ones stay).
     bool reload();
@@ -56,6 +57,15 @@ public:
     };
     Typed typed(std::uint32_t keycode, std::uint16_t coreState) const;
     const std::array<ModifierRole, 256>& roles() const { return m_roles; }
+    // The keymap's groups (layouts) and the one keys type in now (its state is
+    // followed only when attached with `followState`).
+    int groupCount() const;
+    int activeGroup() const;
+    // The printable character a key gives on its first level in `group` (a dead key
+    // as the accent it puts on); empty when it gives none.
+    QString character(std::uint32_t keycode, int group) const;
+    // The X keycode of an XKB key name ("LCTL"), 0 when the keymap has no such key.
+    std::uint32_t keycodeOfName(const char* xkbName) const;
     // What every key types on its first two levels in every layout, and the modifier
     // bits: equal for two reads of the same keymap.
     std::vector<std::uint32_t> fingerprint() const;

@@ -28,7 +28,8 @@ X11Platform::X11Platform(std::unique_ptr<XcbConnection> conn, const QString& set
                 logind = std::make_shared<LogindBrightness>();
             return logind->set(QStringLiteral("backlight"), device, raw);
         });
-    keyInjection_ = std::make_unique<X11KeyInjection>(*conn_, *windows_);
+    keyboardLayout_ = std::make_unique<X11KeyboardLayout>();
+    keyInjection_ = std::make_unique<X11KeyInjection>(*conn_, *windows_, *keyboardLayout_);
 }
 
 Clipboard& X11Platform::clipboard() {

@@ -15,6 +15,7 @@
 #include "platform/x11/X11Clipboard.h"
 #include "platform/x11/X11KeyGrabs.h"
 #include "platform/x11/X11KeyInjection.h"
+#include "platform/x11/X11KeyboardLayout.h"
 #include "platform/x11/X11KeyboardLock.h"
 #include "platform/x11/X11Permissions.h"
 #include "platform/x11/X11Screens.h"
@@ -43,6 +44,7 @@ public:
     Haptics& haptics() override { return haptics_; }
     Clipboard& clipboard() override;
     KeyInjection& keyInjection() override { return *keyInjection_; }
+    KeyboardLayout& keyboardLayout() override { return *keyboardLayout_; }
     KeyboardLock& keyboardLock() override { return keyboardLock_; }
     KeyGrabs& keyGrabs() override { return *keyGrabs_; }
     TrayHost& trayHost() override { return *trayHost_; }
@@ -69,6 +71,7 @@ private:
     QtScheduler scheduler_;
     IniSettingsBackend settings_;
     NoopHaptics haptics_;
+    std::unique_ptr<X11KeyboardLayout> keyboardLayout_;
     std::unique_ptr<X11KeyInjection> keyInjection_;
     // Made on first use: it needs the QGuiApplication.
     std::unique_ptr<X11Clipboard> clipboard_;

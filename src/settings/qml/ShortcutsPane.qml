@@ -18,6 +18,9 @@ Item {
         required property int index
         // The pane's logic, the same for every row.
         required property ShortcutsSettingsView view
+        // The widest key text of the pane: every key button fits it, so the
+        // buttons line up and none cuts its text.
+        required property real keyTextWidth
         readonly property bool recording: row.view.recording === row.modelData.action
         objectName: "shortcut-" + row.modelData.title
         first: row.index === 0
@@ -25,13 +28,16 @@ Item {
         note: row.modelData.heldBy
 
         Button {
+            id: keys
             objectName: row.objectName + "-keys"
-            width: 96
+            // The text, its padding and some room on either side.
+            width: Math.max(76, Math.ceil(row.keyTextWidth) + keys.leftPadding + keys.rightPadding + 8)
             height: 24
             focusPolicy: Qt.NoFocus
             // A screen reader reads the keys (the button's text) and the action they do.
             Accessible.description: row.label
             text: row.recording ? "Press keys…" : row.modelData.keys
+            // As the pane's key texts, which measure the widest.
             font.pixelSize: 11
             font.weight: Font.Medium
             font.family: "DejaVu Sans Mono"
@@ -64,6 +70,39 @@ Item {
         }
     }
 
+    // The widest text a key button can show now: each row's keys, and the
+    // recording's (a binding over the texts, with no layout pass to wait for).
+    readonly property real keyTextWidth: {
+        let widest = 0;
+        for (let i = 0; i < keyTexts.children.length; ++i)
+            widest = Math.max(widest, keyTexts.children[i].implicitWidth);
+        return widest;
+    }
+    component KeyText: Text {
+        font.pixelSize: 11
+        font.weight: Font.Medium
+        font.family: "DejaVu Sans Mono"
+    }
+    Item {
+        id: keyTexts
+        visible: false
+        Repeater {
+            model: pane.view.globalRows
+            KeyText { required property var modelData; text: modelData.keys } // qmllint disable unqualified
+        }
+        Repeater {
+            model: pane.view.snapRows
+            KeyText { required property var modelData; text: modelData.keys } // qmllint disable unqualified
+        }
+        Repeater {
+            model: pane.view.resizeStepRows
+            KeyText { required property var modelData; text: modelData.keys } // qmllint disable unqualified
+        }
+        KeyText {
+            text: "Press keys…"
+        }
+    }
+
     // Each row takes the pane's logic from the pane; Qt 6.4's linter does not find
     // the pane's id from inside a delegate (the engine does), so those lines are
     // left out of its check.
@@ -76,15 +115,15 @@ Item {
 
     SettingsSection {
         title: "Global"
-        Repeater { model: pane.view.globalRows; ShortcutRow { view: pane.view } } // qmllint disable unqualified
+        Repeater { model: pane.view.globalRows; ShortcutRow { view: pane.view; keyTextWidth: pane.keyTextWidth } } // qmllint disable unqualified
     }
     SettingsSection {
         title: "Window Snapping"
-        Repeater { model: pane.view.snapRows; ShortcutRow { view: pane.view } } // qmllint disable unqualified
+        Repeater { model: pane.view.snapRows; ShortcutRow { view: pane.view; keyTextWidth: pane.keyTextWidth } } // qmllint disable unqualified
     }
     SettingsSection {
         title: "Resize Steps"
-        Repeater { model: pane.view.resizeStepRows; ShortcutRow { view: pane.view } } // qmllint disable unqualified
+        Repeater { model: pane.view.resizeStepRows; ShortcutRow { view: pane.view; keyTextWidth: pane.keyTextWidth } } // qmllint disable unqualified
         SettingsFootnote {
             text: "Steps the focused window between preset sizes (90/70/50/30% of the screen), centered on the screen."
         }

@@ -665,6 +665,10 @@ std::unique_ptr<TestClient> Desktop::openClient(const ClientOptions& o, QString*
                                 : QStringLiteral("%1x%2").arg(o.width).arg(o.height),
                      QStringLiteral("--color"),
                      QString::number(o.color & 0xffffff, 16)};
+        if (!keyLog.isEmpty())
+            spec.args << QStringLiteral("--log-keys") << keyLog;
+        if (!pasteLog.isEmpty())
+            spec.args << QStringLiteral("--paste-log") << pasteLog;
         spec.env[QStringLiteral("QT_QPA_PLATFORM")] = QStringLiteral("xcb");
     }
     spec.stdoutPath = base + QStringLiteral(".out");

@@ -63,7 +63,8 @@ protected:
         return o;
     }
 
-    DashboardPopover dashboard() { return DashboardPopover(*desktop); }
+    // At the desktop's scale: the popover is 380 × 600 points.
+    DashboardPopover dashboard() { return DashboardPopover(*desktop, desktopOptions().scale); }
     std::optional<XRect> popover() { return dashboard().find(); }
     std::optional<XRect> openPopover() { return dashboard().open(); }
     QImage popoverImage(const XRect& r) { return dashboard().image(r); }

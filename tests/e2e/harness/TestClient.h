@@ -36,7 +36,9 @@ struct ClientOptions {
     bool hungClipboard = false; // owns the CLIPBOARD and never answers a request
     // A plain Qt window (kelo-qt-test-client) in place of the xcb client, with the
     // hints Qt sets by itself (a Static win_gravity, the position as the user's).
-    // Only title, wmClass, size, position and color apply.
+    // Only title, wmClass, size, position, color, logKeys and logPastes apply (its
+    // pastes are the keys Qt reads as Paste, and its key lines also say the shortcut
+    // Qt reads: "qt=Ctrl+V").
     bool qtWindow = false;
 
     // A dock panel at (x, y) of w × h that reserves `strut` of the screen.

@@ -8,6 +8,10 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
+// xkb.h names a field `explicit`, a C++ keyword.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 
 #include <sys/uio.h>
 
@@ -364,6 +368,20 @@ void XProbe::ungrabKeyboard() {
     xcb_ungrab_keyboard(m_conn, XCB_CURRENT_TIME);
     // A round trip, so that the server has done it when this returns.
     std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
+}
+
+std::optional<int> XProbe::lockKeyboardGroup(int group) {
+    Reply<xcb_xkb_use_extension_reply_t> ext(
+        xcb_xkb_use_extension_reply(m_conn, xcb_xkb_use_extension(m_conn, 1, 0), nullptr));
+    if (!ext || !ext->supported)
+        return std::nullopt;
+    xcb_xkb_latch_lock_state(m_conn, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 1, std::uint8_t(group), 0, 0,
+                             0);
+    Reply<xcb_xkb_get_state_reply_t> state(xcb_xkb_get_state_reply(
+        m_conn, xcb_xkb_get_state(m_conn, XCB_XKB_ID_USE_CORE_KBD), nullptr));
+    if (!state)
+        return std::nullopt;
+    return int(state->group);
 }
 
 bool XProbe::keyboardIsFree() {

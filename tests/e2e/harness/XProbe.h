@@ -87,6 +87,9 @@ public:
     void ungrabKeyboard();
     // Whether another client could take the keyboard now (grabs it and lets go).
     bool keyboardIsFree();
+    // Locks the core keyboard's XKB group (0 the first layout of "us,ru", 1 the
+    // second), as a layout switcher does; answers the group the server then reports.
+    std::optional<int> lockKeyboardGroup(int group);
     // Mapped override-redirect top-level windows with this title, bottom to top.
     std::vector<WindowId> mappedOverrideRedirectWindows(const QString& title);
     // Every top-level window with this title, mapped or not, bottom to top: what a
