@@ -50,6 +50,13 @@ Item {
         }
     }
 
+    // The rows change in place as the query does (only those that come or go);
+    // the matches always show from the first one, wherever the list was.
+    Connections {
+        target: root.service
+        function onSearchTextChanged() { list.positionViewAtBeginning() }
+    }
+
     PanelCard {
         id: card
         anchors.centerIn: parent
