@@ -4,8 +4,9 @@
 // the window's damage (the window drew nothing more for 150 ms). Each round types
 // "the meeting" one key at a time and deletes it again with BackSpace; Kelo's
 // panel is opened for each round, CopyQ's main window stays shown (its first key
-// opens its filter). The managers take turns round by round, on one private Xvfb
-// + openbox desktop per size, so a busy machine slows them alike. Figures are
+// opens its filter). The managers take turns round by round, each on a private
+// Xvfb + openbox desktop of its own per size (so neither reacts to the other's
+// windows), and a busy machine slows them alike. Figures are
 // printed, never asserted: the median and the 10th and 90th percentiles over every
 // keystroke, and the first key's median alone.
 //
@@ -135,8 +136,8 @@ bool typeRound(kelo::bench::KeloRig& r, Repaints& paints, Samples& samples) {
 // smoke, CopyQ holding the same texts.
 struct Side : kelo::bench::KeloRig {
     QString label = QStringLiteral("kelo");
-    QString program; // empty: this build's kelo
-    bool withPeer = true;
+    QString program;       // empty: this build's kelo
+    bool peerOnly = false; // CopyQ on this desktop, no kelo
     int entries = 0;
     xcb_window_t panel = 0;
     std::unique_ptr<Repaints> panelPaints;
@@ -220,7 +221,27 @@ struct Side : kelo::bench::KeloRig {
         return true;
     }
 
+    bool setUpPeer(int n) {
+        entries = n;
+        desktop = Desktop::start({}, &error);
+        if (!desktop)
+            return false;
+        conn = xcb_connect(qPrintable(desktop->display()), nullptr);
+        if (xcb_connection_has_error(conn)) {
+            error = "no connection to the test display";
+            return false;
+        }
+        root = xcb_setup_roots_iterator(xcb_get_setup(conn)).data->root;
+        if (!Repaints::available(conn)) {
+            error = "the server has no DAMAGE extension";
+            return false;
+        }
+        return startCopyq();
+    }
+
     bool setUp(int n) {
+        if (peerOnly)
+            return setUpPeer(n);
         entries = n;
         KeloOptions options;
         options.program = program;
@@ -234,13 +255,11 @@ struct Side : kelo::bench::KeloRig {
         if (!panel)
             return false;
         panelPaints = std::make_unique<Repaints>(conn, panel);
-        if (!smoke && withPeer)
-            startCopyq();
         return true;
     }
 
     void keloRound() {
-        if (!ours.error.isEmpty())
+        if (peerOnly || !ours.error.isEmpty())
             return;
         chord({kAlt, kSuper, kV});
         if (!kelo::bench::pollUntil([&] { return focusWindow() == panel && viewable(panel); })) {
@@ -310,18 +329,21 @@ int main(int argc, char** argv) {
 
     const std::vector<int> sizes = smoke ? std::vector<int>{1000} : std::vector<int>{1000, 10000};
     const QString other = qEnvironmentVariable("KELO_COMPARE_BUILD_DIR");
+    enum class Who { kelo, compared, peer };
     for (int n : sizes)
-        for (bool compared : {false, true}) {
-            if (compared && other.isEmpty())
+        for (Who who : {Who::kelo, Who::compared, Who::peer}) {
+            if ((who == Who::compared && other.isEmpty()) || (who == Who::peer && smoke))
                 continue;
             auto side = std::make_unique<Side>();
-            if (compared) {
+            if (who == Who::compared) {
                 side->label = QStringLiteral("kelo_compared");
                 side->program = other + QStringLiteral("/src/kelo");
-                side->withPeer = false;
             }
+            side->peerOnly = who == Who::peer;
             if (!side->setUp(n)) {
-                side->ours.error = side->error;
+                Samples& failed = side->peerOnly ? side->peer : side->ours;
+                if (failed.error.isEmpty())
+                    failed.error = side->error;
                 if (side->kelo)
                     fprintf(stderr, "%s\n", qPrintable(side->kelo->stderrText().right(1500)));
             }
@@ -338,13 +360,14 @@ int main(int argc, char** argv) {
         }
     for (auto& s : sides()) {
         const QString size = QString::number(s->entries);
-        benchmark::RegisterBenchmark(
-            qPrintable("BM_SearchKeystroke/" + s->label + "/" + size),
-            [&s = *s](benchmark::State& st) { report(st, s.ours, s.entries); })
-            ->Iterations(1)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
-        if (!smoke && s->withPeer)
+        if (!s->peerOnly)
+            benchmark::RegisterBenchmark(
+                qPrintable("BM_SearchKeystroke/" + s->label + "/" + size),
+                [&s = *s](benchmark::State& st) { report(st, s.ours, s.entries); })
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        else
             benchmark::RegisterBenchmark(
                 qPrintable("BM_SearchKeystroke/copyq/" + size),
                 [&s = *s](benchmark::State& st) { report(st, s.peer, s.entries); })
