@@ -98,6 +98,9 @@ Item {
                 spacing: 4
                 model: root.history
                 boundsBehavior: Flickable.StopAtBounds
+                // A keystroke removes rows and inserts others: the removed rows'
+                // delegates take the new ones instead of being made again.
+                reuseItems: true
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
                 Column {
