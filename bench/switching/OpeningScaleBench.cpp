@@ -8,7 +8,7 @@
 // left out. Printed: the median and the 10th and 90th percentiles.
 //
 // With --benchmark_min_time (the smoke run) only the 10-window desktop opens each
-// panel twice. $KELO_COMPARE_BUILD_DIR adds another build's kelo (three desktops
+// panel once. $KELO_COMPARE_BUILD_DIR adds another build's kelo (three desktops
 // of its own) to the turns, for a before/after figure in one run.
 
 #include "KeloRig.h"
@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
             d->setUp(n);
             desks().push_back(std::move(d));
         }
-    const int rounds = smoke ? 2 : 15;
+    const int rounds = smoke ? 1 : 15;
     for (int round = 0; round < rounds; ++round)
         for (int p = 0; p < 2; ++p)
             for (auto& d : desks())
