@@ -37,6 +37,8 @@ tests=(
   clang-format
   # benchmarks: the palette ranking is timed beside fzy
   fzy
+  # benchmarks: a panel's repaints, read back from the server as damage
+  libxcb-damage0-dev
 )
 
 for arg in "$@"; do

@@ -21,6 +21,9 @@ bool KeloRig::start(const std::function<bool(e2e::Desktop&)>& openClients,
         error = "kelo is not built";
         return false;
     }
+    // Another build's kelo, for a before/after figure.
+    if (options.program.isEmpty() && !qEnvironmentVariableIsEmpty("KELO_BUILD_DIR"))
+        options.program = qEnvironmentVariable("KELO_BUILD_DIR") + QStringLiteral("/src/kelo");
     desktop = e2e::Desktop::start({}, &error);
     if (!desktop)
         return false;

@@ -27,6 +27,7 @@ struct KeloRig {
 
     // Starts the desktop, lets `openClients` open the clients (false: failed),
     // then starts kelo and waits for its launch. False with `error` set.
+    // $KELO_BUILD_DIR picks another build's kelo (for a before/after figure).
     bool start(const std::function<bool(e2e::Desktop&)>& openClients,
                e2e::KeloOptions options = {});
 

@@ -3,7 +3,9 @@
 #include "app/AppLog.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPalette>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -43,6 +45,16 @@ void KeyablePanel::exposeEvent(QExposeEvent* event) {
     QQuickWindow::exposeEvent(event);
     if (isExposed() && !hinted_ && desktopHints())
         hinted_ = desktopHints()(winId());
+}
+
+void KeyablePanel::keyPressEvent(QKeyEvent* event) {
+    QQuickWindow::keyPressEvent(event);
+    // What the key changed (the query, the rows it matches) is drawn at once:
+    // an update the scene asks for waits for the platform's idle time first (5 ms
+    // on X11), which each keystroke would pay. Nothing changed draws nothing, and
+    // the update still due later finds nothing left to draw.
+    QEvent update(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(this, &update);
 }
 
 KeyablePanel::~KeyablePanel() {

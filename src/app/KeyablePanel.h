@@ -39,6 +39,7 @@ public:
 
 protected:
     void exposeEvent(QExposeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     static void detachPasteChecks(QQuickItem* root);

@@ -9,8 +9,8 @@ namespace kelo::clipboard {
 
 // The rows the history panel shows: the first 60 matches of the search, each
 // with its entry and the texts drawn for it. Rebuilt when the entries or the
-// search change; moves the selection back to the first row whenever the search
-// text changes.
+// search change (only the rows that come or go); moves the selection back to the first row whenever
+// the search text changes.
 class ClipboardHistoryModel final : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -45,8 +45,13 @@ signals:
     void countChanged();
 
 private:
+    // Turns rows_ into `next` by removing and inserting rows; false when that
+    // would not keep the rows' order, and nothing was changed.
+    bool update(const QList<store::ClipboardItem*>& next, const QDateTime& now);
+
     ClipboardService& service_;
     QList<store::ClipboardItem*> rows_;
+    QList<qint64> rowIds_; // the rows' entries' identifiers
     QDateTime now_;
     bool following_ = true;
     bool stale_ = false; // entries changed while not following

@@ -122,10 +122,10 @@ ui::KeyVerdict ClipboardPanel::handleClipboardKey(const ui::PanelKeyEvent& event
 }
 
 void ClipboardPanel::moveSelection(int delta) {
-    const qint64 n = service_.filteredItems().size();
-    if (n == 0)
+    // The rows shown, at most kVisibleLimit of the matches.
+    const qint64 v = service_.visibleItems().size();
+    if (v == 0)
         return;
-    const qint64 v = std::min<qint64>(n, ClipboardService::kVisibleLimit);
     const qint64 next = ((service_.selectedIndex() + delta) % v + v) % v;
     service_.setSelectedIndex(int(next));
 }

@@ -361,13 +361,22 @@ void ClipboardService::setItems(QList<Item*> items) {
     bool same = items.size() == items_.size();
     for (qsizetype i = 0; same && i < items.size(); ++i)
         same = items[i]->persistentId() == items_[i]->persistentId();
+    bool sameObjects = items.size() == items_.size();
+    for (qsizetype i = 0; sameObjects && i < items.size(); ++i)
+        sameObjects = items[i] == items_[i];
     items_ = std::move(items);
+    if (!sameObjects)
+        recentMatches_.clear(); // positions in the old list
     if (!same)
         emit itemsChanged();
 }
 
+QString ClipboardService::comparedQuery() const {
+    return ui::trimmedQuery(searchText_).toLower();
+}
+
 QList<ClipboardService::Item*> ClipboardService::filteredItems() const {
-    const QString query = ui::trimmedQuery(searchText_).toLower();
+    const QString query = comparedQuery();
     if (query.isEmpty())
         return items_;
     QList<Item*> out;
@@ -377,6 +386,43 @@ QList<ClipboardService::Item*> ClipboardService::filteredItems() const {
             out.append(item);
     }
     return out;
+}
+
+const ClipboardService::FirstMatches& ClipboardService::firstMatches() const {
+    const QString query = comparedQuery();
+    for (const FirstMatches& m : recentMatches_)
+        if (m.query == query)
+            return m;
+    // The longest earlier query this one contains: every match of this one is
+    // among its matches.
+    const FirstMatches* from = nullptr;
+    for (const FirstMatches& m : recentMatches_)
+        if ((!from || m.query.size() > from->query.size()) && query.contains(m.query))
+            from = &m;
+    FirstMatches found{query, {}, 0};
+    auto matches = [&](qsizetype row) {
+        const SearchKey& key = searchKey(*items_[row]);
+        return key.preview.contains(query) || key.appName.contains(query);
+    };
+    if (from) {
+        for (qsizetype row : from->rows) {
+            if (found.rows.size() == kVisibleLimit)
+                break;
+            found.scanned = row + 1;
+            if (matches(row))
+                found.rows.append(row);
+        }
+        if (found.rows.size() < kVisibleLimit)
+            found.scanned = from->scanned;
+    }
+    for (; found.rows.size() < kVisibleLimit && found.scanned < items_.size(); ++found.scanned)
+        if (matches(found.scanned))
+            found.rows.append(found.scanned);
+    constexpr std::size_t kKept = 32;
+    if (recentMatches_.size() >= kKept)
+        recentMatches_.erase(recentMatches_.begin());
+    recentMatches_.push_back(std::move(found));
+    return recentMatches_.back();
 }
 
 const ClipboardService::SearchKey& ClipboardService::searchKey(const Item& item) const {
@@ -390,7 +436,10 @@ const ClipboardService::SearchKey& ClipboardService::searchKey(const Item& item)
 }
 
 QList<ClipboardService::Item*> ClipboardService::visibleItems() const {
-    return filteredItems().mid(0, kVisibleLimit);
+    QList<Item*> out;
+    for (qsizetype row : firstMatches().rows)
+        out.append(items_[row]);
+    return out;
 }
 
 void ClipboardService::copyToPasteboard(QObject* object) {

@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace kelo::clipboard {
 
@@ -183,6 +184,20 @@ private:
     };
     const SearchKey& searchKey(const Item& item) const;
     mutable QHash<qint64, SearchKey> searchKeys_;
+    // The query as the search compares it: trimmed of spaces and tabs, lowercased.
+    QString comparedQuery() const;
+    // The first matches of the last few queries, kept while the entries stay the
+    // same. Typing mostly lengthens a query, and what matches a query also matches
+    // every part of it, so a keystroke looks only at the matches of the query it
+    // grew from and, past where that one stopped, at as many entries as make up the
+    // rows; BackSpace finds the shorter query here again.
+    struct FirstMatches {
+        QString query;
+        QList<qsizetype> rows; // positions in items_, at most kVisibleLimit
+        qsizetype scanned = 0; // rows holds every match in items_[0, scanned)
+    };
+    const FirstMatches& firstMatches() const;
+    mutable std::vector<FirstMatches> recentMatches_; // the newest last
 };
 
 } // namespace kelo::clipboard

@@ -217,6 +217,59 @@ TEST_F(HistoryViewOnScreen, TheSelectedRowIsWhollyInViewWhateverTheRowsHeights) 
     }
 }
 
+TEST_F(HistoryView, TypingInsertsAndRemovesOnlyTheRowsThatComeOrGo) {
+    for (int i = 0; i < 75; ++i)
+        insertText(QString("entry %1 %2").arg(i).arg(i % 2 ? "odd" : "even"));
+    context().save();
+    service->reload();
+    load();
+    auto* list = qobject_cast<QQuickItem*>(root->findChild<QObject*>("historyList"));
+    ASSERT_TRUE(list);
+    int resets = 0, inserted = 0, removed = 0;
+    QObject::connect(model.get(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(
+        model.get(), &QAbstractItemModel::rowsInserted,
+        [&](const QModelIndex&, int first, int last) { inserted += last - first + 1; });
+    QObject::connect(model.get(), &QAbstractItemModel::rowsRemoved,
+                     [&](const QModelIndex&, int first, int last) { removed += last - first + 1; });
+    auto rowsAre = [&](const char* query) {
+        service->setSearchText(query);
+        const auto want = service->visibleItems();
+        ASSERT_EQ(model->count(), want.size()) << query;
+        EXPECT_EQ(list->property("count").toInt(), want.size()) << query;
+        for (int i = 0; i < want.size(); ++i)
+            EXPECT_EQ(model->itemAt(i), want[i]) << query << " row " << i;
+    };
+
+    // Scrolled down, then typing: the matches show from the first one.
+    list->setProperty("contentY", 600);
+    rowsAre("entry");
+    EXPECT_EQ(resets + inserted + removed, 0) << "the same 60 rows stay as they are";
+    EXPECT_EQ(list->property("contentY").toDouble(), 0.0);
+
+    rowsAre("odd"); // 30 of the 60 rows stay, 7 older ones come
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(removed, 30);
+    EXPECT_EQ(inserted, 7);
+    rowsAre("entry 7"); // entries 7 and 70...74
+    rowsAre("entry 7 odd");
+    rowsAre("nothing like it");
+    rowsAre("");
+    EXPECT_EQ(model->data(model->index(0), clipboard::ClipboardHistoryModel::PreviewRole),
+              "entry 74 even");
+
+    // An entry deleted and a new one copied: the row shows the new entry, not
+    // what the deleted one left behind.
+    service->setSearchText("entry 74");
+    service->deleteItem(service->visibleItems().front());
+    insertText("entry 74 again");
+    context().save();
+    service->reload();
+    EXPECT_EQ(model->data(model->index(0), clipboard::ClipboardHistoryModel::PreviewRole),
+              "entry 74 again");
+    rowsAre("entry 74");
+}
+
 TEST(RelativeTime, NamesHowLongAgo) {
     const QDateTime now = QDateTime::fromString("2026-03-10T12:00:00Z", Qt::ISODate);
     struct Case {

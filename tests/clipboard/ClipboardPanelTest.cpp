@@ -250,8 +250,11 @@ TEST(ClipboardThumbnails, AreCappedInHeightAndWidth) {
 
 TEST_F(Panel, RowsAreRebuiltForNewEntriesWhileShownAndNotWhileHidden) {
     auto& model = panel->model();
+    // Every change of the rows: built again, or rows inserted or removed.
     int resets = 0;
     QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&] { ++resets; });
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&] { ++resets; });
     addEntries(3);
     service->reload(); // as a recorded copy does
     EXPECT_EQ(resets, 0) << "a hidden panel's rows are not rebuilt";

@@ -273,6 +273,40 @@ TEST_F(ClipboardService, SearchTrimsOnlySpacesAndTabsAndMatchesPreviewOrAppName)
     }
 }
 
+TEST_F(ClipboardService, TheRowsAreTheFirstMatchesWhateverTheQueryGrewFrom) {
+    // 150 entries, newest first: "note 149 beta", ..., "note 0 alpha"; every
+    // third has "beta", every fifth comes from another app.
+    for (int i = 0; i < 150; ++i) {
+        platform.apps.frontmostPid = i % 5 == 0 ? 202 : 101;
+        copyAndPoll(QString("note %1 %2").arg(i).arg(i % 3 == 0 ? "beta" : "alpha"));
+    }
+    auto expectFirstMatches = [&](const QString& query) {
+        service->setSearchText(query);
+        const auto all = service->filteredItems();
+        EXPECT_EQ(service->visibleItems(), all.mid(0, clipboard::ClipboardService::kVisibleLimit))
+            << "query " << query.toStdString();
+    };
+    // Typing (each query grows from the last), BackSpace, a query that matches
+    // nothing and grows, one that grows in the middle, the app's name.
+    for (const char* q : {"n",       "no",     "not",     "note",     "note ", "note 1",
+                          "note 14", "note 1", "note",    "",         "b",     "be",
+                          "beta",    "bet",    "x",       "xy",       "beta",  "note 3 beta",
+                          "note 3",  "brow",   "browser", "BROWSER ", "e",     ""})
+        expectFirstMatches(q);
+
+    // The entries change under a kept query: a pin moves one to the top, a
+    // deletion takes one away, a new copy comes first.
+    service->setSearchText("beta");
+    service->togglePin(service->items().last()); // note 0 beta
+    expectFirstMatches("beta");
+    expectFirstMatches("bet");
+    service->deleteItem(service->visibleItems().at(1));
+    expectFirstMatches("beta");
+    copyAndPoll("the newest beta");
+    expectFirstMatches("beta");
+    expectFirstMatches("bet");
+}
+
 TEST_F(ClipboardService, ClearDeletesEveryUnpinnedRowEvenOnesTheListNeverSaw) {
     copyAndPoll("keep");
     service->togglePin(service->items()[0]);

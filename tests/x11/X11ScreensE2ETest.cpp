@@ -69,6 +69,26 @@ TEST_F(X11ScreensTrayE2E, ADockStrutShrinksTheVisibleFrame) {
     ASSERT_TRUE(panel);
     EXPECT_TRUE(waitUntil([&] { return !changed.isEmpty(); }));
     EXPECT_EQ(screens.screens()[0].visibleFrame, (Rect{0, 40, 1920, 1016}));
+
+    // Its struts are known now; it reserves more, then goes: the frame follows both.
+    const QString id = QString::number(panel->window());
+    ASSERT_TRUE(desktop
+                    ->run("xprop", {"-id", id, "-f", "_NET_WM_STRUT_PARTIAL", "32c", "-set",
+                                    "_NET_WM_STRUT_PARTIAL", "0,0,0,60,0,0,0,0,0,0,0,1919"})
+                    .ok());
+    ASSERT_TRUE(desktop
+                    ->run("xprop", {"-id", id, "-f", "_NET_WM_STRUT", "32c", "-set",
+                                    "_NET_WM_STRUT", "0,0,0,60"})
+                    .ok());
+    EXPECT_TRUE(waitUntil([&] {
+        auto s = screens.screens();
+        return !s.empty() && s[0].visibleFrame == Rect{0, 60, 1920, 996};
+    })) << "a strut changed after it was read";
+    panel->kill();
+    EXPECT_TRUE(waitUntil([&] {
+        auto s = screens.screens();
+        return !s.empty() && s[0].visibleFrame == Rect{0, 0, 1920, 1056};
+    })) << "the dock has gone";
 }
 
 TEST_F(X11ScreensCompositedE2E, ARunningCompositorIsSeen) {

@@ -73,6 +73,13 @@ Item {
         return list.contentY
     }
 
+    // The rows change in place as the query does (only those that come or go);
+    // the matches always show from the first one, wherever the list was.
+    Connections {
+        target: root.service
+        function onSearchTextChanged() { list.positionViewAtBeginning() }
+    }
+
     PanelCard {
         id: card
         anchors.centerIn: parent
@@ -123,6 +130,9 @@ Item {
                 spacing: 4
                 model: root.history
                 boundsBehavior: Flickable.StopAtBounds
+                // A keystroke removes rows and inserts others: the removed rows'
+                // delegates take the new ones instead of being made again.
+                reuseItems: true
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
                 Column {

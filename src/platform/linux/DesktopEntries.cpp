@@ -96,6 +96,7 @@ void DesktopEntries::refreshIfChanged() {
 }
 
 void DesktopEntries::reload() {
+    ++generation_;
     entries_.clear();
     byId_.clear();
     byWmClass_.clear();

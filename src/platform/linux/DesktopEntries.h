@@ -36,6 +36,9 @@ public:
     // Reads the folders again when one of them changed since the last read.
     void refreshIfChanged();
     void reload();
+    // Counts the reads: what was looked up before another read points into
+    // entries that are gone.
+    std::uint64_t generation() const { return generation_; }
 
     // By id, with or without ".desktop". Hidden entries are not found.
     const DesktopEntry* byId(const QString& id) const;
@@ -80,6 +83,7 @@ private:
     // look-up after a read, since it searches PATH for every entry.
     std::optional<QHash<QString, std::size_t>> byExecutable_;
     QDateTime readAt_;
+    std::uint64_t generation_ = 0;
 };
 
 } // namespace kelo::platform

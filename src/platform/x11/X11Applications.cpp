@@ -33,12 +33,13 @@ std::vector<X11Applications::Found> X11Applications::collect(std::optional<Pid> 
         bool normal = f.kind == WindowKind::Normal || f.kind == WindowKind::Dialog;
         if (it == out.end()) {
             Found a;
-            a.identity = identity_.resolve(f);
+            X11WindowSystem::Owner owner = windows_.ownerOf(f);
+            a.identity = std::move(owner.identity);
             a.app.pid = *f.pid;
             a.app.bundleId = a.identity.bundleId;
             a.app.name = a.identity.name;
             a.app.isRegular = normal;
-            a.app.startTime = linux_proc::processStartTime(*f.pid).value_or(0);
+            a.app.startTime = owner.startTime;
             a.windows.push_back(f.window);
             out.push_back(std::move(a));
         } else {
@@ -146,7 +147,20 @@ void X11Applications::onActiveWindowChanged(WindowId window) {
     auto pid = windows_.pidOf(window);
     if (!pid)
         return;
-    if (auto a = activations_.activated(*pid, [this](Pid p) { return app(p); }))
+    // Kelo's own panel taking the focus (each time one opens) is named without
+    // listing the desktop's windows: nothing keeps Kelo's own activations, and
+    // the listing would grow every opening with the number of windows.
+    auto resolve = [this](Pid p) -> std::optional<RunningApp> {
+        if (p != ownPid())
+            return app(p);
+        RunningApp self;
+        self.pid = p;
+        self.bundleId = QStringLiteral("kelo");
+        self.name = QStringLiteral("Kelo");
+        self.startTime = linux_proc::processStartTime(p).value_or(0);
+        return self;
+    };
+    if (auto a = activations_.activated(*pid, resolve))
         emit activated(*a);
 }
 

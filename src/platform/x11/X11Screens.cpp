@@ -84,10 +84,37 @@ std::vector<Strut> X11Screens::struts() {
     const GetGeometry g(conn_.raw(), conn_.root());
     if (g)
         root = {double(g->width), double(g->height)};
+    // Only the clients whose struts are not known are read: the list changes with
+    // every panel that opens or closes, and a client reports each change of its
+    // struts.
+    const std::vector<xcb_window_t> clients = windows_.managedClients();
+    std::vector<xcb_window_t> unknown;
+    for (xcb_window_t w : clients)
+        if (!strutsOf_.count(w))
+            unknown.push_back(w);
+    std::unordered_map<xcb_window_t, ClientFacts> read;
+    for (ClientFacts& f : windows_.reader().read(unknown, ClientReader::Struts)) {
+        // Kept only while the window reports its changes (see strutsOf_).
+        if (f.exists && conn_.eventsSelected(f.window, XCB_EVENT_MASK_PROPERTY_CHANGE))
+            strutsOf_[f.window] = {f.strutPartial, f.strut};
+        read[f.window] = std::move(f);
+    }
+    std::unordered_map<xcb_window_t, KnownStruts> stillListed;
     std::vector<Strut> out;
     lastStruts_.clear();
-    for (const ClientFacts& f :
-         windows_.reader().read(windows_.managedClients(), ClientReader::Struts)) {
+    for (xcb_window_t w : clients) {
+        ClientFacts f;
+        if (auto r = read.find(w); r != read.end()) {
+            f = std::move(r->second);
+        } else {
+            const KnownStruts& k = strutsOf_.at(w);
+            f.window = w;
+            f.exists = true;
+            f.strutPartial = k.partial;
+            f.strut = k.plain;
+        }
+        if (auto k = strutsOf_.find(w); k != strutsOf_.end())
+            stillListed.insert(*k);
         if (!f.exists || (f.strutPartial.empty() && f.strut.empty()))
             continue;
         for (const Strut& s : strutsFrom(f.strutPartial, f.strut, root))
@@ -96,6 +123,7 @@ std::vector<Strut> X11Screens::struts() {
         lastStruts_.insert(lastStruts_.end(), f.strutPartial.begin(), f.strutPartial.end());
         lastStruts_.insert(lastStruts_.end(), f.strut.begin(), f.strut.end());
     }
+    strutsOf_ = std::move(stillListed);
     return out;
 }
 
@@ -250,6 +278,11 @@ void X11Screens::onEvent(const xcb_generic_event_t& ev) {
         }
         return;
     }
+    if (type == XCB_DESTROY_NOTIFY) {
+        // Its id may come back as another window's.
+        strutsOf_.erase(reinterpret_cast<const xcb_destroy_notify_event_t&>(ev).window);
+        return;
+    }
     if (type == XCB_CONFIGURE_NOTIFY) {
         auto& e = reinterpret_cast<const xcb_configure_notify_event_t&>(ev);
         if (e.window == conn_.root())
@@ -260,6 +293,8 @@ void X11Screens::onEvent(const xcb_generic_event_t& ev) {
         auto& e = reinterpret_cast<const xcb_property_notify_event_t&>(ev);
         bool strutChange = e.atom == conn_.atom(Atom::NET_WM_STRUT) ||
                            e.atom == conn_.atom(Atom::NET_WM_STRUT_PARTIAL);
+        if (strutChange)
+            strutsOf_.erase(e.window);
         const bool onRoot = e.window == conn_.root();
         bool listChange = onRoot && e.atom == conn_.atom(Atom::NET_CLIENT_LIST);
         if (strutChange || listChange)

@@ -5,6 +5,8 @@
 #include "platform/x11/X11WindowSystem.h"
 #include "platform/x11/XcbConnection.h"
 
+#include <unordered_map>
+
 namespace kelo::platform::x11 {
 
 // Monitors from RandR 1.5 (the root window when RandR is missing), their visible
@@ -43,6 +45,13 @@ private:
     xcb_atom_t cmSelection_ = XCB_NONE;
     bool compositing_ = false;
     std::vector<std::uint32_t> lastStruts_; // flattened, to notice changes
+    // Each listed client's struts as last read, while it reports its property
+    // changes: a change of either strut drops its entry, and a client that leaves
+    // the list goes with the next read.
+    struct KnownStruts {
+        std::vector<std::uint32_t> partial, plain;
+    };
+    std::unordered_map<xcb_window_t, KnownStruts> strutsOf_;
     // The screens as last read, until an event may have changed them.
     std::optional<std::vector<ScreenInfo>> cached_;
     std::optional<std::vector<Monitor>> monitors_; // until RandR or the root says otherwise

@@ -65,7 +65,11 @@ std::optional<QString> X11WindowSystem::windowClass(WindowId window) {
 }
 
 std::optional<WindowId> X11WindowSystem::activeWindow() {
-    if (const Snapshot* snap = snapshot()) {
+    // A valid listing answers at once; taking a listing only for this would read
+    // every window on the desktop, and every panel's opening asks (for the screen
+    // it opens on).
+    conn_.readAhead(); // what already arrived may make the kept one stale
+    if (const Snapshot* snap = snapshot_ ? &*snapshot_ : nullptr) {
         if (snap->active == XCB_NONE)
             return std::nullopt;
         for (const ClientFacts& f : snap->facts)

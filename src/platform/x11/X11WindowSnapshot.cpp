@@ -2,6 +2,8 @@
 // what makes it stale, and the listings answered from it.
 #include "platform/x11/X11WindowSystem.h"
 
+#include "platform/linux/ProcessStartTime.h"
+
 #include <algorithm>
 
 namespace kelo::platform::x11 {
@@ -77,8 +79,10 @@ void X11WindowSystem::noteChange(const xcb_generic_event_t& ev) {
         changed = reinterpret_cast<const xcb_property_notify_event_t&>(ev).window;
     else if (type == XCB_DESTROY_NOTIFY)
         changed = reinterpret_cast<const xcb_destroy_notify_event_t&>(ev).window;
-    if (changed != XCB_NONE)
+    if (changed != XCB_NONE) {
         properties_.erase(changed);
+        owners_.erase(changed);
+    }
     // Modular comparison: sequence numbers wrap.
     if (readingSince_ && std::int32_t(ev.full_sequence - *readingSince_) >= 0) {
         readOvertaken_ = true;
@@ -228,6 +232,26 @@ std::vector<xcb_window_t> X11WindowSystem::stackingFrontToBack() {
     return frontToBack().value_or(std::vector<xcb_window_t>{});
 }
 
+X11WindowSystem::Owner X11WindowSystem::ownerOf(const ClientFacts& facts) {
+    if (identity_.entries().generation() != ownersGeneration_) {
+        owners_.clear();
+        ownersGeneration_ = identity_.entries().generation();
+    }
+    // Only while the window's properties are cached: they say whose it is, and
+    // the window reports every change of them.
+    const bool known = properties_.count(facts.window) != 0;
+    if (known)
+        if (auto it = owners_.find(facts.window); it != owners_.end())
+            return it->second;
+    Owner owner;
+    owner.identity = identity_.resolve(facts);
+    if (facts.pid)
+        owner.startTime = linux_proc::processStartTime(*facts.pid).value_or(0);
+    if (known)
+        owners_[facts.window] = owner;
+    return owner;
+}
+
 std::vector<ClientFacts> X11WindowSystem::frontToBackFacts() {
     const Snapshot* snap = snapshot();
     return snap ? snap->facts : std::vector<ClientFacts>{};
@@ -255,7 +279,7 @@ std::optional<std::vector<RawWindowEntry>> X11WindowSystem::windowList() {
         RawWindowEntry e;
         e.number = f.window;
         e.ownerPid = f.pid;
-        AppIdentity id = identity_.resolve(f);
+        const AppIdentity id = ownerOf(f).identity;
         if (!id.name.isEmpty())
             e.ownerName = id.name;
         e.layer = layerOf(f.kind);

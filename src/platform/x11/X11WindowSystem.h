@@ -58,6 +58,14 @@ public:
     std::vector<ClientFacts> frontToBackFacts();
     // The next listing reads the server again (what the end of a burst of work does).
     void dropSnapshot() { snapshot_.reset(); }
+    // Who owns a listed window: its app as its properties name it, and its
+    // process's start time. Kept with the window's cached properties, so a
+    // listing reads no desktop entry or /proc file for a window it knows.
+    struct Owner {
+        AppIdentity identity;
+        std::uint64_t startTime = 0; // 0: unknown
+    };
+    Owner ownerOf(const ClientFacts& facts);
 
 private:
     // The class's jobs live in files of their own: the watched clients and their
@@ -180,6 +188,10 @@ private:
     // What the properties of watched windows said when last read, until the window
     // reports a property change (so a listing reads positions, not properties).
     std::unordered_map<xcb_window_t, ClientFacts> properties_;
+    // ownerOf() of windows whose properties are cached, made from the desktop
+    // entries of that generation.
+    std::unordered_map<xcb_window_t, Owner> owners_;
+    std::uint64_t ownersGeneration_ = 0;
     // A frame asked for, and the extents its client was sized with: the window
     // manager may change them after the request was computed (openbox restores
     // the borders some time after a maximized window's state is gone).
