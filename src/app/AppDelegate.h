@@ -178,7 +178,8 @@ public:
     // long after the launch is worth a notice; the notice goes when one appears.
     static constexpr std::chrono::milliseconds kNoTrayNoticeDelay{5000};
     static inline const QString kNoTrayTitle = QStringLiteral("No System Tray");
-    static QString noTrayMessage();
+    // `keysWork`: the key combinations are being watched.
+    static QString noTrayMessage(bool keysWork);
 
 protected:
     // The launch steps, in their order (overridable so the order can be watched).

@@ -112,10 +112,15 @@ void AppDelegate::closePermissionNotice() {
     }
 }
 
-QString AppDelegate::noTrayMessage() {
-    return QStringLiteral("Kelo's key combinations work, but its dashboard and settings open "
-                          "from its icon in a system tray, and this desktop has none.\n\n"
-                          "Once a panel with a system tray runs, the icon shows there by itself.");
+QString AppDelegate::noTrayMessage(bool keysWork) {
+    // Where the keys wait, the desktop-support notice has said why already.
+    const QString what =
+        keysWork ? QStringLiteral("Kelo's key combinations work, but its dashboard and settings "
+                                  "open from its icon in a system tray, and this desktop has none.")
+                 : QStringLiteral("Kelo's dashboard and settings open from its icon in a system "
+                                  "tray, and this desktop has none.");
+    return what + QStringLiteral(
+                      "\n\nOnce a panel with a system tray runs, the icon shows there by itself.");
 }
 
 void AppDelegate::watchForTray() {
@@ -142,7 +147,8 @@ void AppDelegate::noTrayTimeUp() {
         return;
     }
     qCInfo(lcApp) << logtext::kNoTrayNotice;
-    showPermissionNotice(kNoTrayTitle, noTrayMessage(), QString());
+    showPermissionNotice(kNoTrayTitle,
+                         noTrayMessage(platform_.permissions().accessibilityTrusted()), QString());
     noticeIsNoTray_ = permissionNoticePanel_ != nullptr;
 }
 

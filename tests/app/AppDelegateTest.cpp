@@ -494,7 +494,8 @@ TEST_F(Shell, WithoutATrayANoticeSaysSoAfterAWhileAndGoesWhenOneAppears) {
     EXPECT_TRUE(notice->isVisible());
     EXPECT_TRUE(delegate->showsNoTrayNotice());
     EXPECT_EQ(noticeText("noticeTitle"), AppDelegate::kNoTrayTitle);
-    EXPECT_EQ(noticeText("noticeMessage"), AppDelegate::noTrayMessage());
+    EXPECT_EQ(noticeText("noticeMessage"), AppDelegate::noTrayMessage(true));
+    EXPECT_TRUE(noticeText("noticeMessage").startsWith("Kelo's key combinations work"));
     EXPECT_EQ(noticeCard().width(), 340);
     // The keys work meanwhile.
     press(123, kCtrlAltSuper);
@@ -550,6 +551,9 @@ TEST_F(Shell, TheTrayNoticeWaitsForTheNoticeOnScreenAndComesOnce) {
     QMetaObject::invokeMethod(delegate->permissionNoticePanel()->contentRoot(), "dismiss");
     ASSERT_TRUE(delegate->permissionNoticePanel());
     EXPECT_EQ(noticeText("noticeTitle"), AppDelegate::kNoTrayTitle);
+    // The keys wait here: the notice does not say they work.
+    EXPECT_EQ(noticeText("noticeMessage"), AppDelegate::noTrayMessage(false));
+    EXPECT_FALSE(noticeText("noticeMessage").contains("key combinations"));
     // Its button only closes it, for good.
     QMetaObject::invokeMethod(delegate->permissionNoticePanel()->contentRoot(), "openSettings");
     EXPECT_EQ(delegate->permissionNoticePanel(), nullptr);
