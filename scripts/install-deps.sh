@@ -18,6 +18,8 @@ packages=(
   libxcb1-dev libxcb-ewmh-dev libxcb-icccm4-dev libxcb-xinput-dev libxcb-xtest0-dev
   libxcb-xfixes0-dev libxcb-randr0-dev libxcb-composite0-dev libxcb-image0-dev
   libxcb-keysyms1-dev libxcb-util-dev libxcb-xkb-dev libxcb-res0-dev libxcb-shape0-dev
+  # Xlib, which decodes the COMPOUND_TEXT some clipboard owners answer in
+  libx11-dev
   libpulse-dev libsqlite3-dev
 )
 

@@ -121,6 +121,8 @@ public:
                               const QString& settingsLink);
     void openPermissionSettings(const QString& settingsLink);
     void closePermissionNotice();
+    // Whether the notice on screen is the one about a missing system tray.
+    bool showsNoTrayNotice() const { return noticeIsNoTray_; }
 
     // The hotkey handlers.
     void applyLayout(windows::WindowLayout layout);
@@ -172,6 +174,13 @@ public:
     // notice's button opens nothing and only closes the notice.
     static inline const QString kAccessibilitySettingsLink = QString();
     static constexpr std::chrono::milliseconds kNoticeDelay{500};
+    // Without a system tray the dashboard and the settings cannot be reached. At
+    // login the panel often starts after Kelo, so only a tray still missing this
+    // long after the launch is worth a notice; the notice goes when one appears.
+    static constexpr std::chrono::milliseconds kNoTrayNoticeDelay{5000};
+    static inline const QString kNoTrayTitle = QStringLiteral("No System Tray");
+    // `keysWork`: the key combinations are being watched.
+    static QString noTrayMessage(bool keysWork);
 
 protected:
     // The launch steps, in their order (overridable so the order can be watched).
@@ -197,6 +206,12 @@ protected:
 private slots:
     void noticeOpenSettings();
     void noticeDismiss();
+
+private:
+    // Arms the no-tray notice when the desktop has no tray at the launch.
+    void watchForTray();
+    void noTrayTimeUp();
+    void trayAppeared();
 
 private:
     windows::WindowResizeService& resize() const;
@@ -234,6 +249,10 @@ private:
     std::unique_ptr<QWindow> settingsWindow_;
     std::unique_ptr<platform::Timer> noticeTimer_;
     QString noticeLink_;
+    std::unique_ptr<platform::Timer> noTrayTimer_;
+    bool noticeIsNoTray_ = false;
+    // The no-tray notice waits for the notice on screen to close.
+    bool noTrayNoticePending_ = false;
     bool launched_ = false;
 };
 

@@ -42,6 +42,7 @@ void AppDelegate::setActivationPolicyAccessory() {
 void AppDelegate::setupStatusItem() {
     statusItem_ = std::make_unique<StatusItem>(platform_.trayHost(), this);
     connect(statusItem_.get(), &StatusItem::clicked, this, &AppDelegate::toggleStatusPopover);
+    watchForTray();
 }
 
 void AppDelegate::observeAppActivation() {

@@ -21,6 +21,8 @@ inline constexpr char kDisplayGone[] = "the X display went away; shutting down";
 // No tray host at the start (info).
 inline constexpr char kNoTray[] =
     "no system tray on this desktop yet; the icon shows when one starts";
+// No tray host a while after the launch: the notice says so (info).
+inline constexpr char kNoTrayNotice[] = "no system tray after the launch; the notice says so";
 // Followed by the action, quoted, and "(taken)", "(seen)" or kHeldElsewhere (debug):
 // "key combination \"snapLeftHalf\" (taken)".
 inline constexpr char kCombination[] = "key combination";

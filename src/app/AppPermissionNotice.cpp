@@ -1,8 +1,9 @@
 // AppDelegate's permission notice: what the desktop lacks, shown once launched,
-// and the notice's two buttons.
+// and the notice's two buttons; the same notice says when there is no system tray.
 #include "app/AppDelegate.h"
 
 #include "app/AppLog.h"
+#include "app/AppLogText.h"
 #include "app/QmlModuleViews.h"
 
 #include <QDesktopServices>
@@ -60,6 +61,7 @@ void AppDelegate::showAccessibilityNotice() {
 
 void AppDelegate::showPermissionNotice(const QString& title, const QString& message,
                                        const QString& settingsLink) {
+    noticeIsNoTray_ = false; // a notice replaces the one on screen
     auto screen = mainOrFirstScreen();
     if (!screen) {
         qCWarning(lcApp) << "no screen to show the notice on:" << title;
@@ -115,9 +117,63 @@ void AppDelegate::openPermissionSettings(const QString& settingsLink) {
 
 void AppDelegate::closePermissionNotice() {
     const bool wasShown = permissionNoticePanel_ != nullptr;
+    noticeIsNoTray_ = false;
     retire(permissionNoticePanel_);
     if (wasShown && palette_)
         palette_->noticeClosed();
+    if (noTrayNoticePending_) {
+        noTrayNoticePending_ = false;
+        noTrayTimeUp();
+    }
+}
+
+QString AppDelegate::noTrayMessage(bool keysWork) {
+    // Where the keys wait, the desktop-support notice has said why already.
+    const QString what =
+        keysWork ? QStringLiteral("Kelo's key combinations work, but its dashboard and settings "
+                                  "open from its icon in a system tray, and this desktop has none.")
+                 : QStringLiteral("Kelo's dashboard and settings open from its icon in a system "
+                                  "tray, and this desktop has none.");
+    return what + QStringLiteral(
+                      "\n\nOnce a panel with a system tray runs, the icon shows there by itself.");
+}
+
+void AppDelegate::watchForTray() {
+    connect(&platform_.trayHost(), &platform::TrayHost::appeared, this, &AppDelegate::trayAppeared);
+    // KELO_E2E_NO_TRAY_NOTICE=1: the end-to-end tests' desktops mostly have no
+    // tray, and a notice taking the keyboard would stand in their way.
+    if (platform_.trayHost().isPresent() ||
+        qEnvironmentVariable("KELO_E2E_NO_TRAY_NOTICE") == QLatin1String("1"))
+        return;
+    QPointer<AppDelegate> self(this);
+    noTrayTimer_ = platform_.scheduler().singleShot(kNoTrayNoticeDelay, [self] {
+        if (self)
+            self->noTrayTimeUp();
+    });
+}
+
+void AppDelegate::noTrayTimeUp() {
+    noTrayTimer_.reset();
+    if (platform_.trayHost().isPresent())
+        return;
+    // Said once; a notice on screen keeps its place until it is closed.
+    if (permissionNoticePanel_) {
+        noTrayNoticePending_ = true;
+        return;
+    }
+    qCInfo(lcApp) << logtext::kNoTrayNotice;
+    showPermissionNotice(kNoTrayTitle,
+                         noTrayMessage(platform_.permissions().accessibilityTrusted()), QString());
+    noticeIsNoTray_ = permissionNoticePanel_ != nullptr;
+}
+
+void AppDelegate::trayAppeared() {
+    noTrayTimer_.reset();
+    noTrayNoticePending_ = false;
+    if (noticeIsNoTray_) {
+        qCDebug(lcApp) << "a system tray appeared: the notice about it goes";
+        closePermissionNotice();
+    }
 }
 
 void AppDelegate::noticeOpenSettings() {

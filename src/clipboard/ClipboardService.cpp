@@ -224,6 +224,11 @@ void ClipboardService::record(quint64 count, const ClipboardCapture& capture) {
     }
     auto item = std::make_unique<Item>(capture.kind, capture.text, capture.png, capture.filePaths,
                                        bundleId, appName);
+    // A Kelo on another display with the same home shares the store: when it has
+    // recorded, folded or trimmed since, the fold and the trim below act on what
+    // the store holds now.
+    if (context().changedElsewhere())
+        reload();
     if (Item* last = newest(); last && isDuplicate(*last, *item)) {
         last->setCreatedAt(context().now());
         qCDebug(lcClipboard).noquote() << "folded a repeat of" << last->kindRaw();
@@ -244,9 +249,9 @@ void ClipboardService::record(quint64 count, const ClipboardCapture& capture) {
         reload();
         return;
     }
-    // The list is every entry of the store (each change of them goes through here),
-    // so trimming it and placing the new entry spares two fetches of the whole
-    // history for every copy.
+    // The list is every entry of the store (each change of them goes through here,
+    // and another Kelo's were reloaded above), so trimming it and placing the new entry spares two
+    // fetches of the whole history for every copy.
     QList<Item*> all = items_;
     place(all, inserted);
     for (Item* gone : trimToLimit(inserted, all)) {

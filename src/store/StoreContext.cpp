@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 namespace kelo::store {
 
 void StoreObject::storedPropertyChanged() {
@@ -22,6 +24,7 @@ int commitHook(void* data) {
 StoreContext::StoreContext(sqlite3* db, WallClock clock, QObject* parent)
     : QObject(parent), db_(db), clock_(clock ? std::move(clock) : platformClock()) {
     sqlite3_commit_hook(db_, &commitHook, &commitGate_);
+    changedElsewhere(); // what the store holds now is the start
 }
 
 StoreContext::~StoreContext() {
@@ -104,8 +107,11 @@ bool StoreContext::writeChange(StoreObject* object) {
     }
     if (writeRow(object)) {
         execute(db_, "RELEASE change");
+        for (StoreObject* gone : std::exchange(vanished_, {}))
+            forgetDeletedElsewhere(gone);
         return true;
     }
+    vanished_.clear();
     // Refused before any SQL, or by SQLite for this row's own values.
     const int code = sqlite3_errcode(db_) & 0xff;
     const bool refused = !refusal_.isEmpty() || code == SQLITE_CONSTRAINT ||
@@ -161,7 +167,10 @@ void StoreContext::remove(StoreObject* object) {
         touched_.remove(doomed);
         deletedObjects_.append(doomed);
         if (doomed->id_ != 0) {
-            deletedRows_.append({table, doomed->id_});
+            // Only a committed row is deleted again after a failed commit: the
+            // identifier of an insert rolled back with it may be another Kelo's row.
+            if (doomed->stored_)
+                deletedRows_.append({table, doomed->id_});
             if (ok && !deleteRow(table, doomed->id_)) {
                 failure_ = lastError(db_);
                 ok = false;
@@ -191,7 +200,9 @@ std::optional<int> StoreContext::removeUnpinnedClipboardItems() {
     }
     execute(db_, "RELEASE clear_unpinned");
     for (qint64 id : ids) {
-        deletedRows_.append({"clipboard_item", id});
+        ClipboardItem* loaded = items_.value(id);
+        if (!loaded || loaded->stored_)
+            deletedRows_.append({"clipboard_item", id});
         if (ClipboardItem* item = items_.take(id)) {
             item->deleted_ = true;
             touched_.remove(item);
@@ -232,6 +243,11 @@ bool StoreContext::ensureTransaction() {
 // A change the store refuses is dropped here, so it cannot block the others.
 bool StoreContext::replay() {
     const QList<StoreObject*> objects(touched_.begin(), touched_.end());
+    // An insert rolled back with the failed commit freed its identifier, which
+    // another connection may have taken since: such an object gets a new one.
+    for (StoreObject* o : objects)
+        if (o->id_ != 0 && !o->stored_ && rowTaken(o))
+            forgetId(o);
     QList<StoreObject*> ordered;
     // Parents before children, for the foreign keys.
     for (StoreObject* o : objects)
@@ -302,14 +318,50 @@ bool StoreContext::checkpoint() {
 }
 
 void StoreContext::committed() {
-    for (StoreObject* o : std::as_const(touched_))
+    for (StoreObject* o : std::as_const(touched_)) {
+        if (o->id_ != 0)
+            o->stored_ = true;
         if (auto* item = qobject_cast<ClipboardItem*>(o))
             item->imageDirty_ = false;
+    }
     touched_.clear();
     deletedRows_.clear();
     for (StoreObject* o : std::as_const(deletedObjects_))
         o->deleteLater();
     deletedObjects_.clear();
+}
+
+bool StoreContext::changedElsewhere() {
+    Statement s(db_, "PRAGMA data_version");
+    if (!s.step())
+        return true; // not known: fetching again is never wrong
+    const qint64 version = s.integer(0);
+    const bool changed = dataVersion_ != version;
+    dataVersion_ = version;
+    return changed;
+}
+
+bool StoreContext::holdsOwnChanges(StoreObject* object) const {
+    return touched_.contains(object) || needsReplay_;
+}
+
+void StoreContext::forgetDeletedElsewhere(StoreObject* object) {
+    // Left as a deleted object: views may still hold it until their next reload.
+    object->deleted_ = true;
+    touched_.remove(object);
+    if (auto* item = qobject_cast<ClipboardItem*>(object))
+        items_.remove(item->id_);
+    else if (auto* workspace = qobject_cast<Workspace*>(object)) {
+        workspaces_.remove(workspace->id_);
+        for (WorkspaceWindow* window : workspace->windows_) {
+            window->deleted_ = true;
+            touched_.remove(window);
+            windows_.remove(window->id_);
+        }
+    } else if (qobject_cast<WorkspaceWindow*>(object))
+        windows_.remove(object->id_);
+    else if (qobject_cast<AppUsageEvent*>(object))
+        events_.remove(object->id_);
 }
 
 void StoreContext::logOnce(const QString& message) {

@@ -71,6 +71,12 @@ public:
 
     QDateTime now() const { return clock_(); }
 
+    // Whether another connection (the Kelo of another display with the same home)
+    // committed a change to the store since the last call (or since the context
+    // was made). What this context has loaded may then be out of date: a fetch
+    // brings it up to date.
+    bool changedElsewhere();
+
     // Test seam: called at each commit; answering false makes the commit fail the
     // way a full disk would.
     void setCommitGate(std::function<bool()> gate);
@@ -116,11 +122,29 @@ private:
     bool writeEvent(AppUsageEvent* event);
     bool writeImage(ClipboardItem* item);
     bool deleteRow(const char* table, qint64 id);
+    // Whether a row holds the object's identifier in its table.
+    bool rowTaken(StoreObject* object);
     void assignId(StoreObject* object, qint64 id);
     void forgetId(StoreObject* object);
 
     // Row readers (StoreFetch.cpp).
     QList<AppUsageEvent*> fetchEvents(const char* sql, const QDateTime* bound);
+    // Whether the object holds changes of this context that are not committed:
+    // its row then says what this context wrote, not what another one did.
+    bool holdsOwnChanges(StoreObject* object) const;
+    // The row of a loaded object went: another connection deleted it.
+    void forgetDeletedElsewhere(StoreObject* object);
+    // After a fetch of a whole table: the loaded objects whose committed rows
+    // it did not see.
+    template <class T>
+    void forgetRowsDeletedElsewhere(const QHash<qint64, T*>& loaded, const QSet<qint64>& seen) {
+        QList<T*> gone;
+        for (auto it = loaded.begin(); it != loaded.end(); ++it)
+            if (it.value()->stored_ && !seen.contains(it.key()) && !holdsOwnChanges(it.value()))
+                gone.append(it.value());
+        for (T* object : gone)
+            forgetDeletedElsewhere(object);
+    }
 
     sqlite3* db_;
     WallClock clock_;
@@ -136,6 +160,9 @@ private:
     QString refusal_;
     // Why the last write of the whole store failed.
     QString failure_;
+    // Objects whose rows a write found deleted by another connection.
+    QList<StoreObject*> vanished_;
+    std::optional<qint64> dataVersion_;
     QHash<qint64, ClipboardItem*> items_;
     QHash<qint64, Workspace*> workspaces_;
     QHash<qint64, WorkspaceWindow*> windows_;

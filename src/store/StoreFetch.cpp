@@ -1,6 +1,8 @@
 // Reading the entities' rows. Each row has one object per context: a row that is
-// already loaded answers the loaded object, whose values are the current ones
-// because every change is written through.
+// already loaded answers the loaded object. Every change of this context is
+// written through, but another Kelo sharing the store (another display, the same
+// home) may have changed or deleted the row since: a fetch brings loaded objects
+// up to date, except those holding changes of this context not yet committed.
 #include "store/FilePathList.h"
 #include "store/Sqlite.h"
 #include "store/StoreContext.h"
@@ -9,6 +11,20 @@
 
 namespace kelo::store {
 
+namespace {
+
+// Stores a value another connection wrote and notifies the views; nothing is
+// written back.
+template <class Owner, class T>
+void refreshed(Owner* owner, T& field, const T& value, void (Owner::*changed)()) {
+    if (field == value)
+        return;
+    field = value;
+    emit(owner->*changed)();
+}
+
+} // namespace
+
 QList<ClipboardItem*> StoreContext::fetchClipboardItems() {
     QList<ClipboardItem*> out;
     if (needsReplay_)
@@ -16,9 +32,17 @@ QList<ClipboardItem*> StoreContext::fetchClipboardItems() {
     Statement s(db_, "SELECT id, kind_raw, text, file_paths, created_at, is_pinned, "
                      "source_bundle_id, source_app_name FROM clipboard_item "
                      "ORDER BY created_at DESC, id DESC");
+    QSet<qint64> seen;
     while (s.step()) {
         const qint64 id = s.integer(0);
+        seen.insert(id);
         ClipboardItem* item = items_.value(id);
+        if (item && !holdsOwnChanges(item)) {
+            // What a record keeps of its copy never changes; its date and pin may.
+            refreshed(item, item->createdAt_, fromStored(s.integer(4)),
+                      &ClipboardItem::createdAtChanged);
+            refreshed(item, item->isPinned_, s.integer(5) != 0, &ClipboardItem::isPinnedChanged);
+        }
         if (!item) {
             item = new ClipboardItem;
             item->kindRaw_ = s.text(1);
@@ -30,6 +54,7 @@ QList<ClipboardItem*> StoreContext::fetchClipboardItems() {
             item->sourceAppName_ = s.optionalText(7);
             item->imageLoaded_ = false;
             item->id_ = id;
+            item->stored_ = true;
             item->context_ = this;
             item->setParent(this);
             items_.insert(id, item);
@@ -40,6 +65,7 @@ QList<ClipboardItem*> StoreContext::fetchClipboardItems() {
         logOnce(QStringLiteral("fetching the clipboard history failed: %1").arg(lastError(db_)));
         return {};
     }
+    forgetRowsDeletedElsewhere(items_, seen);
     return out;
 }
 
@@ -59,9 +85,18 @@ QList<Workspace*> StoreContext::fetchWorkspaces() {
         ensureTransaction();
     Statement s(db_, "SELECT id, name, symbol_name, created_at, last_used_at FROM workspace "
                      "ORDER BY created_at DESC, id DESC");
+    QSet<qint64> seen;
     while (s.step()) {
         const qint64 id = s.integer(0);
+        seen.insert(id);
         Workspace* workspace = workspaces_.value(id);
+        if (workspace && !holdsOwnChanges(workspace)) {
+            refreshed(workspace, workspace->name_, s.text(1), &Workspace::nameChanged);
+            refreshed(workspace, workspace->symbolName_, s.text(2), &Workspace::symbolNameChanged);
+            const std::optional<QDateTime> lastUsed =
+                s.isNull(4) ? std::nullopt : std::optional(fromStored(s.integer(4)));
+            refreshed(workspace, workspace->lastUsedAt_, lastUsed, &Workspace::lastUsedAtChanged);
+        }
         if (!workspace) {
             workspace = new Workspace;
             workspace->name_ = s.text(1);
@@ -71,6 +106,7 @@ QList<Workspace*> StoreContext::fetchWorkspaces() {
                 workspace->lastUsedAt_ = fromStored(s.integer(4));
             workspace->windowsLoaded_ = false;
             workspace->id_ = id;
+            workspace->stored_ = true;
             workspace->context_ = this;
             workspace->setParent(this);
             workspaces_.insert(id, workspace);
@@ -81,6 +117,7 @@ QList<Workspace*> StoreContext::fetchWorkspaces() {
         logOnce(QStringLiteral("fetching the workspaces failed: %1").arg(lastError(db_)));
         return {};
     }
+    forgetRowsDeletedElsewhere(workspaces_, seen);
     return out;
 }
 
@@ -103,6 +140,7 @@ QList<WorkspaceWindow*> StoreContext::loadWindows(Workspace* workspace) {
             window->height_ = s.real(7);
             window->workspace_ = workspace;
             window->id_ = id;
+            window->stored_ = true;
             window->context_ = this;
             window->setParent(workspace);
             windows_.insert(id, window);
@@ -133,6 +171,7 @@ QList<AppUsageEvent*> StoreContext::fetchEvents(const char* sql, const QDateTime
             event->timestamp_ = fromStored(s.integer(3));
             event->previousBundleID_ = s.optionalText(4);
             event->id_ = id;
+            event->stored_ = true;
             event->context_ = this;
             event->setParent(this);
             events_.insert(id, event);

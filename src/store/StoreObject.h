@@ -47,6 +47,9 @@ private:
     qint64 id_ = 0;
     StoreContext* context_ = nullptr;
     bool deleted_ = false;
+    // Its row has been committed (by this context, or before it was fetched). Its
+    // row missing later means another Kelo, sharing the store, deleted it.
+    bool stored_ = false;
 };
 
 // Equal when both are the same stored record (or the same unsaved object).

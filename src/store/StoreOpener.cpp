@@ -23,6 +23,10 @@ namespace kelo::store {
 
 namespace {
 
+// How long a connection waits for another one that holds the store: a Kelo on
+// another display commits each change within a moment.
+constexpr int kBusyTimeoutMs = 2000;
+
 QString errnoText() {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
@@ -55,6 +59,10 @@ std::optional<qint64> pragmaNumber(sqlite3* db, const char* sql, int* code) {
     return std::nullopt;
 }
 
+bool inTransaction(sqlite3* db) {
+    return sqlite3_get_autocommit(db) == 0;
+}
+
 // close_v2: the connection goes as soon as the caller's statements are finalized,
 // so no lock outlives the probe.
 OpenedStore failure(sqlite3* db, FallbackReason reason, const QString& detail) {
@@ -63,7 +71,7 @@ OpenedStore failure(sqlite3* db, FallbackReason reason, const QString& detail) {
     return OpenedStore{nullptr, reason, detail};
 }
 
-enum class Probe { Usable, Empty };
+enum class Probe { Usable, Empty, Held };
 
 // Reads the file through a connection that cannot change it or its side files.
 // Without a log the file alone is the whole store and is opened as immutable
@@ -71,8 +79,12 @@ enum class Probe { Usable, Empty };
 // it: writes are refused (query_only), the log's index is kept in heap memory
 // instead of the -shm file (exclusive locking mode, whose lock needs a read-write
 // descriptor, so a read-only open cannot do this), and closing neither
-// checkpoints nor removes the side files.
-std::variant<Probe, OpenedStore> probe(const QByteArray& path) {
+// checkpoints nor removes the side files. That lock cannot be had while another
+// connection holds the store (the Kelo of another display with the same home):
+// the probe then answers Held, and probeShared() reads it beside that connection.
+// `shared`: read it beside the connections that hold it, through the -shm index
+// they keep up to date anyway; nothing at rest is changed by that.
+std::variant<Probe, OpenedStore> probe(const QByteArray& path, bool shared = false) {
     struct stat st {};
     const bool hasLog = ::lstat((path + "-wal").constData(), &st) == 0;
     sqlite3* db = nullptr;
@@ -92,14 +104,22 @@ std::variant<Probe, OpenedStore> probe(const QByteArray& path) {
     if (hasLog && sqlite3_db_readonly(db, "main") == 1)
         return failure(db, FallbackReason::Unreadable, QStringLiteral("the file is read-only"));
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (shared)
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
     if (!execute(db, "PRAGMA query_only = 1") ||
-        (hasLog && !execute(db, "PRAGMA locking_mode = EXCLUSIVE")))
+        (hasLog && !shared && !execute(db, "PRAGMA locking_mode = EXCLUSIVE")))
         return failure(db, FallbackReason::Unreadable, lastError(db));
 
     int code = 0;
     const auto pages = pragmaNumber(db, "PRAGMA page_count", &code);
-    if (!pages)
+    if (!pages) {
+        // Held by a live connection: never a sign of damage.
+        if (hasLog && !shared && (code & 0xff) == SQLITE_BUSY) {
+            sqlite3_close_v2(db);
+            return Probe::Held;
+        }
         return failure(db, classify(code), lastError(db));
+    }
     if (*pages == 0) {
         sqlite3_close_v2(db);
         return Probe::Empty;
@@ -130,10 +150,12 @@ std::variant<Probe, OpenedStore> probe(const QByteArray& path) {
     return Probe::Usable;
 }
 
-bool createPrivateFile(const QByteArray& path, QString* error) {
+// `exists`: the file was there after all (made by a Kelo starting beside this one).
+bool createPrivateFile(const QByteArray& path, QString* error, bool* exists) {
     const int fd =
         ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
+        *exists = errno == EEXIST;
         *error = errnoText();
         return false;
     }
@@ -167,7 +189,8 @@ std::optional<OpenedStore> claimPrivate(const QByteArray& path, mode_t mode, boo
 }
 
 void configure(sqlite3* db) {
-    sqlite3_busy_timeout(db, 2000);
+    // Another Kelo (another display, the same home) may be saving right now.
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     execute(db, "PRAGMA foreign_keys = ON");
     QString mode;
     if (!useWriteAheadLog(db, &mode))
@@ -229,11 +252,16 @@ OpenedStore openStoreFile(const QString& folder, const QString& fileName) {
     bool fresh = false;
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0) {
-        if (!createPrivateFile(path, &error))
+        bool exists = false;
+        if (createPrivateFile(path, &error, &exists))
+            fresh = true;
+        else if (!exists)
             return OpenedStore{nullptr, FallbackReason::Unreadable, error};
-        fresh = true;
-    } else {
+    }
+    if (!fresh) {
         auto probed = probe(path);
+        if (std::holds_alternative<Probe>(probed) && std::get<Probe>(probed) == Probe::Held)
+            probed = probe(path, true);
         if (auto* failed = std::get_if<OpenedStore>(&probed))
             return *failed;
         fresh = std::get<Probe>(probed) == Probe::Empty;
@@ -248,7 +276,15 @@ OpenedStore openStoreFile(const QString& folder, const QString& fileName) {
         return failure(db, FallbackReason::Unreadable, QStringLiteral("the file is read-only"));
     configure(db);
     if (fresh) {
-        if (!execute(db, "BEGIN IMMEDIATE") || !createSchema(db) || !execute(db, "COMMIT")) {
+        // Under the write lock: a Kelo starting beside this one may have made the
+        // schema since the probe.
+        int code = 0;
+        bool made = false;
+        if (execute(db, "BEGIN IMMEDIATE")) {
+            const auto version = pragmaNumber(db, "PRAGMA user_version", &code);
+            made = version && *version == kSchemaVersion && hasExpectedTables(db);
+        }
+        if (!inTransaction(db) || (!made && !createSchema(db)) || !execute(db, "COMMIT")) {
             const QString detail = lastError(db);
             return failure(db, classify(sqlite3_errcode(db)), detail);
         }

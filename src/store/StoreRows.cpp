@@ -14,9 +14,12 @@ namespace {
 // caller reads the failing statement's error from the connection.
 
 // Runs an UPDATE; when it matched no row (the insert was rolled back with a
-// failed commit) runs the INSERT that names the identifier.
+// failed commit) runs the INSERT that names the identifier. A row that was
+// committed and is gone was deleted by another connection: `gone` is then set and
+// the row is not made again.
 template <typename Bind>
-bool upsert(sqlite3* db, const char* update, const char* insertWithId, qint64 id, Bind bind) {
+bool upsert(sqlite3* db, const char* update, const char* insertWithId, StoreObject* object,
+            qint64 id, bool committed, QList<StoreObject*>& gone, Bind bind) {
     {
         Statement u(db, update);
         bind(u);
@@ -25,6 +28,10 @@ bool upsert(sqlite3* db, const char* update, const char* insertWithId, qint64 id
             return false;
         if (sqlite3_changes(db) > 0)
             return true;
+    }
+    if (committed) {
+        gone.append(object);
+        return true;
     }
     Statement i(db, insertWithId);
     bind(i);
@@ -102,8 +109,10 @@ bool StoreContext::writeItem(ClipboardItem* item) {
                     "INSERT INTO clipboard_item (id, kind_raw, text, file_paths, created_at, "
                     "is_pinned, source_bundle_id, source_app_name) "
                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
-                    item->id_, bind);
+                    item, item->id_, item->stored_, vanished_, bind);
     }
+    if (ok && vanished_.contains(item))
+        return true; // deleted by another connection: no image to write either
     return ok && writeImage(item);
 }
 
@@ -140,7 +149,7 @@ bool StoreContext::writeWorkspace(Workspace* workspace) {
                       "last_used_at = ?5 WHERE id = ?1",
                       "INSERT INTO workspace (id, name, symbol_name, created_at, last_used_at) "
                       "VALUES (?1, ?2, ?3, ?4, ?5)",
-                      workspace->id_, bind);
+                      workspace, workspace->id_, workspace->stored_, vanished_, bind);
     Statement s(db_, "INSERT INTO workspace (id, name, symbol_name, created_at, last_used_at) "
                      "VALUES (NULL, ?2, ?3, ?4, ?5)");
     bind(s);
@@ -181,7 +190,7 @@ bool StoreContext::writeWindow(WorkspaceWindow* window) {
                       "WHERE id = ?1",
                       "INSERT INTO workspace_window (id, workspace_id, bundle_id, app_name, "
                       "title, x, y, width, height) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
-                      window->id_, bind);
+                      window, window->id_, window->stored_, vanished_, bind);
     Statement s(db_, "INSERT INTO workspace_window (id, workspace_id, bundle_id, app_name, title, "
                      "x, y, width, height) VALUES (NULL, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
     bind(s);
@@ -204,7 +213,7 @@ bool StoreContext::writeEvent(AppUsageEvent* event) {
                       "previous_bundle_id = ?5 WHERE id = ?1",
                       "INSERT INTO app_usage_event (id, bundle_id, app_name, timestamp, "
                       "previous_bundle_id) VALUES (?1, ?2, ?3, ?4, ?5)",
-                      event->id_, bind);
+                      event, event->id_, event->stored_, vanished_, bind);
     Statement s(db_, "INSERT INTO app_usage_event (id, bundle_id, app_name, timestamp, "
                      "previous_bundle_id) VALUES (NULL, ?2, ?3, ?4, ?5)");
     bind(s);
@@ -212,6 +221,17 @@ bool StoreContext::writeEvent(AppUsageEvent* event) {
         return false;
     assignId(event, sqlite3_last_insert_rowid(db_));
     return true;
+}
+
+bool StoreContext::rowTaken(StoreObject* object) {
+    const char* table = qobject_cast<ClipboardItem*>(object)     ? "clipboard_item"
+                        : qobject_cast<Workspace*>(object)       ? "workspace"
+                        : qobject_cast<WorkspaceWindow*>(object) ? "workspace_window"
+                                                                 : "app_usage_event";
+    const QByteArray sql = QByteArray("SELECT 1 FROM ") + table + " WHERE id = ?1";
+    Statement s(db_, sql.constData());
+    s.bind(1, object->id_);
+    return s.step();
 }
 
 bool StoreContext::deleteRow(const char* table, qint64 id) {

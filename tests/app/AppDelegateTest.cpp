@@ -484,6 +484,84 @@ TEST_F(Shell, NoticeShowsOnceHalfASecondAfterAFailedCheck) {
     EXPECT_EQ(delegate->permissionNoticePanel(), notice);
 }
 
+TEST_F(Shell, WithoutATrayANoticeSaysSoAfterAWhileAndGoesWhenOneAppears) {
+    launch(); // the fake desktop has no tray host
+    p.clock.advance(AppDelegate::kNoTrayNoticeDelay - 1ms);
+    EXPECT_EQ(delegate->permissionNoticePanel(), nullptr);
+    p.clock.advance(1ms);
+    QPointer<KeyablePanel> notice = delegate->permissionNoticePanel();
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(delegate->showsNoTrayNotice());
+    EXPECT_EQ(noticeText("noticeTitle"), AppDelegate::kNoTrayTitle);
+    EXPECT_EQ(noticeText("noticeMessage"), AppDelegate::noTrayMessage(true));
+    EXPECT_TRUE(noticeText("noticeMessage").startsWith("Kelo's key combinations work"));
+    EXPECT_EQ(noticeCard().width(), 340);
+    // The keys work meanwhile.
+    press(123, kCtrlAltSuper);
+    EXPECT_EQ(frameOf(1), (Rect{8, 25 + 8, 708, 859}));
+
+    p.tray.appear();
+    EXPECT_EQ(delegate->permissionNoticePanel(), nullptr);
+    EXPECT_FALSE(delegate->showsNoTrayNotice());
+    // Said once, even when the tray goes again.
+    p.tray.vanish();
+    p.clock.advance(AppDelegate::kNoTrayNoticeDelay * 4);
+    EXPECT_EQ(delegate->permissionNoticePanel(), nullptr);
+}
+
+TEST_F(Shell, ATrayInTimeMeansNoTrayNotice) {
+    struct Case {
+        const char* name;
+        bool atLaunch;
+        std::function<void()> afterLaunch;
+    };
+    const std::vector<Case> cases = {
+        {"a tray at the launch", true, [] {}},
+        {"a tray just before the notice", false,
+         [this] {
+             p.clock.advance(AppDelegate::kNoTrayNoticeDelay - 100ms);
+             p.tray.appear();
+         }},
+        {"a tray that came and went", false,
+         [this] {
+             p.tray.appear();
+             p.tray.vanish();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        p.tray.present = c.atLaunch;
+        SetUp(); // a new delegate
+        launch();
+        c.afterLaunch();
+        p.clock.advance(AppDelegate::kNoTrayNoticeDelay * 2);
+        EXPECT_EQ(delegate->permissionNoticePanel(), nullptr);
+    }
+}
+
+TEST_F(Shell, TheTrayNoticeWaitsForTheNoticeOnScreenAndComesOnce) {
+    p.perms.trusted = false;
+    launch();
+    p.clock.advance(AppDelegate::kNoTrayNoticeDelay);
+    // The accessibility notice came first and keeps its place.
+    ASSERT_TRUE(delegate->permissionNoticePanel());
+    EXPECT_EQ(noticeText("noticeTitle"), "Desktop Support Missing");
+    EXPECT_FALSE(delegate->showsNoTrayNotice());
+    QMetaObject::invokeMethod(delegate->permissionNoticePanel()->contentRoot(), "dismiss");
+    ASSERT_TRUE(delegate->permissionNoticePanel());
+    EXPECT_EQ(noticeText("noticeTitle"), AppDelegate::kNoTrayTitle);
+    // The keys wait here: the notice does not say they work.
+    EXPECT_EQ(noticeText("noticeMessage"), AppDelegate::noTrayMessage(false));
+    EXPECT_FALSE(noticeText("noticeMessage").contains("key combinations"));
+    // Its button only closes it, for good.
+    QMetaObject::invokeMethod(delegate->permissionNoticePanel()->contentRoot(), "openSettings");
+    EXPECT_EQ(delegate->permissionNoticePanel(), nullptr);
+    EXPECT_TRUE(opened.empty());
+    p.clock.advance(AppDelegate::kNoTrayNoticeDelay * 4);
+    EXPECT_EQ(delegate->permissionNoticePanel(), nullptr);
+}
+
 TEST_F(Shell, ASecondNoticeReplacesTheFirst) {
     delegate->showPermissionNotice("First", "one", {});
     QPointer<KeyablePanel> first = delegate->permissionNoticePanel();

@@ -360,6 +360,39 @@ TEST_F(AppE2E, WithoutPermissionTheNoticeShowsAndEscapeClosesIt) {
     EXPECT_TRUE(kelo->isRunning());
 }
 
+TEST_F(AppE2E, WithoutATrayANoticeSaysSoAndGoesWhenATrayStarts) {
+    KeloOptions options;
+    options.env["KELO_E2E_NO_TRAY_NOTICE"] = "0"; // as a user's desktop has it
+    options.env["QT_LOGGING_RULES"] = "kelo.app.debug=true";
+    startKelo(options);
+    ASSERT_TRUE(kelo);
+    auto& probe = desktop->probe();
+    // Not at once: a panel that starts just after Kelo has the time to.
+    pumpFor(1500ms);
+    EXPECT_FALSE(mappedKeloClient(probe).has_value());
+    std::optional<WindowId> notice;
+    ASSERT_TRUE(waitUntil([&] { return (notice = mappedKeloClient(probe)).has_value(); }, 15s))
+        << kelo->stderrText().toStdString();
+    EXPECT_TRUE(kelo->runText().contains(QLatin1String(logtext::kNoTrayNotice)));
+    auto rect = probe.clientRect(*notice);
+    ASSERT_TRUE(rect);
+    EXPECT_EQ(rect->width, 340);
+    EXPECT_NEAR(rect->x + rect->width / 2.0, 960, 2);
+    // The keys work meanwhile.
+    ASSERT_TRUE(desktop->xdotool({"windowactivate", "--sync", QString::number(front->window())}));
+    ASSERT_TRUE(key("ctrl+alt+super+Left"));
+    EXPECT_TRUE(waitUntil([&] { return nearFrame(front->frame(), 8, 8, 948, 1064); }))
+        << describeFrame(front->frame());
+
+    QString error;
+    ASSERT_TRUE(desktop->startTray({}, &error)) << error.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !probe.isMapped(*notice); }, 10s));
+    // Shown once: no second notice with the tray there.
+    pumpFor(1s);
+    EXPECT_FALSE(mappedKeloClient(probe).has_value());
+    EXPECT_EQ(int(kelo->runText().count(QLatin1String(logtext::kNoTrayNotice))), 1);
+}
+
 namespace {
 class TrayE2E : public AppE2E {
 protected:

@@ -1,5 +1,7 @@
 // The real kelo beside scripted clipboard owners (kelo-clipboard-owner): replies in
-// every property format are recorded byte for byte, a copy marked secret never
+// every property format are recorded byte for byte, text offered only as
+// text/plain, STRING or TEXT is recorded by the type the owner answers in (COMPOUND_TEXT
+// and Latin-1 included), a copy marked secret never
 // reaches the store even when two owners take turns in the middle of a read, a
 // refused incremental transfer leaves nothing behind for the next copy, an owner
 // that trickles its copy never holds up the keyboard, copies made in quick
@@ -70,6 +72,51 @@ TEST_F(ClipboardOwnersE2E, RecordsTheExactBytesOfAReplyInEachPropertyFormat) {
         EXPECT_EQ(got.size(), 4096) << "format " << cases[i].format;
         EXPECT_EQ(got, cases[i].text) << "format " << cases[i].format;
     }
+}
+
+TEST_F(ClipboardOwnersE2E, TextOfferedOnlyAsAnOlderTypeIsRecordedByTheTypeItIsSentIn) {
+    // Each owner offers one text target (some toolkits, Java and Wine programs,
+    // scripts); TEXT is answered in an encoding of the owner's choice. "\xc3\xa9" is
+    // "é" in UTF-8 and "Ã©" in Latin-1; "\xe9" is "é" in Latin-1 and no UTF-8.
+    struct Case {
+        QString target; // NAME[@TYPE sent]
+        QByteArray bytes;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {"text/plain", "plain caf\xc3\xa9 \xe2\x9c\x93", QStringLiteral("plain café ✓")},
+        {"text/plain", "latin caf\xe9 cr\xe8me", QStringLiteral("latin café crème")},
+        {"STRING", "string caf\xc3\xa9", QStringLiteral("string cafÃ©")},
+        {"TEXT", "text caf\xc3\xa9", QStringLiteral("text café")},
+        {"TEXT@STRING", "as string caf\xc3\xa9", QStringLiteral("as string cafÃ©")},
+        {"TEXT@UTF8_STRING", "as utf-8 caf\xc3\xa9", QStringLiteral("as utf-8 café")},
+        // Latin-1 in the right half, then Greek (ESC - F) and back (ESC - A).
+        {"TEXT@COMPOUND_TEXT", "compound caf\xe9 \x1b-F\xe1\xe2\x1b-A \xfc",
+         QStringLiteral("compound café αβ ü")},
+    };
+    std::vector<std::unique_ptr<ClipboardOwner>> owners;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.target.toStdString());
+        const QString file = desktop->scratchDir() + QStringLiteral("/text-%1").arg(i);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        owners.push_back(owner({"--target-file", c.target + "=" + file}));
+        ASSERT_TRUE(owners.back());
+        const QString asked = c.target.section('@', 0, 0);
+        ASSERT_TRUE(owners.back()->waitFor("answer TARGETS 1"));
+        ASSERT_TRUE(saved(int(owners.size()))) << describeSaved() << "\n"
+                                               << owners.back()->log().join('\n').toStdString();
+        EXPECT_EQ(owners.back()->count("request " + asked + " 1"), 1)
+            << owners.back()->log().join('\n').toStdString();
+    }
+    const auto texts = storedTexts();
+    ASSERT_EQ(texts.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(texts[cases.size() - 1 - i], cases[i].text) << cases[i].target.toStdString();
 }
 
 TEST_F(ClipboardOwnersE2E, ACopyMarkedSecretIsNeverStoredWhileTwoOwnersTakeTurns) {

@@ -168,6 +168,40 @@ TEST_F(ClipboardService, TrimsOnlyUnpinnedEntriesAndOnlyOnInsert) {
     EXPECT_EQ(texts().back(), QStringLiteral("12"));
 }
 
+TEST_F(ClipboardService, FoldsAndTrimsWhatTheStoreSharedWithAnotherKeloHolds) {
+    // The Kelo of another display with the same home records into the same file.
+    store::Persistence other({dir.filePath("Kelo"), {}});
+    ASSERT_TRUE(other.isOnDisk()) << other.fallbackDetail().toStdString();
+    auto theirCopy = [&](const QString& text) {
+        platform.clock.advance(std::chrono::milliseconds(10));
+        other.context().insert(std::make_unique<store::ClipboardItem>(
+            store::ClipboardItem::Kind::Text, text, std::nullopt, QList<QByteArray>{}, std::nullopt,
+            std::nullopt));
+        ASSERT_TRUE(other.context().save());
+    };
+    // A copy here is saved within the save interval; the other waits for it meanwhile.
+    auto myCopy = [&](const QString& text) {
+        copyAndPoll(text);
+        platform.clock.advance(clipboard::ClipboardService::kSaveInterval);
+    };
+    platform.settings.setValue("clipboardLimit", 50);
+    myCopy("mine");
+    theirCopy("theirs");
+    // Their copy is the store's newest: copied here too, it is folded into it.
+    myCopy("theirs");
+    EXPECT_EQ(texts(), (QStringList{"theirs", "mine"}));
+    EXPECT_EQ(other.context().fetchClipboardItems().size(), 2);
+
+    for (int i = 1; i <= 49; ++i)
+        theirCopy(QStringLiteral("theirs %1").arg(i));
+    myCopy("mine again");
+    // 52 in the store, trimmed to the newest 50 of them.
+    ASSERT_EQ(texts().size(), 50);
+    EXPECT_EQ(texts().front(), QStringLiteral("mine again"));
+    EXPECT_EQ(texts().back(), QStringLiteral("theirs 1"));
+    EXPECT_EQ(other.context().fetchClipboardItems().size(), 50);
+}
+
 TEST_F(ClipboardService, ALimitBelowOneMeansTwoHundred) {
     for (QVariant stored : {QVariant(), QVariant(0), QVariant(-3), QVariant("0"), QVariant("x")}) {
         if (stored.isValid())

@@ -1,5 +1,6 @@
 #include "platform/x11/SelectionReader.h"
 
+#include "platform/x11/SelectionText.h"
 #include "platform/x11/XcbConnection.h"
 
 #include <xcb/xfixes.h>
@@ -17,14 +18,15 @@ namespace {
 
 using Status = ClipboardRead::Status;
 
-// What one conversion answered, with the format the owner wrote it in.
+// What one conversion answered, with the format and the type the owner wrote it in.
 struct Answer {
     ClipboardRead read;
     std::uint8_t format = 0;
+    xcb_atom_t type = XCB_NONE;
 };
 
 Answer answer(Status status) {
-    return {{status, {}}, 0};
+    return {{status, {}}, 0, XCB_NONE};
 }
 
 // What a read answers when there is no X connection to read through.
@@ -57,7 +59,8 @@ public:
         // A type list is a list of atoms: anything else cannot be read.
         if (!a.read.ok() || a.format != 32)
             return std::nullopt;
-        return r_.atomNames(a.read.bytes);
+        offered_ = r_.atomNames(a.read.bytes);
+        return offered_;
     }
 
     ClipboardRead read(const QString& type, qint64 maxBytes) override {
@@ -66,16 +69,26 @@ public:
     }
 
     ClipboardRead readText(qint64 maxBytes) override {
-        for (xcb_atom_t target : {r_.utf8_, r_.plainUtf8_}) {
-            ClipboardRead text = convert(target, maxBytes).read;
-            if (text.status != Status::Absent)
-                return text;
+        // The best text target the owner offers, read by the type it answers in.
+        for (const QString& target : textTargetsToAsk(offered_)) {
+            Answer a = convert(r_.intern(target.toLatin1(), true), maxBytes);
+            if (a.read.status == Status::Absent)
+                continue;
+            if (!a.read.ok())
+                return a.read;
+            const QString sent = a.type != XCB_NONE ? r_.atomName(a.type) : QString();
+            const auto text =
+                decodeSelectionText(a.read.bytes, sent, target, [this](const QByteArray& compound) {
+                    return r_.compoundText_.decode(compound);
+                });
+            if (!text) {
+                qCDebug(lcX11).noquote() << "clipboard text asked as" << target << "and sent as"
+                                         << sent << "could not be decoded";
+                return {Status::Failed, {}};
+            }
+            return {Status::Ok, text->toUtf8()};
         }
-        // STRING is Latin-1 by definition.
-        ClipboardRead text = convert(XCB_ATOM_STRING, maxBytes).read;
-        if (text.ok())
-            text.bytes = QString::fromLatin1(text.bytes).toUtf8();
-        return text;
+        return {Status::Absent, {}};
     }
 
 private:
@@ -146,7 +159,7 @@ private:
         }
         if (first->bytesAfter == 0) {
             r_.properties_.release(property); // read whole, so the server deleted it
-            return {{Status::Ok, first->bytes}, first->format};
+            return {{Status::Ok, first->bytes}, first->format, first->type};
         }
         auto body =
             readProperty(takeProperty(c, r_.requestor_, property, std::uint32_t((size + 3) / 4)));
@@ -157,7 +170,7 @@ private:
             return answer(body ? Status::TooLarge : Status::Failed);
         }
         r_.properties_.release(property); // read whole, so the server deleted it
-        return {{Status::Ok, body->bytes}, body->format};
+        return {{Status::Ok, body->bytes}, body->format, body->type};
     }
 
     // `announcementLeft`: the announcement was not read to its end, so it still
@@ -174,6 +187,7 @@ private:
         const auto deadline = Clock::now() + kTransferTimeout;
         QByteArray bytes;
         std::uint8_t format = 0;
+        xcb_atom_t type = XCB_NONE;
         // Deleting the announcement asks for the first chunk; once it is gone, a
         // delete would take that chunk unread.
         if (announcementLeft)
@@ -201,13 +215,14 @@ private:
             }
             if (chunk->bytes.isEmpty() && chunk->bytesAfter == 0) {
                 r_.properties_.release(property); // the empty last chunk, deleted
-                return {{Status::Ok, bytes}, format};
+                return {{Status::Ok, bytes}, format, type};
             }
             if (chunk->totalBytes() > room) {
                 r_.abandonTransfer(property);
                 return answer(Status::TooLarge);
             }
             format = chunk->format;
+            type = chunk->type;
             bytes.append(chunk->bytes);
         }
     }
@@ -227,13 +242,16 @@ private:
     xcb_timestamp_t time_;
     std::uint64_t changes_;
     bool superseded_ = false;
+    // The owner's type list, once read.
+    std::optional<QStringList> offered_;
 };
 
 SelectionReader::SelectionReader(const QByteArray& display, int wakeFd,
                                  const std::atomic<bool>& stopping)
     : wakeFd_(wakeFd), stopping_(stopping), properties_([this](int index) {
           return intern("_KELO_CLIPBOARD_" + QByteArray::number(index), false);
-      }) {
+      }),
+      compoundText_(display) {
     c_ = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
     if (xcb_connection_has_error(c_))
         return;
@@ -246,13 +264,10 @@ SelectionReader::SelectionReader(const QByteArray& display, int wakeFd,
     if (!XfixesQueryVersion(c_, 5, 0))
         return;
     fixesEvent_ = fixes->first_event;
-    const auto atoms = internAtoms(
-        c_, {"CLIPBOARD", "TARGETS", "INCR", "UTF8_STRING", "text/plain;charset=utf-8"});
+    const auto atoms = internAtoms(c_, {"CLIPBOARD", "TARGETS", "INCR"});
     clipboard_ = atoms[0];
     targets_ = atoms[1];
     incr_ = atoms[2];
-    utf8_ = atoms[3];
-    plainUtf8_ = atoms[4];
 
     requestor_ = xcb_generate_id(c_);
     const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -402,6 +417,11 @@ xcb_atom_t SelectionReader::intern(const QByteArray& name, bool onlyIfExists) {
         atoms_.emplace(key, atom);
     }
     return atom;
+}
+
+QString SelectionReader::atomName(xcb_atom_t atom) {
+    const auto names = atomNames(QByteArray(reinterpret_cast<const char*>(&atom), sizeof atom));
+    return names && !names->isEmpty() ? names->front() : QString();
 }
 
 std::optional<QStringList> SelectionReader::atomNames(const QByteArray& list) {

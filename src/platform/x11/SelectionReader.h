@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Clipboard.h"
+#include "platform/x11/SelectionText.h"
 #include "platform/x11/TransferProperties.h"
 
 #include <xcb/xcb.h>
@@ -72,6 +73,7 @@ private:
     void abandonTransfer(xcb_atom_t property);
     xcb_atom_t intern(const QByteArray& name, bool onlyIfExists);
     std::optional<QStringList> atomNames(const QByteArray& atoms);
+    QString atomName(xcb_atom_t atom);
 
     xcb_connection_t* c_ = nullptr;
     int wakeFd_ = -1;
@@ -79,7 +81,7 @@ private:
     bool usable_ = false;
     xcb_window_t requestor_ = 0;
     std::uint8_t fixesEvent_ = 0;
-    xcb_atom_t clipboard_ = 0, targets_ = 0, incr_ = 0, utf8_ = 0, plainUtf8_ = 0;
+    xcb_atom_t clipboard_ = 0, targets_ = 0, incr_ = 0;
     TransferProperties properties_;
     // The owner the last XFixes notice named, the time it took the clipboard,
     // and how many changes of owner were seen in all.
@@ -89,6 +91,7 @@ private:
     // Atom names never change while the server runs.
     std::unordered_map<xcb_atom_t, QString> names_;
     std::unordered_map<QString, xcb_atom_t> atoms_;
+    XlibCompoundText compoundText_;
 };
 
 } // namespace kelo::platform::x11

@@ -1,12 +1,14 @@
 // A scripted CLIPBOARD owner for the end-to-end tests: it owns the clipboard with
 // chosen copies, answers TARGETS, and serves each target in the format it is told
-// (8, 16 or 32), whole or as an incremental transfer (INCR), at once or slowly.
+// (8, 16 or 32) and type, whole or as an incremental transfer (INCR), at once or
+// slowly.
 //
 //   kelo-clipboard-owner [--log FILE] [--stamp] [--reply-delay-ms MS] [--incr-chunk BYTES]
 //                        [--chunk-delay-ms MS] [--interval-ms MS] [--copies N]
 //                        [--switch-after-targets N]
 //                        COPY [--then COPY]...
-//   COPY: [--mark] (--target NAME[:FORMAT]=TEXT | --target-file NAME[:FORMAT]=FILE)...
+//   COPY: [--mark] (--target NAME[:FORMAT][@TYPE]=TEXT | --target-file
+//   NAME[:FORMAT][@TYPE]=FILE)...
 //
 // Each COPY is owned by a window of its own. The owner takes the clipboard with the
 // first copy at start; --interval-ms takes it again every MS with the next copy
@@ -14,7 +16,9 @@
 // --switch-after-targets makes the next copy take the clipboard right after each
 // answer to TARGETS, N times, so that a reader asking for the content next asks
 // another owner. "%n" in a TEXT becomes the number of the take that the answering
-// copy last made (1 for the first). --mark adds the target x-kde-passwordManagerHint
+// copy last made (1 for the first). @TYPE answers the target with a property of
+// that type (an owner asked for TEXT may answer COMPOUND_TEXT); without it the
+// type is the target itself. --mark adds the target x-kde-passwordManagerHint
 // ("secret"), as password managers do. A target over --incr-chunk bytes (or over
 // what one request can carry) is sent incrementally in chunks of that size, each
 // after --chunk-delay-ms. Requests are answered after --reply-delay-ms. Like many
@@ -53,9 +57,11 @@ using Bytes = std::shared_ptr<const std::string>;
 
 struct Target {
     std::string name;
+    std::string type; // the property's type; empty: the target's own name
     int format = 8;
     Bytes bytes;
     xcb_atom_t atom = XCB_NONE;
+    xcb_atom_t typeAtom = XCB_NONE;
 };
 
 struct Copy {
@@ -92,9 +98,13 @@ std::string readFile(const std::string& path) {
 Target parseTarget(const std::string& spec, bool fromFile) {
     auto eq = spec.find('=');
     if (eq == std::string::npos || eq == 0)
-        usage("bad target " + spec + ", want NAME[:FORMAT]=VALUE");
+        usage("bad target " + spec + ", want NAME[:FORMAT][@TYPE]=VALUE");
     Target t;
     t.name = spec.substr(0, eq);
+    if (auto at = t.name.find('@'); at != std::string::npos) {
+        t.type = t.name.substr(at + 1);
+        t.name.resize(at);
+    }
     if (auto colon = t.name.rfind(':'); colon != std::string::npos) {
         t.format = std::atoi(t.name.c_str() + colon + 1);
         t.name.resize(colon);
@@ -176,8 +186,10 @@ public:
             copy.window = xcb_generate_id(c);
             xcb_create_window(c, XCB_COPY_FROM_PARENT, copy.window, root, -1, -1, 1, 1, 0,
                               XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
-            for (Target& t : copy.targets)
+            for (Target& t : copy.targets) {
                 t.atom = atom(c, t.name);
+                t.typeAtom = t.type.empty() ? t.atom : atom(c, t.type);
+            }
         }
         // What one request can carry, with room for its header.
         maxWhole_ = std::size_t(xcb_get_maximum_request_length(c)) * 4 - 64;
@@ -337,7 +349,11 @@ private:
             return;
         }
         const Target* target = nullptr;
-        Target secret{"x-kde-passwordManagerHint", 8, std::make_shared<const std::string>("secret"),
+        Target secret{"x-kde-passwordManagerHint",
+                      {},
+                      8,
+                      std::make_shared<const std::string>("secret"),
+                      marker_,
                       marker_};
         for (const Target& t : copy->targets)
             if (t.atom == q.target)
@@ -367,14 +383,14 @@ private:
             t.bytes = bytes;
             t.size = size;
             t.format = target->format;
-            t.type = target->atom;
+            t.type = target->typeAtom;
             t.target = target->name;
             transfers_[{q.requestor, property}] = std::move(t);
             notify(q, property);
             say("answer " + target->name + " " + take + " incr");
             return;
         }
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, q.requestor, property, target->atom,
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, q.requestor, property, target->typeAtom,
                             uint8_t(target->format), uint32_t(size / unit), bytes->data());
         notify(q, property);
         say("answer " + target->name + " " + take);

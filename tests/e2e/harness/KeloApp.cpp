@@ -75,6 +75,9 @@ bool KeloApp::start() {
     // machine's.
     spec.env[QStringLiteral("PULSE_SERVER")] =
         QStringLiteral("unix:") + runtimeDir() + QStringLiteral("/no-sound-server");
+    // Most test desktops have no tray: no notice about it in the way of the test,
+    // unless the test asks for one (any other value).
+    spec.env[QStringLiteral("KELO_E2E_NO_TRAY_NOTICE")] = QStringLiteral("1");
     for (const auto& [k, v] : m_options.env)
         spec.env[k] = v;
     spec.stdoutPath = m_root.path() + QStringLiteral("/kelo.stdout");
