@@ -15,9 +15,10 @@
 // pause (about 0.9 ms against 1.9 ms here), so only presses timed in turns compare.
 // Each figure is printed as a median and a 90th percentile.
 //
-// Timestamps on that path (loaded machine, two cores) put the raw press reaching
-// kelo as late as it reaches the daemon, and the grab's KeyPress only after the move
-// (the raw press acts).
+// Timestamps on that path (a loaded machine, presses 1 s apart) put the raw press
+// reaching kelo as late as it reaches the daemon (0.6-1.1 ms after the key-down), and
+// kelo's move request 0.24 ms after it with no round trip to the server; the grab's
+// KeyPress reaches kelo through Qt's connection 0.14 ms (p90 0.22) after the raw press.
 //
 // KELO_BENCH_PROGRAM runs another kelo build (an older commit's) on the same rig,
 // and KELO_BENCH_CONFIG names a settings file for it (a shortcutMap giving it the
