@@ -1,27 +1,24 @@
 // How long a key combination takes to move a window, as a user feels it: from the
 // XTEST key-down of Ctrl+Alt+Super+← / → to the window's ConfigureNotify, with the real kelo
-// on a private Xvfb + openbox. Printed beside a bare _NET_MOVERESIZE_WINDOW request
-// sent from here, the floor any window mover has on this server, measured in the
-// same run under the same conditions.
-//
-// Each measurement starts on an idle desktop, as a user's press does. Presses sent
-// back to back time something else: each one lands while kelo is still placing the
-// previous press's partner and drawing its 0.7 s preview flash, so the figure is
-// mostly queueing (about 20 ms here); and a bare request sent back to back runs on
-// a server and window manager that never went idle, which is faster than the first
-// request after a pause (about 0.9 ms against 1.9 ms here). Both together made the
-// ratio look about 20 times the floor.
-//
-// Also timed in the same run: the least listen-only hotkey daemon
+// on a private Xvfb + openbox. Timed in the same run, taking turns with kelo's presses
+// under the same conditions: the least listen-only hotkey daemon
 // (kelo-listen-only-key-daemon: raw key presses on the root, one move request on
-// Ctrl+Alt+Super+F10 / F11, which nothing else binds), through the same key-downs. Kelo
-// takes its combinations with a passive grab as well as watching raw keys; that
-// figure against the daemon's says what Kelo's path costs over the floor of a
-// key-driven mover. Timestamps on that path (loaded machine, two cores) put the raw
-// press reaching kelo as late as it reaches the daemon, and the grab's KeyPress only
-// after the move (the raw press acts); between the raw press and the request kelo
-// spent 1.7 ms, 1.1 of it naming every running app three times over; the front app
-// is now named from its own windows, and the partner's lookup waits for the request.
+// Ctrl+Alt+Super+F10 / F11, which nothing else binds), the floor of a key-driven
+// mover; and a bare _NET_MOVERESIZE_WINDOW request sent from here, the floor any
+// window mover has on this server. Kelo's figure against the daemon's says what
+// Kelo's path costs over that floor.
+//
+// The presses come 60 ms apart (one combination after another: each may land while
+// kelo still places the previous press's partner and draws its 0.7 s flash) and 1 s
+// apart, as a person presses them, each from a desktop that went idle: a server and
+// window manager that never went idle answer faster than the first request after a
+// pause (about 0.9 ms against 1.9 ms here), so only presses timed in turns compare.
+// Each figure is printed as a median and a 90th percentile.
+//
+// Timestamps on that path (a loaded machine, presses 1 s apart) put the raw press
+// reaching kelo as late as it reaches the daemon (0.6-1.1 ms after the key-down), and
+// kelo's move request 0.24 ms after it with no round trip to the server; the grab's
+// KeyPress reaches kelo through Qt's connection 0.14 ms (p90 0.22) after the raw press.
 //
 // KELO_BENCH_PROGRAM runs another kelo build (an older commit's) on the same rig,
 // and KELO_BENCH_CONFIG names a settings file for it (a shortcutMap giving it the
@@ -46,6 +43,8 @@
 #include <cstdlib>
 #include <memory>
 #include <poll.h>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace kelo::e2e;
@@ -55,13 +54,13 @@ namespace {
 
 // Evdev keycodes of the server's default map.
 constexpr xcb_keycode_t kControl = 37, kAlt = 64, kSuper = 133, kLeft = 113, kRight = 114;
-constexpr xcb_keycode_t kF12 = 96;            // bound to nothing
 constexpr xcb_keycode_t kF10 = 76, kF11 = 95; // the daemon's left and right
 
 struct Rig : kelo::bench::KeloRig {
     std::unique_ptr<TestClient> back, front;
     xcb_atom_t moveResize = 0;
     std::unique_ptr<QProcess> daemon;
+    bool windowLeft = false; // the front window is on the left half, else the right
     ~Rig() {
         if (daemon) {
             daemon->kill();
@@ -92,6 +91,8 @@ xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
     free(r);
     return a;
 }
+
+bool bareMove(Rig& r, int x, double* ms);
 
 Rig& rig() {
     static std::unique_ptr<Rig> made = [] {
@@ -131,6 +132,9 @@ Rig& rig() {
         uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         xcb_change_window_attributes(r->conn, r->front->window(), XCB_CW_EVENT_MASK, &mask);
         xcb_flush(r->conn);
+        double ms = 0;
+        if (!bareMove(*r, 964, &ms))
+            r->error = QStringLiteral("no ConfigureNotify for the first bare request");
         return r;
     }();
     return *made;
@@ -161,8 +165,9 @@ void drain(Rig& r) {
 
 // Lets everything from the previous measurement end (the partner placement, the
 // preview's flash and fade) while the event loop keeps running.
+std::chrono::milliseconds settleTime = 1200ms;
 void settle(Rig& r) {
-    auto until = Clock::now() + 1200ms;
+    auto until = Clock::now() + settleTime;
     while (Clock::now() < until) {
         QCoreApplication::processEvents();
         pollfd p{xcb_get_file_descriptor(r.conn), POLLIN, 0};
@@ -190,6 +195,8 @@ bool bareMove(Rig& r, int x, double* ms) {
     auto t0 = Clock::now();
     bool moved = awaitConfigure(r, r.front->window());
     *ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    if (moved)
+        r.windowLeft = x < 964;
     return moved;
 }
 
@@ -208,99 +215,134 @@ bool hotkeyMove(Rig& r, xcb_keycode_t arrow, double* ms) {
     r.key(XCB_KEY_RELEASE, kAlt);
     r.key(XCB_KEY_RELEASE, kControl);
     xcb_flush(r.conn);
+    if (moved)
+        r.windowLeft = arrow == kLeft || arrow == kF10;
     return moved;
 }
 
-// Takes the window to the other half with a bare request, then times the key press
-// that snaps it back to the `left` (else the right) half, each after an idle pause:
-// kelo's arrows, or the daemon's keys. What went wrong, or nothing.
-const char* pressFromTheOtherHalf(Rig& r, bool left, double* ms, xcb_keycode_t leftKey = kLeft,
-                                  xcb_keycode_t rightKey = kRight) {
+// Takes the window to the other half with a bare request, then times kelo's key
+// press that snaps it back, each after an idle pause. What went wrong, or nothing.
+const char* pressFromTheOtherHalf(Rig& r, double* ms) {
+    const bool left = r.windowLeft;
     settle(r);
     if (!bareMove(r, left ? 964 : 8, ms))
         return "no ConfigureNotify for the bare request";
     settle(r);
-    if (!hotkeyMove(r, left ? leftKey : rightKey, ms))
+    if (!hotkeyMove(r, left ? kLeft : kRight, ms))
         return "the window did not move on the key press";
     return nullptr;
 }
 
-// Each iteration: an idle pause, the bare request; an idle pause, the bare request
-// while Ctrl+Alt+Super+F12 (bound to nothing) goes down, which is the floor with the key events'
-// own cost to the server and window manager; an idle pause, the daemon's key press;
-// an idle pause, kelo's key press. The iteration time is kelo's key press's; the
-// medians and the ratios are printed.
-void BM_KeyDownToFrame(benchmark::State& state) {
+// Who moves the window in one timed press: kelo through its arrows, the daemon
+// through its keys, or the bench itself with a bare request.
+enum class Mover { kelo, daemon, bare };
+
+// One timed move of the front window to the `left` (else the right) half.
+bool timedMove(Rig& r, Mover who, bool left, double* ms) {
+    switch (who) {
+    case Mover::kelo:
+        return hotkeyMove(r, left ? kLeft : kRight, ms);
+    case Mover::daemon:
+        return hotkeyMove(r, left ? kF10 : kF11, ms);
+    case Mover::bare:
+        return bareMove(r, left ? 8 : 964, ms);
+    }
+    return false;
+}
+
+// Runs the event loop and drains the bench's connection for `gap`.
+void pause(Rig& r, std::chrono::milliseconds gap) {
+    const auto until = Clock::now() + gap;
+    while (Clock::now() < until) {
+        QCoreApplication::processEvents();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        pollfd p{xcb_get_file_descriptor(r.conn), POLLIN, 0};
+        ::poll(&p, 1, int(std::clamp<long long>(left, 0, 10)));
+    }
+    drain(r);
+}
+
+std::string figures(std::vector<double> v) {
+    char line[64];
+    std::snprintf(line, sizeof line, "median %.2f ms, p90 %.2f ms", kelo::bench::medianOf(v),
+                  kelo::bench::percentileOf(v, 0.9));
+    return line;
+}
+
+// The rig, once kelo has moved the window each way: the first press makes the
+// preview flash's view, which no later press pays for again.
+Rig& warmRig() {
+    static bool warmed = false;
     Rig& r = rig();
+    for (int i = 0; i < 2 && !warmed && r.error.isEmpty(); ++i) {
+        double ms = 0;
+        settle(r);
+        if (!hotkeyMove(r, r.windowLeft ? kRight : kLeft, &ms))
+            r.error = QStringLiteral("the window did not move on the first key presses");
+    }
+    warmed = true;
+    return r;
+}
+
+// Kelo, the daemon and the bare request take turns, each move `gap` after the
+// previous one's frame (and its keys' release), so that all three see the same
+// desktop: after a 1 s gap every press starts from an idle desktop, as a person's
+// does; after 60 ms kelo may still be placing the previous press's partner and
+// drawing its flash, as when a person presses one combination after another.
+// Each iteration is one move of each, every move taking the window to the other
+// half: kelo left, daemon right, bare left, then the same to the other sides. The
+// iteration time is kelo's; medians, 90th percentiles and ratios are printed.
+void BM_KeyDownToFrame(benchmark::State& state) {
+    Rig& r = warmRig();
     if (!r.error.isEmpty()) {
         state.SkipWithError(qPrintable(r.error));
         return;
     }
-    std::vector<double> bare, bareWithKeys, daemonKey, hotkey;
-    int i = 0;
+    const std::chrono::milliseconds gap(state.range(0));
+    std::vector<double> bare, daemonKey, hotkey;
     for (auto _ : state) {
-        // Alternate halves so that every move really moves the window; the bare
-        // request takes it to the other half first, so the key press moves it back.
-        const bool left = i++ % 2;
-        double ms = 0;
-        settle(r);
-        if (!bareMove(r, left ? 964 : 8, &ms)) {
-            state.SkipWithError("no ConfigureNotify for the bare request");
-            return;
+        for (Mover who : {Mover::kelo, Mover::daemon, Mover::bare}) {
+            double ms = 0;
+            pause(r, gap);
+            if (!timedMove(r, who, !r.windowLeft, &ms)) {
+                state.SkipWithError(who == Mover::bare
+                                        ? "no ConfigureNotify for the bare request"
+                                        : "the window did not move on the key press");
+                return;
+            }
+            (who == Mover::kelo ? hotkey : who == Mover::daemon ? daemonKey : bare).push_back(ms);
+            if (who == Mover::kelo)
+                state.SetIterationTime(ms / 1000);
         }
-        bare.push_back(ms);
-        settle(r);
-        r.key(XCB_KEY_PRESS, kControl);
-        r.key(XCB_KEY_PRESS, kAlt);
-        r.key(XCB_KEY_PRESS, kSuper);
-        r.key(XCB_KEY_PRESS, kF12);
-        const bool moved = bareMove(r, left ? 8 : 964, &ms);
-        r.key(XCB_KEY_RELEASE, kF12);
-        r.key(XCB_KEY_RELEASE, kSuper);
-        r.key(XCB_KEY_RELEASE, kAlt);
-        r.key(XCB_KEY_RELEASE, kControl);
-        xcb_flush(r.conn);
-        if (!moved) {
-            state.SkipWithError("no ConfigureNotify for the bare request with keys down");
-            return;
-        }
-        bareWithKeys.push_back(ms);
-        if (const char* error = pressFromTheOtherHalf(r, left, &ms, kF10, kF11)) {
-            state.SkipWithError(error);
-            return;
-        }
-        daemonKey.push_back(ms);
-        if (const char* error = pressFromTheOtherHalf(r, left, &ms)) {
-            state.SkipWithError(error);
-            return;
-        }
-        hotkey.push_back(ms);
-        state.SetIterationTime(ms / 1000);
     }
-    const double b = kelo::bench::medianOf(bare), bk = kelo::bench::medianOf(bareWithKeys),
-                 d = kelo::bench::medianOf(daemonKey), h = kelo::bench::medianOf(hotkey);
-    state.counters["bare_median_ms"] = b;
-    state.counters["bare_keys_down_median_ms"] = bk;
-    state.counters["daemon_median_ms"] = d;
+    using kelo::bench::medianOf;
+    using kelo::bench::percentileOf;
+    const double h = medianOf(hotkey), d = medianOf(daemonKey), b = medianOf(bare);
+    const double h90 = percentileOf(hotkey, 0.9), d90 = percentileOf(daemonKey, 0.9);
     state.counters["hotkey_median_ms"] = h;
-    if (b > 0)
-        state.counters["ratio_to_bare"] = h / b;
+    state.counters["hotkey_p90_ms"] = h90;
+    state.counters["daemon_median_ms"] = d;
+    state.counters["daemon_p90_ms"] = d90;
+    state.counters["bare_median_ms"] = b;
     if (d > 0)
         state.counters["ratio_to_daemon"] = h / d;
-    std::printf("key-down to frame (median of %zu): kelo %.2f ms; listen-only daemon %.2f ms "
-                "(kelo %.2fx it); bare request %.2f ms (%.2fx), with keys down %.2f ms (%.2fx)\n",
-                hotkey.size(), h, d, d > 0 ? h / d : 0.0, b, b > 0 ? h / b : 0.0, bk,
-                bk > 0 ? h / bk : 0.0);
+    if (d90 > 0)
+        state.counters["p90_ratio_to_daemon"] = h90 / d90;
+    std::printf("key-down to frame, %lld ms gap, %zu presses each: kelo %s; listen-only daemon %s "
+                "(kelo %.2fx its median, %.2fx its p90); bare request %s\n",
+                static_cast<long long>(gap.count()), hotkey.size(), figures(hotkey).c_str(),
+                figures(daemonKey).c_str(), d > 0 ? h / d : 0.0, d90 > 0 ? h90 / d90 : 0.0,
+                figures(bare).c_str());
+    std::fflush(stdout);
 }
-
-BENCHMARK(BM_KeyDownToFrame)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The slowest of a run of key presses, on a quiet desktop (0) and beside a clipboard
 // owner that trickles its copies (1): 16-byte chunks a quarter of a second apart, a
 // new copy every second, so that kelo is in the middle of a clipboard read at every
 // press. Each press starts from an idle pause, as in BM_KeyDownToFrame.
 void BM_SlowestKeyDownToFrame(benchmark::State& state) {
-    Rig& r = rig();
+    Rig& r = warmRig();
     if (!r.error.isEmpty()) {
         state.SkipWithError(qPrintable(r.error));
         return;
@@ -318,10 +360,9 @@ void BM_SlowestKeyDownToFrame(benchmark::State& state) {
         }
     }
     std::vector<double> presses;
-    int i = 0;
     for (auto _ : state) {
         double ms = 0;
-        if (const char* error = pressFromTheOtherHalf(r, i++ % 2, &ms)) {
+        if (const char* error = pressFromTheOtherHalf(r, &ms)) {
             state.SkipWithError(error);
             return;
         }
@@ -346,17 +387,38 @@ void BM_SlowestKeyDownToFrame(benchmark::State& state) {
                 presses.size(), slowest, median, static_cast<long long>(chunks));
 }
 
-BENCHMARK(BM_SlowestKeyDownToFrame)
-    ->Arg(0)
-    ->Arg(1)
-    ->Iterations(9)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-
 } // namespace
+
+// A smoke run (scripts/bench.sh --smoke asks for a short minimum time) presses a
+// few times only: it proves the rig works, not a figure.
+bool smokeRun(int argc, char** argv) {
+    const std::string flag = "--benchmark_min_time=";
+    for (int i = 1; i < argc; ++i)
+        if (std::string arg = argv[i]; arg.rfind(flag, 0) == 0)
+            return std::strtod(arg.c_str() + flag.size(), nullptr) < 0.5;
+    return false;
+}
 
 int main(int argc, char** argv) {
     ensureCoreApplication();
+    const bool smoke = smokeRun(argc, argv);
+    if (smoke)
+        settleTime = 300ms;
+    // Presses 60 ms apart, then 1 s apart as a person presses (enough for a 90th
+    // percentile; a smoke run leaves those out, as they take a second each).
+    for (int gapMs : {60, 1000})
+        if (!smoke || gapMs < 1000)
+            benchmark::RegisterBenchmark("BM_KeyDownToFrame", BM_KeyDownToFrame)
+                ->Arg(gapMs)
+                ->Iterations(smoke ? 3 : 40)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_SlowestKeyDownToFrame", BM_SlowestKeyDownToFrame)
+        ->Arg(0)
+        ->Arg(1)
+        ->Iterations(smoke ? 1 : 9)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

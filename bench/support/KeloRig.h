@@ -62,5 +62,7 @@ template <typename Pred> bool pollUntil(Pred pred, int pauseMs = 0) {
 }
 
 double medianOf(std::vector<double> values);
+// The value that `share` (0.9: nine in ten) of the values do not exceed (nearest rank).
+double percentileOf(std::vector<double> values, double share);
 
 } // namespace kelo::bench

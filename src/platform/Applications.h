@@ -34,6 +34,12 @@ public:
     virtual std::optional<RunningApp> app(Pid pid) = 0;
     // The application of the active window.
     virtual std::optional<RunningApp> frontmostApp() = 0;
+    // Its process alone, for a caller that needs no more of it (a snap key, whose
+    // move waits for this): a platform may answer it without naming the app.
+    virtual std::optional<Pid> frontmostAppPid() {
+        auto front = frontmostApp();
+        return front ? std::optional<Pid>(front->pid) : std::nullopt;
+    }
     virtual QImage icon(Pid pid, int preferredSize) = 0;
     // Raises the application's topmost window. False when it has none.
     virtual bool activate(Pid pid) = 0;

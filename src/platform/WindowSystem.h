@@ -44,6 +44,17 @@ public:
     // not hidden), desktop and dock windows left out. None when the server gives
     // no list.
     virtual std::optional<std::vector<RawWindowEntry>> windowList() = 0;
+    // The listing's entry of one window, none when the listing leaves it out. A
+    // platform may answer it without naming every listed window's app.
+    virtual std::optional<RawWindowEntry> windowEntry(WindowId window) {
+        auto list = windowList();
+        if (!list)
+            return std::nullopt;
+        for (auto& e : *list)
+            if (e.number == window)
+                return std::move(e);
+        return std::nullopt;
+    }
 
     // Outer frame in top-left coordinates, as the server knows it now.
     virtual std::optional<Rect> frame(WindowId window) = 0;

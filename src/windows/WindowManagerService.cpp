@@ -192,30 +192,25 @@ std::optional<WindowId> WindowManagerService::focusedWindow(const platform::Runn
     auto& p = platform();
     auto front = p.applications().frontmostApp();
     if (front && front->pid == app.pid)
-        return activeWindowOf(app);
+        return activeWindowOf(app.pid);
     for (const auto& w : listWindowBounds())
         if (w.pid == app.pid)
             return w.windowID;
     return std::nullopt;
 }
 
-std::optional<WindowId> WindowManagerService::activeWindowOf(const platform::RunningApp& front) {
+std::optional<WindowId> WindowManagerService::activeWindowOf(Pid front) {
     auto& p = platform();
     auto active = p.windows().activeWindow();
     if (!active)
         return std::nullopt;
-    auto list = p.windows().windowList();
-    if (!list)
+    // Its entry alone: the whole listing names every listed window's app first.
+    auto entry = p.windows().windowEntry(*active);
+    if (!entry)
         return std::nullopt;
-    const Pid own = p.applications().ownPid();
-    for (const auto& entry : *list) {
-        if (entry.number != *active)
-            continue;
-        auto a = accept(entry, own);
-        if (a && a->pid == front.pid)
-            return *active;
-        return std::nullopt;
-    }
+    auto a = accept(*entry, p.applications().ownPid());
+    if (a && a->pid == front)
+        return *active;
     return std::nullopt;
 }
 

@@ -70,10 +70,10 @@ public:
     // its topmost listed window.
     std::optional<platform::WindowId> focusedWindow(const platform::RunningApp& app);
 
-    // The active window when it is an ordinary window of `front`, the app the
-    // caller has just found frontmost: the snap keys' path asks for the front
-    // app once, not a second time here.
-    std::optional<platform::WindowId> activeWindowOf(const platform::RunningApp& front);
+    // The active window when it is an ordinary window of `front`, the process of
+    // the app the caller has just found frontmost: the snap keys' path asks for
+    // the front app once, not a second time here.
+    std::optional<platform::WindowId> activeWindowOf(platform::Pid front);
 
     // Raises the window and gives it the focus.
     bool raise(platform::WindowId window);

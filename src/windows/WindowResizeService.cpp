@@ -196,7 +196,8 @@ Rect WindowResizeService::cycledHalfFrame(WindowLayout half, const ScreenInfo& s
 std::optional<Rect> WindowResizeService::snap(WindowLayout layout,
                                               std::optional<platform::Pid>* placedApp) {
     auto& p = platform();
-    auto front = p.applications().frontmostApp();
+    // The front app's process is all the move needs: naming the app would delay it.
+    auto front = p.applications().frontmostAppPid();
     if (!front)
         return std::nullopt;
     auto window = WindowManagerService(&p).activeWindowOf(*front);
@@ -220,7 +221,7 @@ std::optional<Rect> WindowResizeService::snap(WindowLayout layout,
     if (cycling && settled->given.isFinite())
         lastCycleCGFrame_ = settled->given;
     if (placedApp)
-        *placedApp = front->pid;
+        *placedApp = *front;
     return settled->frame;
 }
 
@@ -276,7 +277,7 @@ std::optional<QString> WindowResizeService::cycleIndicator(WindowLayout layout) 
 std::optional<WindowResizeService::StepResult> WindowResizeService::stepResize(bool shrink) {
     auto& p = platform();
     WindowManagerService wms(&p);
-    auto front = p.applications().frontmostApp();
+    auto front = p.applications().frontmostAppPid();
     if (!front)
         return std::nullopt;
     auto window = wms.activeWindowOf(*front);

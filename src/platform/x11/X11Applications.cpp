@@ -75,6 +75,15 @@ std::optional<RunningApp> X11Applications::frontmostApp() {
     return app(*pid);
 }
 
+std::optional<Pid> X11Applications::frontmostAppPid() {
+    // The desktop entries, the identity and the start time are what the app's
+    // name needs, not its process.
+    auto active = windows_.activeWindow();
+    if (!active)
+        return std::nullopt;
+    return windows_.pidOf(*active);
+}
+
 QImage X11Applications::icon(Pid pid, int preferredSize) {
     if (preferredSize <= 0)
         return {};

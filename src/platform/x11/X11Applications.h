@@ -18,6 +18,7 @@ public:
     std::vector<RunningApp> runningApps() override;
     std::optional<RunningApp> app(Pid pid) override;
     std::optional<RunningApp> frontmostApp() override;
+    std::optional<Pid> frontmostAppPid() override;
     QImage icon(Pid pid, int preferredSize) override;
     bool activate(Pid pid) override;
     bool launch(const QString& bundleId) override;

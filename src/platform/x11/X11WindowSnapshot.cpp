@@ -73,6 +73,7 @@ void X11WindowSystem::noteChange(const xcb_generic_event_t& ev) {
     if (!makesStale(ev))
         return;
     snapshot_.reset();
+    snapshotAgain_.start(); // restarted by every change of a burst
     const int type = ev.response_type & 0x7f;
     xcb_window_t changed = XCB_NONE;
     if (type == XCB_PROPERTY_NOTIFY)
@@ -89,6 +90,20 @@ void X11WindowSystem::noteChange(const xcb_generic_event_t& ev) {
         if (changed != XCB_NONE)
             changedWhileReading_.insert(changed);
     }
+}
+
+bool X11WindowSystem::everyListedWindowWatched() {
+    // Their selections went out before the listing's requests, whose replies are
+    // read: the answers are known without a round trip.
+    if (!snapshot_)
+        return false;
+    for (const ClientFacts& f : snapshot_->facts)
+        if (!clients_.count(f.window) || !conn_.eventsSelected(f.window, watchedClientEvents))
+            return false;
+    for (const auto& [frame, client] : frameToClient_)
+        if (!conn_.eventsSelected(frame, XCB_EVENT_MASK_STRUCTURE_NOTIFY))
+            return false;
+    return true;
 }
 
 void X11WindowSystem::keepProperties(const ClientFacts& facts) {
@@ -264,30 +279,45 @@ std::optional<std::vector<RawWindowEntry>> X11WindowSystem::windowList() {
     // Copied: watching a new window below may read events and drop the snapshot.
     const auto facts = snap->facts;
     const auto current = snap->currentDesktop;
-    const xcb_atom_t hidden = conn_.atom(Atom::NET_WM_STATE_HIDDEN);
-
     std::vector<RawWindowEntry> out;
     out.reserve(facts.size());
-    for (const ClientFacts& f : facts) {
-        if (!f.exists || !f.viewable || f.hasState(hidden))
-            continue;
-        if (f.desktop && *f.desktop != 0xFFFFFFFFu && current && *f.desktop != *current)
-            continue;
-        if (f.kind == WindowKind::Desktop || f.kind == WindowKind::Dock)
-            continue;
-        watch(f.window);
-        RawWindowEntry e;
-        e.number = f.window;
-        e.ownerPid = f.pid;
-        const AppIdentity id = ownerOf(f).identity;
-        if (!id.name.isEmpty())
-            e.ownerName = id.name;
-        e.layer = layerOf(f.kind);
-        e.name = f.title.value_or(QString());
-        e.bounds = f.outer();
-        out.push_back(std::move(e));
-    }
+    for (const ClientFacts& f : facts)
+        if (auto e = entryOf(f, current))
+            out.push_back(std::move(*e));
     return out;
+}
+
+std::optional<RawWindowEntry> X11WindowSystem::windowEntry(WindowId window) {
+    const Snapshot* snap = snapshot();
+    if (!snap)
+        return std::nullopt;
+    for (const ClientFacts& f : snap->facts)
+        if (f.window == window) {
+            const ClientFacts facts = f; // as above: the snapshot may go
+            return entryOf(facts, snap->currentDesktop);
+        }
+    return std::nullopt;
+}
+
+std::optional<RawWindowEntry> X11WindowSystem::entryOf(const ClientFacts& f,
+                                                       std::optional<std::uint32_t> current) {
+    if (!f.exists || !f.viewable || f.hasState(conn_.atom(Atom::NET_WM_STATE_HIDDEN)))
+        return std::nullopt;
+    if (f.desktop && *f.desktop != 0xFFFFFFFFu && current && *f.desktop != *current)
+        return std::nullopt;
+    if (f.kind == WindowKind::Desktop || f.kind == WindowKind::Dock)
+        return std::nullopt;
+    watch(f.window);
+    RawWindowEntry e;
+    e.number = f.window;
+    e.ownerPid = f.pid;
+    const AppIdentity id = ownerOf(f).identity;
+    if (!id.name.isEmpty())
+        e.ownerName = id.name;
+    e.layer = layerOf(f.kind);
+    e.name = f.title.value_or(QString());
+    e.bounds = f.outer();
+    return e;
 }
 
 } // namespace kelo::platform::x11

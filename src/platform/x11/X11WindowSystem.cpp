@@ -15,7 +15,13 @@ X11WindowSystem::X11WindowSystem(XcbConnection& conn, AppIdentityResolver& ident
     // Windows that no event of ours describes (not yet watched) are read again
     // after every burst of work.
     if (auto* d = QAbstractEventDispatcher::instance())
-        connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] { snapshot_.reset(); });
+        connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            if (snapshot_ && !everyListedWindowWatched())
+                snapshot_.reset();
+        });
+    snapshotAgain_.setSingleShot(true);
+    snapshotAgain_.setInterval(snapshotAgainAfter);
+    connect(&snapshotAgain_, &QTimer::timeout, this, [this] { snapshot(); });
     watchClients();
     lastActive_ = activeWindow().value_or(0);
     // Learns early whether this window manager answers round trips.

@@ -6,6 +6,8 @@
 #include "platform/x11/WindowManagerRoundTrips.h"
 #include "platform/x11/XcbConnection.h"
 
+#include <QTimer>
+
 #include <array>
 #include <memory>
 #include <unordered_map>
@@ -23,6 +25,7 @@ public:
     X11WindowSystem(XcbConnection& conn, AppIdentityResolver& identity, QObject* parent = nullptr);
 
     std::optional<std::vector<RawWindowEntry>> windowList() override;
+    std::optional<RawWindowEntry> windowEntry(WindowId window) override;
     std::optional<Rect> frame(WindowId window) override;
     bool requestFrame(WindowId window, const Rect& outerFrame) override;
     std::optional<FrameAnswer> awaitFrameAnswer(WindowId window,
@@ -87,9 +90,12 @@ private:
 
     // The snapshot. What one listing read: the windows front to back with their
     // facts, the current desktop and the active window. Kept until an event says
-    // something changed (observed as soon as it is read off the socket) or the
-    // event loop goes idle, so the several listings of one key press cost one
-    // read; and that read is one round trip, as the windows' properties are cached.
+    // something changed (observed as soon as it is read off the socket), so the
+    // several listings of one key press cost one read; and that read is one round
+    // trip, as the windows' properties are cached. It outlasts the event loop's
+    // idle turns only while every listed window reports its changes; and it is
+    // read again soon after a burst of changes ends, so that a key pressed on an
+    // idle desktop finds it ready, and the window's move waits for no read.
     struct Snapshot {
         std::vector<ClientFacts> facts;
         std::optional<std::uint32_t> currentDesktop;
@@ -102,6 +108,12 @@ private:
     const ClientFacts* snapshotFacts(xcb_window_t window);
     std::optional<std::vector<xcb_window_t>> frontToBack();
     bool makesStale(const xcb_generic_event_t& ev) const;
+    // A window's listing entry from its facts; none when the listing leaves it out.
+    std::optional<RawWindowEntry> entryOf(const ClientFacts& f,
+                                          std::optional<std::uint32_t> currentDesktop);
+    // Whether the events of every listed window (and its frame) are selected, so
+    // that none of them can change unseen while the snapshot is kept.
+    bool everyListedWindowWatched();
     // Drops the snapshot, and the cached properties of the window the event
     // names, for an event that tells of a change.
     void noteChange(const xcb_generic_event_t& ev);
@@ -171,6 +183,7 @@ private:
     WindowId lastActive_ = 0;
     bool holdingPointer_ = false; // Kelo holds the pointer (holdPointer())
     std::optional<Snapshot> snapshot_;
+    QTimer snapshotAgain_; // reads the snapshot again once changes pause
     // A listing overtaken by an event while it was read: answers the call that
     // read it, never a later one.
     std::optional<Snapshot> overtaken_;
@@ -202,6 +215,10 @@ private:
         std::chrono::steady_clock::time_point until;
     };
     std::unordered_map<xcb_window_t, PlacedFrame> placed_;
+    // How long changes pause before the snapshot is read again: one read for a
+    // burst (a window dragged across the screen), and soon enough to be ready for
+    // the key pressed after it.
+    static constexpr std::chrono::milliseconds snapshotAgainAfter{40};
 };
 
 } // namespace kelo::platform::x11
