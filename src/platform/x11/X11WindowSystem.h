@@ -42,6 +42,7 @@ public:
     bool raise(WindowId window) override;
     bool bringOnScreen(WindowId window, std::chrono::milliseconds timeout) override;
     bool beginInteractiveMove(WindowId window, Point rootPoint) override;
+    bool beginInteractiveResize(WindowId window, Point rootPoint, FrameEdge edge) override;
     bool endInteractiveMove(WindowId window) override;
     bool holdPointer() override;
     void releasePointer() override;
@@ -156,6 +157,8 @@ private:
     // sequence number.
     std::uint32_t sendRootMessage(xcb_window_t window, xcb_atom_t type,
                                   const std::array<std::uint32_t, 5>& data);
+    // _NET_WM_MOVERESIZE in `direction`, started at a press of the left button.
+    bool beginMoveResize(WindowId window, Point rootPoint, std::uint32_t direction);
 
     XcbConnection& conn_;
     ClientReader reader_;
