@@ -2,11 +2,38 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kelo::dragsnap {
 
 using windows::SnapEngine::Edge;
+
+FramePress framePressAt(const Rect& frame, const platform::WindowSystem::Extents& extents,
+                        Point press) {
+    using FrameEdge = platform::WindowSystem::FrameEdge;
+    FramePress out;
+    if (!frame.containsHalfOpen(press))
+        return out;
+    const double topBorder = std::min({extents.left, extents.right, extents.top});
+    const bool left = press.x < frame.minX() + extents.left;
+    const bool right = !left && press.x >= frame.maxX() - extents.right;
+    const bool top = press.y < frame.minY() + topBorder;
+    const bool bottom = !top && press.y >= frame.maxY() - extents.bottom;
+    if (top)
+        out.edge = left ? FrameEdge::topLeft : right ? FrameEdge::topRight : FrameEdge::top;
+    else if (bottom)
+        out.edge = left    ? FrameEdge::bottomLeft
+                   : right ? FrameEdge::bottomRight
+                           : FrameEdge::bottom;
+    else if (left)
+        out.edge = FrameEdge::left;
+    else if (right)
+        out.edge = FrameEdge::right;
+    else
+        out.titleBar = press.y < frame.minY() + extents.top;
+    return out;
+}
 
 double primaryHeight(platform::Screens& screens) {
     const auto list = screens.screens();

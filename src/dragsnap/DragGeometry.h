@@ -4,6 +4,7 @@
 
 #include "platform/Geometry.h"
 #include "platform/Screens.h"
+#include "platform/WindowSystem.h"
 
 #include <QString>
 
@@ -36,6 +37,18 @@ bool containsNonPrintableASCII(const QString& text);
 // A 4 pt bar centred on the first moved edge of `live`; none without movements.
 std::optional<Rect> guideRect(const std::vector<windows::SnapEngine::EdgeMovement>& movements,
                               const Rect& live);
+
+// Where a press lands on a window's frame: on its title bar (the top band the
+// window manager draws above the client, between the side borders and below the
+// top border), on one of the borders around the client (an edge, or a corner
+// where two meet), or on neither (inside the client, or off the frame). The top
+// border is as thick as the thinner side border.
+struct FramePress {
+    bool titleBar = false;
+    std::optional<platform::WindowSystem::FrameEdge> edge;
+};
+FramePress framePressAt(const Rect& frame, const platform::WindowSystem::Extents& extents,
+                        Point press);
 
 // Texts for log messages.
 QString describe(const Rect& r);

@@ -18,7 +18,7 @@ inline constexpr char kSessionEnded[] = "drag session ended";
 inline constexpr char kClassifiedAs[] = "classified as";
 // After the press's point: "mouseDown at 1100,110 — both features disabled in Settings".
 inline constexpr char kBothOff[] = "both features disabled in Settings";
-// After the window: "Super press on the title bar of window 4194313: the window
+// After the window: "Super press on the frame of window 4194313: the window
 // manager takes it itself".
 inline constexpr char kWindowManagerMovesIt[] = "the window manager takes it itself";
 // After the window: "the window manager ended its move of window 4194313: Kelo moves it".

@@ -4,7 +4,8 @@
 // while Kelo's preview stays). Kelo asks the window manager to end its move and,
 // once it let go, holds the pointer itself and moves the window after it until the
 // button goes up, so the list can hold the keyboard. A window manager that keeps
-// its move keeps it: the list then reads the keys as they pass, as before.
+// the pointer keeps it: the list then reads the keys as they pass, as before, and
+// Kelo moves the window only where that window manager stopped moving it.
 #include "dragsnap/WindowDragController.h"
 
 #include "dragsnap/DragGeometry.h"
@@ -14,6 +15,8 @@
 #include "dragsnap/TimerRetirement.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace kelo::dragsnap {
 
@@ -22,17 +25,22 @@ void WindowDragController::takeOverMove() {
     // ignoring it.
     if (carry_ || !session_)
         return;
-    const Rect live = session_->lastLiveFrame;
+    // The window manager's move keeps the point grabbed under the pointer. The
+    // live frame cannot say where that is: it is the window manager's answer to
+    // an earlier pointer position, one motion step behind the cursor.
+    const Rect& original = session_->originalFrame;
     CarriedMove move;
     move.window = session_->window;
-    move.offset = {live.x - lastCursorPoint_.x, live.y - lastCursorPoint_.y};
-    move.size = live.size();
+    move.offset = {original.x - session_->press.x, original.y - session_->press.y};
+    move.size = session_->lastLiveFrame.size();
     move.asked = platform_.scheduler().now();
+    move.seenCursor = lastCursorPoint_;
     carry_ = move;
     if (!platform_.windows().endInteractiveMove(carry_->window)) {
         carry_->gaveUp = true;
         return;
     }
+    carry_->endAsked = true;
     QPointer<WindowDragController> weak(this);
     carryTimer_ = platform_.scheduler().repeating(kTakeOverRetry, [weak] {
         if (weak)
@@ -70,20 +78,41 @@ void WindowDragController::retryTakeOver() {
 }
 
 void WindowDragController::carryTo(Point cursor) {
-    if (!carry_ || !carry_->pointerHeld || carry_->lastCursor == cursor)
+    if (!carry_ || !carry_->endAsked || carry_->lastCursor == cursor)
         return;
-    carry_->lastCursor = cursor;
-    Rect next{cursor.x + carry_->offset.x, cursor.y + carry_->offset.y, carry_->size.width,
-              carry_->size.height};
-    // The window manager's move holds a window at the edges of the room it may use,
-    // and a window pushed against one is dropped there: so does this move.
-    if (const auto screen = screenUnderCursor(cursor, platform_.screens())) {
-        const Rect& room = screen->visibleFrame;
-        if (next.width <= room.width)
-            next.x = std::clamp(next.x, room.minX(), room.maxX() - next.width);
-        if (next.height <= room.height)
-            next.y = std::clamp(next.y, room.minY(), room.maxY() - next.height);
+    auto frameFor = [this](Point at) {
+        Rect r{at.x + carry_->offset.x, at.y + carry_->offset.y, carry_->size.width,
+               carry_->size.height};
+        // The window manager's move holds a window at the edges of the room it may
+        // use, and a window pushed against one is dropped there: so does this move.
+        if (const auto screen = screenUnderCursor(at, platform_.screens())) {
+            const Rect& room = screen->visibleFrame;
+            if (r.width <= room.width)
+                r.x = std::clamp(r.x, room.minX(), room.maxX() - r.width);
+            if (r.height <= room.height)
+                r.y = std::clamp(r.y, room.minY(), room.maxY() - r.height);
+        }
+        return r;
+    };
+    const Rect next = frameFor(cursor);
+    if (!carry_->pointerHeld && !carry_->keloMoves) {
+        // The window manager kept the pointer. It may still be moving the window
+        // (icewm: its frame is where this cursor, or the one before, puts it, as
+        // its answer comes after the pointer's motion), or it stopped at the next
+        // motion and keeps the pointer all the same until the button goes up
+        // (xfwm4): from then on the window follows only what Kelo asks.
+        const auto live = readLiveFrame();
+        const auto before = std::exchange(carry_->seenCursor, cursor);
+        auto at = [&live](const Rect& r) {
+            return std::abs(live->x - r.x) <= 1 && std::abs(live->y - r.y) <= 1;
+        };
+        if (!live || at(next) || (before && at(frameFor(*before))))
+            return;
+        carry_->keloMoves = true;
+        qCDebug(lcDrag, "the window manager stopped moving window %u: %s", carry_->window,
+                logtext::kKeloMovesIt);
     }
+    carry_->lastCursor = cursor;
     platform_.windows().requestFrame(carry_->window, next);
 }
 

@@ -62,14 +62,15 @@ void WindowDragController::handleMouseDown(Point point, bool superHeld) {
     s.pid = hit->pid;
     s.windowID = matched;
     s.originalFrame = *frame;
+    s.press = point;
     s.lastLiveFrame = *frame;
     session_ = s;
     qCDebug(lcDrag, "%s: pid=%d windowID=%u (correlated against %ld windows for that pid) frame=%s",
             logtext::kSessionStarted, s.pid, matched.value_or(0), ofProcess,
             qPrintable(describe(s.originalFrame)));
-    // Only for a move that can snap: with drag snapping off, the press is left
-    // as the window manager took it.
-    if (superHeld && dragSnapEnabled())
+    // Only for a move that can snap or a resize that neighbours follow: with
+    // the feature off, the press is left as the window manager took it.
+    if (superHeld)
         armMoveStart(s.window, point, s.originalFrame);
 }
 

@@ -18,6 +18,7 @@ struct DragSession {
     // The listed window it matched; absent when its process lists none.
     std::optional<platform::WindowId> windowID;
     Rect originalFrame;
+    Point press; // where the button went down
     // Decided once; never changes within the session.
     std::optional<windows::SnapEngine::DragMode> mode;
     Rect lastLiveFrame;

@@ -55,8 +55,9 @@ public:
     // Removes the monitor and ends the session, the preview and the picker.
     void stop();
 
-    // `superHeld`: Super was down at the press (a press on a title bar then may
-    // have to start the window manager's move, see DragMoveStart.cpp).
+    // `superHeld`: Super was down at the press (a press on a title bar or an edge
+    // then may have to start the window manager's move or resize, see
+    // DragMoveStart.cpp).
     void handleMouseDown(Point point, bool superHeld = false);
     void handleDrag(Point point, bool commandDown);
     void handleFlagsChanged(bool commandDown);
@@ -77,11 +78,14 @@ public:
     static constexpr double kUnchangedTarget = 2.0;
     static constexpr double kEdgeThreshold = 1.5;
     static constexpr double kTouchTolerance = 3.0;
-    // A Super press on a title bar that the window manager left alone: how far
-    // the pointer goes, and how long Kelo then still waits for the window
-    // manager's own move, before asking for one.
+    // A Super press on a title bar or an edge that the window manager left alone:
+    // how far the pointer goes, and how long Kelo then still waits for the window
+    // manager's own move or resize, before asking for one.
     static constexpr double kMoveStartDistance = 6.0;
     static constexpr platform::Millis kMoveStartGrace{100};
+    // After Kelo asked for a resize from the edge pressed: how long the window
+    // manager has to begin it before Kelo asks for a move instead.
+    static constexpr platform::Millis kResizeStartGrace{300};
     // After Kelo asked the window manager to end its move: how often it asks for
     // the pointer and the keyboard, and for how long.
     static constexpr platform::Millis kTakeOverRetry{10};
@@ -152,11 +156,13 @@ private:
         bool open = true;
     };
     std::shared_ptr<PendingDrag> pendingDrag_;
-    // A Super press on a title bar, until the window moves or Kelo asked the
-    // window manager to move it.
+    // A Super press on a title bar or an edge, until the window moves or Kelo
+    // asked the window manager to move it (or to resize it from that edge).
     struct MoveStart {
         platform::WindowId window = 0;
         Point press;
+        std::optional<platform::WindowSystem::FrameEdge> edge; // none: a move
+        bool resizeAsked = false; // a resize from the edge pressed was asked for already
     };
     std::optional<MoveStart> moveStart_;
     std::unique_ptr<platform::Timer> moveStartTimer_;
@@ -165,12 +171,17 @@ private:
     // goes up.
     struct CarriedMove {
         platform::WindowId window = 0;
-        Point offset; // the frame's top-left from the cursor
+        Point offset; // the frame's top-left from the cursor: the grab point kept
         Size size;
         std::chrono::steady_clock::time_point asked;
+        bool endAsked = false; // the window manager was asked to end its move
         bool pointerHeld = false;
-        bool gaveUp = false;             // the window manager kept its move
+        bool gaveUp = false;             // the window manager kept the pointer
         std::optional<Point> lastCursor; // the position last moved to
+        // While the window manager keeps the pointer: the cursor of the last drag
+        // event, and whether the window manager stopped moving the window.
+        std::optional<Point> seenCursor;
+        bool keloMoves = false;
     };
     std::optional<CarriedMove> carry_;
     std::unique_ptr<platform::Timer> carryTimer_;

@@ -134,6 +134,12 @@ public:
     // if the user had begun dragging its title bar at `rootPoint` with the left
     // button (still held). False when the window is gone.
     virtual bool beginInteractiveMove(WindowId window, Point rootPoint) = 0;
+    // The edges and corners of a window's frame, clockwise from the top left.
+    enum class FrameEdge { topLeft, top, topRight, right, bottomRight, bottom, bottomLeft, left };
+    // Asks the window manager to start its own interactive resize of the window
+    // from `edge`, as if the user had begun dragging that edge of its frame at
+    // `rootPoint` with the left button (still held). False when the window is gone.
+    virtual bool beginInteractiveResize(WindowId window, Point rootPoint, FrameEdge edge) = 0;
     // Asks the window manager to end its interactive move or resize of the window
     // at once, wherever it is in it. Not every window manager does. False when the
     // window is gone.

@@ -78,4 +78,59 @@ TEST(DragGeometry, GuideBarOnTheFirstMovedEdge) {
     EXPECT_EQ(guideRect({{Edge::bottom, 330, 350}}, live), (Rect{100, 348, 400, 4}));
 }
 
+// openbox's frame of a plain client (extents 1, 1, 20, 5) and one with 4 px
+// borders all round below a 24 px title bar (top extent 28).
+using FrameEdge = kelo::platform::WindowSystem::FrameEdge;
+struct PressCase {
+    const char* what;
+    kelo::platform::WindowSystem::Extents extents;
+    Point press;
+    bool titleBar;
+    std::optional<FrameEdge> edge;
+};
+
+class FramePressAt : public ::testing::TestWithParam<PressCase> {};
+
+TEST_P(FramePressAt, TitleBarEdgeOrNeither) {
+    const PressCase& c = GetParam();
+    const Rect frame{100, 50, 400, 300}; // x 100..499, y 50..349
+    const FramePress place = framePressAt(frame, c.extents, c.press);
+    EXPECT_EQ(place.titleBar, c.titleBar) << c.what;
+    EXPECT_EQ(place.edge, c.edge) << c.what;
+}
+
+const kelo::platform::WindowSystem::Extents openboxFrame{1, 1, 20, 5};
+const kelo::platform::WindowSystem::Extents wideBorders{4, 4, 28, 4};
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, FramePressAt,
+    ::testing::Values(
+        PressCase{"title bar", openboxFrame, {300, 60}, true, std::nullopt},
+        PressCase{"the title bar's last row", openboxFrame, {300, 69}, true, std::nullopt},
+        PressCase{"client", openboxFrame, {300, 70}, false, std::nullopt},
+        PressCase{"right border", openboxFrame, {499, 200}, false, FrameEdge::right},
+        PressCase{"left border", openboxFrame, {100, 200}, false, FrameEdge::left},
+        PressCase{"the border beside the title", openboxFrame, {499, 60}, false, FrameEdge::right},
+        PressCase{"top border", openboxFrame, {300, 50}, false, FrameEdge::top},
+        PressCase{"bottom handle", openboxFrame, {300, 345}, false, FrameEdge::bottom},
+        PressCase{"bottom-right corner", openboxFrame, {499, 349}, false, FrameEdge::bottomRight},
+        PressCase{"bottom-left corner", openboxFrame, {100, 347}, false, FrameEdge::bottomLeft},
+        PressCase{"top-left corner", openboxFrame, {100, 50}, false, FrameEdge::topLeft},
+        PressCase{"top-right corner", wideBorders, {497, 52}, false, FrameEdge::topRight},
+        PressCase{"wide right border", wideBorders, {496, 200}, false, FrameEdge::right},
+        PressCase{"below the wide top border", wideBorders, {300, 54}, true, std::nullopt},
+        PressCase{"off the frame", openboxFrame, {500, 200}, false, std::nullopt},
+        PressCase{"no decorations",
+                  kelo::platform::WindowSystem::Extents{},
+                  {300, 60},
+                  false,
+                  std::nullopt}),
+    [](const ::testing::TestParamInfo<PressCase>& info) {
+        std::string name;
+        for (const char* p = info.param.what; *p; ++p)
+            if (std::isalnum(static_cast<unsigned char>(*p)))
+                name += *p;
+        return name;
+    });
+
 } // namespace

@@ -57,6 +57,14 @@ protected:
             n += m.data[2] == 8 ? 1 : 0;
         return n;
     }
+    // How often kelo has asked the window manager to resize a window from an edge
+    // (_NET_WM_MOVERESIZE, directions 0 to 7).
+    int resizeRequests() {
+        int n = 0;
+        for (const auto& m : rootMessages->received(QStringLiteral("_NET_WM_MOVERESIZE")))
+            n += m.data[2] <= 7 ? 1 : 0;
+        return n;
+    }
     bool askedToMove() {
         return waitUntil([&] { return moveRequests() >= 1; }, 10s);
     }
@@ -441,8 +449,10 @@ TEST_P(KeloDragOrders, PressFirstThenSuper) {
 
 // Both orders of Super and the press, with the pointer moved by absolute moves
 // (xdotool mousemove, as remote-desktop servers send them: no raw motion at all) or
-// by relative ones, on openbox (test and stock bindings) and on stock fluxbox, which
-// both leave a title-bar press with Super held alone.
+// by relative ones, on openbox (test and stock bindings) and stock fluxbox, which
+// both leave a title-bar press with Super held alone, and on stock icewm, which
+// moves the window itself then. The press is on the middle of the title bar:
+// icewm's title-bar buttons sit at its left.
 struct DragRoad {
     WindowManager windowManager;
     bool stockBindings;
@@ -507,7 +517,8 @@ TEST_P(KeloDragRoads, TheTargetFollowsThePointerAndTheDropSnaps) {
         if (!road.superFirst && i == 3) {
             ASSERT_TRUE(xdo({"keydown", "super"}));
         }
-        if (road.superFirst && i == steps / 2) {
+        // icewm moves a title bar pressed with Super held itself.
+        if (road.superFirst && i == steps / 2 && road.windowManager != WindowManager::icewm) {
             ASSERT_TRUE(askedToMove()) << kelo->stderrText().toStdString();
         }
         if (road.absolute) {
@@ -538,7 +549,11 @@ INSTANTIATE_TEST_SUITE_P(Motion, KeloDragRoads,
                                            DragRoad{WindowManager::fluxbox, false, true, true},
                                            DragRoad{WindowManager::fluxbox, false, false, true},
                                            DragRoad{WindowManager::fluxbox, false, true, false},
-                                           DragRoad{WindowManager::fluxbox, false, false, false}),
+                                           DragRoad{WindowManager::fluxbox, false, false, false},
+                                           DragRoad{WindowManager::icewm, false, true, true},
+                                           DragRoad{WindowManager::icewm, false, false, true},
+                                           DragRoad{WindowManager::icewm, false, true, false},
+                                           DragRoad{WindowManager::icewm, false, false, false}),
                          [](const ::testing::TestParamInfo<DragRoad>& info) {
                              const DragRoad& r = info.param;
                              return programOf(r.windowManager).toStdString() +
@@ -886,3 +901,175 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, KeloDragTypedTarget,
                          [](const ::testing::TestParamInfo<TypingCase>& info) {
                              return programOf(info.param.windowManager).toStdString();
                          });
+
+namespace {
+
+// The room a window may take on each window manager's test desktop: icewm and
+// fluxbox reserve some for the panels they draw.
+std::optional<XRect> roomOn(Desktop& desktop, WindowManager wm) {
+    const bool panel = wm == WindowManager::icewm || wm == WindowManager::fluxbox;
+    return panel ? desktop.reservedWorkArea() : desktop.probe().workArea();
+}
+
+// Super held first, then a drag of the edge between two halves that kelo placed:
+// the window manager resizes the window from that edge and the neighbour follows,
+// keeping the gap, as when the button comes first. Stock openbox starts no resize
+// for a press on its frame's edge with Super held; icewm and xfwm4 are the other
+// window managers here that resize from their frames' edges. fluxbox draws no
+// edges to resize from: there the drag is a move, as it is without Super.
+struct EdgeCase {
+    WindowManager windowManager;
+    bool stockBindings;
+    bool resizes = true; // fluxbox moves a window by its borders
+};
+void PrintTo(const EdgeCase& c, std::ostream* os) {
+    *os << programOf(c.windowManager).toStdString() << (c.stockBindings ? " stock" : "");
+}
+
+class KeloSuperFirstEdgeDrag : public KeloDragE2E, public ::testing::WithParamInterface<EdgeCase> {
+protected:
+    DesktopOptions desktopOptions() const override {
+        DesktopOptions o;
+        o.windowManager = GetParam().windowManager;
+        o.stockKeyBindings = GetParam().stockBindings;
+        return o;
+    }
+};
+
+TEST_P(KeloSuperFirstEdgeDrag, ResizesTheWindowAndTheNeighbourFollows) {
+    const auto area = roomOn(*desktop, GetParam().windowManager);
+    ASSERT_TRUE(area) << "no work area";
+    TestClient* left = client("Left Notes", area->x + 100, area->y + 100, 500, 400);
+    TestClient* right = client("Right Sheet", area->x + 700, area->y + 150, 500, 400);
+    ASSERT_TRUE(left && right);
+    startKelo();
+    ASSERT_TRUE(desktop->activate(left->window()));
+    ASSERT_TRUE(xdo({"key", "ctrl+alt+super+Left"}));
+    const int w = area->width - 16, h = area->height - 16;
+    const XRect l0{area->x + 8, area->y + 8, w / 2 - 4, h};
+    const XRect r0{area->x + 8 + w / 2 + 4, area->y + 8, w / 2 - 4, h};
+    ASSERT_TRUE(waitUntil([&] { return left->frame() == l0 && right->frame() == r0; }, 10s))
+        << describeFrame(left->frame()) << " " << describeFrame(right->frame()) << "\n"
+        << kelo->stderrText().toStdString();
+    const auto extents = desktop->probe().frameExtents(left->window());
+    ASSERT_TRUE(extents && extents->right > 0);
+
+    // On the left window's right edge, Super first, then 180 px left.
+    const QPoint press(l0.x + l0.width - 1 - extents->right / 2, l0.y + l0.height / 2);
+    ASSERT_TRUE(xdo({"keydown", "super"}));
+    ASSERT_TRUE(xdo({"mousemove", QString::number(press.x()), QString::number(press.y())}));
+    ASSERT_TRUE(xdo({"mousedown", "1"}));
+    ASSERT_TRUE(logged(logtext::kSessionStarted)) << kelo->stderrText().toStdString();
+    for (int i = 0; i < 18; ++i)
+        ASSERT_TRUE(xdo({"mousemove_relative", "--", "-10", "0"}));
+    if (!GetParam().resizes) {
+        // A move, as a plain press there makes, which the release snaps into the
+        // room it was dropped in.
+        ASSERT_TRUE(logged(QStringLiteral("asked the window manager to move it")))
+            << kelo->stderrText().toStdString();
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(xdo({"mousemove_relative", "--", "-10", "0"}));
+        EXPECT_TRUE(logged(QStringLiteral("%1 move").arg(QLatin1String(logtext::kClassifiedAs))))
+            << kelo->stderrText().toStdString();
+        ASSERT_TRUE(previewShown()) << kelo->stderrText().toStdString();
+        release();
+        ASSERT_TRUE(logged(logtext::kSessionEnded)) << kelo->stderrText().toStdString();
+        EXPECT_FALSE(kelo->stderrText().contains(
+            QStringLiteral("%1 resize").arg(QLatin1String(logtext::kClassifiedAs))));
+        EXPECT_EQ(right->frame(), r0);
+        return;
+    }
+    auto followed = [&] {
+        const auto l = left->frame(), r = right->frame();
+        return l && r && std::abs(l->width - (l0.width - 180)) <= 1 && l->x == l0.x &&
+               r->x == l->x + l->width + 8 && r->x + r->width == r0.x + r0.width;
+    };
+    EXPECT_TRUE(waitUntil(followed, 10s)) << "left " << describeFrame(left->frame()) << ", right "
+                                          << describeFrame(right->frame()) << "\n"
+                                          << kelo->stderrText().toStdString();
+    release();
+    EXPECT_TRUE(followed());
+    EXPECT_EQ(moveRequests(), 0) << "a resize, not a move";
+    if (GetParam().windowManager == WindowManager::openbox) {
+        EXPECT_EQ(resizeRequests(), 1) << "openbox starts no resize of its own here";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, KeloSuperFirstEdgeDrag,
+                         ::testing::Values(EdgeCase{WindowManager::openbox, true},
+                                           EdgeCase{WindowManager::openbox, false},
+                                           EdgeCase{WindowManager::icewm, false},
+                                           EdgeCase{WindowManager::xfwm4, false},
+                                           EdgeCase{WindowManager::fluxbox, false, false}),
+                         [](const ::testing::TestParamInfo<EdgeCase>& info) {
+                             return programOf(info.param.windowManager).toStdString() +
+                                    (info.param.stockBindings ? "Stock" : "");
+                         });
+
+// A title-bar drag with Super pressed on the way, long steps, then Super released
+// before the button: the point grabbed stays under the pointer however far each
+// step goes, also where kelo ends the window manager's move and carries the window
+// itself (openbox), and the drop without Super leaves the window where it was
+// dragged.
+using KeloCarriedDrag = PerWindowManager<KeloDragE2E>;
+
+TEST_P(KeloCarriedDrag, TheGrabbedPointStaysUnderThePointer) {
+    const auto area = roomOn(*desktop, GetParam());
+    ASSERT_TRUE(area) << "no work area";
+    dragged = client("Dragged", area->x + 300, area->y + 200, 300, 200);
+    ASSERT_TRUE(dragged);
+    ASSERT_TRUE(waitUntil([&] { return dragged->frame().has_value(); }));
+    const XRect start = *dragged->frame();
+    const auto extents = desktop->probe().frameExtents(dragged->window());
+    ASSERT_TRUE(extents && extents->top > 0);
+    startKelo();
+
+    // A first step of one pixel: fluxbox starts its move at the first motion and
+    // keeps the point under the pointer then, not the one pressed.
+    const QPoint press(start.x + start.width / 2, start.y + extents->top / 2);
+    const QPoint grab = press - QPoint(start.x, start.y);
+    ASSERT_TRUE(xdo({"mousemove", QString::number(press.x()), QString::number(press.y())}));
+    ASSERT_TRUE(xdo({"mousedown", "1"}));
+    ASSERT_TRUE(logged(logtext::kSessionStarted)) << kelo->stderrText().toStdString();
+    ASSERT_TRUE(xdo({"mousemove_relative", "--", "1", "0"}));
+    for (int i = 0; i < 3; ++i) {
+        if (i == 1) {
+            ASSERT_TRUE(xdo({"keydown", "super"}));
+        }
+        ASSERT_TRUE(xdo({"mousemove_relative", "--", "40", "0"}));
+    }
+    ASSERT_TRUE(previewShown()) << kelo->stderrText().toStdString();
+    if (GetParam() == WindowManager::openbox) {
+        ASSERT_TRUE(logged(logtext::kKeloMovesIt)) << kelo->stderrText().toStdString();
+    }
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(xdo({"mousemove_relative", "--", "100", "50"}));
+    const auto at = desktop->probe().pointer();
+    ASSERT_TRUE(at);
+    const XRect underThePointer{at->first - grab.x(), at->second - grab.y(), start.width,
+                                start.height};
+    // Within the pixel of the first step.
+    auto isUnderThePointer = [&] {
+        const auto f = dragged->frame();
+        return f && std::abs(f->x - underThePointer.x) <= 1 && f->y == underThePointer.y &&
+               f->width == start.width && f->height == start.height;
+    };
+    EXPECT_TRUE(waitUntil(isUnderThePointer, 5s))
+        << "expected " << describeFrame(underThePointer) << ", got "
+        << describeFrame(dragged->frame()) << "\n"
+        << kelo->stderrText().toStdString();
+
+    ASSERT_TRUE(xdo({"keyup", "super"}));
+    ASSERT_TRUE(xdo({"mouseup", "1"}));
+    ASSERT_TRUE(logged(logtext::kSessionEnded)) << kelo->stderrText().toStdString();
+    pumpFor(500ms);
+    EXPECT_TRUE(isUnderThePointer()) << "expected " << describeFrame(underThePointer) << ", got "
+                                     << describeFrame(dragged->frame());
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, KeloCarriedDrag,
+                         ::testing::Values(WindowManager::openbox, WindowManager::icewm,
+                                           WindowManager::fluxbox, WindowManager::xfwm4),
+                         windowManagerName);
+
+} // namespace

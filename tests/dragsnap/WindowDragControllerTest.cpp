@@ -766,6 +766,69 @@ TEST_F(SuperFirst, OnlyASuperPressOnTheTitleBarAsksAboutTheFramesGrabs) {
     EXPECT_EQ(p.grabs.superPressProbes.size(), 1u);
 }
 
+// A Super press on an edge of the frame that the window manager left alone
+// becomes its resize from that edge, and the drag runs as a resize.
+TEST_F(SuperFirst, APressOnAnEdgeBecomesTheWindowManagersResize) {
+    using Resizes = std::vector<FakeWindowSystem::ResizeStart>;
+    mouseDown({1199, 250}, true); // the 1 pt right border
+    pointer({1190, 250});
+    pointer({1180, 250});
+    EXPECT_TRUE(p.windowSystem.interactiveResizes.empty()); // the window manager's moment
+    p.clock.advance(WindowDragController::kMoveStartGrace);
+    EXPECT_EQ(p.windowSystem.interactiveResizes,
+              (Resizes{{kDragged, {1199, 250}, platform::WindowSystem::FrameEdge::right}}));
+    EXPECT_TRUE(p.windowSystem.interactiveMoves.empty());
+    drag({1100, 250}, {800, 100, 300, 300});
+    EXPECT_EQ(session()->mode, DragMode::resize);
+    mouseUp({1100, 250});
+
+    // The bottom-left corner, with neighbour resizes off: nothing is asked.
+    p.windowSystem.find(kDragged)->frame = kDraggedFrame;
+    p.settings.setValue("adjacentResizeEnabled", false);
+    mouseDown({800, 398}, true);
+    pointer({780, 420});
+    p.clock.advance(WindowDragController::kMoveStartGrace * 3);
+    EXPECT_EQ(p.windowSystem.interactiveResizes.size(), 1u);
+    mouseUp({780, 420});
+    p.settings.setValue("adjacentResizeEnabled", true);
+    mouseDown({800, 398}, true);
+    pointer({780, 420});
+    p.clock.advance(WindowDragController::kMoveStartGrace);
+    ASSERT_EQ(p.windowSystem.interactiveResizes.size(), 2u);
+    EXPECT_EQ(p.windowSystem.interactiveResizes.back().edge,
+              platform::WindowSystem::FrameEdge::bottomLeft);
+    mouseUp({780, 420});
+    EXPECT_TRUE(p.windowSystem.interactiveMoves.empty());
+}
+
+// A window manager that resizes nothing from its frame's edges (fluxbox moves a
+// window by them): the window stays as it was after the resize was asked for, so
+// Kelo asks for the move a plain press there makes.
+TEST_F(SuperFirst, AnEdgeTheWindowManagerDoesNotResizeFromBecomesAMove) {
+    mouseDown({1199, 250}, true);
+    pointer({1190, 250});
+    p.clock.advance(WindowDragController::kMoveStartGrace);
+    ASSERT_EQ(p.windowSystem.interactiveResizes.size(), 1u);
+    pointer({1180, 250});
+    p.clock.advance(WindowDragController::kResizeStartGrace / 2);
+    EXPECT_TRUE(p.windowSystem.interactiveMoves.empty()); // its moment to begin the resize
+    p.clock.advance(WindowDragController::kResizeStartGrace);
+    EXPECT_EQ(p.windowSystem.interactiveMoves, (Moves{{kDragged, {1199, 250}}}));
+    EXPECT_EQ(p.windowSystem.endedMoves, std::vector<platform::WindowId>{kDragged})
+        << "the resize it never began is ended first";
+    mouseUp({1180, 250});
+
+    // One that begins the resize is asked for nothing more.
+    mouseDown({1199, 250}, true);
+    pointer({1190, 250});
+    p.clock.advance(WindowDragController::kMoveStartGrace);
+    drag({1170, 250}, {800, 100, 370, 300});
+    p.clock.advance(WindowDragController::kResizeStartGrace * 2);
+    EXPECT_EQ(p.windowSystem.interactiveMoves.size(), 1u);
+    EXPECT_EQ(session()->mode, DragMode::resize);
+    mouseUp({1170, 250});
+}
+
 struct MoveStartCase {
     const char* name;
     Point press;
@@ -834,6 +897,8 @@ struct TakeOverCase {
     const char* name;
     bool keyboardFree;        // the window manager's move leaves the keyboard free
     bool windowManagerLetsGo; // it ends its move when asked
+    // Keeping the pointer, it goes on moving the window (else it stops at once).
+    bool windowManagerMovesOn = false;
 };
 
 class TakeOver : public DragFixture, public ::testing::WithParamInterface<TakeOverCase> {
@@ -894,15 +959,26 @@ TEST_P(TakeOver, TheListGetsTheKeyboardFromAWindowManagerThatEndsItsMove) {
     p.clock.advance(WindowDragController::kTakeOverWait);
     EXPECT_EQ(p.windowSystem.pointerHolds, asked) << "asked again after the wait";
 
+    // A window manager that goes on moving the window puts it, after each motion,
+    // where the pointer keeps the point grabbed, held inside the room windows may use.
+    auto windowManagerMoves = [&](Rect frame) {
+        if (c.windowManagerMovesOn)
+            p.windowSystem.moveBy(kDragged, frame);
+        p.clock.runPosted();
+    };
     pointer({1100, 200});
+    windowManagerMoves({900, 190, 400, 300});
     pointer({100, 5}); // held at the top-left of the room windows may use
+    windowManagerMoves({0, 25, 400, 300});
     pointer({1100, 200});
+    windowManagerMoves({900, 190, 400, 300});
     key(0, "a");
     EXPECT_EQ(picker.state().searchText(), "a");
     // Released without Super: the list goes and gives the keyboard back at once;
     // the window still follows the pointer to where the button goes up.
     monitor().playMouse(platform::MouseEventType::LeftDragged, {1120, 210}, super(false));
     p.clock.runPosted();
+    windowManagerMoves({920, 200, 400, 300});
     EXPECT_FALSE(p.grabs.holding);
     mouseUp({1130, 220});
     EXPECT_FALSE(p.windowSystem.holdingPointer);
@@ -914,15 +990,22 @@ TEST_P(TakeOver, TheListGetsTheKeyboardFromAWindowManagerThatEndsItsMove) {
                                                             {900, 190, 400, 300},
                                                             {920, 200, 400, 300},
                                                             {930, 210, 400, 300}}));
-    else
+    else if (c.windowManagerMovesOn)
         EXPECT_EQ(requestsSince(before), std::vector<Rect>{});
+    else // it stopped moving the window, keeping the pointer: Kelo moves it once a
+         // drag event finds the window behind by more than the window manager's answer
+        EXPECT_EQ(requestsSince(before), (std::vector<Rect>{{0, 25, 400, 300},
+                                                            {900, 190, 400, 300},
+                                                            {920, 200, 400, 300},
+                                                            {930, 210, 400, 300}}));
     EXPECT_EQ(p.windowSystem.endedMoves.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, TakeOver,
                          ::testing::Values(TakeOverCase{"LeavesTheKeyboardFree", true, false},
                                            TakeOverCase{"EndsItsMoveWhenAsked", false, true},
-                                           TakeOverCase{"KeepsItsMove", false, false}),
+                                           TakeOverCase{"KeepsItsMove", false, false, true},
+                                           TakeOverCase{"KeepsThePointerOnly", false, false}),
                          [](const ::testing::TestParamInfo<TakeOverCase>& info) {
                              return std::string(info.param.name);
                          });
@@ -953,6 +1036,32 @@ TEST_F(DragController, ACarriedMoveGivesThePointerBackWhenTheSessionEnds) {
         p.windowSystem.remove(2);
         p.windowSystem.remove(kDragged);
     }
+}
+
+// The window manager's frame answers an earlier pointer position than the drag
+// event that brought it: the carried window keeps the point grabbed at the press
+// under the pointer, not the lag of that frame.
+TEST_F(DragController, ACarriedMoveKeepsTheGrabbedPointUnderThePointer) {
+    addWindow(2, 20, "Alpha", "Left notes", {0, 25, 720, 875});
+    addDragged();
+    p.grabs.keyboardFree = false;
+    p.windowSystem.pointerFree = false;
+    mouseDown({1000, 110}); // 200, 10 inside the frame
+    drag({1050, 120}, {810, 110, 400, 300});
+    ASSERT_EQ(p.windowSystem.endedMoves, std::vector<platform::WindowId>{kDragged});
+    p.windowSystem.pointerFree = true;
+    p.grabs.keyboardFree = true;
+    const std::size_t before = p.windowSystem.frameRequests.size();
+    p.clock.advance(WindowDragController::kTakeOverRetry);
+    ASSERT_TRUE(p.windowSystem.holdingPointer);
+    monitor().playMouse(platform::MouseEventType::LeftDragged, {1150, 220}, super());
+    p.clock.runPosted();
+    mouseUp({1160, 230});
+    std::vector<Rect> carried;
+    for (std::size_t i = before; i < p.windowSystem.frameRequests.size(); ++i)
+        carried.push_back(p.windowSystem.frameRequests[i].frame);
+    EXPECT_EQ(carried, (std::vector<Rect>{
+                           {850, 110, 400, 300}, {950, 210, 400, 300}, {960, 220, 400, 300}}));
 }
 
 } // namespace kelo::test

@@ -213,6 +213,11 @@ bool FakeWindowSystem::beginInteractiveMove(WindowId window, Point rootPoint) {
     return find(window) != nullptr;
 }
 
+bool FakeWindowSystem::beginInteractiveResize(WindowId window, Point rootPoint, FrameEdge edge) {
+    interactiveResizes.push_back({window, rootPoint, edge});
+    return find(window) != nullptr;
+}
+
 bool FakeWindowSystem::endInteractiveMove(WindowId window) {
     endedMoves.push_back(window);
     return find(window) != nullptr;

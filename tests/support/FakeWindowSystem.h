@@ -66,6 +66,13 @@ public:
         friend bool operator==(const MoveStart&, const MoveStart&) = default;
     };
     std::vector<MoveStart> interactiveMoves;
+    struct ResizeStart {
+        platform::WindowId window;
+        Point rootPoint;
+        FrameEdge edge;
+        friend bool operator==(const ResizeStart&, const ResizeStart&) = default;
+    };
+    std::vector<ResizeStart> interactiveResizes;
     std::vector<platform::WindowId> endedMoves; // endInteractiveMove() calls
     // holdPointer() answers this (false: another client, a window manager's move,
     // holds the pointer).
@@ -94,6 +101,8 @@ public:
     bool raise(platform::WindowId window) override;
     bool bringOnScreen(platform::WindowId window, std::chrono::milliseconds timeout) override;
     bool beginInteractiveMove(platform::WindowId window, Point rootPoint) override;
+    bool beginInteractiveResize(platform::WindowId window, Point rootPoint,
+                                FrameEdge edge) override;
     bool endInteractiveMove(platform::WindowId window) override;
     bool holdPointer() override;
     void releasePointer() override;

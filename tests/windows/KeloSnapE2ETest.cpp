@@ -383,3 +383,54 @@ TEST_F(KeloSnapE2E, AQtWindowKeepsItsPlaceAtTheNextBorderResize) {
         10s))
         << describeFrame(window->frame());
 }
+
+// Four apps started one after the other; the second is used, then the newest:
+// the right-half snap of the newest places the one used just before it beside
+// it, on every window manager. fluxbox keeps its stacking list in the order the
+// windows were mapped, whatever is raised; the server's own stacking of the
+// frames says what is in front.
+using KeloPartnerAfterActivations = PerWindowManager<KeloSnapE2E>;
+
+TEST_P(KeloPartnerAfterActivations, IsTheWindowUsedJustBefore) {
+    const bool panel = GetParam() == WindowManager::icewm || GetParam() == WindowManager::fluxbox;
+    const auto area = panel ? desktop->reservedWorkArea() : desktop->probe().workArea();
+    ASSERT_TRUE(area) << "no work area";
+    const char* names[] = {"Clock", "Shell", "Terminal", "Pad"};
+    std::vector<std::unique_ptr<TestClient>> apps;
+    for (int i = 0; i < 4; ++i) {
+        ClientOptions o;
+        o.title = names[i];
+        o.wmClass = names[i];
+        o.position = {{area->x + 100 + 150 * i, area->y + 100 + 60 * i}};
+        o.width = 400;
+        o.height = 300;
+        apps.push_back(openClient(o));
+        ASSERT_TRUE(apps.back());
+    }
+    startKelo();
+    TestClient* used = apps[1].get();
+    TestClient* newest = apps[3].get();
+    ASSERT_TRUE(desktop->activate(used->window()));
+    ASSERT_TRUE(desktop->activate(newest->window()));
+    ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == newest->window(); }));
+    const auto untouched = apps[2]->frame(), oldest = apps[0]->frame();
+
+    ASSERT_TRUE(key("ctrl+alt+super+Right"));
+    const double w = area->width - 2 * kGap, h = area->height - 2 * kGap;
+    const double left = area->x + kGap, top = area->y + kGap;
+    EXPECT_TRUE(waitUntil(
+        [&] { return nearFrame(newest->frame(), left + w / 2 + 4, top, w / 2 - 4, h); }, 10s))
+        << describeFrame(newest->frame()) << "\n"
+        << kelo->stderrText().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return nearFrame(used->frame(), left, top, w / 2 - 4, h); }, 10s))
+        << "the window used before: " << describeFrame(used->frame())
+        << ", the one untouched since it was started: " << describeFrame(apps[2]->frame()) << "\n"
+        << kelo->stderrText().toStdString();
+    EXPECT_EQ(apps[2]->frame(), untouched);
+    EXPECT_EQ(apps[0]->frame(), oldest);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, KeloPartnerAfterActivations,
+                         ::testing::Values(WindowManager::openbox, WindowManager::icewm,
+                                           WindowManager::fluxbox, WindowManager::xfwm4),
+                         windowManagerName);

@@ -79,17 +79,26 @@ bool X11WindowSystem::bringOnScreen(WindowId window, std::chrono::milliseconds t
 }
 
 bool X11WindowSystem::beginInteractiveMove(WindowId window, Point rootPoint) {
+    constexpr std::uint32_t moveDirection = 8;
+    return beginMoveResize(window, rootPoint, moveDirection);
+}
+
+bool X11WindowSystem::beginInteractiveResize(WindowId window, Point rootPoint, FrameEdge edge) {
+    // The directions 0 to 7 run clockwise from the top left, as FrameEdge does.
+    return beginMoveResize(window, rootPoint, static_cast<std::uint32_t>(edge));
+}
+
+bool X11WindowSystem::beginMoveResize(WindowId window, Point rootPoint, std::uint32_t direction) {
     if (!exists(window))
         return false;
-    // _NET_WM_MOVERESIZE: x_root, y_root, direction 8 (move), button 1, source 2
-    // (a pager-like tool acting for the user). The window manager takes over the
-    // pointer from here and ends the move when the button goes up.
-    constexpr std::uint32_t moveDirection = 8;
+    // _NET_WM_MOVERESIZE: x_root, y_root, the direction, button 1, source 2 (a
+    // pager-like tool acting for the user). The window manager takes over the
+    // pointer from here and ends the move or resize when the button goes up.
     constexpr std::uint32_t leftButton = 1;
     const auto x = static_cast<std::int32_t>(std::lround(rootPoint.x));
     const auto y = static_cast<std::int32_t>(std::lround(rootPoint.y));
     sendRootMessage(window, conn_.atom(Atom::NET_WM_MOVERESIZE),
-                    {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), moveDirection,
+                    {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), direction,
                      leftButton, sourcePager});
     conn_.flush();
     return true;
@@ -100,8 +109,9 @@ bool X11WindowSystem::endInteractiveMove(WindowId window) {
         return false;
     // _NET_WM_MOVERESIZE with direction 11 (_NET_WM_MOVERESIZE_CANCEL). Measured on
     // these machines: openbox ends its move and puts the window back where the
-    // move began, fluxbox ends it where the window is; icewm and xfwm4 go on with
-    // theirs and keep the pointer and the keyboard until the button goes up.
+    // move began, fluxbox ends it where the window is; icewm goes on with its move
+    // and keeps the pointer and the keyboard until the button goes up; xfwm4 keeps
+    // them as long, but stops moving the window at the next motion.
     constexpr std::uint32_t cancelDirection = 11;
     sendRootMessage(window, conn_.atom(Atom::NET_WM_MOVERESIZE),
                     {0, 0, cancelDirection, 0, sourcePager});

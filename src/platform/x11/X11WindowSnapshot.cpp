@@ -3,6 +3,8 @@
 #include "platform/x11/X11WindowSystem.h"
 
 #include "platform/linux/ProcessStartTime.h"
+#include "platform/x11/StackingOrder.h"
+#include "platform/x11/XcbReply.h"
 
 #include <algorithm>
 
@@ -20,6 +22,14 @@ std::optional<std::vector<xcb_window_t>> windowsOf(PropertyCookie& cookie) {
     return v->cardinals();
 }
 
+// The root's children, bottom to top; empty when the server did not answer.
+std::vector<xcb_window_t> rootChildren(const QueryTree& tree) {
+    if (!tree)
+        return {};
+    const xcb_window_t* kids = xcb_query_tree_children(tree.get());
+    return {kids, kids + xcb_query_tree_children_length(tree.get())};
+}
+
 std::optional<std::uint32_t> firstOf(PropertyCookie& cookie) {
     auto v = readProperty(std::move(cookie));
     if (!v || v->cardinals().empty())
@@ -27,25 +37,6 @@ std::optional<std::uint32_t> firstOf(PropertyCookie& cookie) {
     return v->cardinals().front();
 }
 
-// The windows front to back; none when the window manager publishes neither list.
-std::optional<std::vector<xcb_window_t>>
-frontToBackOrder(const std::optional<std::vector<xcb_window_t>>& stacking,
-                 const std::optional<std::vector<xcb_window_t>>& clients, xcb_window_t active) {
-    std::vector<xcb_window_t> order;
-    if (stacking) {
-        order.assign(stacking->rbegin(), stacking->rend()); // the property is bottom to top
-    } else if (clients) {
-        // Some window managers (xfwm4) publish no stacking list until a second
-        // window has existed: the client list then, newest first, with the
-        // active window in front.
-        order.assign(clients->rbegin(), clients->rend());
-        if (auto it = std::find(order.begin(), order.end(), active); it != order.end())
-            std::rotate(order.begin(), it, it + 1);
-    } else {
-        return std::nullopt;
-    }
-    return order;
-}
 } // namespace
 
 std::vector<xcb_window_t> X11WindowSystem::managedClients() {
@@ -125,13 +116,14 @@ const X11WindowSystem::Snapshot* X11WindowSystem::snapshot() {
     Snapshot snap;
     snap.active = firstOf(requests.active).value_or(XCB_NONE);
     snap.currentDesktop = firstOf(requests.desktop);
-    auto order = frontToBackOrder(stacking, clients, snap.active);
+    auto order = windowManagerOrder(stacking, clients, snap.active);
     if (!order) {
         readingSince_.reset();
         return nullptr;
     }
     FactsByWindow read = receiveFacts(requests);
-    readMissing(*order, read);
+    readMissing(*order, read); // watches new windows, which finds their frames
+    *order = followServerStacking(std::move(*order), rootChildren(requests.tree), topLevels_);
     snap.facts = listedFacts(*order, read);
     lastOrder_ = std::move(*order);
     conn_.readAhead(); // whatever else arrived with the replies
@@ -154,6 +146,9 @@ X11WindowSystem::ListingRequests X11WindowSystem::sendListingRequests() {
     readingSince_ = r.stacking.sequence();
     readOvertaken_ = false;
     changedWhileReading_.clear();
+    // The server's own stacking, in the same round trip: the window manager's list
+    // need not follow what it raises.
+    r.tree = QueryTree(c, root);
     r.positions = reader_.send(cachedOnes, ClientReader::Position);
     r.wholes = reader_.send(freshOnes, ClientReader::Position | ClientReader::Properties);
     r.clients = requestProperty(c, root, conn_.atom(Atom::NET_CLIENT_LIST), XCB_ATOM_WINDOW, 65536);

@@ -46,7 +46,12 @@ void X11WindowSystem::watch(xcb_window_t client) {
         return;
     clients_.insert(client);
     conn_.selectEvents(client, watchedClientEvents);
-    if (auto top = topLevelOf(client); top && *top != client) {
+    const auto top = topLevelOf(client);
+    if (top)
+        topLevels_[client] = *top;
+    else
+        topLevels_.erase(client);
+    if (top && *top != client) {
         frameToClient_[*top] = client;
         conn_.selectEvents(*top, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
     }
@@ -100,6 +105,7 @@ void X11WindowSystem::onEvent(const xcb_generic_event_t& ev) {
         if (frameToClient_.erase(e.window))
             return;
         placed_.erase(e.window);
+        topLevels_.erase(e.window);
         if (clients_.erase(e.window)) {
             if (closed_.insert(e.window).second)
                 emit windowClosed(e.window);

@@ -5,6 +5,7 @@
 #include "platform/x11/ClientReader.h"
 #include "platform/x11/WindowManagerRoundTrips.h"
 #include "platform/x11/XcbConnection.h"
+#include "platform/x11/XcbReply.h"
 
 #include <QTimer>
 
@@ -44,6 +45,7 @@ public:
     bool raise(WindowId window) override;
     bool bringOnScreen(WindowId window, std::chrono::milliseconds timeout) override;
     bool beginInteractiveMove(WindowId window, Point rootPoint) override;
+    bool beginInteractiveResize(WindowId window, Point rootPoint, FrameEdge edge) override;
     bool endInteractiveMove(WindowId window) override;
     bool holdPointer() override;
     void releasePointer() override;
@@ -53,8 +55,10 @@ public:
     // For the other X11 adapters.
     ClientReader& reader() { return reader_; }
     std::vector<xcb_window_t> managedClients(); // _NET_CLIENT_LIST, oldest first
-    // _NET_CLIENT_LIST_STACKING front to back, else the client list with the
-    // active window first; empty when the window manager publishes neither.
+    // The managed windows front to back: _NET_CLIENT_LIST_STACKING reversed, else
+    // the client list with the active window first, set in the order in which the
+    // server stacks their frames wherever those lists do not follow it; empty when
+    // the window manager publishes neither list.
     std::vector<xcb_window_t> stackingFrontToBack();
     // Every managed window front to back with its facts (all but struts), from the
     // current snapshot.
@@ -128,6 +132,7 @@ private:
         PropertyCookie clients;
         PropertyCookie active;
         PropertyCookie desktop;
+        QueryTree tree; // the root's children, bottom to top
     };
     ListingRequests sendListingRequests();
     // Each window's facts as the listing's replies read them.
@@ -172,6 +177,8 @@ private:
     // sequence number.
     std::uint32_t sendRootMessage(xcb_window_t window, xcb_atom_t type,
                                   const std::array<std::uint32_t, 5>& data);
+    // _NET_WM_MOVERESIZE in `direction`, started at a press of the left button.
+    bool beginMoveResize(WindowId window, Point rootPoint, std::uint32_t direction);
 
     XcbConnection& conn_;
     ClientReader reader_;
@@ -179,6 +186,9 @@ private:
     WindowManagerRoundTrips roundTrips_;
     std::unordered_set<xcb_window_t> clients_;                     // watched clients
     std::unordered_map<xcb_window_t, xcb_window_t> frameToClient_; // frame -> client
+    // Each watched client's child of the root (its frame, or itself): where the
+    // server stacks it.
+    std::unordered_map<xcb_window_t, xcb_window_t> topLevels_;
     std::unordered_set<xcb_window_t> closed_; // unmapped clients already reported
     WindowId lastActive_ = 0;
     bool holdingPointer_ = false; // Kelo holds the pointer (holdPointer())
