@@ -21,7 +21,10 @@ inline constexpr char kDisplayGone[] = "the X display went away; shutting down";
 // No tray host at the start (info).
 inline constexpr char kNoTray[] =
     "no system tray on this desktop yet; the icon shows when one starts";
-// Followed by the action, quoted, and "(taken)", "(seen)" or kHeldElsewhere (debug):
+// A combination pressed during cleaning mode (debug).
+inline constexpr char kCombinationWhileCleaning[] =
+    "a key combination during cleaning mode is ignored";
+// Followed by the action, quoted, and "(taken)" or kHeldElsewhere (debug):
 // "key combination \"snapLeftHalf\" (taken)".
 inline constexpr char kCombination[] = "key combination";
 inline constexpr char kHeldElsewhere[] = "is another program's; left to it";
