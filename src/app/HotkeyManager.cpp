@@ -157,8 +157,12 @@ void HotkeyManager::handleKeyDown(const platform::KeyEvent& event) {
         return;
     const auto hit = std::find_if(bindings().begin(), bindings().end(),
                                   [&](const Binding& b) { return matches(b.second, event); });
-    if (hit == bindings().end() || held_.isHeld(hit->second))
+    if (hit == bindings().end())
         return;
+    if (held_.isHeld(hit->second)) {
+        qCDebug(lcApp) << logtext::kCombination << rawValue(hit->first) << logtext::kHeldElsewhere;
+        return;
+    }
     if (platform_.keyboardLock().isLocked()) {
         qCDebug(lcApp) << logtext::kCombinationWhileCleaning;
         return;

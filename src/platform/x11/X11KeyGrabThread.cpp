@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <future>
+#include <thread>
 
 namespace kelo::platform::x11 {
 
@@ -277,9 +278,15 @@ void X11KeyGrabThread::claim(std::uint8_t keycode, std::uint16_t state, std::uin
     // Only the client that holds the keyboard can keep it from Kelo: a window
     // manager's grab of a modifier has ended by the time its key's sighting is read,
     // a screen locker's or a virtual machine viewer's lasts.
-    if (!grabKeyboard()) {
-        qCDebug(lcX11) << logtext::kKeyboardHeldElsewhere;
-        return;
+    // The window manager may not have got round to letting it go yet (a busy
+    // machine): it is asked again for a moment.
+    const auto until = Clock::now() + kClaimWait;
+    while (!grabKeyboard(true)) {
+        if (Clock::now() >= until) {
+            qCDebug(lcX11) << logtext::kKeyboardHeldElsewhere;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     GrabbedKey key;
     key.keycode = keycode;
@@ -288,11 +295,11 @@ void X11KeyGrabThread::claim(std::uint8_t keycode, std::uint16_t state, std::uin
     pressOf(*hit, key, true);
 }
 
-bool X11KeyGrabThread::grabKeyboard() {
+bool X11KeyGrabThread::grabKeyboard(bool quiet) {
     const GrabKeyboard reply(conn_, 0, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
                              XCB_GRAB_MODE_ASYNC);
     const bool taken = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
-    if (!taken)
+    if (!taken && !quiet)
         qCDebug(lcX11) << "the keyboard could not be held; the server answered"
                        << (reply ? int(reply->status) : -1);
     return taken;

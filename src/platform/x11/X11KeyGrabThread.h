@@ -65,6 +65,8 @@ public:
 
     static constexpr std::chrono::milliseconds kHoldLimit{1000};
     static constexpr std::chrono::milliseconds kLatePress{1000};
+    // How long a claimed press waits for another client's grab to end.
+    static constexpr std::chrono::milliseconds kClaimWait{100};
     // How long the main thread waits for the thread's answer at most.
     static constexpr std::chrono::milliseconds kAnswerWait{2000};
 
@@ -115,7 +117,7 @@ private:
     // (the keyboard already `held` by the thread, or taken now) and announces it.
     void pressOf(const Grab& grab, const GrabbedKey& key, bool held);
     GrabbedKey keyOf(const xcb_key_press_event_t& k, bool press);
-    bool grabKeyboard();
+    bool grabKeyboard(bool quiet = false);
     // Ends the hold at the server, the focus given to `focus` first when there is
     // one; answers every key it kept, also those read only now.
     std::vector<GrabbedKey> finishHold(xcb_window_t focus);
