@@ -23,7 +23,10 @@ inline constexpr char kNoTray[] =
     "no system tray on this desktop yet; the icon shows when one starts";
 // No tray host a while after the launch: the notice says so (info).
 inline constexpr char kNoTrayNotice[] = "no system tray after the launch; the notice says so";
-// Followed by the action, quoted, and "(taken)", "(seen)" or kHeldElsewhere (debug):
+// A combination pressed during cleaning mode (debug).
+inline constexpr char kCombinationWhileCleaning[] =
+    "a key combination during cleaning mode is ignored";
+// Followed by the action, quoted, and "(taken)" or kHeldElsewhere (debug):
 // "key combination \"snapLeftHalf\" (taken)".
 inline constexpr char kCombination[] = "key combination";
 inline constexpr char kHeldElsewhere[] = "is another program's; left to it";

@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace kelo::app {
 
 namespace {
@@ -149,41 +151,45 @@ void HotkeyManager::setSuspended(bool suspended) {
 }
 
 void HotkeyManager::handleKeyDown(const platform::KeyEvent& event) {
-    handlePress(event, listening);
+    // A raw sighting says nothing of who holds the keyboard: another program's keys
+    // (a locker's, a viewer's) are seen here too.
+    if (event.autoRepeat || suspended_)
+        return;
+    const auto hit = std::find_if(bindings().begin(), bindings().end(),
+                                  [&](const Binding& b) { return matches(b.second, event); });
+    if (hit == bindings().end())
+        return;
+    if (held_.isHeld(hit->second)) {
+        qCDebug(lcApp) << logtext::kCombination << rawValue(hit->first) << logtext::kHeldElsewhere;
+        return;
+    }
+    if (platform_.keyboardLock().isLocked()) {
+        qCDebug(lcApp) << logtext::kCombinationWhileCleaning;
+        return;
+    }
+    // One of Kelo's panels holds the keyboard: the press is Kelo's, though no grab
+    // of a combination could deliver it.
+    if (typeAhead_.panelHoldsKeyboard()) {
+        handleTakenKeyDown(event);
+        return;
+    }
+    // The window manager may have held the keyboard for a modifier pressed last
+    // (icewm's Super): the grabs tell whether their own grab got it, and whether the
+    // keyboard is free now.
+    platform_.keyGrabs().claimPress(event);
 }
 
 void HotkeyManager::handleTakenKeyDown(const platform::KeyEvent& event) {
-    handlePress(event, grabbing);
-}
-
-HotkeyManager::Sighting* HotkeyManager::sightingOf(const platform::KeyEvent& e) {
-    if (e.nativeKeyCode == 0 && e.serverTime == 0)
-        return nullptr; // a press that names no server event is its own
-    for (Sighting& s : sightings_)
-        if (s.keycode == e.nativeKeyCode && s.time == e.serverTime && (s.seen[0] || s.seen[1]))
-            return &s;
-    Sighting& fresh = sightings_[nextSighting_];
-    nextSighting_ = (nextSighting_ + 1) % sightings_.size();
-    fresh = Sighting{e.nativeKeyCode, e.serverTime, {0, 0}, 0};
-    return &fresh;
-}
-
-void HotkeyManager::handlePress(const platform::KeyEvent& event, Path path) {
     // Holding a combination down fires it once, on the first press.
     if (event.autoRepeat)
         return;
-    // Counted on both paths before anything else, so the later sighting of a press
-    // that acted never acts again.
-    Sighting* sighting = sightingOf(event);
-    const int seen = sighting ? ++sighting->seen[path] : 1;
-    if (sighting && seen <= sighting->acted) {
-        // The listen-only path acted first; the keyboard waits frozen for this path.
-        if (path == grabbing && sighting->showsPanel)
-            typeAhead_.holdForPanel();
-        return;
-    }
     if (suspended_)
         return;
+    // Cleaning mode withholds every key; Kelo's own combinations too.
+    if (platform_.keyboardLock().isLocked()) {
+        qCDebug(lcApp) << logtext::kCombinationWhileCleaning;
+        return;
+    }
     const Binding* hit = nullptr;
     for (const auto& binding : bindings()) {
         if (matches(binding.second, event)) {
@@ -199,13 +205,8 @@ void HotkeyManager::handlePress(const platform::KeyEvent& event, Path path) {
     }
     // Decided before the action runs, since running it shows the panel.
     const bool showsPanel = opensPanel(hit->first) && opensPanelNow && opensPanelNow(hit->first);
-    if (sighting) {
-        sighting->acted = seen;
-        sighting->showsPanel = showsPanel;
-    }
-    // Taken while the keyboard is still frozen by the press, so nothing typed after
-    // it can slip past to the application in front.
-    if (showsPanel && path == grabbing)
+    // Kept while the press is announced: the hold taken at it is let go after.
+    if (showsPanel)
         typeAhead_.holdForPanel();
 
     // The callback as it is now; the dispatch runs it later, outside the event.
@@ -231,8 +232,7 @@ void HotkeyManager::handlePress(const platform::KeyEvent& event, Path path) {
             run = [resize = onResize, l = *layout] { resize(l); };
         break;
     }
-    qCDebug(lcApp) << logtext::kCombination << rawValue(hit->first)
-                   << (path == grabbing ? "(taken)" : "(seen)");
+    qCDebug(lcApp) << logtext::kCombination << rawValue(hit->first) << "(taken)";
     QPointer<HotkeyManager> self(this);
     platform_.scheduler().post([self, run = std::move(run), showsPanel] {
         if (run)

@@ -11,7 +11,6 @@
 
 #include <QObject>
 
-#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -20,15 +19,15 @@ namespace kelo::app {
 
 // Takes Kelo's key combinations on the desktop and runs the bound action later on
 // the main loop. A combination is taken with a passive grab, so that its press does
-// not also reach the application in front; every key press is also watched through
-// a listen-only monitor, which sees a press the grab does not get (icewm takes Super
-// itself when it is the last modifier pressed). A press seen on both paths acts once,
-// on whichever sees it first. A binding another program holds (the window manager's
-// desktop switching, say) is left to that program: it is found when listening starts,
-// when the bindings change and when the keyboard mapping or the window manager
-// changes. A combination that opens a panel freezes the keyboard at its press; when
-// the press will show its panel, the keyboard is taken whole before it goes on, so
-// that keys typed right after it reach the panel (TypeAheadKeys). Main thread only.
+// not also reach the application in front, and only a press that grab delivered
+// acts: the listen-only monitor sees every key also while another program holds the
+// keyboard (a screen locker, a virtual machine's viewer, cleaning mode's own lock),
+// and those keys are not Kelo's. Nothing acts during cleaning mode either. A binding
+// another program holds (the window manager's desktop switching, say) is left to that
+// program: it is found when listening starts, when the bindings change and when the
+// keyboard mapping or the window manager changes. When a combination's press will
+// show its panel, the hold the grabs took at the press is kept, so that keys typed
+// right after it reach the panel (TypeAheadKeys). Main thread only.
 class HotkeyManager : public QObject {
     Q_OBJECT
 public:
@@ -57,7 +56,8 @@ public:
     void stop();
     void scheduleRetry();
 
-    // A key press seen by the listen-only monitor, and one of a taken combination.
+    // A key press seen by the listen-only monitor (it acts on nothing), and one of a
+    // taken combination.
     void handleKeyDown(const platform::KeyEvent& event);
     void handleTakenKeyDown(const platform::KeyEvent& event);
 
@@ -81,21 +81,6 @@ signals:
     void heldBindingsChanged();
 
 private:
-    enum Path { listening = 0, grabbing = 1 };
-    void handlePress(const platform::KeyEvent& event, Path path);
-    // How often each path has seen one press (X keycode and server time: the same
-    // millisecond may hold several presses of a key typed at machine speed), and how
-    // many of them acted.
-    struct Sighting {
-        std::uint32_t keycode = 0;
-        std::uint32_t time = 0;
-        int seen[2] = {0, 0};
-        int acted = 0;
-        // The press that acted shows a panel: the grab path takes the keyboard for it.
-        bool showsPanel = false;
-    };
-    Sighting* sightingOf(const platform::KeyEvent& event);
-
     bool tryStart();
     void retryTimerFired();
     const std::vector<Binding>& bindings() const;
@@ -111,8 +96,6 @@ private:
     HeldBindings held_;
     TypeAheadKeys typeAhead_;
     std::unique_ptr<platform::Timer> settleTimer_;
-    std::array<Sighting, 32> sightings_{};
-    std::size_t nextSighting_ = 0;
     bool probePosted_ = false;
     bool watchingChanges_ = false;
     bool suspended_ = false;

@@ -167,6 +167,10 @@ void PanelWindow::takeKeyboard() {
     // A grab needs a mapped window: before the first expose it is taken there.
     if (!wantsKey_ || grabbed_ || !panel_->isExposed())
         return;
+    // The keyboard held for the keys typed ahead is another connection's: the
+    // window's grab succeeds only once that hold has handed over to it.
+    if (auto* typedAhead = TypeAheadKeys::current())
+        typedAhead->panelTakingKeyboard(*panel_);
     grabbed_ = panel_->setKeyboardGrabEnabled(true);
     if (!grabbed_) {
         qCDebug(lcApp) << "panel could not take the keyboard:" << panel_->title();

@@ -15,6 +15,7 @@ TypeAheadKeys::TypeAheadKeys(platform::KeyGrabs& grabs, platform::Scheduler& sch
                              QObject* parent)
     : QObject(parent), grabs_(grabs), scheduler_(scheduler) {
     connect(&grabs_, &platform::KeyGrabs::heldKeyTyped, this, &TypeAheadKeys::keyTyped);
+    connect(&grabs_, &platform::KeyGrabs::holdLapsed, this, &TypeAheadKeys::holdLapsed);
     currentKeys = this;
 }
 
@@ -71,6 +72,28 @@ void TypeAheadKeys::panelShowing(QWindow& panel) {
     // and view, which on a loaded machine may take longer than the whole wait,
     // and this panel is coming. What is left is its exposure and its grab.
     startWait();
+}
+
+void TypeAheadKeys::panelTakingKeyboard(QWindow& panel) {
+    if (state_ != State::holding || (panel_ && panel_ != &panel))
+        return;
+    // The keys kept arrive now (keyTyped) and wait for the window's grab.
+    if (!grabs_.handOverKeyboard(std::uint32_t(panel.winId()))) {
+        qCDebug(lcApp) << "the hold ended before" << panel.title() << "took the keyboard";
+        end();
+    }
+}
+
+void TypeAheadKeys::holdLapsed() {
+    if (state_ != State::holding)
+        return;
+    qCDebug(lcApp) << "no panel took the keyboard in time; the keys typed went to the window "
+                      "in front";
+    state_ = State::idle;
+    panel_ = nullptr;
+    kept_.clear();
+    if (wait_)
+        wait_->cancel();
 }
 
 void TypeAheadKeys::panelTookKeyboard(QWindow& panel) {

@@ -19,9 +19,9 @@ struct KeyChord {
     friend bool operator==(const KeyChord&, const KeyChord&) = default;
 };
 
-// A combination Kelo takes for itself. One that opens a panel freezes the keyboard
-// when it goes down, until its press was handled: a receiver that holds the keyboard
-// then gets the keys typed right after it, instead of the application behind.
+// A combination Kelo takes for itself. One that opens a panel has the keyboard held
+// for a moment at its press: a receiver that keeps that hold gets the keys typed right
+// after it, instead of the application behind.
 struct ChordGrab {
     KeyChord chord;
     bool takesKeyboard = false;
@@ -67,12 +67,26 @@ public:
 
     // Holds the whole keyboard until releaseKeyboard(): keys then reach only Kelo
     // (its listen-only monitors still see them). False when another program holds it.
+    // Called by a receiver of takenChordPressed, it keeps the short hold taken at that
+    // press instead (false when there is none), which ends by itself at its deadline
+    // (holdLapsed) unless a window takes it over first.
     virtual bool holdKeyboard() = 0;
     virtual void releaseKeyboard() = 0;
-    // A window of Kelo's has taken the keyboard over from the hold (its own grab
-    // replaced it): the hold ends without giving the keyboard back.
+    // A window of Kelo's (mapped) is about to take the keyboard: the hold gives it
+    // the input focus and ends, the keys it kept reported (heldKeyTyped) before this
+    // returns, so that the window's own grab can follow with no key lost between.
+    // False when no hold lasts any more.
+    virtual bool handOverKeyboard(std::uint32_t window) = 0;
+    // That window's own grab replaced the hold.
     virtual void keyboardTakenOver() = 0;
     virtual bool holdsKeyboard() const = 0;
+
+    // A press of one of Kelo's taken chords that only the listen-only monitor saw
+    // (the window manager held the keyboard for a modifier pressed last, as icewm
+    // does for Super): when Kelo's grab did not deliver it and no other program holds
+    // the keyboard now, it is announced after all (takenChordPressed, later, with the
+    // same hold as a grabbed press); otherwise nothing happens. Does not wait.
+    virtual void claimPress(const KeyEvent& event) = 0;
 
     // The name the running window manager gives itself ("Openbox"); empty when
     // there is none or it gives no name.
@@ -90,11 +104,16 @@ public:
 signals:
     // The keyboard mapping or the window manager changed: what is held may differ.
     void changed();
-    // A taken chord went down. The same press also reaches the listen-only monitors
-    // (same nativeKeyCode and serverTime), in either order. For a chord that takes
-    // the keyboard, the keys after it wait until the receivers return: one that calls
-    // holdKeyboard() now gets them all.
+    // A taken chord went down: Kelo's grab got it, so no other program held the
+    // keyboard then. The same press also reaches the listen-only monitors (same
+    // nativeKeyCode and serverTime), in either order. A press read too late (over a
+    // second after it was made: the process was stopped or stalled) is not announced.
+    // For a chord that takes the keyboard, a receiver that calls holdKeyboard() now
+    // gets the keys typed after it; otherwise they go on to the window in front.
     void takenChordPressed(const kelo::platform::KeyEvent& event);
+    // The hold kept at a press reached its deadline before a window took it over:
+    // the keys it kept went on to the window in front.
+    void holdLapsed();
     // A key typed while the keyboard is held, in order (also one read only after the
     // hold ended).
     void heldKeyTyped(const kelo::platform::HeldKey& key);

@@ -1,7 +1,9 @@
 #include "app/AppDelegate.h"
 #include "app/KeloApp.h"
+#include "app/TypeAheadKeys.h"
 
 #include "FakePanelSurface.h"
+
 #include "FakePlatform.h"
 #include "QuietSnapPreviewSurface.h"
 
@@ -180,10 +182,14 @@ struct Shell : ::testing::Test {
         e.keyCode = code;
         e.modifiers = m;
         ASSERT_FALSE(p.inputMonitors.empty());
-        // Every listener on the desktop sees the key, as on a real one.
+        // Every listener on the desktop sees the key, as on a real one, and Kelo's
+        // grab of a combination gets it unless one of Kelo's panels holds the keyboard.
         for (auto* monitor : p.inputMonitors)
             if (monitor->isRunning())
                 monitor->playKeyDown(e);
+        const auto* typedAhead = TypeAheadKeys::current();
+        if (p.grabs.isTaken({code, m}) && !(typedAhead && typedAhead->panelHoldsKeyboard()))
+            p.grabs.playTakenPress(e);
         p.clock.runPosted();
     }
     Rect frameOf(platform::WindowId id) { return p.windowSystem.find(id)->frame; }

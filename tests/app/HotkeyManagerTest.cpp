@@ -49,8 +49,10 @@ struct Hotkeys : ::testing::Test {
     test::FakeInputMonitor* monitor() {
         return p.inputMonitors.empty() ? nullptr : p.inputMonitors.back();
     }
+    // A press Kelo's grab delivered; the listen-only monitor sees it too.
     std::vector<std::string> press(const KeyEvent& e) {
         fired.clear();
+        p.grabs.playTakenPress(e);
         monitor()->playKeyDown(e);
         p.clock.runPosted();
         return fired;
@@ -112,7 +114,7 @@ TEST_F(Hotkeys, AutoRepeatFiresNothing) {
 
 TEST_F(Hotkeys, ActionRunsLaterNeverInsideTheKeyEvent) {
     manager.start();
-    monitor()->playKeyDown(key(123, kCtrlAltSuper));
+    p.grabs.playTakenPress(key(123, kCtrlAltSuper));
     EXPECT_TRUE(fired.empty());
     EXPECT_EQ(p.clock.postedCount(), 1u);
     p.clock.runPosted();
@@ -302,43 +304,149 @@ TEST_F(Hotkeys, TakesEveryFreeBindingAndLetsGoWhenItStops) {
     EXPECT_TRUE(p.grabs.taken.empty());
 }
 
-TEST_F(Hotkeys, APressSeenOnBothPathsActsOnceWhicheverComesFirst) {
+TEST_F(Hotkeys, OnlyAPressKelosGrabDeliveredOrTheGrabsClaimedActsAndNoneDuringCleaningMode) {
+    // The listen-only monitor sees every key, also those another program holds the
+    // keyboard for (a screen locker, a virtual machine's viewer): a press it alone
+    // saw acts only when the grabs claim it (the keyboard was free: a window manager
+    // took the key for a modifier pressed last). Cleaning mode's lock withholds
+    // Kelo's keys too.
     manager.start();
-    auto both = [&](bool grabFirst, const KeyEvent& seen, const KeyEvent& taken) {
-        fired.clear();
-        if (grabFirst)
-            p.grabs.playTakenPress(taken);
-        monitor()->playKeyDown(seen);
-        if (!grabFirst)
-            p.grabs.playTakenPress(taken);
-        p.clock.runPosted();
-        return fired;
+    manager.opensPanelNow = [](HotkeyAction) { return true; };
+    struct Case {
+        const char* name;
+        KeyEvent press;
+        bool raw;      // the listen-only monitor saw it
+        bool grab;     // Kelo's grab delivered it
+        bool free;     // no other program holds the keyboard: a claim succeeds
+        bool cleaning; // cleaning mode's lock holds the keyboard
+        Fired want;
+        int claims; // handed to the grabs to claim
+    } cases[] = {
+        {"a snap under a locker's grab",
+         serverKey(123, kCtrlAltSuper, 113, 100),
+         true,
+         false,
+         false,
+         false,
+         {},
+         1},
+        {"the history under a locker's grab",
+         serverKey(9, kAltSuper, 55, 200),
+         true,
+         false,
+         false,
+         false,
+         {},
+         1},
+        {"a snap the window manager took, the keyboard free",
+         serverKey(123, kCtrlAltSuper, 113, 250),
+         true,
+         false,
+         true,
+         false,
+         {"Left Half"},
+         1},
+        {"a snap Kelo's grab took",
+         serverKey(123, kCtrlAltSuper, 113, 300),
+         false,
+         true,
+         false,
+         false,
+         {"Left Half"},
+         0},
+        {"the history Kelo's grab took",
+         serverKey(9, kAltSuper, 55, 400),
+         false,
+         true,
+         false,
+         false,
+         {"clipboard"},
+         0},
+        {"a key no combination has",
+         serverKey(5, kAltSuper, 14, 450),
+         true,
+         false,
+         true,
+         false,
+         {},
+         0},
+        {"a snap in cleaning mode",
+         serverKey(36, kCtrlAltSuper, 36, 600),
+         true,
+         true,
+         true,
+         true,
+         {},
+         0},
+        {"the history in cleaning mode",
+         serverKey(9, kAltSuper, 55, 700),
+         true,
+         true,
+         true,
+         true,
+         {},
+         0},
+        {"a snap once cleaning ended",
+         serverKey(36, kCtrlAltSuper, 36, 800),
+         false,
+         true,
+         true,
+         false,
+         {"Maximize"},
+         0},
     };
-    const auto press1 = serverKey(123, kCtrlAltSuper, 113, 1000);
-    EXPECT_EQ(both(false, press1, press1), Fired{"Left Half"});
-    const auto press2 = serverKey(123, kCtrlAltSuper, 113, 2000);
-    EXPECT_EQ(both(true, press2, press2), Fired{"Left Half"});
-
-    // The listen-only monitor read the modifiers otherwise than the server: the grab
-    // took the key, so it acts.
-    const auto misread = serverKey(123, kCtrlAlt, 113, 3000);
-    const auto press3 = serverKey(123, kCtrlAltSuper, 113, 3000);
-    EXPECT_EQ(both(false, misread, press3), Fired{"Left Half"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fired.clear();
+        p.keyLock.locked = c.cleaning;
+        p.grabs.claimsSucceed = c.free;
+        p.grabs.claims.clear();
+        if (c.raw)
+            monitor()->playKeyDown(c.press);
+        if (c.grab)
+            p.grabs.playTakenPress(c.press);
+        p.clock.runPosted();
+        EXPECT_EQ(fired, c.want);
+        EXPECT_EQ(int(p.grabs.claims.size()), c.claims);
+        manager.typeAhead().actionRan();
+        p.grabs.releaseKeyboard();
+    }
 
     // Two presses in one millisecond (keys typed with no delay) act twice, once each.
     fired.clear();
     const auto fast = serverKey(123, kCtrlAltSuper, 113, 4000);
-    monitor()->playKeyDown(fast);
     p.grabs.playTakenPress(fast);
     p.grabs.playTakenPress(fast);
-    monitor()->playKeyDown(fast);
     p.clock.runPosted();
     EXPECT_EQ(fired, (Fired{"Left Half", "Left Half"}));
 }
 
+TEST_F(Hotkeys, WhileAPanelHoldsTheKeyboardARawPressIsKelosAndActs) {
+    // A panel's own grab keeps every combination's grab from firing; its keys are
+    // Kelo's all the same (pressing the palette's key again hides it).
+    manager.start();
+    QWindow palette;
+    ASSERT_TRUE(manager.typeAhead().holdForPanel());
+    manager.typeAhead().panelShowing(palette);
+    manager.typeAhead().panelTakingKeyboard(palette);
+    manager.typeAhead().panelTookKeyboard(palette);
+    ASSERT_TRUE(manager.typeAhead().panelHoldsKeyboard());
+    fired.clear();
+    monitor()->playKeyDown(serverKey(49, kAltSuper, 65, 100));
+    p.clock.runPosted();
+    EXPECT_EQ(fired, Fired{"palette"});
+    EXPECT_TRUE(p.grabs.claims.empty());
+
+    manager.typeAhead().panelLetGo(palette);
+    fired.clear();
+    monitor()->playKeyDown(serverKey(49, kAltSuper, 65, 200));
+    p.clock.runPosted();
+    EXPECT_EQ(fired, Fired{});
+    EXPECT_EQ(p.grabs.claims.size(), 1u);
+}
+
 TEST_F(Hotkeys, ATakenPressAloneActsAndItsRepeatsDoNot) {
-    // icewm's own grab of Super keeps some presses from the listen-only path's
-    // order; the grab path alone must act then, once per press.
+    // The grab path alone acts, once per press.
     manager.start();
     fired.clear();
     p.grabs.playTakenPress(serverKey(49, kAltSuper, 65, 10));
@@ -370,7 +478,7 @@ TEST_F(Hotkeys, APanelsPressTakesTheKeyboardOnTheGrabPathWhenItShowsThePanel) {
     struct Case {
         const char* name;
         KeyEvent press;
-        bool rawFirst;   // the listen-only path saw it before the grab path
+        bool rawFirst;   // the listen-only path saw it before the grab path (no matter)
         bool suspended;  // a shortcut is being recorded
         bool hidden;     // the palette is hidden, so the press shows it
         bool comes;      // its window shows (no screen: it does not)

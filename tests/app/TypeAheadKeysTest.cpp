@@ -180,3 +180,43 @@ TEST_F(TypeAhead, APanelThatHoldsTheKeyboardAlreadyKeepsIt) {
     EXPECT_TRUE(keys.holdForPanel());
     EXPECT_TRUE(p.grabs.holding);
 }
+
+TEST_F(TypeAhead, TheHoldHandsOverToTheMappedPanelBeforeItsGrabAndItsKeysReachItInOrder) {
+    // The hold belongs to another connection, so the panel's own grab could not
+    // succeed while it lasts: the hold gives the panel the focus and ends first.
+    ASSERT_TRUE(keys.holdForPanel());
+    p.grabs.keptByHold = {typed("x"), typed("x", false), typed("t")};
+    keys.panelShowing(panel);
+    keys.panelTakingKeyboard(panel);
+    EXPECT_EQ(p.grabs.handOvers, (std::vector<std::uint32_t>{std::uint32_t(panel.winId())}));
+    EXPECT_FALSE(p.grabs.holding);
+    EXPECT_TRUE(panel.got.isEmpty()) << "kept until the window holds the keyboard";
+    keys.panelTookKeyboard(panel);
+    EXPECT_EQ(panel.got, (QStringList{"x", "^x", "t"}));
+    EXPECT_EQ(p.grabs.keyboardReleases, 0);
+
+    // Another window showing meanwhile takes nothing over.
+    keys.panelLetGo(panel);
+    ASSERT_TRUE(keys.holdForPanel());
+    keys.panelShowing(panel);
+    keys.panelTakingKeyboard(other);
+    EXPECT_EQ(p.grabs.handOvers.size(), 1u);
+    EXPECT_TRUE(p.grabs.holding);
+}
+
+TEST_F(TypeAhead, AHoldThatLapsedBeforeThePanelCameLeavesItNothingToTakeOver) {
+    ASSERT_TRUE(keys.holdForPanel());
+    keys.panelShowing(panel);
+    p.grabs.keptByHold = {typed("x")};
+    // The grabs' own deadline: the keys went to the window in front.
+    p.grabs.lapseHold();
+    EXPECT_FALSE(keys.isHolding());
+    keys.panelTakingKeyboard(panel);
+    EXPECT_TRUE(p.grabs.handOvers.empty());
+    keys.panelTookKeyboard(panel);
+    EXPECT_TRUE(panel.got.isEmpty());
+    EXPECT_EQ(p.grabs.keyboardReleases, 0);
+    // Once the panel is gone, the next press holds again.
+    keys.panelLetGo(panel);
+    EXPECT_TRUE(keys.holdForPanel());
+}

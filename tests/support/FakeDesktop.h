@@ -5,10 +5,12 @@
 #include "platform/Haptics.h"
 #include "platform/InputMonitor.h"
 #include "platform/KeyGrabs.h"
+
 #include "platform/Permissions.h"
 #include "platform/Screens.h"
 #include "platform/SettingsBackend.h"
 #include "platform/TrayHost.h"
+#include <utility>
 
 #include <QHash>
 
@@ -246,10 +248,39 @@ public:
             ++keyboardReleases;
         holding = false;
     }
-    void keyboardTakenOver() override {
-        if (holding)
-            ++takeOvers;
+    // The windows a hold was handed over to, in order; the keys it kept are played
+    // (heldKeyTyped) at the hand-over.
+    std::vector<std::uint32_t> handOvers;
+    std::vector<platform::HeldKey> keptByHold;
+    bool handOverKeyboard(std::uint32_t window) override {
+        if (!holding)
+            return false;
+        handOvers.push_back(window);
         holding = false;
+        for (const auto& k : std::exchange(keptByHold, {}))
+            emit heldKeyTyped(k);
+        return true;
+    }
+    void keyboardTakenOver() override {
+        ++takeOvers;
+        holding = false;
+    }
+    // Presses only the listen-only monitor saw, handed over to be claimed; when
+    // `claimsSucceed` (no other program holds the keyboard) each is announced.
+    std::vector<platform::KeyEvent> claims;
+    bool claimsSucceed = false;
+    void claimPress(const platform::KeyEvent& e) override {
+        claims.push_back(e);
+        if (claimsSucceed)
+            emit takenChordPressed(e);
+    }
+    // The hold reached its deadline with no window taking it over.
+    void lapseHold() {
+        if (!holding)
+            return;
+        holding = false;
+        keptByHold.clear();
+        emit holdLapsed();
     }
     bool holdsKeyboard() const override { return holding; }
     QString windowManagerName() override { return wmName; }

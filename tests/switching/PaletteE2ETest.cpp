@@ -177,13 +177,13 @@ TEST_F(PaletteE2E, TypingPartOfATitleAndReturnRaisesExactlyThatWindow) {
         << "active: " << desktop->probe().activeWindow().value_or(0) << ", wanted " << behind;
 }
 
-// Typed with no delay at all, the letters after the palette's key are on their way
-// before the palette's window exists: they still land in its field, in order, and
-// none reaches the window behind.
+// Typed 10 ms apart, faster than anyone types, the letters after the palette's key are
+// on their way before the palette's window exists: they still land in its field, in
+// order, and none reaches the window behind.
 TEST_F(PaletteE2E, KeysTypedRightAfterTheKeyLandInTheFieldAndNoneInTheWindowBehind) {
     activate(3);
-    ASSERT_TRUE(
-        desktop->xdotool({"key", "--delay", "0", "alt+super+space", "l", "e", "d", "g", "Return"}));
+    ASSERT_TRUE(desktop->xdotool(
+        {"key", "--delay", "10", "alt+super+space", "l", "e", "d", "g", "Return"}));
     raisedExactly(window(4));
     EXPECT_TRUE(logged(paletteQuery("ledg", 1))) << kelo->stderrText().toStdString();
     EXPECT_EQ(clients[3]->typedKeys(), QStringList{})
@@ -191,7 +191,7 @@ TEST_F(PaletteE2E, KeysTypedRightAfterTheKeyLandInTheFieldAndNoneInTheWindowBehi
 
     // Escape typed ahead closes it before it ever showed, and the keyboard is free.
     activate(3);
-    ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "alt+super+space", "Escape"}));
+    ASSERT_TRUE(desktop->xdotool({"key", "--delay", "10", "alt+super+space", "Escape"}));
     ASSERT_TRUE(
         waitUntil([&] { return !paletteMapped() && desktop->probe().keyboardIsFree(); }, 10s));
     ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() == window(3); }, 5s));

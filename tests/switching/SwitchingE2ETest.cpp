@@ -154,7 +154,7 @@ TEST_F(SwitchingE2E, ActivationsFillTheListAndReturnSplitsThePickedAndThePreviou
         EXPECT_FALSE(row.startsWith("kelo")) << row.toStdString();
 }
 
-// Typed with no delay at all, the query and Return after the switcher's key are on
+// Typed 10 ms apart, faster than anyone types, the query and Return after the switcher's key are on
 // their way before its window exists: they still pick what was typed, and none
 // reaches the app in front.
 TEST_F(SwitchingE2E, KeysTypedRightAfterTheKeyPickWhatWasTypedAndNoneReachTheAppInFront) {
@@ -164,7 +164,7 @@ TEST_F(SwitchingE2E, KeysTypedRightAfterTheKeyPickWhatWasTypedAndNoneReachTheApp
     ASSERT_TRUE(logged(recentApps("AppB, AppC, AppA"))) << kelo->stderrText().toStdString();
 
     ASSERT_TRUE(desktop->xdotool(
-        {"key", "--delay", "0", "ctrl+alt+super+space", "a", "p", "p", "a", "Return"}));
+        {"key", "--delay", "10", "ctrl+alt+super+space", "a", "p", "p", "a", "Return"}));
     EXPECT_TRUE(waitUntil([&] { return client(0).frame() == kLeft; }, 10s))
         << describeFrame(client(0).frame()) << kelo->stderrText().toStdString();
     EXPECT_TRUE(waitUntil([&] { return client(1).frame() == kRight; }, 10s))

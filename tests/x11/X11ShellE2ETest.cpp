@@ -189,13 +189,13 @@ TEST_F(X11KeyGrabsE2E, ATakenChordReachesKeloAloneAndIsLetGoAgain) {
             << lock;
 }
 
-TEST_F(X11KeyGrabsE2E, APanelsChordTakesTheKeyboardBeforeTheKeysTypedRightAfterIt) {
+TEST_F(X11KeyGrabsE2E, APanelsChordHoldsTheKeyboardForTheKeysTypedRightAfterIt) {
     auto client = openLoggingClient();
     ASSERT_TRUE(client);
     auto& grabs = platform->keyGrabs();
     ASSERT_EQ(grabs.take({{{49, kAltSuper}, true}}).front(), platform::ChordState::taken);
 
-    // The press's receiver takes the keyboard while it is frozen.
+    // The press's receiver keeps the hold taken at the press.
     int held = 0;
     QObject::connect(&grabs, &platform::KeyGrabs::takenChordPressed,
                      [&](const platform::KeyEvent&) { held += grabs.holdKeyboard(); });
@@ -204,21 +204,49 @@ TEST_F(X11KeyGrabsE2E, APanelsChordTakesTheKeyboardBeforeTheKeysTypedRightAfterI
         if (k.press)
             typed << k.text;
     });
-    // No delay at all between the keys: they are on their way before Kelo hears of
-    // the first.
-    ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "alt+super+space", "x", "t"}));
-    ASSERT_TRUE(waitUntil([&] { return typed.size() >= 2; })) << typed.join(',').toStdString();
-    EXPECT_EQ(held, 1);
+    ASSERT_TRUE(desktop->xdotool({"key", "alt+super+space"}));
+    ASSERT_TRUE(waitUntil([&] { return held == 1; }));
     EXPECT_TRUE(grabs.holdsKeyboard());
-    EXPECT_EQ(typed, (QStringList{"x", "t"}));
-
+    OtherClient typist(desktop->display());
+    typist.type({kKeycodeX, kKeycodeT});
+    // Let go well within the hold's second: what it kept is Kelo's.
     grabs.releaseKeyboard();
+    EXPECT_EQ(typed, (QStringList{"x", "t"}));
     EXPECT_FALSE(grabs.holdsKeyboard());
     ASSERT_TRUE(desktop->xdotool({"key", "y"}));
-    ASSERT_TRUE(waitUntil([&] { return client->keyPressCount() > 0; }));
-    const QString log = client->keyLog().join('\n');
-    EXPECT_FALSE(log.contains(QStringLiteral("keycode=%1").arg(kKeycodeX))) << log.toStdString();
-    EXPECT_FALSE(log.contains(QStringLiteral("keycode=%1").arg(kKeycodeT))) << log.toStdString();
+    // Alt and Super went down before the combination: the client saw those.
+    ASSERT_TRUE(waitUntil([&] { return !client->typedKeys().isEmpty(); }));
+    const QString log = client->typedKeys().join('\n');
+    EXPECT_EQ(log, QStringLiteral("keypress keycode=%1 state=0").arg(kKeycodeY))
+        << log.toStdString();
+}
+
+TEST_F(X11KeyGrabsE2E, AHoldNobodyTakesOverEndsWithinASecondAndItsKeysGoToTheWindowInFront) {
+    auto client = openLoggingClient();
+    ASSERT_TRUE(client);
+    auto& grabs = platform->keyGrabs();
+    ASSERT_EQ(grabs.take({{{49, kAltSuper}, true}}).front(), platform::ChordState::taken);
+    QObject::connect(&grabs, &platform::KeyGrabs::takenChordPressed,
+                     [&](const platform::KeyEvent&) { grabs.holdKeyboard(); });
+    QSignalSpy lapsed(&grabs, &platform::KeyGrabs::holdLapsed);
+    QSignalSpy typed(&grabs, &platform::KeyGrabs::heldKeyTyped);
+    ASSERT_TRUE(desktop->xdotool({"key", "alt+super+space"}));
+    ASSERT_TRUE(waitUntil([&] { return grabs.holdsKeyboard(); }));
+    OtherClient typist(desktop->display());
+    typist.type({kKeycodeX, kKeycodeT});
+    ASSERT_TRUE(waitUntil([&] { return lapsed.count() == 1; }, 3s));
+    EXPECT_FALSE(grabs.holdsKeyboard());
+    // Typed again into the client, in order, and the keyboard is free.
+    ASSERT_TRUE(waitUntil([&] { return client->typedKeys().size() >= 2; }));
+    const QString log = client->typedKeys().join('\n');
+    EXPECT_EQ(log, QStringLiteral("keypress keycode=%1 state=0\nkeypress keycode=%2 state=0")
+                       .arg(kKeycodeX)
+                       .arg(kKeycodeT))
+        << log.toStdString();
+    EXPECT_EQ(typed.count(), 0);
+    EXPECT_TRUE(desktop->probe().keyboardIsFree());
+    grabs.releaseKeyboard(); // nothing left to let go
+    EXPECT_EQ(typed.count(), 0);
 }
 
 TEST_F(X11KeyGrabsE2E, APanelsChordNobodyHoldsForLetsTheKeysAfterItGoOn) {
@@ -227,8 +255,8 @@ TEST_F(X11KeyGrabsE2E, APanelsChordNobodyHoldsForLetsTheKeysAfterItGoOn) {
     auto& grabs = platform->keyGrabs();
     ASSERT_EQ(grabs.take({{{49, kAltSuper}, true}}).front(), platform::ChordState::taken);
     QSignalSpy pressed(&grabs, &platform::KeyGrabs::takenChordPressed);
-    ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "alt+super+space", "x", "t"}));
-    // Frozen only while Kelo looks at the press: then the letters go on, none lost.
+    ASSERT_TRUE(desktop->xdotool({"key", "--delay", "10", "alt+super+space", "x", "t"}));
+    // Held only while Kelo looks at the press: then the letters go on, none lost.
     ASSERT_TRUE(waitUntil([&] {
         return client->keyLog().join('\n').contains(QStringLiteral("keycode=%1 ").arg(kKeycodeT));
     })) << client->keyLog().join('\n').toStdString();
@@ -255,9 +283,9 @@ TEST_F(X11KeyGrabsE2E, KeysTypedUnderTheHoldAreKelosHoweverLateTheyAreRead) {
     OtherClient typist(desktop->display());
     typist.type({kKeycodeX, kKeycodeT});
     grabs.releaseKeyboard();
-    // The release goes out on the platform's connection and the next key on another:
-    // the server must have ended the hold before that key comes. The round trip leaves
-    // the letters queued on the connection, read only now, after the hold ended.
+    // The release waits until the server has ended the hold: the next key, from
+    // another connection, comes after it, and the letters the hold kept are all
+    // reported by then.
     platform::x11::sync(platform->connection().raw());
     platform->connection().dispatchQueued();
     typist.type({kKeycodeY});

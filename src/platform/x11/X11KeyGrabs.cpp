@@ -1,15 +1,17 @@
 #include "platform/x11/X11KeyGrabs.h"
 
 #include "platform/x11/ClientReader.h"
+#include "platform/x11/KeyGrabsLogText.h"
 #include "platform/x11/QtKeyOfKeysym.h"
 #include "platform/x11/X11Permissions.h"
 #include "platform/x11/X11Properties.h"
 #include "platform/x11/X11WindowTree.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <thread>
+#include <utility>
 
 namespace kelo::platform::x11 {
 
@@ -30,27 +32,6 @@ void markRefused(const std::vector<Probe>& probes, std::vector<bool>& refused) {
 }
 } // namespace
 
-// Qt reads its connection itself; its events reach Kelo's grabs through Qt's native
-// event filter, on the main thread, before Qt looks at them.
-class X11KeyGrabs::QtEventTap final : public QAbstractNativeEventFilter {
-public:
-    explicit QtEventTap(X11KeyGrabs& owner) : owner_(owner) {
-        QCoreApplication::instance()->installNativeEventFilter(this);
-    }
-    ~QtEventTap() override {
-        if (QCoreApplication::instance())
-            QCoreApplication::instance()->removeNativeEventFilter(this);
-    }
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-        if (type != "xcb_generic_event_t" || !message)
-            return false;
-        return owner_.handleGrabEvent(*static_cast<const xcb_generic_event_t*>(message));
-    }
-
-private:
-    X11KeyGrabs& owner_;
-};
-
 X11KeyGrabs::X11KeyGrabs(XcbConnection& conn, QObject* parent) : KeyGrabs(parent), conn_(conn) {
     // Only the keymap: which key sits where and which ModN is Alt, Super, Num Lock.
     keyboardReady_ = keyboard_.attach(conn_.raw(), false);
@@ -66,22 +47,31 @@ X11KeyGrabs::X11KeyGrabs(XcbConnection& conn, QObject* parent) : KeyGrabs(parent
     // Not qGuiApp: its plain cast is undefined under a QCoreApplication (a test's).
     auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     auto* x11 = gui ? gui->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (x11 && x11->connection()) {
-        grabConn_ = x11->connection();
-        qtTap_ = std::make_unique<QtEventTap>(*this);
-    } else {
-        // No Qt windows on this display (a test's program): the private connection
-        // holds the grabs and reads their keys.
-        grabConn_ = conn_.raw();
-        conn_.addListener([this](const xcb_generic_event_t& ev) { handleGrabEvent(ev); });
-    }
+    grabConn_ = x11 && x11->connection() ? x11->connection() : conn_.raw();
+
+    // The thread's calls come back as queued calls on this object: each wakes the
+    // main loop at once, and none is left once this object is gone (the thread
+    // ends first, in the destructor).
+    X11KeyGrabThread::Callbacks callbacks;
+    callbacks.pressed = [this](const GrabbedPress& p) {
+        QMetaObject::invokeMethod(
+            this, [this, p] { pressed(p); }, Qt::QueuedConnection);
+    };
+    callbacks.holdLapsed = [this](std::uint64_t hold) {
+        QMetaObject::invokeMethod(
+            this, [this, hold] { holdLapsed(hold); }, Qt::QueuedConnection);
+    };
+    thread_ = X11KeyGrabThread::start(std::move(callbacks));
+    // A hidden aid for tests only: the first press of a combination finds the main
+    // thread stalled for this many milliseconds.
+    stallFirstPressMs_ = qEnvironmentVariableIntValue("KELO_TEST_STALL_FIRST_PRESS_MS");
 }
 
 X11KeyGrabs::~X11KeyGrabs() {
-    qtTap_.reset();
-    if (grabConn_ && !xcb_connection_has_error(grabConn_)) {
+    if (thread_) {
         releaseTaken();
         releaseKeyboard();
+        thread_.reset();
     }
 }
 
@@ -167,10 +157,11 @@ std::vector<std::uint16_t> X11KeyGrabs::lockVariants() const {
     return {0, XCB_MOD_MASK_LOCK, numLock, std::uint16_t(XCB_MOD_MASK_LOCK | numLock)};
 }
 
-void X11KeyGrabs::ungrabRoot(const Grab& g) {
+void X11KeyGrabs::ungrabRoot(xcb_connection_t* c, const Grab& g,
+                             const std::vector<std::uint16_t>& locks) {
     // Releases only a grab of Kelo's own; another client's stays as it is.
-    for (std::uint16_t lock : lockVariants())
-        xcb_ungrab_key(grabConn_, g.keycode, conn_.root(), std::uint16_t(g.mods | lock));
+    for (std::uint16_t lock : locks)
+        xcb_ungrab_key(c, g.keycode, conn_.root(), std::uint16_t(g.mods | lock));
 }
 
 std::vector<bool> X11KeyGrabs::heldAmong(const std::vector<KeyChord>& chords) {
@@ -217,7 +208,7 @@ std::vector<bool> X11KeyGrabs::heldAmong(const std::vector<KeyChord>& chords) {
 
 std::vector<ChordState> X11KeyGrabs::take(const std::vector<ChordGrab>& grabs) {
     std::vector<ChordState> state(grabs.size(), ChordState::notTypeable);
-    if (!keyboardReady_ || conn_.hasError() || xcb_connection_has_error(grabConn_))
+    if (!keyboardReady_ || conn_.hasError() || !thread_)
         return state;
     // The first of equal chords decides how it is grabbed; the others share its answer.
     std::vector<std::optional<Grab>> wanted(grabs.size());
@@ -227,7 +218,7 @@ std::vector<ChordState> X11KeyGrabs::take(const std::vector<ChordGrab>& grabs) {
         wanted[i] = grabOf(grabs[i].chord);
         if (!wanted[i])
             continue;
-        wanted[i]->sync = grabs[i].takesKeyboard;
+        wanted[i]->holdsKeys = grabs[i].takesKeyboard;
         for (std::size_t j = 0; j < i; ++j)
             if (wanted[j] && wanted[j]->keycode == wanted[i]->keycode &&
                 wanted[j]->mods == wanted[i]->mods) {
@@ -239,107 +230,170 @@ std::vector<ChordState> X11KeyGrabs::take(const std::vector<ChordGrab>& grabs) {
     const auto frame = managedFrame();
     probedAFrame_ = frame.has_value();
     const auto locks = lockVariants();
-    xcb_connection_t* c = grabConn_;
-    xcb_window_t root = conn_.root();
-
-    std::vector<Probe> probes;
-    xcb_grab_server(c);
-    for (const Grab& t : taken_) {
-        const bool stillWanted = std::any_of(wanted.begin(), wanted.end(), [&](const auto& w) {
-            return w && w->keycode == t.keycode && w->mods == t.mods;
-        });
-        if (!stillWanted)
-            ungrabRoot(t);
-    }
-    for (std::size_t i = 0; i < grabs.size(); ++i) {
-        if (!wanted[i] || firstOf[i] != i)
-            continue;
-        const Grab& g = *wanted[i];
-        // Window keys another program takes on the window manager's frames would lose
-        // to a grab on the root (the root's is found first): they are left to it.
-        if (frame)
-            for (std::uint16_t lock : locks) {
-                const auto s = std::uint16_t(g.mods | lock);
+    const xcb_window_t root = conn_.root();
+    const std::uint16_t modifierMask =
+        XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | keyboard_.altMask() | keyboard_.superMask();
+    struct Outcome {
+        std::vector<bool> elsewhere;
+        std::vector<Grab> taken;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    // The grabs live on the grab thread's connection, so they are taken there.
+    const bool answered = thread_->call([this, outcome, wanted, firstOf, frame, locks, root,
+                                         modifierMask, old = taken_](X11KeyGrabThread& t) {
+        xcb_connection_t* c = t.connection();
+        if (t.broken())
+            return;
+        std::vector<Probe> probes;
+        xcb_grab_server(c);
+        for (const Grab& g : old) {
+            const bool stillWanted = std::any_of(wanted.begin(), wanted.end(), [&](const auto& w) {
+                return w && w->keycode == g.keycode && w->mods == g.mods;
+            });
+            if (!stillWanted)
+                ungrabRoot(c, g, locks);
+        }
+        for (std::size_t i = 0; i < wanted.size(); ++i) {
+            if (!wanted[i] || firstOf[i] != i)
+                continue;
+            const Grab& g = *wanted[i];
+            // Window keys another program takes on the window manager's frames would
+            // lose to a grab on the root (the root's is found first): they are left
+            // to it.
+            if (frame)
+                for (std::uint16_t lock : locks) {
+                    const auto s = std::uint16_t(g.mods | lock);
+                    probes.push_back(
+                        {i, CheckedRequest(c, xcb_grab_key_checked(c, 0, *frame, s, g.keycode,
+                                                                   XCB_GRAB_MODE_ASYNC,
+                                                                   XCB_GRAB_MODE_ASYNC))});
+                    xcb_ungrab_key(c, g.keycode, *frame, s);
+                }
+            // Kelo's own grab of a chord is replaced, never refused; another client's
+            // answers BadAccess. Asynchronous: the keyboard never waits for Kelo.
+            for (std::uint16_t lock : locks)
                 probes.push_back(
-                    {i, CheckedRequest(c, xcb_grab_key_checked(c, 0, *frame, s, g.keycode,
-                                                               XCB_GRAB_MODE_ASYNC,
-                                                               XCB_GRAB_MODE_ASYNC))});
-                xcb_ungrab_key(c, g.keycode, *frame, s);
+                    {i, CheckedRequest(c, xcb_grab_key_checked(
+                                              c, 0, root, std::uint16_t(g.mods | lock), g.keycode,
+                                              XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC))});
+        }
+        xcb_ungrab_server(c);
+        xcb_flush(c);
+        outcome->elsewhere.assign(wanted.size(), false);
+        markRefused(probes, outcome->elsewhere);
+        std::vector<X11KeyGrabThread::Grab> counted;
+        for (std::size_t i = 0; i < wanted.size(); ++i) {
+            if (!wanted[i] || firstOf[i] != i)
+                continue;
+            if (outcome->elsewhere[i]) {
+                ungrabRoot(c, *wanted[i], locks); // the variants Kelo did get
+                continue;
             }
-        // Kelo's own grab of a chord is replaced, never refused; another client's
-        // answers BadAccess. A frozen keyboard waits for Kelo to take it whole.
-        for (std::uint16_t lock : locks)
-            probes.push_back(
-                {i, CheckedRequest(c, xcb_grab_key_checked(c, 0, root, std::uint16_t(g.mods | lock),
-                                                           g.keycode, XCB_GRAB_MODE_ASYNC,
-                                                           g.sync ? XCB_GRAB_MODE_SYNC
-                                                                  : XCB_GRAB_MODE_ASYNC))});
-    }
-    xcb_ungrab_server(c);
-    xcb_flush(c);
-    std::vector<bool> elsewhere(grabs.size(), false);
-    markRefused(probes, elsewhere);
-    taken_.clear();
+            outcome->taken.push_back(*wanted[i]);
+            counted.push_back({wanted[i]->keycode, wanted[i]->mods, wanted[i]->holdsKeys});
+        }
+        xcb_flush(c);
+        t.setGrabs(std::move(counted), modifierMask);
+        t.resampleClock();
+    });
+    if (!answered || outcome->elsewhere.size() != grabs.size())
+        return state;
+    taken_ = outcome->taken;
     for (std::size_t i = 0; i < grabs.size(); ++i) {
         if (!wanted[i])
             continue;
-        const std::size_t first = firstOf[i];
-        if (elsewhere[first]) {
-            if (first == i)
-                ungrabRoot(*wanted[i]); // the variants Kelo did get
-            state[i] = ChordState::heldElsewhere;
-            continue;
-        }
-        state[i] = ChordState::taken;
-        if (first == i)
-            taken_.push_back(*wanted[i]);
+        state[i] = outcome->elsewhere[firstOf[i]] ? ChordState::heldElsewhere : ChordState::taken;
     }
-    xcb_flush(c);
     return state;
 }
 
 void X11KeyGrabs::releaseTaken() {
-    for (const Grab& g : taken_)
-        ungrabRoot(g);
+    if (!thread_)
+        return;
+    const auto locks = lockVariants();
+    thread_->call([this, old = taken_, locks](X11KeyGrabThread& t) {
+        for (const Grab& g : old)
+            ungrabRoot(t.connection(), g, locks);
+        xcb_flush(t.connection());
+        t.setGrabs({}, 0);
+    });
     taken_.clear();
-    xcb_flush(grabConn_);
 }
 
 bool X11KeyGrabs::holdKeyboard() {
     if (holding_)
         return true;
-    if (xcb_connection_has_error(grabConn_))
+    if (!thread_)
         return false;
-    const GrabKeyboard reply(grabConn_, 0, conn_.root(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                             XCB_GRAB_MODE_ASYNC);
-    // A keyboard frozen by a chord's press goes on at once, its waiting keys now
-    // under this grab.
-    allowFrozenKeys();
-    holding_ = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
-    if (!holding_)
-        qCDebug(lcX11) << "the keyboard could not be held; the server answered"
-                       << (reply ? int(reply->status) : -1);
+    if (inPress_) {
+        // The hold the thread took at this press, or none.
+        if (pressHold_ != 0) {
+            pressHoldKept_ = true;
+            hold_ = pressHold_;
+            holding_ = true;
+        }
+        return holding_;
+    }
+    auto hold = std::make_shared<std::uint64_t>(0);
+    if (thread_->call([hold](X11KeyGrabThread& t) { *hold = t.holdNow(); }) && *hold != 0) {
+        hold_ = *hold;
+        holding_ = true;
+    }
     return holding_;
 }
 
-void X11KeyGrabs::releaseKeyboard() {
+bool X11KeyGrabs::endHold(X11KeyGrabThread::HoldEnd how, xcb_window_t focus) {
     if (!holding_)
-        return;
+        return false;
     holding_ = false;
-    // Keys still down now go up where Kelo cannot see it.
-    down_.reset();
-    markHoldEnded(std::uint16_t(xcb_ungrab_keyboard(grabConn_, XCB_CURRENT_TIME).sequence));
-    xcb_flush(grabConn_);
+    auto kept = std::make_shared<std::optional<std::vector<GrabbedKey>>>();
+    const bool answered = thread_->call([kept, hold = hold_, how, focus](X11KeyGrabThread& t) {
+        *kept = t.endHold(hold, how, focus);
+    });
+    hold_ = 0;
+    if (!answered || !*kept)
+        return false;
+    for (const GrabbedKey& k : **kept)
+        emit heldKeyTyped(heldKeyOf(k));
+    return true;
+}
+
+void X11KeyGrabs::releaseKeyboard() {
+    endHold(X11KeyGrabThread::HoldEnd::giveBack, XCB_NONE);
+}
+
+bool X11KeyGrabs::handOverKeyboard(std::uint32_t window) {
+    return endHold(X11KeyGrabThread::HoldEnd::handOver, window);
+}
+
+void X11KeyGrabs::claimPress(const KeyEvent& event) {
+    if (!thread_ || event.nativeKeyCode == 0 || event.nativeKeyCode > 255)
+        return;
+    std::uint16_t state = 0;
+    if (event.modifiers.control)
+        state |= XCB_MOD_MASK_CONTROL;
+    if (event.modifiers.shift)
+        state |= XCB_MOD_MASK_SHIFT;
+    if (event.modifiers.option)
+        state |= keyboard_.altMask();
+    if (event.modifiers.command)
+        state |= keyboard_.superMask();
+    thread_->post([keycode = std::uint8_t(event.nativeKeyCode), state, time = event.serverTime](
+                      X11KeyGrabThread& t) { t.claim(keycode, state, time); });
 }
 
 void X11KeyGrabs::keyboardTakenOver() {
-    if (!holding_)
+    // The hold ended with its hand-over.
+    holding_ = false;
+    hold_ = 0;
+}
+
+void X11KeyGrabs::holdLapsed(std::uint64_t hold) {
+    if (!holding_ || hold_ != hold)
         return;
     holding_ = false;
-    // The window's grab went out before this request: keys on the root made before
-    // the server handles it were typed under the hold.
-    markHoldEnded(std::uint16_t(xcb_no_operation(grabConn_).sequence));
-    xcb_flush(grabConn_);
+    hold_ = 0;
+    emit KeyGrabs::holdLapsed();
 }
 
 Modifiers X11KeyGrabs::modifiersOf(std::uint16_t state) const {
@@ -351,12 +405,13 @@ Modifiers X11KeyGrabs::modifiersOf(std::uint16_t state) const {
     return m;
 }
 
-HeldKey X11KeyGrabs::heldKeyOf(const xcb_key_press_event_t& k, bool press) {
-    const auto typed = keyboard_.typed(k.detail, k.state);
+HeldKey X11KeyGrabs::heldKeyOf(const GrabbedKey& k) {
+    const auto typed = keyboard_.typed(k.keycode, k.state);
     HeldKey h;
-    h.press = press;
+    h.press = k.press;
     h.qtKey = qtKeyOfKeysym(typed.keysym);
     h.text = typed.text;
+    h.autoRepeat = k.repeat;
     const Modifiers m = modifiersOf(k.state);
     if (m.shift)
         h.modifiers |= Qt::ShiftModifier;
@@ -369,83 +424,42 @@ HeldKey X11KeyGrabs::heldKeyOf(const xcb_key_press_event_t& k, bool press) {
     return h;
 }
 
-bool X11KeyGrabs::readBeforeHoldEnded(const xcb_generic_event_t& ev) {
-    if (!holdEndedAt_)
-        return false;
-    // An event carries the sequence number of the last request the server had
-    // handled when it made the event; the hold's end is the request at the mark.
-    const auto sinceEvent = std::uint16_t(*holdEndedAt_ - ev.sequence);
-    if (sinceEvent == 0 || sinceEvent >= 0x8000) {
-        // Made after the hold ended: every event made under it has been read.
-        holdEndedAt_.reset();
-        return false;
+void X11KeyGrabs::pressed(const GrabbedPress& p) {
+    if (stallFirstPressMs_ > 0) {
+        const int ms = std::exchange(stallFirstPressMs_, 0);
+        qCDebug(lcX11) << "stalling the main thread for" << ms << "ms (a test's aid)";
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
-    return true;
-}
-
-void X11KeyGrabs::markHoldEnded(std::uint16_t sequence) {
-    holdEndedAt_ = sequence;
-}
-
-bool X11KeyGrabs::handleGrabEvent(const xcb_generic_event_t& ev) {
-    const std::uint8_t type = ev.response_type & 0x7f;
-    const bool underHold = holding_ || readBeforeHoldEnded(ev);
-    if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
-        return false;
-    const auto& k = reinterpret_cast<const xcb_key_press_event_t&>(ev);
-    if (ev.response_type & 0x80)
-        return false; // a key another client sent is no key typed
-    const bool press = type == XCB_KEY_PRESS;
-    // A key is down from Kelo's press on the root until its release, wherever that
-    // goes on this connection (a panel's window that took the keyboard over).
-    const bool repeat =
-        press && (down_[k.detail] || (k.detail == releasedKey_ && k.time == releasedAt_));
-    if (!press) {
-        down_.reset(k.detail);
-        releasedKey_ = k.detail;
-        releasedAt_ = k.time;
+    const auto sinceRead = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - p.readAt);
+    const auto age = p.ageAtRead.value_or(std::chrono::milliseconds(0)) + sinceRead;
+    if (age > X11KeyGrabThread::kLatePress) {
+        // Whatever it was for is long gone: it opens nothing and keeps no key.
+        qCDebug(lcX11).noquote() << "a key combination read" << age.count() << logtext::kLatePress;
+        if (p.hold != 0)
+            thread_->post([hold = p.hold](X11KeyGrabThread& t) {
+                t.endHold(hold, X11KeyGrabThread::HoldEnd::retype);
+            });
+        return;
     }
-    // Kelo's grabs report on the root.
-    if (k.event != conn_.root())
-        return false;
-    if (underHold) {
-        // Also a key typed under the hold and read only after it ended: it was
-        // Kelo's, and goes where the kept keys went.
-        HeldKey held = heldKeyOf(k, press);
-        held.autoRepeat = repeat;
-        if (press)
-            down_.set(k.detail);
-        emit heldKeyTyped(held);
-        return true;
-    }
-    if (!press)
-        return true; // the release that ends a chord's grab
-    down_.set(k.detail);
-    const std::uint16_t mods = k.state & (XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL |
-                                          keyboard_.altMask() | keyboard_.superMask());
-    auto hit = std::find_if(taken_.begin(), taken_.end(),
-                            [&](const Grab& g) { return g.keycode == k.detail && g.mods == mods; });
-    if (hit != taken_.end()) {
-        KeyEvent e;
-        e.keyCode = keyboard_.positionCode(k.detail);
-        e.modifiers = modifiersOf(k.state);
-        e.autoRepeat = repeat;
-        e.text = keyboard_.typed(k.detail, k.state).text;
-        e.nativeKeyCode = k.detail;
-        e.serverTime = k.time;
-        // A receiver that wants the keys typed after a panel's press holds the
-        // keyboard now, while it is still frozen.
-        emit takenChordPressed(e);
-    }
-    // Never leave the keyboard frozen, whatever the press turned out to be.
-    if (hit != taken_.end() && hit->sync)
-        allowFrozenKeys();
-    return true;
-}
-
-void X11KeyGrabs::allowFrozenKeys() {
-    xcb_allow_events(grabConn_, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
-    xcb_flush(grabConn_);
+    KeyEvent e;
+    e.keyCode = keyboard_.positionCode(p.key.keycode);
+    e.modifiers = modifiersOf(p.key.state);
+    e.autoRepeat = p.key.repeat;
+    e.text = keyboard_.typed(p.key.keycode, p.key.state).text;
+    e.nativeKeyCode = p.key.keycode;
+    e.serverTime = p.key.time;
+    inPress_ = true;
+    pressHold_ = p.hold;
+    pressHoldKept_ = false;
+    emit takenChordPressed(e);
+    inPress_ = false;
+    pressHold_ = 0;
+    // Nobody keeps the keys typed after it: they go on to the window in front.
+    if (p.hold != 0 && !pressHoldKept_ && thread_)
+        thread_->post([hold = p.hold](X11KeyGrabThread& t) {
+            t.endHold(hold, X11KeyGrabThread::HoldEnd::retype);
+        });
 }
 
 QString X11KeyGrabs::windowManagerName() {

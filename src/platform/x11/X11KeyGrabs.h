@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/KeyGrabs.h"
+#include "platform/x11/X11KeyGrabThread.h"
 #include "platform/x11/X11Keyboard.h"
 #include "platform/x11/XcbConnection.h"
 
-#include <bitset>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -18,12 +18,14 @@ namespace kelo::platform::x11 {
 // releases it at once, inside a server grab, so no key press can reach Kelo in
 // between and no other client's grab can collide with it.
 //
-// Kelo's own combinations are passive grabs on the root too, held on the connection
-// Qt's windows use (when there is one): a panel's window then takes the keyboard over
-// from Kelo's grab in one step, with no moment in which a key could reach another
-// window. A combination that opens a panel is grabbed with the keyboard frozen at its
-// press; the press's receiver may take the whole keyboard before the frozen keys go
-// on: keys typed right after it then come to Kelo, in order, however fast they follow.
+// Kelo's own combinations are asynchronous passive grabs on the root, held and read
+// by a thread of their own on a connection of their own (X11KeyGrabThread), so that
+// no stall of the main thread, and no stopped process, ever leaves the keyboard
+// frozen or held. A combination that opens a panel has that thread hold the keyboard
+// at its press; the press's receiver keeps the hold (holdKeyboard()) for the panel,
+// whose window takes it over (handOverKeyboard()), or the keys go on to the window in
+// front. The press reaches the main thread as a queued call, which wakes its event
+// loop at once.
 class X11KeyGrabs final : public KeyGrabs {
     Q_OBJECT
 public:
@@ -35,22 +37,20 @@ public:
     void releaseTaken() override;
     bool holdKeyboard() override;
     void releaseKeyboard() override;
+    bool handOverKeyboard(std::uint32_t window) override;
+    void claimPress(const KeyEvent& event) override;
     void keyboardTakenOver() override;
     bool holdsKeyboard() const override { return holding_; }
     QString windowManagerName() override;
     // See X11SuperPressProbe.cpp.
     bool windowManagerTakesSuperPress(std::uint32_t window, Point rootPoint) override;
 
-    // An event read on the grab connection; true when it was Kelo's grab's and is
-    // consumed.
-    bool handleGrabEvent(const xcb_generic_event_t& ev);
-
 private:
     // One grabbed key: its keycode and the four modifiers as core state bits.
     struct Grab {
         std::uint8_t keycode = 0;
         std::uint16_t mods = 0;
-        bool sync = false;
+        bool holdsKeys = false;
         friend bool operator==(const Grab&, const Grab&) = default;
     };
 
@@ -71,33 +71,33 @@ private:
     // The grab of a chord on this keyboard; none when it cannot be typed.
     std::optional<Grab> grabOf(const KeyChord& chord) const;
     std::vector<std::uint16_t> lockVariants() const;
-    void ungrabRoot(const Grab& g);
-    void allowFrozenKeys();
-    // The hold ended with the request of this sequence number; keys Kelo had not
-    // read by then still arrive.
-    void markHoldEnded(std::uint16_t sequence);
-    // Whether this event was made while the hold still lasted, though read after it.
-    bool readBeforeHoldEnded(const xcb_generic_event_t& ev);
+    void ungrabRoot(xcb_connection_t* c, const Grab& g, const std::vector<std::uint16_t>& locks);
     Modifiers modifiersOf(std::uint16_t state) const;
-    HeldKey heldKeyOf(const xcb_key_press_event_t& key, bool press);
+    HeldKey heldKeyOf(const GrabbedKey& key);
+    // On the main thread: a press the grab thread read.
+    void pressed(const GrabbedPress& press);
+    void holdLapsed(std::uint64_t hold);
+    // Ends the hold held now, its kept keys reported; false when it was gone.
+    bool endHold(X11KeyGrabThread::HoldEnd how, xcb_window_t focus);
 
     XcbConnection& conn_;
-    // Where Kelo's grabs live: Qt's connection when Qt runs on X11, else conn_.
+    // Where other programs' grabs are probed: Qt's connection when Qt runs on X11,
+    // else conn_ (a probe under a server grab must not wait for conn_'s own requests).
     xcb_connection_t* grabConn_ = nullptr;
-    class QtEventTap;
-    std::unique_ptr<QtEventTap> qtTap_;
+    std::unique_ptr<X11KeyGrabThread> thread_;
     X11Keyboard keyboard_;
     bool keyboardReady_ = false;
     bool probedAFrame_ = false;
     std::vector<Grab> taken_;
-    // Keys down as the grab connection saw them: a press of one already down repeats.
-    std::bitset<256> down_;
-    // The last release: the server repeats a held key as a release and a press of the
-    // same time, for a client that did not ask for repeats without releases.
-    std::uint8_t releasedKey_ = 0;
-    std::uint32_t releasedAt_ = 0;
     bool holding_ = false;
-    std::optional<std::uint16_t> holdEndedAt_;
+    std::uint64_t hold_ = 0; // the grab thread's number of the hold held now
+    // While a press's receivers run: the hold the thread took for it, and whether a
+    // receiver kept it.
+    bool inPress_ = false;
+    std::uint64_t pressHold_ = 0;
+    bool pressHoldKept_ = false;
+    // A test's stand-in for a stalled main thread: the first press waits this long.
+    int stallFirstPressMs_ = 0;
     std::vector<std::uint32_t> mapping_;
 };
 
