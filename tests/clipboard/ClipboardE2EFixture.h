@@ -73,6 +73,52 @@ protected:
     }
 
     // The texts in the store file, newest first, once kelo has quit.
+    // An xfce4-terminal titled "Paste Target" whose program writes every byte it
+    // receives to a file, active once it is up; no menu bar: an Alt+V reaching it
+    // would open the terminal's View menu.
+    struct RecordingTerminal {
+        std::unique_ptr<Process> process;
+        WindowId window = 0;
+        QString inputPath;
+        // What the terminal has received so far.
+        QByteArray typed() const {
+            QFile f(inputPath);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }
+    };
+    std::optional<RecordingTerminal> startRecordingTerminal() {
+        RecordingTerminal t;
+        t.inputPath = desktop->scratchDir() + "/terminal-input";
+        Process::Spec spec;
+        spec.program = QStringLiteral("xfce4-terminal");
+        spec.args = {"--disable-server",
+                     "--hide-menubar",
+                     "--title",
+                     "Paste Target",
+                     "-x",
+                     "sh",
+                     "-c",
+                     "stty -icanon -echo; exec cat > '" + t.inputPath + "'"};
+        spec.env = desktop->environment();
+        spec.stderrPath = desktop->scratchDir() + "/xfce4-terminal.log";
+        t.process = Process::start(spec);
+        if (!t.process)
+            return std::nullopt;
+        const bool up = waitUntil(
+            [&] {
+                const auto active = desktop->probe().activeWindow();
+                if (!active || desktop->probe().title(*active) != "Paste Target" ||
+                    !QFile::exists(t.inputPath))
+                    return false;
+                t.window = *active;
+                return true;
+            },
+            20s);
+        if (!up)
+            return std::nullopt;
+        return t;
+    }
+
     std::vector<QString> storedTexts() {
         std::vector<QString> texts;
         if (kelo->isRunning() && !kelo->stop())

@@ -130,41 +130,14 @@ TEST_F(ClipboardPanelE2E, APickPastesIntoATerminalWithItsOwnPasteKeys) {
     ASSERT_TRUE(desktop->setClipboard("echo pasted into a terminal"));
     ASSERT_TRUE(saved(1)) << describeSaved();
 
-    // A terminal whose program writes every byte it receives to a file.
-    const QString out = desktop->scratchDir() + "/terminal-input";
-    Process::Spec spec;
-    spec.program = QStringLiteral("xfce4-terminal");
-    // No menu bar: an Alt+V reaching it would open the terminal's View menu.
-    spec.args = {"--disable-server",
-                 "--hide-menubar",
-                 "--title",
-                 "Paste Target",
-                 "-x",
-                 "sh",
-                 "-c",
-                 "stty -icanon -echo; exec cat > '" + out + "'"};
-    spec.env = desktop->environment();
-    spec.stderrPath = desktop->scratchDir() + "/xfce4-terminal.log";
-    auto terminal = Process::start(spec);
-    ASSERT_TRUE(terminal);
-    std::optional<WindowId> window;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            window = desktop->probe().activeWindow();
-            return window && desktop->probe().title(*window) == "Paste Target" &&
-                   QFile::exists(out);
-        },
-        20s))
-        << "the terminal did not come up";
+    auto terminal = startRecordingTerminal();
+    ASSERT_TRUE(terminal) << "the terminal did not come up";
 
     ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "alt+super+v"}));
     ASSERT_TRUE(awaitKeloWindow(*desktop, "Clipboard History"));
-    ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() != window; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() != terminal->window; }, 5s));
     ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "Return"}));
-    auto typed = [&] {
-        QFile f(out);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
+    auto typed = [&] { return terminal->typed(); };
     // The terminal may see the keys that opened the panel too (ESC v): what the
     // paste brings is the entry, once, and nothing after it.
     const QByteArray entry = "echo pasted into a terminal";

@@ -82,42 +82,16 @@ TEST_P(PasteLayoutE2E, ATerminalGetsTheEntryWithItsPasteKeys) {
     ASSERT_TRUE(desktop->setClipboard("echo pasted in another layout"));
     ASSERT_TRUE(savedNewest("text|echo pasted in another layout|SourceApp")) << describeSaved();
 
-    // A terminal whose program writes every byte it receives to a file.
-    const QString out = desktop->scratchDir() + "/terminal-input";
-    Process::Spec spec;
-    spec.program = QStringLiteral("xfce4-terminal");
-    spec.args = {"--disable-server",
-                 "--hide-menubar",
-                 "--title",
-                 "Paste Target",
-                 "-x",
-                 "sh",
-                 "-c",
-                 "stty -icanon -echo; exec cat > '" + out + "'"};
-    spec.env = desktop->environment();
-    spec.stderrPath = desktop->scratchDir() + "/xfce4-terminal.log";
-    auto terminal = Process::start(spec);
-    ASSERT_TRUE(terminal);
-    std::optional<WindowId> window;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            window = desktop->probe().activeWindow();
-            return window && desktop->probe().title(*window) == "Paste Target" &&
-                   QFile::exists(out);
-        },
-        20s))
-        << "the terminal did not come up";
+    auto terminal = startRecordingTerminal();
+    ASSERT_TRUE(terminal) << "the terminal did not come up";
 
     const QString open = QStringLiteral("alt+super+") + QLatin1String(l.historyKey);
     ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", open}));
     ASSERT_TRUE(awaitKeloWindow(*desktop, "Clipboard History"));
-    ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() != window; }, 5s));
+    ASSERT_TRUE(waitUntil([&] { return desktop->probe().activeWindow() != terminal->window; }, 5s));
     ASSERT_EQ(desktop->probe().lockKeyboardGroup(l.group), l.group);
     ASSERT_TRUE(desktop->xdotool({"key", "--delay", "0", "Return"}));
-    auto typed = [&] {
-        QFile f(out);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
+    auto typed = [&] { return terminal->typed(); };
     // The terminal may see the keys that opened the panel too (ESC and a letter).
     EXPECT_TRUE(waitUntil([&] { return typed().endsWith("echo pasted in another layout"); }, 10s))
         << "the terminal received: " << typed().toHex().toStdString();
