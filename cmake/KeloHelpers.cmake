@@ -28,13 +28,20 @@ function(kelo_expose_headers target folder)
   target_include_directories(${target} PUBLIC ${root})
 endfunction()
 
-# One static library per subsystem folder: kelo_add_subsystem(windows SOURCES ... DEPS ...)
+# One static library per subsystem folder:
+# kelo_add_subsystem(windows SOURCES ... DEPS ... [PRIVATE_DEPS ...]). DEPS are what the
+# folder's headers include, handed on to every library that links this one;
+# PRIVATE_DEPS what only its sources include, so a library that links this one reaches
+# their headers only by linking them itself.
 function(kelo_add_subsystem name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(kelo_${name} STATIC ${ARG_SOURCES})
   kelo_expose_headers(kelo_${name} ${name})
   kelo_use_warnings(kelo_${name})
   target_link_libraries(kelo_${name} PUBLIC ${ARG_DEPS})
+  if(ARG_PRIVATE_DEPS)
+    target_link_libraries(kelo_${name} PRIVATE ${ARG_PRIVATE_DEPS})
+  endif()
 endfunction()
 
 include(GoogleTest)
