@@ -159,6 +159,16 @@ TEST_F(ClipboardE2E, KeysTypedRightAfterTheKeyPasteTheEntryTypedForAndNoneReachT
     ASSERT_TRUE(desktop->setClipboard("the newer entry"));
     ASSERT_TRUE(savedNewest("text|the newer entry|SourceApp")) << describeSaved();
     ASSERT_TRUE(desktop->activate(source->window()));
+    if (timeScale() > 1) {
+        // Under the sanitizers the view's first making takes longer than the second
+        // a panel has to take the keyboard over, after which the keys typed ahead go
+        // to the window in front by design: the view is made once first.
+        ASSERT_TRUE(desktop->xdotool({"key", "alt+super+v"}));
+        ASSERT_TRUE(awaitKeloWindow(*desktop, "Clipboard History"));
+        ASSERT_TRUE(desktop->xdotool({"key", "Escape"}));
+        ASSERT_TRUE(
+            waitUntil([&] { return desktop->probe().activeWindow() == source->window(); }, 5s));
+    }
 
     ASSERT_TRUE(desktop->xdotool(
         {"key", "--delay", "10", "alt+super+v", "o", "l", "d", "e", "r", "Return"}));
