@@ -22,7 +22,9 @@ public:
     // the panel. False (with the errors logged) when the component fails.
     bool setContent(QQmlEngine& engine, const QUrl& url, const QVariantMap& initialProperties = {});
     QQuickItem* contentRoot() const { return root_; }
-    // The panel's size from its content's implicit size.
+    // The panel's size from its content's implicit size, measured after the
+    // content's positioners are polished: before that a card's rows have no
+    // size yet, and its first frame would show at the wrong size.
     QSize fittingSize() const;
 
     // Without a compositing manager transparent pixels draw black, so the panel

@@ -14,6 +14,14 @@ namespace kelo::ui {
 // most sessions never open a given panel, so its view is loaded only when the
 // panel first shows. It reads like the pointer to the panel it holds. Main
 // thread only.
+//
+// The first opening pays for it (measured at load 11, fresh home): the switcher
+// had the focus 0.38 to 0.43 s after its keys, against 0.09 to 0.11 s when made
+// at launch; of that, the engine 30 to 70 ms, compiling the view 60 to 140 ms
+// (once: Qt keeps the compiled file in ~/.cache/Kelo/qmlcache), the view 85 to
+// 110 ms and its window 40 to 80 ms. Making the engine and compiling the views
+// on idle after launch was tried and not kept: it put back 12 MiB of the 21 MiB
+// that first use saves.
 class PanelOnFirstUse {
 public:
     using Factory = std::function<std::unique_ptr<PanelSurface>()>;
