@@ -76,14 +76,23 @@ protected:
         ASSERT_TRUE(list);
         settle();
     }
-    // Lets the list lay its rows out and any scroll run to its end.
+    // Lets the list lay its rows out and any scroll run to its end: steps until the
+    // list and the selected row have stood still for a few frames (on a busy
+    // machine the list may lay rows out a turn or two later).
     void settle() {
-        for (int i = 0; i < 25; ++i) {
+        double lastY = -1;
+        QRectF lastRow;
+        for (int i = 0, still = 0; i < 200 && still < 5; ++i) {
             animations.step(16);
             QCoreApplication::processEvents();
             list->polish();
             window.contentItem()->ensurePolished();
             list->ensurePolished();
+            const double y = list->property("contentY").toDouble();
+            const QRectF row = selectedRowInView();
+            still = (i >= 24 && y == lastY && row == lastRow) ? still + 1 : 0;
+            lastY = y;
+            lastRow = row;
         }
     }
     // The selected row's place in the list's view, or a null rectangle when the

@@ -130,9 +130,9 @@ Item {
                 spacing: 4
                 model: root.history
                 boundsBehavior: Flickable.StopAtBounds
-                // A keystroke removes rows and inserts others: the removed rows'
-                // delegates take the new ones instead of being made again.
-                reuseItems: true
+                // Delegates are not reused: a reused one keeps the height of the row it
+                // showed for a frame, so a two-line row's delegate taken by a one-line
+                // row moved the rows below it, the selected one out of view.
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
                 Column {
