@@ -31,15 +31,6 @@ namespace switchLog = kelo::switching::logtext;
 const QString kPalette = QStringLiteral("Command Palette");
 const QString kHistory = QStringLiteral("Clipboard History");
 
-char processState(pid_t pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return '?';
-    const QByteArray text = stat.readAll();
-    const int close = text.lastIndexOf(')');
-    return close >= 0 && close + 2 < text.size() ? text[close + 2] : '?';
-}
-
 // A screen locker as a script writes one: a full-screen override-redirect window,
 // and the keyboard and the pointer grabbed, until it is destroyed.
 class Locker {

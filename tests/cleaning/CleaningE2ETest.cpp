@@ -83,15 +83,6 @@ pid_t threadNamed(pid_t pid, const QByteArray& name) {
     return -1;
 }
 
-char processState(pid_t pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return '?';
-    const QByteArray text = stat.readAll();
-    const int close = text.lastIndexOf(')');
-    return close >= 0 && close + 2 < text.size() ? text[close + 2] : '?';
-}
-
 // Stops kelo one of three ways and lets it go again when destroyed. A thread is
 // stopped through ptrace's interrupt, which stops only the thread it names, unlike
 // SIGSTOP, which stops the whole process.

@@ -246,4 +246,13 @@ std::vector<pid_t> processesOnDisplay(const QString& program, const QString& dis
     return found;
 }
 
+char processState(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return '?';
+    const QByteArray text = stat.readAll();
+    const int close = text.lastIndexOf(')');
+    return close >= 0 && close + 2 < text.size() ? text[close + 2] : '?';
+}
+
 } // namespace kelo::e2e

@@ -83,4 +83,7 @@ bool haveProgram(const QString& program);
 // program under test started on one test desktop, whoever their parent is now.
 std::vector<pid_t> processesOnDisplay(const QString& program, const QString& display);
 
+// A process's state letter from /proc (R, S, T for stopped, ...); '?' when it is gone.
+char processState(pid_t pid);
+
 } // namespace kelo::e2e
